@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts Pelmora. Arguments go to the application
+# (for example --scale=1, or a hand-over URL).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh" "$root/build"
+exec "$root/build/src/app/pelmora" "$@"

@@ -1,0 +1,21 @@
+// Starts Pelmora: the phone window on the desktop, or served over VNC on 127.0.0.1 when the
+// machine has no display.
+#include <QApplication>
+
+#include "shell/LaunchOptions.h"
+#include "shell/PelmoraLauncher.h"
+
+int main(int argc, char** argv) {
+    const LaunchOptions options = LaunchOptions::fromArguments(argc, argv);
+    if (options.showHelp) {
+        LaunchOptions::printUsage();
+        return 0;
+    }
+    LaunchOptions::applyPlatform(options);
+    QApplication app(argc, argv);
+    PelmoraLauncher launcher(options);
+    if (!launcher.start()) {
+        return 1;
+    }
+    return QApplication::exec();
+}

@@ -1,0 +1,38 @@
+// Spinning the run loop until a worker says stop: stands in for the phone idiom of running the
+// current run loop in a loop until a flag is set. wait() runs a nested QEventLoop that keeps
+// serving timers, input and queued calls until finish() is called. finish() may come from any
+// thread and may come first: a wait() that starts after finish() returns at once.
+//
+// Waits nest like the call stack: an outer wait whose finish() came while an inner wait still
+// runs returns when the inner one has returned. A wait also ends when the application quits.
+// The object must outlive every finish() call. It does not block the thread or time the work.
+#pragma once
+
+#include <mutex>
+
+class QEventLoop;
+
+namespace platform {
+
+class NestedWait {
+public:
+    NestedWait() = default;
+    NestedWait(const NestedWait&) = delete;
+    NestedWait& operator=(const NestedWait&) = delete;
+
+    void wait();
+    // Gives up after msec milliseconds; true when finish() was called.
+    [[nodiscard]] bool wait(int msec);
+
+    void finish();
+    bool isFinished() const;
+
+private:
+    void run(int msec);
+
+    mutable std::mutex m_mutex;
+    bool m_finished = false;
+    QEventLoop* m_loop = nullptr;  // set while a wait runs; guarded by m_mutex
+};
+
+}  // namespace platform

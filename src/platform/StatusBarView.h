@@ -1,0 +1,16 @@
+// StatusBarView: the 20-point bar at the top of the screen, drawn as the phone draws it: a dark
+// bar with the time in the middle and a battery on the right. It shows nothing real.
+#pragma once
+
+#include "platform/View.h"
+
+namespace platform {
+
+class StatusBarView : public View {
+    Q_OBJECT
+public:
+    explicit StatusBarView(const QRectF& frame, QObject* parent = nullptr);
+    void drawRect(QPainter& painter, const QRectF& rect) override;
+};
+
+}  // namespace platform

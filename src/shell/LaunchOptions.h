@@ -1,0 +1,20 @@
+// What the command line asks of a start: the screen scale, and how to show the window when the
+// machine has no display.
+#pragma once
+
+#include <QString>
+
+struct LaunchOptions {
+    qreal scale = 2.0;
+    bool showHelp = false;
+    // No display: the window is drawn offscreen and served over VNC on 127.0.0.1.
+    bool headless = false;
+    quint16 vncPort = 5900;
+    QString error;
+
+    // Reads "--scale=N", "--vnc-port=N" and "--help"; the environment decides `headless`.
+    static LaunchOptions fromArguments(int argc, char** argv);
+    static void printUsage();
+    // Sets the Qt platform for a headless start; call before the application object exists.
+    static void applyPlatform(const LaunchOptions& options);
+};

@@ -1,0 +1,36 @@
+// Test fixtures: a fresh sandbox for every test, instant animations, web and mail links that
+// open nothing on the desktop, and (UiTest) a window at scale 1 that is the key window.
+#pragma once
+
+#include <QTemporaryDir>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "platform/Window.h"
+#include "support/QtPrinters.h"
+
+namespace testsupport {
+
+class PlatformTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    QString home() const;
+
+private:
+    std::unique_ptr<QTemporaryDir> m_home;
+    QByteArray m_previousHome;
+};
+
+class UiTest : public PlatformTest {
+protected:
+    void TearDown() override;
+    // The key window, created on first use.
+    platform::Window* window();
+
+private:
+    std::unique_ptr<platform::Window> m_window;
+};
+
+}  // namespace testsupport

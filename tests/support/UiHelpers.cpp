@@ -1,0 +1,162 @@
+#include "support/UiHelpers.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTransform>
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "platform/Window.h"
+
+namespace testsupport {
+namespace {
+
+platform::Window* windowOf(platform::View* view) {
+    platform::Window* window = view ? view->window() : nullptr;
+    EXPECT_NE(window, nullptr) << "the view is not in a window";
+    return window;
+}
+
+void sendMouse(platform::Window* window, QEvent::Type type, const QPointF& windowPoint,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    // The scene is drawn from the viewport's top-left corner, so window points scale directly.
+    const QPointF viewportPoint = windowPoint * window->scale();
+    const Qt::MouseButtons buttons =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, viewportPoint, window->viewport()->mapToGlobal(viewportPoint), button,
+                      buttons, modifiers);
+    QApplication::sendEvent(window->viewport(), &event);
+}
+
+QPointF inWindow(platform::View* view, const QPointF& point) {
+    return view->convertPointToView(point, nullptr);
+}
+
+}  // namespace
+
+void settle() {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+void tap(platform::View* view) {
+    tapAt(view, view->bounds().center());
+}
+
+void tapAt(platform::View* view, const QPointF& pointInView) {
+    platform::Window* window = windowOf(view);
+    if (!window) {
+        return;
+    }
+    const QPointF at = inWindow(view, pointInView);
+    sendMouse(window, QEvent::MouseButtonPress, at);
+    sendMouse(window, QEvent::MouseButtonRelease, at);
+    settle();
+}
+
+void multiTap(platform::View* view, int count) {
+    platform::Window* window = windowOf(view);
+    if (!window) {
+        return;
+    }
+    const QPointF at = inWindow(view, view->bounds().center());
+    for (int i = 0; i < count; ++i) {
+        sendMouse(window, QEvent::MouseButtonPress, at);
+        sendMouse(window, QEvent::MouseButtonRelease, at);
+    }
+    settle();
+}
+
+void press(platform::View* view, const QPointF& pointInView) {
+    if (platform::Window* window = windowOf(view)) {
+        sendMouse(window, QEvent::MouseButtonPress, inWindow(view, pointInView));
+    }
+}
+
+void moveTo(platform::View* view, const QPointF& pointInView) {
+    if (platform::Window* window = windowOf(view)) {
+        sendMouse(window, QEvent::MouseMove, inWindow(view, pointInView));
+    }
+}
+
+void release(platform::View* view, const QPointF& pointInView) {
+    if (platform::Window* window = windowOf(view)) {
+        sendMouse(window, QEvent::MouseButtonRelease, inWindow(view, pointInView));
+        settle();
+    }
+}
+
+void drag(platform::View* view, const QPointF& from, const QPointF& to, int steps) {
+    platform::Window* window = windowOf(view);
+    if (!window) {
+        return;
+    }
+    // Window points are taken once, so the path stays put while the view scrolls under it.
+    const QPointF start = inWindow(view, from);
+    const QPointF end = inWindow(view, to);
+    sendMouse(window, QEvent::MouseButtonPress, start);
+    for (int i = 1; i <= steps; ++i) {
+        sendMouse(window, QEvent::MouseMove, start + (end - start) * (qreal(i) / steps));
+    }
+    sendMouse(window, QEvent::MouseButtonRelease, end);
+    settle();
+}
+
+void pinch(platform::View* view, qreal scale, qreal degrees) {
+    platform::Window* window = windowOf(view);
+    if (!window) {
+        return;
+    }
+    const QPointF center = inWindow(view, view->bounds().center());
+    const qreal radius =
+        std::max<qreal>(8, std::min(view->bounds().width(), view->bounds().height()) / 4);
+    const QPointF start = center + QPointF(radius, 0);
+    const int steps = 8;
+    sendMouse(window, QEvent::MouseButtonPress, start, Qt::AltModifier);
+    QPointF last = start;
+    for (int i = 1; i <= steps; ++i) {
+        const qreal t = qreal(i) / steps;
+        const qreal r = radius * (1 + (scale - 1) * t);
+        const qreal a = degrees * t * M_PI / 180.0;
+        last = center + QPointF(r * std::cos(a), r * std::sin(a));
+        sendMouse(window, QEvent::MouseMove, last, Qt::AltModifier);
+    }
+    sendMouse(window, QEvent::MouseButtonRelease, last, Qt::AltModifier);
+    settle();
+}
+
+QList<platform::View*> findViews(platform::View* root,
+                                 const std::function<bool(platform::View*)>& match) {
+    QList<platform::View*> found;
+    if (!root) {
+        return found;
+    }
+    if (match(root)) {
+        found.append(root);
+    }
+    for (platform::View* child : root->subviews()) {
+        found.append(findViews(child, match));
+    }
+    return found;
+}
+
+bool isShown(const platform::View* view) {
+    for (const platform::View* v = view; v; v = v->superview()) {
+        if (v->isHidden() || v->alpha() <= 0) {
+            return false;
+        }
+    }
+    return view != nullptr;
+}
+
+platform::View* findViewWithText(platform::View* root, const QString& text) {
+    const auto views = findViews(
+        root, [&text](platform::View* v) { return v->displayedText() == text && isShown(v); });
+    return views.isEmpty() ? nullptr : views.first();
+}
+
+}  // namespace testsupport

@@ -1,0 +1,91 @@
+#include "ArtManifest.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ArtManifestTest, ReadsSectionsItemsAndQuotedOptions) {
+    ArtManifest manifest;
+    ASSERT_TRUE(
+        manifest.parse(QStringLiteral("# comment\n"
+                                      "[theme Wood]\n"
+                                      "\n"
+                                      "Home/ma_sz_btn  button 44x44 glyph=gear\n"
+                                      "ma_all_bk.jpg texture 320x480 texture=wood\n"
+                                      "[common]\n"
+                                      "  tag badge 34.5x18 caption=\"NEW ONE\" fill=#aa0000\n"),
+                       QStringLiteral("m.txt")))
+        << manifest.errors().join(QLatin1Char('\n')).toStdString();
+    const QList<ArtItem>& items = manifest.items();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0].folder, QStringLiteral("styles/Wood"));
+    EXPECT_EQ(items[0].name, QStringLiteral("Home/ma_sz_btn"));
+    EXPECT_EQ(items[0].kind, QStringLiteral("button"));
+    EXPECT_EQ(items[0].size, QSizeF(44, 44));
+    EXPECT_EQ(items[0].line, 4);
+    EXPECT_TRUE(items[1].isJpeg());
+    EXPECT_EQ(items[1].baseName(), QStringLiteral("ma_all_bk"));
+    EXPECT_EQ(items[2].folder, QStringLiteral("common"));
+    EXPECT_EQ(items[2].size, QSizeF(34.5, 18));
+    EXPECT_EQ(items[2].option(QStringLiteral("caption")), QStringLiteral("NEW ONE"));
+    EXPECT_EQ(items[2].colour(QStringLiteral("fill"), Qt::black), QColor(0xaa, 0, 0));
+}
+
+struct BadLine {
+    const char* text;
+    const char* reason;  // part of the expected message
+};
+
+void PrintTo(const BadLine& line, std::ostream* out) {
+    *out << line.text;
+}
+
+class ArtManifestBadLineTest : public testing::TestWithParam<BadLine> {};
+
+TEST_P(ArtManifestBadLineTest, IsRefusedWithItsLineNumber) {
+    ArtManifest manifest;
+    const QString text = QStringLiteral("[theme Wood]\nok icon 10x10 glyph=plus\n") +
+                         QString::fromUtf8(GetParam().text) + QLatin1Char('\n');
+    EXPECT_FALSE(manifest.parse(text, QStringLiteral("m.txt")));
+    ASSERT_EQ(manifest.errors().size(), 1);
+    const QString error = manifest.errors().first();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("m.txt:3: "))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QLatin1String(GetParam().reason))) << error.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ArtManifestBadLineTest,
+    testing::Values(BadLine{"[style Wood]", "unknown section"},
+                    BadLine{"x button", "expected NAME KIND WxH"},
+                    BadLine{"x button 44", "size \"44\""}, BadLine{"x button 0x10", "1 to 2048"},
+                    BadLine{"x button 10x4096", "1 to 2048"},
+                    BadLine{"x button 10x10 caption=\"open", "unclosed double quote"},
+                    BadLine{"x button 10x10 glyph", "not key=value"},
+                    BadLine{"x button 10x10 glyph=a glyph=b", "given twice"},
+                    BadLine{"Home/x@2x button 10x10", "@2x"},
+                    BadLine{"Home/../x button 10x10", "relative path part"},
+                    BadLine{"/x button 10x10", "must be relative"},
+                    BadLine{"Home/x.gif button 10x10", ".png or .jpg"},
+                    BadLine{"Home/x y.png button 10x10", "size"}));
+
+TEST(ArtManifestTest, ItemsBeforeAnySectionAreRefused) {
+    ArtManifest manifest;
+    EXPECT_FALSE(manifest.parse(QStringLiteral("a icon 10x10 glyph=plus\n")));
+    ASSERT_EQ(manifest.errors().size(), 1);
+    EXPECT_TRUE(manifest.errors().first().contains(QLatin1String("before any")));
+}
+
+TEST(ArtManifestTest, ReportsEveryBadLineNotJustTheFirst) {
+    ArtManifest manifest;
+    EXPECT_FALSE(manifest.parse(QStringLiteral("[common]\na b\nc d 1x1\ne f 5\n")));
+    EXPECT_EQ(manifest.errors().size(), 2);
+}
+
+TEST(ArtManifestTest, MissingFileFailsWithItsPath) {
+    ArtManifest manifest;
+    EXPECT_FALSE(manifest.load(QStringLiteral("/nonexistent/manifest.txt")));
+    ASSERT_EQ(manifest.errors().size(), 1);
+    EXPECT_TRUE(manifest.errors().first().startsWith(QStringLiteral("/nonexistent/manifest.txt")));
+}
+
+}  // namespace

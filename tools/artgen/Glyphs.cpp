@@ -1,0 +1,330 @@
+#include "Glyphs.h"
+
+#include <QPainterPathStroker>
+#include <QPolygonF>
+#include <QTransform>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <numbers>
+
+namespace {
+
+constexpr qreal kStroke = 2.0;  // the family's line weight on the 24-point grid
+
+QPainterPath stroke(const QPainterPath& line, qreal width = kStroke) {
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return stroker.createStroke(line);
+}
+
+QPainterPath line(std::initializer_list<QPointF> points, qreal width = kStroke) {
+    QPainterPath path;
+    bool first = true;
+    for (const QPointF& pt : points) {
+        if (first) {
+            path.moveTo(pt);
+            first = false;
+        } else {
+            path.lineTo(pt);
+        }
+    }
+    return stroke(path, width);
+}
+
+QPainterPath roundRect(const QRectF& r, qreal radius) {
+    QPainterPath path;
+    path.addRoundedRect(r, radius, radius);
+    return path;
+}
+
+QPainterPath circle(QPointF c, qreal r) {
+    QPainterPath path;
+    path.addEllipse(c, r, r);
+    return path;
+}
+
+QPainterPath ring(QPointF c, qreal r, qreal width = kStroke) {
+    return circle(c, r + width / 2).subtracted(circle(c, r - width / 2));
+}
+
+QPainterPath outline(const QRectF& r, qreal radius, qreal width = kStroke) {
+    return roundRect(r.adjusted(-width / 2, -width / 2, width / 2, width / 2), radius + width / 2)
+        .subtracted(roundRect(r.adjusted(width / 2, width / 2, -width / 2, -width / 2),
+                              std::max<qreal>(0, radius - width / 2)));
+}
+
+QPainterPath join(std::initializer_list<QPainterPath> parts) {
+    QPainterPath all;
+    for (const QPainterPath& part : parts) {
+        all = all.united(part);
+    }
+    return all;
+}
+
+// A four-pointed sparkle.
+QPainterPath sparkle(QPointF c, qreal r) {
+    const qreal w = r * 0.28;
+    QPolygonF star;
+    star << QPointF(c.x(), c.y() - r) << QPointF(c.x() + w, c.y() - w) << QPointF(c.x() + r, c.y())
+         << QPointF(c.x() + w, c.y() + w) << QPointF(c.x(), c.y() + r)
+         << QPointF(c.x() - w, c.y() + w) << QPointF(c.x() - r, c.y())
+         << QPointF(c.x() - w, c.y() - w);
+    QPainterPath path;
+    path.addPolygon(star);
+    path.closeSubpath();
+    return path;
+}
+
+QPainterPath arrowHead(QPointF tip, QPointF direction, qreal size) {
+    const qreal len = std::hypot(direction.x(), direction.y());
+    const QPointF d(direction.x() / len, direction.y() / len);
+    const QPointF n(-d.y(), d.x());
+    return line({tip - d * size + n * size, tip, tip - d * size - n * size});
+}
+
+QPainterPath landscape() {
+    QPainterPath hills;
+    hills.moveTo(4.5, 18.2);
+    hills.lineTo(9.5, 12.2);
+    hills.lineTo(13, 16);
+    hills.lineTo(15.5, 13.2);
+    hills.lineTo(19.5, 18.2);
+    hills.closeSubpath();
+    return join(
+        {outline({3, 4.5, 18, 15}, 2.2), circle({8.6, 9.3}, 1.8), stroke(hills, 1.0), hills});
+}
+
+QPainterPath gear() {
+    QPolygonF teeth;
+    const qreal outer = 10.4;
+    const qreal inner = 7.9;
+    for (int i = 0; i < 8; ++i) {
+        const qreal c = i * 45.0;
+        for (const auto& [radius, angle] :
+             {std::pair{inner, c - 15.5}, std::pair{outer, c - 8.5}, std::pair{outer, c + 8.5},
+              std::pair{inner, c + 15.5}}) {
+            const qreal a = angle * std::numbers::pi / 180;
+            teeth << QPointF(12 + radius * std::cos(a), 12 + radius * std::sin(a));
+        }
+    }
+    QPainterPath body;
+    body.addPolygon(teeth);
+    body.closeSubpath();
+    return stroke(body, 1.0).united(body).subtracted(circle({12, 12}, 3.4));
+}
+
+QPainterPath lock() {
+    QPainterPath shackle;
+    shackle.moveTo(8, 11);
+    shackle.lineTo(8, 8);
+    shackle.arcTo(QRectF(8, 4, 8, 8), 180, -180);
+    shackle.lineTo(16, 11);
+    const QPainterPath body = roundRect({4.8, 10.2, 14.4, 11}, 2.2);
+    const QPainterPath keyhole =
+        circle({12, 14.6}, 1.7).united(roundRect({11.25, 15, 1.5, 3.6}, 0.6));
+    return stroke(shackle, 2.3).united(body).subtracted(keyhole);
+}
+
+QPainterPath key() {
+    const QPainterPath shape =
+        join({ring({7, 12}, 3.6, 2.2), line({{10.7, 12}, {21, 12}}, 2.2),
+              line({{17, 12}, {17, 15.5}}), line({{20.2, 12}, {20.2, 14.6}})});
+    QTransform t;
+    t.translate(12, 12);
+    t.rotate(-35);
+    t.translate(-12, -12);
+    return t.map(shape);
+}
+
+QPainterPath rotateArrow() {
+    // Three quarters of a turn, clockwise from three o'clock to twelve, head pointing on.
+    QPainterPath arc;
+    const QRectF box(4.5, 5, 14, 14);
+    arc.arcMoveTo(box, -15);
+    arc.arcTo(box, -15, -255);
+    const QPointF end(box.center().x(), box.top());
+    QPainterPath head;
+    head.addPolygon(
+        QPolygonF({end + QPointF(4.2, 0), end + QPointF(-0.6, -3.6), end + QPointF(-0.6, 3.6)}));
+    head.closeSubpath();
+    return join({stroke(arc), stroke(head, 0.8), head});
+}
+
+QPainterPath pencil(QPointF tip, qreal angle, qreal length) {
+    QPolygonF body;
+    body << QPointF(0, 0) << QPointF(2.8, -1.8) << QPointF(length, -1.8) << QPointF(length, 1.8)
+         << QPointF(2.8, 1.8);
+    QPainterPath path;
+    path.addPolygon(body);
+    path.closeSubpath();
+    path = path.subtracted(roundRect({length - 3.2, -2.5, 0.9, 5}, 0));  // ferrule gap
+    QTransform t;
+    t.translate(tip.x(), tip.y());
+    t.rotate(angle);
+    return t.map(path);
+}
+
+const std::map<QString, std::function<QPainterPath()>>& table() {
+    static const std::map<QString, std::function<QPainterPath()>> glyphs = {
+        {QStringLiteral("album"),
+         [] {
+             return join({outline({5, 3, 15, 18}, 2), line({{8.5, 3.5}, {8.5, 20.5}}, 1.6),
+                          circle({14.2, 9}, 1.5),
+                          line({{11, 17}, {13.5, 13.5}, {15.5, 15.5}, {17, 14}}, 1.6)});
+         }},
+        {QStringLiteral("back"),
+         [] {
+             return line({{15, 5}, {8, 12}, {15, 19}}, 2.6);
+         }},
+        {QStringLiteral("camera"),
+         [] {
+             QPainterPath top;
+             top.moveTo(8, 7.5);
+             top.lineTo(9.6, 4.8);
+             top.lineTo(14.4, 4.8);
+             top.lineTo(16, 7.5);
+             return join({outline({3, 7.5, 18, 12.5}, 2.5), stroke(top), ring({12, 13.6}, 3.4),
+                          circle({17.4, 10.4}, 0.9)});
+         }},
+        {QStringLiteral("collage"),
+         [] {
+             return join({outline({3, 3, 18, 18}, 2.2), line({{11, 4}, {11, 20}}, 1.8),
+                          line({{11.5, 12}, {20, 12}}, 1.8), circle({7, 8}, 1.4)});
+         }},
+        {QStringLiteral("devices"),
+         [] {
+             return join(
+                 {outline({2.5, 4.5, 6.5, 13}, 1.4, 1.7), outline({15, 6.5, 6.5, 13}, 1.4, 1.7),
+                  circle({5.75, 15.2}, 0.75), circle({18.25, 17.2}, 0.75),
+                  line({{10.6, 9.4}, {13.8, 9.4}}, 1.6), arrowHead({14, 9.4}, {1, 0}, 1.7),
+                  line({{13.4, 14.6}, {10.2, 14.6}}, 1.6), arrowHead({10, 14.6}, {-1, 0}, 1.7)});
+         }},
+        {QStringLiteral("editlist"),
+         [] {
+             return join({line({{4, 6}, {15, 6}}), line({{4, 11}, {11.5, 11}}),
+                          line({{4, 16}, {8, 16}}), pencil({11.2, 20.2}, -45, 12.5)});
+         }},
+        {QStringLiteral("gear"), gear},
+        {QStringLiteral("grid"),
+         [] {
+             return join({roundRect({4, 4, 7, 7}, 1.6), roundRect({13, 4, 7, 7}, 1.6),
+                          roundRect({4, 13, 7, 7}, 1.6), roundRect({13, 13, 7, 7}, 1.6)});
+         }},
+        {QStringLiteral("info"),
+         [] {
+             return join({ring({12, 12}, 9.2), circle({12, 7.7}, 1.45),
+                          roundRect({10.85, 10.4, 2.3, 7.4}, 1)});
+         }},
+        {QStringLiteral("key"), key},
+        {QStringLiteral("lock"), lock},
+        {QStringLiteral("keyboard"),
+         [] {
+             QPainterPath keys;
+             for (int r = 0; r < 2; ++r) {
+                 for (int c = 0; c < 5; ++c) {
+                     keys.addRoundedRect(QRectF(4.9 + c * 3.0, 5.4 + r * 2.9, 1.9, 1.7), 0.4, 0.4);
+                 }
+             }
+             return join({outline({2, 3, 20, 12.5}, 2, 1.6), keys,
+                          line({{8, 12.3}, {16, 12.3}}, 1.3),
+                          line({{8.5, 18}, {12, 21.2}, {15.5, 18}}, 1.9)});
+         }},
+        {QStringLiteral("magnifier"),
+         [] {
+             return join({ring({10, 10}, 6, 2.2), line({{14.6, 14.6}, {20, 20}}, 3.2)});
+         }},
+        {QStringLiteral("picture"), landscape},
+        {QStringLiteral("plus"),
+         [] {
+             return join({line({{12, 5}, {12, 19}}, 2.6), line({{5, 12}, {19, 12}}, 2.6)});
+         }},
+        {QStringLiteral("resize"),
+         [] {
+             QPainterPathStroker dashed;
+             dashed.setWidth(1.5);
+             dashed.setCapStyle(Qt::FlatCap);
+             dashed.setDashPattern({2.0, 1.6});
+             QPainterPath frame;
+             frame.addRect(QRectF(3.5, 3.5, 17, 17));
+             return join({dashed.createStroke(frame), roundRect({3, 13, 8, 8}, 1.5),
+                          line({{12.5, 11.5}, {18, 6}}), line({{14, 6}, {18, 6}, {18, 10}})});
+         }},
+        {QStringLiteral("rotate"), rotateArrow},
+        {QStringLiteral("share"),
+         [] {
+             return join({circle({17, 6}, 2.7), circle({6.5, 12}, 2.7), circle({17, 18}, 2.7),
+                          line({{6.5, 12}, {17, 6}}, 1.8), line({{6.5, 12}, {17, 18}}, 1.8)});
+         }},
+        {QStringLiteral("sort"),
+         [] {
+             return join({line({{4, 6}, {13, 6}}), line({{4, 11}, {11, 11}}),
+                          line({{4, 16}, {9, 16}}), line({{18, 5}, {18, 19}}),
+                          line({{15, 16}, {18, 19}, {21, 16}})});
+         }},
+        {QStringLiteral("trash"),
+         [] {
+             QPainterPath can;
+             can.moveTo(6.3, 7);
+             can.lineTo(7.4, 20.5);
+             can.lineTo(16.6, 20.5);
+             can.lineTo(17.7, 7);
+             return join({line({{4.5, 6.5}, {19.5, 6.5}}),
+                          line({{9.5, 6}, {9.5, 3.8}, {14.5, 3.8}, {14.5, 6}}, 1.8), stroke(can),
+                          line({{10.5, 10}, {10.6, 17.5}}, 1.6),
+                          line({{13.5, 10}, {13.4, 17.5}}, 1.6)});
+         }},
+        {QStringLiteral("wand"),
+         [] {
+             return join({line({{4.5, 19.5}, {14.5, 9.5}}, 2.8), sparkle({17.5, 6.5}, 4.2),
+                          sparkle({9.5, 5}, 2.2), sparkle({19.5, 14}, 2.2)});
+         }},
+    };
+    return glyphs;
+}
+
+}  // namespace
+
+QStringList Glyphs::names() {
+    QStringList all;
+    for (const auto& entry : table()) {
+        all.append(entry.first);
+    }
+    return all;
+}
+
+bool Glyphs::has(const QString& name) {
+    return table().count(name) > 0;
+}
+
+QPainterPath Glyphs::glyph(const QString& name) {
+    const auto it = table().find(name);
+    return it == table().end() ? QPainterPath() : it->second().simplified();
+}
+
+QPainterPath Glyphs::fitted(const QString& name, const QRectF& box) {
+    const QPainterPath shape = glyph(name);
+    const qreal s = std::min(box.width(), box.height()) / 24.0;
+    QTransform t;
+    t.translate(box.center().x() - 12 * s, box.center().y() - 12 * s);
+    t.scale(s, s);
+    return t.map(shape);
+}
+
+QPainterPath Glyphs::caption(const QString& text, const QFont& font, const QRectF& box) {
+    QPainterPath path;
+    path.addText(0, 0, font, text);
+    const QRectF bounds = path.boundingRect();
+    if (bounds.isEmpty()) {
+        return path;
+    }
+    const qreal s = std::min<qreal>(1.0, box.width() / bounds.width());
+    QTransform t;
+    t.translate(box.center().x(), box.center().y());
+    t.scale(s, s);
+    t.translate(-bounds.center().x(), -bounds.center().y());
+    return t.map(path);
+}
