@@ -1,5 +1,7 @@
 #include "platform/StatusBarView.h"
 
+#include "platform/ScrollView.h"
+
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
@@ -7,8 +9,12 @@
 
 namespace platform {
 
-StatusBarView::StatusBarView(const QRectF& frame, QObject* parent) : View(frame, parent) {
-    setUserInteractionEnabled(false);
+StatusBarView::StatusBarView(const QRectF& frame, QObject* parent) : View(frame, parent) {}
+
+void StatusBarView::touchesEnded(const TouchList& touches) {
+    if (View* top = superview()) {
+        ScrollView::scrollToTopInView(top);
+    }
 }
 
 void StatusBarView::drawRect(QPainter& painter, const QRectF& rect) {

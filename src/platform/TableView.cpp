@@ -143,9 +143,9 @@ void TableView::setEditingAnimated(bool editing, bool) {
 
 // Loading and layout -----------------------------------------------------------------------------
 
-void TableView::loadIfNeeded() {
+void TableView::loadIfNeeded() const {
     if (m_needsReload && !m_layingOut) {
-        reloadData();
+        const_cast<TableView*>(this)->reloadData();
     }
 }
 
@@ -463,7 +463,23 @@ TableViewCell* TableView::dequeueReusableCellWithIdentifier(const QString& ident
 
 // Queries ----------------------------------------------------------------------------------------
 
+int TableView::numberOfSections() const {
+    loadIfNeeded();
+    return m_layout.sectionCount();
+}
+
+int TableView::numberOfRowsInSection(int section) const {
+    loadIfNeeded();
+    return m_layout.rowCount(section);
+}
+
+QList<IndexPath> TableView::indexPathsForVisibleRows() const {
+    loadIfNeeded();
+    return m_visibleCells.keys();
+}
+
 QList<TableViewCell*> TableView::visibleCells() const {
+    loadIfNeeded();
     QList<TableViewCell*> cells;
     for (const QPointer<TableViewCell>& cell : m_visibleCells) {
         if (cell) {
@@ -474,6 +490,7 @@ QList<TableViewCell*> TableView::visibleCells() const {
 }
 
 QRectF TableView::rectForRowAtIndexPath(const IndexPath& path) const {
+    loadIfNeeded();
     if (!m_layout.contains(path)) {
         return {};
     }
@@ -481,6 +498,7 @@ QRectF TableView::rectForRowAtIndexPath(const IndexPath& path) const {
 }
 
 std::optional<IndexPath> TableView::indexPathForRowAtPoint(const QPointF& point) const {
+    loadIfNeeded();
     return m_layout.rowAt(point.y());
 }
 
@@ -494,6 +512,7 @@ std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell* cell) 
 }
 
 TableViewCell* TableView::cellForRowAtIndexPath(const IndexPath& path) const {
+    loadIfNeeded();
     return m_visibleCells.value(path);
 }
 

@@ -81,13 +81,14 @@ public:
     void setEditing(bool editing) { setEditingAnimated(editing, false); }
     void setEditingAnimated(bool editing, bool animated);
 
+    // The queries below load the data first when it was not loaded yet.
     void reloadData();
-    int numberOfSections() const { return m_layout.sectionCount(); }
-    int numberOfRowsInSection(int section) const { return m_layout.rowCount(section); }
+    int numberOfSections() const;
+    int numberOfRowsInSection(int section) const;
     QRectF rectForRowAtIndexPath(const IndexPath& indexPath) const;
     std::optional<IndexPath> indexPathForRowAtPoint(const QPointF& point) const;
     std::optional<IndexPath> indexPathForCell(const TableViewCell* cell) const;
-    QList<IndexPath> indexPathsForVisibleRows() const { return m_visibleCells.keys(); }
+    QList<IndexPath> indexPathsForVisibleRows() const;
     QList<TableViewCell*> visibleCells() const;
     // The cell showing that row, or nullptr when the row is off screen.
     TableViewCell* cellForRowAtIndexPath(const IndexPath& indexPath) const;
@@ -130,7 +131,8 @@ private:
         bool ownsHeader = false;  // made here from a title
         bool ownsFooter = false;
     };
-    void loadIfNeeded();
+    // Loading fills caches only, so const queries may do it.
+    void loadIfNeeded() const;
     void rebuildLayout();
     void buildLayout();
     void forgetSectionViews();

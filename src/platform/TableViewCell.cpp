@@ -450,14 +450,14 @@ void TableViewCell::drawRect(QPainter& painter, const QRectF&) {
         painter.restore();
         return;
     }
-    // One piece of a rounded group: round only the group's outer corners.
+    // This row's share of a rounded group: only the group's outer corners are round.
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF group = groupRect().adjusted(0.5, 0.5, -0.5, -0.5);
     const bool roundTop = m_position == GroupPosition::Top || m_position == GroupPosition::Single;
     const bool roundBottom =
         m_position == GroupPosition::Bottom || m_position == GroupPosition::Single;
     const qreal r = kGroupRadius;
-    // Clockwise from the top; a piece below another leaves its top edge to that one's bottom.
+    // Clockwise from the top; a row below another leaves its top edge to that row's bottom.
     QPainterPath shape;
     if (roundTop) {
         shape.moveTo(group.left(), group.top() + r);

@@ -181,16 +181,25 @@ void Window::mouseReleaseEvent(QMouseEvent* event) {
 
 void Window::wheelEvent(QWheelEvent* event) {
     // A wheel turn drags the view under the pointer: press, move by the wheel's distance, release.
-    const QPointF start = windowPointFromViewport(event->position());
-    const QPointF delta(event->angleDelta().x() / 4.0, event->angleDelta().y() / 4.0);
-    if (delta.isNull() || m_touches->activeTouchCount() > 0) {
+    // Touchpads send many small turns; they are added up until they make a drag worth the name.
+    constexpr qreal kSmallestDrag = 10;
+    event->accept();
+    m_wheelPending += QPointF(event->angleDelta().x() / 4.0, event->angleDelta().y() / 4.0);
+    if (m_touches->activeTouchCount() > 0) {
+        m_wheelPending = {};
         return;
     }
+    if (std::abs(m_wheelPending.x()) < kSmallestDrag &&
+        std::abs(m_wheelPending.y()) < kSmallestDrag) {
+        return;
+    }
+    const QPointF delta = m_wheelPending;
+    m_wheelPending = {};
+    const QPointF start = windowPointFromViewport(event->position());
     m_touches->pointerPressed(start, false);
     m_touches->pointerMoved(start + delta / 2);
     m_touches->pointerMoved(start + delta);
     m_touches->pointerReleased(start + delta);
-    event->accept();
 }
 
 bool Window::viewportEvent(QEvent* event) {

@@ -82,6 +82,8 @@ private:
     QPointer<ViewController> m_rootViewController;
     bool m_statusBarHidden = false;
     qreal m_scale = 2.0;
+    // Wheel turns too small to drag with, added up until they are not.
+    QPointF m_wheelPending;
 };
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 
 #include "platform/Animation.h"
 #include "platform/Control.h"
+#include "platform/StatusBarView.h"
 #include "support/PlatformTest.h"
 #include "support/UiHelpers.h"
 
@@ -304,6 +305,14 @@ TEST_F(ScrollViewTest, AnimatedScrollsEndWithTheirOwnCallbacks) {
     auto* second = new ScrollView(QRectF(0, 0, 100, 100));
     root->addSubview(second);
     EXPECT_FALSE(ScrollView::scrollToTopInView(root)) << "ambiguous with two candidates";
+}
+
+TEST_F(ScrollViewTest, ATapOnTheStatusBarScrollsToTheTop) {
+    scroll->setContentSize(QSizeF(320, 2000));
+    scroll->setContentOffset(QPointF(0, 700));
+    testsupport::tap(window()->statusBarView());
+    EXPECT_EQ(scroll->contentOffset(), QPointF(0, 0));
+    EXPECT_TRUE(recorder.events.contains("DidScrollToTop"));
 }
 
 TEST_F(ScrollViewTest, IndicatorsShowOnlyWhileMoving) {

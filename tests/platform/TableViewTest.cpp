@@ -168,6 +168,20 @@ TEST_F(TableViewTest, ScrollingAHundredRowsReusesAFewCells) {
     EXPECT_EQ(rows.cellsMade, madeBefore);
 }
 
+TEST_F(TableViewTest, QueriesLoadTheDataWithoutWaitingForALayoutPass) {
+    rows.sections = {numbered(3), numbered(2)};
+    table = new TableView(QRectF(0, 40, 320, 400));
+    window()->windowView()->addSubview(table);
+    table->setDataSource(&rows);
+    EXPECT_EQ(table->numberOfSections(), 2);
+    EXPECT_EQ(table->numberOfRowsInSection(1), 2);
+    ASSERT_NE(table->cellForRowAtIndexPath({1, 1}), nullptr);
+    EXPECT_EQ(table->cellForRowAtIndexPath({1, 1})->textLabel()->text(), "Row 1");
+    EXPECT_EQ(rows.cellsMade, 5);
+    testsupport::settle();
+    EXPECT_EQ(rows.cellsMade, 5) << "the layout pass found the data loaded";
+}
+
 TEST_F(TableViewTest, DequeueHandsOutCellsThatLeftTheScreen) {
     rows.sections = {numbered(30)};
     showPlain();
