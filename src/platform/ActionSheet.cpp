@@ -3,10 +3,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 
-#include "platform/AlertButton.h"
-#include "platform/Animation.h"
 #include "platform/Font.h"
-#include "platform/Label.h"
 #include "platform/Log.h"
 #include "platform/Window.h"
 
@@ -26,30 +23,20 @@ constexpr qreal kTitleFontSize = 13;
 ActionSheet::ActionSheet(const QString& title, ActionSheetDelegate* delegate,
                          const QString& cancelButtonTitle, const QString& destructiveButtonTitle,
                          const QStringList& otherButtonTitles, QObject* parent)
-    : View(QRectF(0, 0, kDefaultWidth, 100), parent), m_title(title) {
+    : ButtonBoxView(QRectF(0, 0, kDefaultWidth, 100), title, parent) {
     m_delegate.reset(delegate);
+    QStringList titles;
     if (!destructiveButtonTitle.isEmpty()) {
-        m_destructiveIndex = int(m_buttonTitles.size());
-        m_buttonTitles.append(destructiveButtonTitle);
+        m_destructiveIndex = int(titles.size());
+        titles.append(destructiveButtonTitle);
     }
-    m_buttonTitles.append(otherButtonTitles);
+    titles.append(otherButtonTitles);
+    int cancelIndex = -1;
     if (!cancelButtonTitle.isEmpty()) {
-        m_cancelIndex = int(m_buttonTitles.size());
-        m_buttonTitles.append(cancelButtonTitle);
+        cancelIndex = int(titles.size());
+        titles.append(cancelButtonTitle);
     }
-    rebuild();
-}
-
-ActionSheet::~ActionSheet() {
-    if (m_dim) {
-        m_dim->removeFromSuperview();
-        m_dim->deleteLater();
-    }
-    removeFromSuperview();
-}
-
-void ActionSheet::setTitle(const QString& title) {
-    m_title = title;
+    setButtonTitles(titles, cancelIndex);
     rebuild();
 }
 
@@ -59,37 +46,12 @@ void ActionSheet::setActionSheetStyle(Style style) {
     update();
 }
 
-int ActionSheet::addButtonWithTitle(const QString& title) {
-    m_buttonTitles.append(title);
-    rebuild();
-    return int(m_buttonTitles.size()) - 1;
-}
-
-void ActionSheet::setCancelButtonIndex(int index) {
-    if (index < -1 || index >= m_buttonTitles.size()) {
-        log(QStringLiteral("ActionSheet: cancel button index %1 is out of range").arg(index));
-        return;
-    }
-    m_cancelIndex = index;
-    rebuild();
-}
-
 void ActionSheet::setDestructiveButtonIndex(int index) {
-    if (index < -1 || index >= m_buttonTitles.size()) {
-        log(QStringLiteral("ActionSheet: destructive button index %1 is out of range").arg(index));
+    if (!acceptsButtonIndex(index, "destructive")) {
         return;
     }
     m_destructiveIndex = index;
     rebuild();
-}
-
-int ActionSheet::firstOtherButtonIndex() const {
-    for (int i = 0; i < m_buttonTitles.size(); ++i) {
-        if (i != m_cancelIndex && i != m_destructiveIndex) {
-            return i;
-        }
-    }
-    return -1;
 }
 
 bool ActionSheet::isBlack() const {
@@ -97,48 +59,22 @@ bool ActionSheet::isBlack() const {
 }
 
 void ActionSheet::rebuild() {
-    for (const QPointer<View>& part : std::as_const(m_parts)) {
-        if (part) {
-            part->removeFromSuperview();
-            part->deleteLater();
-        }
-    }
-    m_parts.clear();
-
+    clearParts();
     const qreal width = bounds().width();
     const qreal x = (width - kButtonWidth) / 2;
     qreal y = kTopMargin;
-    if (!m_title.isEmpty()) {
-        auto* label = new Label(QRectF(), this);
-        label->setBackgroundColor(QColor());
-        label->setFont(Font::systemFontOfSize(kTitleFontSize));
-        label->setTextColor(QColor(225, 225, 225));
-        label->setShadowColor(QColor(0, 0, 0, 150));
-        label->setShadowOffset(QPointF(0, -1));
-        label->setTextAlignment(TextAlignment::Center);
-        label->setNumberOfLines(0);
-        label->setLineBreakMode(LineBreakMode::WordWrap);
-        label->setText(m_title);
-        const qreal height = label->sizeThatFits(QSizeF(kButtonWidth, 0)).height();
-        label->setFrame(QRectF(x, y, kButtonWidth, height));
-        addSubview(label);
-        m_parts.append(label);
+    if (!title().isEmpty()) {
+        const qreal height =
+            addLabel(title(), Font::systemFontOfSize(kTitleFontSize), QColor(225, 225, 225),
+                     QColor(0, 0, 0, 150), QPointF(x, y), kButtonWidth);
         y += height + kTitleGap;
     }
 
-    QList<int> order;
-    for (int i = 0; i < m_buttonTitles.size(); ++i) {
-        if (i != m_cancelIndex) {
-            order.append(i);
-        }
-    }
-    if (m_cancelIndex >= 0) {
-        order.append(m_cancelIndex);
-    }
+    const QList<int> order = stackOrder();
     for (int i = 0; i < order.size(); ++i) {
         const int index = order[i];
         AlertButton::Look look = AlertButton::Look::Sheet;
-        if (index == m_cancelIndex) {
+        if (index == cancelButtonIndex()) {
             look = AlertButton::Look::SheetCancel;
             if (i > 0) {
                 y += kCancelSeparation;
@@ -146,12 +82,7 @@ void ActionSheet::rebuild() {
         } else if (index == m_destructiveIndex) {
             look = AlertButton::Look::SheetDestructive;
         }
-        auto* button = new AlertButton(m_buttonTitles[index], index, look, this);
-        button->setFrame(QRectF(x, y, kButtonWidth, kButtonHeight));
-        button->addTarget(
-            this, [this, index] { buttonTapped(index); }, ControlEvent::TouchUpInside);
-        addSubview(button);
-        m_parts.append(button);
+        addButton(index, look, QRectF(x, y, kButtonWidth, kButtonHeight));
         y += kButtonHeight + kButtonGap;
     }
     y += kBottomMargin - (order.isEmpty() ? 0 : kButtonGap);
@@ -161,125 +92,60 @@ void ActionSheet::rebuild() {
 }
 
 void ActionSheet::showInView(View* view) {
-    if (m_visible) {
+    if (isVisible()) {
         return;
     }
     Window* window = view && view->window() ? view->window() : Window::keyWindow();
     if (!window) {
-        log(QStringLiteral("ActionSheet: no window to show \"%1\" in").arg(m_title));
+        log(QStringLiteral("ActionSheet: no window to show \"%1\" in").arg(title()));
         return;
     }
-    QPointer<ActionSheet> self(this);
-    if (m_delegate) {
-        m_delegate->willPresentActionSheet(this);
-        if (!self) {
-            return;
-        }
+    if (!present(window, QColor(0, 0, 0, 90))) {
+        return;
     }
-    View* root = window->windowView();
     const QRectF area = view && view->window() == window
                             ? view->convertRectToView(view->bounds(), nullptr)
                             : window->screenBounds();
-    auto* dim = new View(window->screenBounds());
-    dim->setBackgroundColor(QColor(0, 0, 0, 90));
-    root->addSubview(dim);
-    m_dim = dim;
-    if (!QObject::parent()) {
-        m_releaseWhenDismissed = true;
-    }
-    if (m_releaseWhenDismissed) {
-        setParent(dim);
-    }
-    root->addSubview(this);
-    m_visible = true;
-    m_dismissing = false;
-
     const qreal bottom = std::min(area.bottom(), window->screenBounds().bottom());
     setFrame(QRectF(area.left(), bottom - bounds().height(), area.width(), bounds().height()));
     rebuild();  // for the width of the view
     const QPointF end = center();
     setCenter(end + QPointF(0, bounds().height()));
-    dim->setAlpha(0);
-    QPointer<View> dimGuard(dim);
-    Animation::animate(
-        kSlideSeconds,
-        [this, dimGuard, end] {
-            setCenter(end);
-            if (dimGuard) {
-                dimGuard->setAlpha(1);
-            }
-        },
-        [self](bool) {
-            if (self && self->m_visible && !self->m_dismissing && self->m_delegate) {
-                self->m_delegate->didPresentActionSheet(self.data());
-            }
-        },
-        Animation::Curve::EaseOut);
+    animateIn({kSlideSeconds, Animation::Curve::EaseOut, [this, end] { setCenter(end); }});
 }
 
-void ActionSheet::buttonTapped(int index) {
-    if (!m_visible || m_dismissing) {
-        return;
-    }
-    QPointer<ActionSheet> self(this);
+ButtonBoxView::Motion ActionSheet::dismissal() {
+    const QPointF end = center() + QPointF(0, bounds().height());
+    return {kSlideSeconds, Animation::Curve::EaseIn, [this, end] { setCenter(end); }};
+}
+
+void ActionSheet::willPresent() {
     if (m_delegate) {
-        m_delegate->actionSheetClickedButtonAtIndex(this, index);
-        if (!self) {
-            return;
-        }
+        m_delegate->willPresentActionSheet(this);
     }
-    dismissWithClickedButtonIndexAnimated(index, true);
 }
 
-void ActionSheet::dismissWithClickedButtonIndexAnimated(int buttonIndex, bool animated) {
-    if (!m_visible || m_dismissing) {
-        return;
+void ActionSheet::didPresent() {
+    if (m_delegate) {
+        m_delegate->didPresentActionSheet(this);
     }
-    m_dismissing = true;
-    QPointer<ActionSheet> self(this);
+}
+
+void ActionSheet::clickedButton(int buttonIndex) {
+    if (m_delegate) {
+        m_delegate->actionSheetClickedButtonAtIndex(this, buttonIndex);
+    }
+}
+
+void ActionSheet::willDismiss(int buttonIndex) {
     if (m_delegate) {
         m_delegate->actionSheetWillDismissWithButtonIndex(this, buttonIndex);
-        if (!self) {
-            return;
-        }
     }
-    if (!animated) {
-        finishDismissal(buttonIndex);
-        return;
-    }
-    QPointer<View> dim = m_dim;
-    const QPointF end = center() + QPointF(0, bounds().height());
-    Animation::animate(
-        kSlideSeconds,
-        [this, dim, end] {
-            setCenter(end);
-            if (dim) {
-                dim->setAlpha(0);
-            }
-        },
-        [self, buttonIndex](bool) {
-            if (self) {
-                self->finishDismissal(buttonIndex);
-            }
-        },
-        Animation::Curve::EaseIn);
 }
 
-void ActionSheet::finishDismissal(int buttonIndex) {
-    removeFromSuperview();
-    View* dim = m_dim.data();
-    m_dim = nullptr;
-    if (dim) {
-        dim->removeFromSuperview();
-    }
-    m_visible = false;
-    m_dismissing = false;
+void ActionSheet::didDismiss(int buttonIndex) {
     if (m_delegate) {
         m_delegate->actionSheetDidDismissWithButtonIndex(this, buttonIndex);
-    }
-    // Deleting the layer later takes a parentless sheet along (unless it was shown again).
-    if (dim) {
-        dim->deleteLater();
     }
 }
 

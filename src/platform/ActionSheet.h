@@ -13,11 +13,10 @@
 // Not reproduced: the tablet's popover form, actionSheetCancel from the system (never called).
 #pragma once
 
-#include <QPointer>
 #include <QStringList>
 
+#include "platform/ButtonBoxView.h"
 #include "platform/DelegatePointer.h"
-#include "platform/View.h"
 
 namespace platform {
 
@@ -34,7 +33,7 @@ public:
     virtual void actionSheetDidDismissWithButtonIndex(ActionSheet* actionSheet, int buttonIndex) {}
 };
 
-class ActionSheet : public View {
+class ActionSheet : public ButtonBoxView {
     Q_OBJECT
 public:
     // The phone's numbers for the sheet styles.
@@ -46,51 +45,35 @@ public:
     ActionSheet(const QString& title, ActionSheetDelegate* delegate,
                 const QString& cancelButtonTitle, const QString& destructiveButtonTitle,
                 const QStringList& otherButtonTitles, QObject* parent = nullptr);
-    ~ActionSheet() override;
 
-    QString title() const { return m_title; }
-    void setTitle(const QString& title);
     ActionSheetDelegate* delegate() const { return m_delegate.get(); }
     void setDelegate(ActionSheetDelegate* delegate) { m_delegate.reset(delegate); }
     Style actionSheetStyle() const { return m_style; }
     void setActionSheetStyle(Style style);
 
-    int addButtonWithTitle(const QString& title);
-    int numberOfButtons() const { return int(m_buttonTitles.size()); }
-    QString buttonTitleAtIndex(int index) const { return m_buttonTitles.value(index); }
-    int cancelButtonIndex() const { return m_cancelIndex; }
-    void setCancelButtonIndex(int index);
     int destructiveButtonIndex() const { return m_destructiveIndex; }
     void setDestructiveButtonIndex(int index);
-    int firstOtherButtonIndex() const;
+    int firstOtherButtonIndex() const { return firstButtonIndexBesides(m_destructiveIndex); }
 
-    // True from `showInView` until the sheet is gone. (Hides QGraphicsItem::isVisible on purpose.)
-    bool isVisible() const { return m_visible; }
     // Slides up along the bottom edge of `view` (of the key window's view when null).
     void showInView(View* view);
-    void dismissWithClickedButtonIndexAnimated(int buttonIndex, bool animated);
-
-    View* dimmingView() const { return m_dim.data(); }
 
     void drawRect(QPainter& painter, const QRectF& rect) override;
 
 private:
-    void rebuild();
-    void buttonTapped(int index);
-    void finishDismissal(int buttonIndex);
+    // ButtonBoxView: each step goes on to the delegate.
+    void willPresent() override;
+    void didPresent() override;
+    void clickedButton(int buttonIndex) override;
+    void willDismiss(int buttonIndex) override;
+    void didDismiss(int buttonIndex) override;
+    Motion dismissal() override;
+    void rebuild() override;
     bool isBlack() const;
 
-    QString m_title;
     DelegatePointer<ActionSheetDelegate> m_delegate;
     Style m_style = Style::Automatic;
-    QStringList m_buttonTitles;
-    int m_cancelIndex = -1;
     int m_destructiveIndex = -1;
-    bool m_visible = false;
-    bool m_dismissing = false;
-    bool m_releaseWhenDismissed = false;
-    QPointer<View> m_dim;
-    QList<QPointer<View>> m_parts;
 };
 
 }  // namespace platform

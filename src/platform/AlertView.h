@@ -20,8 +20,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "platform/ButtonBoxView.h"
 #include "platform/DelegatePointer.h"
-#include "platform/View.h"
 
 namespace platform {
 
@@ -39,7 +39,7 @@ public:
     virtual void alertViewDidDismissWithButtonIndex(AlertView* alertView, int buttonIndex) {}
 };
 
-class AlertView : public View {
+class AlertView : public ButtonBoxView {
     Q_OBJECT
 public:
     enum class Style { Default, SecureTextInput, PlainTextInput };
@@ -51,57 +51,37 @@ public:
     AlertView(const QString& title, const QString& message, AlertViewDelegate* delegate,
               const QString& cancelButtonTitle, const QStringList& otherButtonTitles,
               QObject* parent = nullptr);
-    ~AlertView() override;
 
-    QString title() const { return m_title; }
-    void setTitle(const QString& title);
     QString message() const { return m_message; }
     void setMessage(const QString& message);
     AlertViewDelegate* delegate() const { return m_delegate.get(); }
     void setDelegate(AlertViewDelegate* delegate) { m_delegate.reset(delegate); }
-
-    int addButtonWithTitle(const QString& title);
-    int numberOfButtons() const { return int(m_buttonTitles.size()); }
-    // An empty text for an index out of range.
-    QString buttonTitleAtIndex(int index) const { return m_buttonTitles.value(index); }
-    int cancelButtonIndex() const { return m_cancelIndex; }
-    void setCancelButtonIndex(int index);
-    int firstOtherButtonIndex() const;
+    int firstOtherButtonIndex() const { return firstButtonIndexBesides(-1); }
 
     Style alertViewStyle() const { return m_style; }
     void setAlertViewStyle(Style style);
     // The text field of the text-input styles (index 0), else nullptr.
     TextField* textFieldAtIndex(int index) const;
 
-    // True from `show` until the box is gone. (Hides QGraphicsItem::isVisible on purpose.)
-    bool isVisible() const { return m_visible; }
     void show();
-    // Dismisses without a click (no clicked callback); the will/did-dismiss callbacks come.
-    void dismissWithClickedButtonIndexAnimated(int buttonIndex, bool animated);
-
-    // The dimming layer under the box while shown.
-    View* dimmingView() const { return m_dim.data(); }
 
     void drawRect(QPainter& painter, const QRectF& rect) override;
 
 private:
-    void rebuild();
-    void buttonTapped(int index);
-    void finishDismissal(int buttonIndex);
+    // ButtonBoxView: each step goes on to the delegate.
+    void willPresent() override;
+    void didPresent() override;
+    void clickedButton(int buttonIndex) override;
+    void willDismiss(int buttonIndex) override;
+    void didDismiss(int buttonIndex) override;
+    Motion dismissal() override;
+    void rebuild() override;
     QPointF restingCenter() const;
 
-    QString m_title;
     QString m_message;
     DelegatePointer<AlertViewDelegate> m_delegate;
-    QStringList m_buttonTitles;
-    int m_cancelIndex = -1;
     Style m_style = Style::Default;
     QPointer<TextField> m_textField;
-    bool m_visible = false;
-    bool m_dismissing = false;
-    bool m_releaseWhenDismissed = false;
-    QPointer<View> m_dim;
-    QList<QPointer<View>> m_parts;  // labels and buttons, remade on changes
 };
 
 }  // namespace platform

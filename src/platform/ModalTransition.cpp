@@ -40,13 +40,35 @@ struct Saved {
     }
 };
 
-// Runs `first` then `second` as two animation blocks of `seconds` each, then `done`.
-void twoPhases(double seconds, std::function<void()> first, std::function<void()> second,
-               std::function<void()> done) {
+// Runs `done`, then gives `leaving` (the view that went off screen) its model geometry back.
+std::function<void()> restoringAfter(View* leaving, std::function<void()> done) {
+    return [saved = Saved(leaving), done = std::move(done)] {
+        if (done) {
+            done();
+        }
+        saved.restore();
+    };
+}
+
+// Folds `out` to a line, then unfolds `in` to `end`, each half of the flip's time; then `done`.
+void flip(View* out, View* in, const QTransform& end, std::function<void()> done) {
+    const double seconds = ModalTransition::kFlipSeconds / 2;
     Animation::animate(
-        seconds, first,
-        [second, done, seconds](bool) {
-            Animation::animate(seconds, second, [done](bool) { done(); });
+        seconds,
+        [out = QPointer<View>(out)] {
+            if (out) {
+                out->setViewTransform(kFolded);
+            }
+        },
+        [seconds, in = QPointer<View>(in), end, done = std::move(done)](bool) {
+            Animation::animate(
+                seconds,
+                [in, end] {
+                    if (in) {
+                        in->setViewTransform(end);
+                    }
+                },
+                [done](bool) { done(); });
         },
         Animation::Curve::EaseIn);
 }
@@ -55,19 +77,12 @@ void twoPhases(double seconds, std::function<void()> first, std::function<void()
 
 void ModalTransition::present(Style style, View* covered, View* incoming, bool animated,
                               std::function<void()> done) {
-    const Saved savedCovered(covered);
-    auto finish = [savedCovered, done] {
-        if (done) {
-            done();
-        }
-        savedCovered.restore();
-    };
+    const std::function<void()> finish = restoringAfter(covered, std::move(done));
     if (!animated || !incoming) {
         finish();
         return;
     }
     QPointer<View> in(incoming);
-    QPointer<View> out(covered);
     switch (style) {
         case Style::CoverVertical: {
             const QPointF end = incoming->center();
@@ -88,19 +103,7 @@ void ModalTransition::present(Style style, View* covered, View* incoming, bool a
         case Style::FlipHorizontal: {
             const QTransform end = incoming->viewTransform();
             incoming->setViewTransform(kFolded);
-            twoPhases(
-                kFlipSeconds / 2,
-                [out] {
-                    if (out) {
-                        out->setViewTransform(kFolded);
-                    }
-                },
-                [in, end] {
-                    if (in) {
-                        in->setViewTransform(end);
-                    }
-                },
-                finish);
+            flip(covered, incoming, end, finish);
             return;
         }
     }
@@ -108,19 +111,12 @@ void ModalTransition::present(Style style, View* covered, View* incoming, bool a
 
 void ModalTransition::dismiss(Style style, View* outgoing, View* uncovered, bool animated,
                               std::function<void()> done) {
-    const Saved savedOutgoing(outgoing);
-    auto finish = [savedOutgoing, done] {
-        if (done) {
-            done();
-        }
-        savedOutgoing.restore();
-    };
+    const std::function<void()> finish = restoringAfter(outgoing, std::move(done));
     if (!animated || !outgoing) {
         finish();
         return;
     }
     QPointer<View> out(outgoing);
-    QPointer<View> in(uncovered);
     switch (style) {
         case Style::CoverVertical: {
             const QPointF end = outgoing->center() + QPointF(0, travelHeight(outgoing));
@@ -138,19 +134,7 @@ void ModalTransition::dismiss(Style style, View* outgoing, View* uncovered, bool
             if (uncovered) {
                 uncovered->setViewTransform(kFolded);
             }
-            twoPhases(
-                kFlipSeconds / 2,
-                [out] {
-                    if (out) {
-                        out->setViewTransform(kFolded);
-                    }
-                },
-                [in, end] {
-                    if (in) {
-                        in->setViewTransform(end);
-                    }
-                },
-                finish);
+            flip(outgoing, uncovered, end, finish);
             return;
         }
     }

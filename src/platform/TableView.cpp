@@ -68,28 +68,18 @@ void TableView::setSectionFooterHeight(qreal height) {
 }
 
 void TableView::setTableHeaderView(View* view) {
-    if (view == m_tableHeaderView) {
-        return;
-    }
-    if (m_tableHeaderView) {
-        m_tableHeaderView->removeFromSuperview();
-    }
-    m_tableHeaderView = view;
-    if (view) {
-        addSubview(view);
-    }
-    buildLayout();
-    layoutContents();
+    replaceTableHeaderOrFooter(m_tableHeaderView, view);
 }
 
 void TableView::setTableFooterView(View* view) {
-    if (view == m_tableFooterView) {
+    replaceTableHeaderOrFooter(m_tableFooterView, view);
+}
+
+// Both scroll with the rows: a new one moves everything below it.
+void TableView::replaceTableHeaderOrFooter(QPointer<View>& slot, View* view) {
+    if (!replaceKeptSubview(slot, view)) {
         return;
     }
-    if (m_tableFooterView) {
-        m_tableFooterView->removeFromSuperview();
-    }
-    m_tableFooterView = view;
     if (view) {
         addSubview(view);
     }
@@ -98,13 +88,9 @@ void TableView::setTableFooterView(View* view) {
 }
 
 void TableView::setBackgroundView(View* view) {
-    if (view == m_backgroundView) {
+    if (!replaceKeptSubview(m_backgroundView, view)) {
         return;
     }
-    if (m_backgroundView) {
-        m_backgroundView->removeFromSuperview();
-    }
-    m_backgroundView = view;
     if (view) {
         insertSubviewAtIndex(view, 0);
         view->setFrame(bounds());

@@ -136,6 +136,7 @@ private:
     void rebuildLayout();
     void buildLayout();
     void forgetSectionViews();
+    void replaceTableHeaderOrFooter(QPointer<View>& slot, View* view);
     void layoutContents();
     void layoutCells();
     void placeSectionViews();

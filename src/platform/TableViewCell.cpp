@@ -110,13 +110,9 @@ ImageView* TableViewCell::imageView() {
 }
 
 void TableViewCell::setBackgroundView(View* view) {
-    if (view == m_backgroundView) {
+    if (!replaceKeptSubview(m_backgroundView, view)) {
         return;
     }
-    if (m_backgroundView) {
-        m_backgroundView->removeFromSuperview();
-    }
-    m_backgroundView = view;
     if (view) {
         insertSubviewAtIndex(view, 0);
         view->setFrame(bounds());
@@ -125,13 +121,9 @@ void TableViewCell::setBackgroundView(View* view) {
 }
 
 void TableViewCell::setSelectedBackgroundView(View* view) {
-    if (view == m_selectedBackgroundView) {
+    if (!replaceKeptSubview(m_selectedBackgroundView, view)) {
         return;
     }
-    if (m_selectedBackgroundView) {
-        m_selectedBackgroundView->removeFromSuperview();
-    }
-    m_selectedBackgroundView = view;
     if (view) {
         insertSubviewBelowSubview(view, m_contentView);
         view->setFrame(bounds());
@@ -145,17 +137,30 @@ void TableViewCell::setAccessoryType(TableViewCellAccessoryType type) {
 }
 
 void TableViewCell::setAccessoryView(View* view) {
-    if (view == m_accessoryView) {
+    if (!replaceKeptSubview(m_accessoryView, view)) {
         return;
     }
-    if (m_accessoryView) {
-        m_accessoryView->removeFromSuperview();
-    }
-    m_accessoryView = view;
     if (view) {
         addSubview(view);
     }
     refreshAccessory();
+}
+
+TableCellControl* TableViewCell::addControl(TableCellControl::Kind kind,
+                                            void (TableView::*tapped)(TableViewCell*)) {
+    auto* control = new TableCellControl(kind, this);
+    addSubview(control);
+    if (tapped) {
+        control->addTarget(
+            this,
+            [this, tapped] {
+                if (m_table) {
+                    (m_table.data()->*tapped)(this);
+                }
+            },
+            ControlEvent::TouchUpInside);
+    }
+    return control;
 }
 
 void TableViewCell::refreshAccessory() {
@@ -170,18 +175,9 @@ void TableViewCell::refreshAccessory() {
         m_builtInAccessory = nullptr;
     }
     if (builtIn && !m_builtInAccessory) {
-        m_builtInAccessory = new TableCellControl(kind, this);
-        addSubview(m_builtInAccessory);
-        if (kind == Kind::DetailDisclosureButton) {
-            m_builtInAccessory->addTarget(
-                this,
-                [this] {
-                    if (m_table) {
-                        m_table->accessoryButtonTapped(this);
-                    }
-                },
-                ControlEvent::TouchUpInside);
-        }
+        m_builtInAccessory = addControl(kind, kind == Kind::DetailDisclosureButton
+                                                  ? &TableView::accessoryButtonTapped
+                                                  : nullptr);
     }
     setNeedsLayout();
 }
@@ -248,16 +244,7 @@ void TableViewCell::setEditingControls(TableViewCellEditingStyle style, bool sho
         m_editingControl = nullptr;
     }
     if (circle && !m_editingControl) {
-        m_editingControl = new TableCellControl(kind, this);
-        addSubview(m_editingControl);
-        m_editingControl->addTarget(
-            this,
-            [this] {
-                if (m_table) {
-                    m_table->editingControlTapped(this);
-                }
-            },
-            ControlEvent::TouchUpInside);
+        m_editingControl = addControl(kind, &TableView::editingControlTapped);
     }
     const bool handle = m_editing && showsReorder;
     if (m_reorderControl && !handle) {
@@ -265,8 +252,7 @@ void TableViewCell::setEditingControls(TableViewCellEditingStyle style, bool sho
         m_reorderControl = nullptr;
     }
     if (handle && !m_reorderControl) {
-        m_reorderControl = new TableCellControl(Kind::ReorderHandle, this);
-        addSubview(m_reorderControl);
+        m_reorderControl = addControl(Kind::ReorderHandle);
     }
     setNeedsLayout();
 }
@@ -284,16 +270,8 @@ void TableViewCell::setDeleteConfirmation(bool shown, const QString& title) {
         return;
     }
     if (!m_confirmation) {
-        m_confirmation = new TableCellControl(TableCellControl::Kind::DeleteConfirmation, this);
-        addSubview(m_confirmation);
-        m_confirmation->addTarget(
-            this,
-            [this] {
-                if (m_table) {
-                    m_table->deleteConfirmationTapped(this);
-                }
-            },
-            ControlEvent::TouchUpInside);
+        m_confirmation = addControl(TableCellControl::Kind::DeleteConfirmation,
+                                    &TableView::deleteConfirmationTapped);
     }
     m_confirmation->setTitle(title);
     m_confirmation->sizeToFit();

@@ -14,13 +14,13 @@
 #include <QPointer>
 #include <QString>
 
+#include "platform/TableCellControl.h"
 #include "platform/View.h"
 
 namespace platform {
 
 class ImageView;
 class Label;
-class TableCellControl;
 class TableView;
 
 enum class TableViewCellStyle { Default, Value1, Value2, Subtitle };
@@ -99,6 +99,9 @@ private:
     void setDeleteConfirmation(bool shown, const QString& title);
     TableCellControl* reorderControl() const { return m_reorderControl; }
 
+    // Adds a control of the cell's own; a tap on it goes to the table's `tapped` when given.
+    TableCellControl* addControl(TableCellControl::Kind kind,
+                                 void (TableView::*tapped)(TableViewCell*) = nullptr);
     void refreshHighlight();
     void refreshAccessory();
     void layoutLabels(const QRectF& area);

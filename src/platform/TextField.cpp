@@ -3,7 +3,6 @@
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QPainter>
 
 #include "platform/TextEditKey.h"
@@ -113,10 +112,7 @@ void TextField::setSecureTextEntry(bool secure) {
 }
 
 void TextField::setLeftView(View* view) {
-    if (m_leftView && m_leftView != view) {
-        m_leftView->removeFromSuperview();
-    }
-    m_leftView = view;
+    replaceKeptSubview(m_leftView, view);
     if (view) {
         addSubview(view);
     }
@@ -129,10 +125,7 @@ void TextField::setLeftViewMode(TextFieldViewMode mode) {
 }
 
 void TextField::setRightView(View* view) {
-    if (m_rightView && m_rightView != view) {
-        m_rightView->removeFromSuperview();
-    }
-    m_rightView = view;
+    replaceKeptSubview(m_rightView, view);
     if (view) {
         addSubview(view);
     }
@@ -154,9 +147,9 @@ bool TextField::shows(TextFieldViewMode mode) const {
         case TextFieldViewMode::Never:
             return false;
         case TextFieldViewMode::WhileEditing:
-            return m_editing;
+            return isEditing();
         case TextFieldViewMode::UnlessEditing:
-            return !m_editing;
+            return !isEditing();
         case TextFieldViewMode::Always:
             return true;
     }
@@ -228,7 +221,7 @@ QRectF TextField::textRectForBounds(const QRectF& box) const {
 qreal TextField::textOriginX(const QRectF& area) const {
     const qreal width = QFontMetricsF(m_font).horizontalAdvance(shownText());
     if (width > area.width()) {
-        return area.left() - (m_editing ? m_scroll : 0);
+        return area.left() - (isEditing() ? m_scroll : 0);
     }
     switch (m_alignment) {
         case TextAlignment::Left:
@@ -285,62 +278,38 @@ int TextField::positionAt(qreal x) const {
 
 // Editing ----------------------------------------------------------------------------------------
 
-bool TextField::becomeFirstResponder() {
-    if (isFirstResponder()) {
-        return true;
-    }
-    if (!isEnabled()) {
-        return false;
-    }
-    QPointer<TextField> self(this);
-    if (delegate() && !delegate()->textFieldShouldBeginEditing(this)) {
-        return false;
-    }
-    if (!self) {
-        return false;
-    }
-    return Keyboard::shared().takeFocus(this, [this, self] {
-        m_editing = true;
-        m_cursor = m_anchor = int(m_text.size());
-        setFocus(Qt::OtherFocusReason);
-        scrollCursorIntoView();
-        refreshSideViews();
-        if (delegate()) {
-            delegate()->textFieldDidBeginEditing(this);
-        }
-        if (self) {
-            sendActionsForControlEvents(ControlEvent::EditingDidBegin);
-        }
-    });
+bool TextField::shouldBeginEditing() {
+    return !delegate() || delegate()->textFieldShouldBeginEditing(this);
 }
 
-bool TextField::resignFocus(bool force) {
-    if (!m_editing) {
-        Keyboard::shared().releaseFocus(this);
-        return true;
-    }
+bool TextField::shouldEndEditing() {
+    return !delegate() || delegate()->textFieldShouldEndEditing(this);
+}
+
+void TextField::didBeginEditing() {
+    m_cursor = m_anchor = int(m_text.size());
+    scrollCursorIntoView();
+    refreshSideViews();
     QPointer<TextField> self(this);
-    if (!force && delegate() && !delegate()->textFieldShouldEndEditing(this)) {
-        return false;
+    if (delegate()) {
+        delegate()->textFieldDidBeginEditing(this);
     }
-    if (!self) {
-        return true;
+    if (self) {
+        sendActionsForControlEvents(ControlEvent::EditingDidBegin);
     }
-    m_editing = false;
+}
+
+void TextField::didEndEditing() {
     m_anchor = m_cursor;
     m_scroll = 0;
-    clearFocus();
     refreshSideViews();
+    QPointer<TextField> self(this);
     if (delegate()) {
         delegate()->textFieldDidEndEditing(this);
     }
     if (self) {
         sendActionsForControlEvents(ControlEvent::EditingDidEnd);
     }
-    if (self) {
-        Keyboard::shared().releaseFocus(this);
-    }
-    return true;
 }
 
 bool TextField::replaceRange(int start, int length, QString replacement) {
@@ -391,7 +360,7 @@ void TextField::clearPressed() {
     if (changed) {
         sendActionsForControlEvents(ControlEvent::EditingChanged);
     }
-    if (self && !m_editing) {
+    if (self && !isEditing()) {
         becomeFirstResponder();
     }
 }
@@ -406,21 +375,11 @@ void TextField::touchesEnded(const TouchList& touches) {
     }
     if (clearButtonShown() && clearButtonRectForBounds(bounds()).contains(at)) {
         clearPressed();
-    } else if (!m_editing) {
+    } else if (!isEditing()) {
         becomeFirstResponder();
     } else {
         moveCursor(positionAt(at.x()), false);
     }
-}
-
-void TextField::keyPressEvent(QKeyEvent* event) {
-    const TextEditKey key = TextEditKey::fromKeyEvent(*event);
-    if (!m_editing || key.action == TextEditKey::Action::None) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    handleKey(key);
 }
 
 void TextField::handleKey(const TextEditKey& key) {
@@ -584,7 +543,7 @@ void TextField::drawRect(QPainter& painter, const QRectF&) {
         }
     } else {
         const TextRange selection = selectedRange();
-        if (m_editing && selection.length > 0) {
+        if (isEditing() && selection.length > 0) {
             const qreal from = origin + advanceTo(selection.location);
             const qreal to = origin + advanceTo(selection.end());
             painter.fillRect(QRectF(from, y, to - from, lineHeight), kSelectionColor);
@@ -592,7 +551,7 @@ void TextField::drawRect(QPainter& painter, const QRectF&) {
         painter.setPen(m_textColor);
         painter.drawText(QPointF(origin, y + metrics.ascent()), shownText());
     }
-    if (m_editing) {
+    if (isEditing()) {
         const qreal x = origin + (m_text.isEmpty() ? 0 : advanceTo(m_cursor));
         painter.fillRect(QRectF(x - 1, y, 2, lineHeight), kCursorColor);
     }

@@ -24,15 +24,14 @@
 #include "platform/ImageLoader.h"
 #include "platform/Keyboard.h"
 #include "platform/TextFieldDelegate.h"
+#include "platform/TextInputResponder.h"
 
 namespace platform {
-
-struct TextEditKey;
 
 enum class TextBorderStyle { None, Line, Bezel, RoundedRect };
 enum class TextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };
 
-class TextField : public Control, public Keyboard::Responder {
+class TextField : public Control, public TextInputResponder {
     Q_OBJECT
 public:
     explicit TextField(const QRectF& frame = {}, QObject* parent = nullptr);
@@ -75,10 +74,6 @@ public:
     TextFieldViewMode rightViewMode() const { return m_rightViewMode; }
     void setRightViewMode(TextFieldViewMode mode);
 
-    bool isEditing() const { return m_editing; }
-    bool becomeFirstResponder();
-    bool resignFirstResponder() { return resignFocus(false); }
-    bool isFirstResponder() const { return Keyboard::shared().isFirstResponder(this); }
     // The cursor (the selection's moving end) and the selection, in UTF-16 units.
     int cursorPosition() const { return m_cursor; }
     TextRange selectedRange() const;
@@ -94,18 +89,24 @@ public:
 
     // Keyboard::Responder
     View* responderView() override { return this; }
-    bool resignFocus(bool force) override;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override { handleKeyPress(event); }
 
 private:
+    // TextInputResponder
+    bool canBeginEditing() const override { return isEnabled(); }
+    bool shouldBeginEditing() override;
+    bool shouldEndEditing() override;
+    void didBeginEditing() override;
+    void didEndEditing() override;
+    void handleKey(const TextEditKey& key) override;
+
     bool shows(TextFieldViewMode mode) const;
     bool clearButtonShown() const;
     QString shownText() const;
     // Replaces [start, start + length) after asking the delegate; false when it refused.
     bool replaceRange(int start, int length, QString replacement);
-    void handleKey(const TextEditKey& key);
     void moveCursor(int to, bool extend);
     int positionAt(qreal x) const;
     qreal textOriginX(const QRectF& area) const;
@@ -130,7 +131,6 @@ private:
     TextFieldViewMode m_leftViewMode = TextFieldViewMode::Never;
     TextFieldViewMode m_rightViewMode = TextFieldViewMode::Never;
 
-    bool m_editing = false;
     int m_cursor = 0;
     int m_anchor = 0;    // the selection's other end (== m_cursor when nothing is selected)
     qreal m_scroll = 0;  // how far long text is shifted left to keep the cursor in sight

@@ -3,7 +3,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -90,7 +89,7 @@ void TextView::setTextAlignment(TextAlignment alignment) {
 
 void TextView::setEditable(bool editable) {
     m_editable = editable;
-    if (!editable && m_editing) {
+    if (!editable && isEditing()) {
         resignFocus(true);
     }
 }
@@ -161,53 +160,27 @@ int TextView::positionAt(const QPointF& contentPoint) const {
 
 // Editing ----------------------------------------------------------------------------------------
 
-bool TextView::becomeFirstResponder() {
-    if (isFirstResponder()) {
-        return true;
-    }
-    if (!m_editable) {
-        return false;
-    }
-    QPointer<TextView> self(this);
-    if (delegate() && !delegate()->textViewShouldBeginEditing(this)) {
-        return false;
-    }
-    if (!self) {
-        return false;
-    }
-    return Keyboard::shared().takeFocus(this, [this, self] {
-        m_editing = true;
-        setFocus(Qt::OtherFocusReason);
-        update();
-        if (delegate()) {
-            delegate()->textViewDidBeginEditing(this);
-        }
-    });
+bool TextView::shouldBeginEditing() {
+    return !delegate() || delegate()->textViewShouldBeginEditing(this);
 }
 
-bool TextView::resignFocus(bool force) {
-    if (!m_editing) {
-        Keyboard::shared().releaseFocus(this);
-        return true;
+bool TextView::shouldEndEditing() {
+    return !delegate() || delegate()->textViewShouldEndEditing(this);
+}
+
+void TextView::didBeginEditing() {
+    update();
+    if (delegate()) {
+        delegate()->textViewDidBeginEditing(this);
     }
-    QPointer<TextView> self(this);
-    if (!force && delegate() && !delegate()->textViewShouldEndEditing(this)) {
-        return false;
-    }
-    if (!self) {
-        return true;
-    }
-    m_editing = false;
+}
+
+void TextView::didEndEditing() {
     m_cursor.clearSelection();
-    clearFocus();
     update();
     if (delegate()) {
         delegate()->textViewDidEndEditing(this);
     }
-    if (self) {
-        Keyboard::shared().releaseFocus(this);
-    }
-    return true;
 }
 
 bool TextView::replace(int start, int end, const QString& replacement) {
@@ -254,16 +227,6 @@ void TextView::selectionChangedByUser() {
     if (delegate()) {
         delegate()->textViewDidChangeSelection(this);
     }
-}
-
-void TextView::keyPressEvent(QKeyEvent* event) {
-    const TextEditKey key = TextEditKey::fromKeyEvent(*event);
-    if (!m_editing || key.action == TextEditKey::Action::None) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    handleKey(key);
 }
 
 void TextView::handleKey(const TextEditKey& key) {
@@ -361,10 +324,10 @@ void TextView::touchesEnded(const TouchList& touches) {
     if (!bounds().contains(at)) {
         return;
     }
-    if (!m_editing && !becomeFirstResponder()) {
+    if (!isEditing() && !becomeFirstResponder()) {
         return;
     }
-    if (self && m_editing) {
+    if (self && isEditing()) {
         m_cursor.setPosition(positionAt(at));
         selectionChangedByUser();
     }
@@ -376,7 +339,7 @@ void TextView::drawRect(QPainter& painter, const QRectF& rect) {
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette.setColor(QPalette::Text, m_textColor);
     context.clip = rect.translated(-kTextInset, -kTextInset);
-    if (m_editing && m_cursor.hasSelection()) {
+    if (isEditing() && m_cursor.hasSelection()) {
         QAbstractTextDocumentLayout::Selection selection;
         selection.cursor = m_cursor;
         selection.format.setBackground(kSelectionColor);
@@ -385,7 +348,7 @@ void TextView::drawRect(QPainter& painter, const QRectF& rect) {
     }
     m_document->documentLayout()->draw(&painter, context);
     painter.restore();
-    if (m_editing) {
+    if (isEditing()) {
         painter.fillRect(caretRectForPosition(m_cursor.position()), kCursorColor);
     }
 }

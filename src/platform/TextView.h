@@ -17,6 +17,7 @@
 #include "platform/Font.h"
 #include "platform/Keyboard.h"
 #include "platform/ScrollView.h"
+#include "platform/TextInputResponder.h"
 #include "platform/TextRange.h"
 #include "platform/TextViewDelegate.h"
 
@@ -24,9 +25,7 @@ class QTextDocument;
 
 namespace platform {
 
-struct TextEditKey;
-
-class TextView : public ScrollView, public Keyboard::Responder {
+class TextView : public ScrollView, public TextInputResponder {
     Q_OBJECT
 public:
     static constexpr qreal kTextInset = 8;
@@ -56,11 +55,6 @@ public:
     // Where the cursor is drawn at `position`, in content coordinates.
     QRectF caretRectForPosition(int position) const;
 
-    bool isEditing() const { return m_editing; }
-    bool becomeFirstResponder();
-    bool resignFirstResponder() { return resignFocus(false); }
-    bool isFirstResponder() const { return Keyboard::shared().isFirstResponder(this); }
-
     QString displayedText() const override { return text(); }
     void drawRect(QPainter& painter, const QRectF& rect) override;
     void touchesBegan(const TouchList& touches) override;
@@ -68,17 +62,23 @@ public:
 
     // Keyboard::Responder
     View* responderView() override { return this; }
-    bool resignFocus(bool force) override;
 
 protected:
     void boundsDidChange() override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override { handleKeyPress(event); }
 
 private:
+    // TextInputResponder
+    bool canBeginEditing() const override { return m_editable; }
+    bool shouldBeginEditing() override;
+    bool shouldEndEditing() override;
+    void didBeginEditing() override;
+    void didEndEditing() override;
+    void handleKey(const TextEditKey& key) override;
+
     void relayout();
     int positionAt(const QPointF& contentPoint) const;
     bool replace(int start, int end, const QString& replacement);
-    void handleKey(const TextEditKey& key);
     void moveCursor(QTextCursor::MoveOperation operation, bool extend);
     void selectionChangedByUser();
     void showCursor();
@@ -90,7 +90,6 @@ private:
     QColor m_textColor = Qt::black;
     TextAlignment m_alignment = TextAlignment::Left;
     bool m_editable = true;
-    bool m_editing = false;
     bool m_tapStoppedScrolling = false;
     qreal m_laidOutWidth = -1;
 };

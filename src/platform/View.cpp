@@ -290,6 +290,17 @@ void View::removeFromSuperview() {
     }
 }
 
+bool View::replaceKeptSubview(QPointer<View>& slot, View* view) {
+    if (slot == view) {
+        return false;
+    }
+    if (slot) {
+        slot->removeFromSuperview();
+    }
+    slot = view;
+    return true;
+}
+
 void View::bringSubviewToFront(View* view) {
     if (m_subviews.removeOne(view)) {
         m_subviews.append(view);

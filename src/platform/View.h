@@ -154,6 +154,10 @@ signals:
 
 protected:
     void resizeSubviewsWithOldSize(const QSizeF& oldSize);
+    // For a subview kept in a place of its own (a header, a background): the one in `slot` leaves
+    // its superview and `view` takes the slot; adding `view` is the caller's. False, and nothing
+    // changes, when `view` is there already.
+    static bool replaceKeptSubview(QPointer<View>& slot, View* view);
 
 private:
     friend class Animation;

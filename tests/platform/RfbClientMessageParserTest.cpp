@@ -1,27 +1,17 @@
 #include "platform/RfbClientMessageParser.h"
 
-#include <QtEndian>
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "support/RfbHelpers.h"
 
 namespace {
 
 using platform::RfbClientMessageParser;
 namespace rfb = platform::rfb;
-
-QByteArray u16(quint16 value) {
-    QByteArray bytes(2, '\0');
-    qToBigEndian(value, bytes.data());
-    return bytes;
-}
-
-QByteArray u32(quint32 value) {
-    QByteArray bytes(4, '\0');
-    qToBigEndian(value, bytes.data());
-    return bytes;
-}
+using testsupport::u16;
+using testsupport::u32;
 
 QByteArray cutText(quint32 length) {
     return QByteArray("\x06\0\0\0", 4) + u32(length) + QByteArray(qsizetype(length), 'c');

@@ -16,29 +16,20 @@
 #include "platform/View.h"
 #include "support/LogCapture.h"
 #include "support/PlatformTest.h"
+#include "support/RfbHelpers.h"
 #include "support/UiHelpers.h"
 
 namespace {
 
 using platform::RfbServer;
 using platform::rfb::PixelFormat;
+using testsupport::u16;
+using testsupport::u32;
 
 constexpr int kNeverMs = 20000;
 const QColor kBackground(200, 30, 40);
 const QColor kPanel(20, 60, 220);
 const QRect kPanelRect(32, 16, 16, 16);
-
-QByteArray u16(quint16 value) {
-    QByteArray bytes(2, '\0');
-    qToBigEndian(value, bytes.data());
-    return bytes;
-}
-
-QByteArray u32(quint32 value) {
-    QByteArray bytes(4, '\0');
-    qToBigEndian(value, bytes.data());
-    return bytes;
-}
 
 QByteArray setPixelFormat(const PixelFormat& f) {
     return QByteArray(4, '\0') + char(f.bitsPerPixel) + char(f.depth) + char(f.bigEndian) +
