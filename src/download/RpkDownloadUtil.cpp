@@ -1,0 +1,8 @@
+#include "download/RpkDownloadUtil.h"
+
+#include "platform/Sandbox.h"
+
+QString RpkDownloadUtil::dataFilePath(const QString& relativePath) {
+    const QString documents = platform::Sandbox::documentsPath();
+    return relativePath.isEmpty() ? documents : documents + QLatin1Char('/') + relativePath;
+}

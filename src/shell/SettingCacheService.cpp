@@ -1,0 +1,23 @@
+#include "shell/SettingCacheService.h"
+
+#include <utility>
+
+#include "shell/PubSettingDO.h"
+
+SettingCacheService& SettingCacheService::sharedSettingCacheService() {
+    // Function-local statics are made once, under the compiler's lock.
+    static SettingCacheService service;
+    return service;
+}
+
+SettingCacheService::SettingCacheService() = default;
+
+SettingCacheService::~SettingCacheService() = default;
+
+void SettingCacheService::setSettingDO(std::shared_ptr<PubSettingDO> settingDO) {
+    m_settingDO = std::move(settingDO);
+}
+
+void SettingCacheService::setHintViewController(platform::ViewController* hintViewController) {
+    m_hintViewController = hintViewController;
+}

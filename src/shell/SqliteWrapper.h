@@ -1,0 +1,119 @@
+// One connection to a SQLite database file: positional "?" statements with QVariant arguments,
+// result rows as maps keyed by column name, transactions and the busy rule.
+//
+// The main database ("db.sqlite") uses the process-wide instance from getInstense(). The class
+// itself is an ordinary one with a public constructor, so a second database file (the device
+// link's) gets its own process-wide instance of the same class instead of a copy of this code.
+// Instances are neither copied nor moved: services hold references to them.
+//
+// Arguments bind by kind: null/invalid → NULL; Bool → 0/1; Int, Long → 64-bit INTEGER; Float,
+// Double → REAL; the other integer kinds → TEXT of the decimal number; QDateTime → REAL seconds
+// since 1970 (an invalid one → NULL); QByteArray → BLOB; anything else → TEXT of toString().
+// Columns read back as: INTEGER → int (qlonglong outside the 32-bit range), REAL → double,
+// TEXT → QString, BLOB → QByteArray, NULL → QVariant::fromValue(nullptr).
+//
+// Every failure is logged here and reported as false or std::nullopt. Not thread-safe: use one
+// connection from one thread at a time.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <cstddef>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+using SqlRows = QList<QVariantMap>;
+
+class SqliteWrapper {
+public:
+    // Whether open() may create a missing file; a seeded database must not be replaced by an
+    // empty one.
+    enum class OpenMode { CreateIfMissing, ExistingOnly };
+
+    SqliteWrapper();                              // closed
+    explicit SqliteWrapper(const QString& path);  // opens path (check filePath() for success)
+    ~SqliteWrapper();
+    SqliteWrapper(const SqliteWrapper&) = delete;
+    SqliteWrapper& operator=(const SqliteWrapper&) = delete;
+
+    // The main database's connection, made on first use; it lives until the process ends.
+    static SqliteWrapper& getInstense();
+
+    [[nodiscard]] bool open(const QString& path, OpenMode mode = OpenMode::CreateIfMissing);
+    void close();
+    QString filePath() const { return m_filePath; }  // empty while closed
+
+    int busyRetryTimeout() const { return m_busyRetryTimeout; }
+    void setBusyRetryTimeout(int tries) { m_busyRetryTimeout = tries; }
+
+    [[nodiscard]] bool executeNonQueryArguments(const QString& sql, const QVariantList& arguments);
+    // Empty list when nothing matches; std::nullopt when the statement failed.
+    [[nodiscard]] std::optional<SqlRows> executeQueryArguments(const QString& sql,
+                                                               const QVariantList& arguments);
+
+    // One argument per "?" character of sql, in order; surplus arguments are ignored.
+    template <typename... Args>
+    [[nodiscard]] bool executeNonQuery(const QString& sql, Args&&... args) {
+        return executeNonQueryArguments(sql, argumentsFor(sql, std::forward<Args>(args)...));
+    }
+    template <typename... Args>
+    [[nodiscard]] std::optional<SqlRows> executeQuery(const QString& sql, Args&&... args) {
+        return executeQueryArguments(sql, argumentsFor(sql, std::forward<Args>(args)...));
+    }
+
+    [[nodiscard]] bool beginTransaction();  // exclusive
+    [[nodiscard]] bool beginDeferredTransaction();
+    [[nodiscard]] bool commit();
+    [[nodiscard]] bool rollback();
+
+    QString errorMessage() const;
+    int errorCode() const;
+
+    static QString createUuid();  // 36 upper-case hex digits and hyphens
+    static QString version();     // the SQLite library's version text
+
+    template <typename... Args>
+    static QVariantList argumentsFor(const QString& sql, Args&&... args) {
+        QVariantList all{toArgument(std::forward<Args>(args))...};
+        return all.mid(0, sql.count(QLatin1Char('?')));
+    }
+
+private:
+    template <typename T>
+    static QVariant toArgument(T&& value) {
+        using U = std::remove_cvref_t<T>;
+        if constexpr (std::is_same_v<U, QVariant>) {
+            return value;
+        } else if constexpr (std::is_same_v<U, std::nullptr_t>) {
+            return QVariant::fromValue(nullptr);
+        } else if constexpr (std::is_convertible_v<U, const char*>) {
+            return QString::fromUtf8(value);
+        } else {
+            return QVariant::fromValue(std::forward<T>(value));
+        }
+    }
+
+    template <typename Operation>
+    int retryWhileBusy(Operation operation) const;
+    void logBusy() const;
+
+    bool prepareSqlInStatament(const QString& sql, sqlite3_stmt** statement);
+    bool bindArguments(sqlite3_stmt* statement, const QVariantList& arguments, const QString& sql);
+    int bindObjectToColumnInStatament(const QVariant& value, int column, sqlite3_stmt* statement);
+    enum class Step { Row, Done, Failed };
+    Step hasData(sqlite3_stmt* statement);
+    bool executeStatament(sqlite3_stmt* statement);
+    static QVariant columnDataColumnIndex(sqlite3_stmt* statement, int column);
+
+    int m_busyRetryTimeout = 1;
+    QString m_filePath;
+    sqlite3* m_db = nullptr;
+};
