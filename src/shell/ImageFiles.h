@@ -1,0 +1,56 @@
+// Loading pictures from files and the package, and writing them as JPEG files.
+//
+// Every loader applies the file's EXIF orientation (all eight, mirrored ones included), so the
+// images it returns are upright. JPEG files are decoded with libturbojpeg (JpegDecoder); other
+// formats with Qt's readers. A missing or undecodable file gives a null image (nothing logged:
+// callers poll for files that are still being written).
+//
+// The writers replace the whole file at once (a temporary file renamed over the old one) and
+// report failure with false and a log line; the folder must already exist. All functions are
+// re-entrant and may run on workers.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+// The image in the file at `path`, upright; null when missing or not an image.
+[[nodiscard]] QImage loadImageFromDocWithFullPath(const QString& path);
+
+// The image in the package at <package folder>/<relativePath>; null when missing.
+[[nodiscard]] QImage loadImageFromResource(const QString& relativePath);
+
+// A picture decoded for shrinking, with the upright size of the full picture.
+struct ScaledImage {
+    QImage image;    // upright; null when the file is missing or not an image
+    QSize fullSize;  // the upright size of the picture at full resolution
+};
+
+// Loads a picture that is about to be shrunk into `maxSize` without decoding every pixel: a JPEG
+// far larger than needed is decoded at the smallest DCT scale (1/8, 1/4, 1/2) whose upright size
+// still covers the full picture fitted into `maxSize` (aspect kept, never enlarged; sides rounded
+// up). The image is NOT resampled to the fit: the caller resamples it (for example with
+// straightenAndScaleImageWithRect) and computes sizes from `fullSize`. Other formats, and an empty
+// `maxSize`, load at full size.
+[[nodiscard]] ScaledImage loadImageScaledToFit(const QString& path, const QSize& maxSize);
+
+// JPEG bytes of the image at quality 0..1 (0.7 and 1.0 are the values the system passes). Alpha is
+// dropped as the premultiplied colour (transparent parts come out black). Empty on failure.
+[[nodiscard]] QByteArray encodeJpeg(const QImage& image, float quality);
+
+// Writes `data` to `path` atomically; false (logged) when it cannot.
+[[nodiscard]] bool writeFileAtomically(const QByteArray& data, const QString& path);
+
+// Writes the image as JPEG at quality 0.7, atomically.
+[[nodiscard]] bool saveImageFileWithFullPath(const QImage& image, const QString& path);
+
+// The value that means "no position" for either coordinate.
+inline constexpr double kNoLocationValue = 9999999.0;
+
+// When either value equals kNoLocationValue: the same as saveImageFileWithFullPath. Otherwise
+// JPEG at quality 1.0 with the GPS latitude and longitude tags (JpegExifUtil). When the tags
+// cannot be set, the picture is still written (quality 1.0, without tags) and the failure logged,
+// so no rendition is lost; the result then says whether that write succeeded.
+[[nodiscard]] bool saveImageFileWithFullPathWithLocation(const QImage& image, const QString& path,
+                                                         double latitude, double longitude);
