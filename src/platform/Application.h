@@ -33,6 +33,9 @@ inline constexpr char ApplicationWillEnterForegroundNotification[] =
     "ApplicationWillEnterForegroundNotification";
 inline constexpr char ApplicationWillTerminateNotification[] =
     "ApplicationWillTerminateNotification";
+// Memory runs low. Nothing on a desktop posts it; screens that keep caches listen for it.
+inline constexpr char ApplicationDidReceiveMemoryWarningNotification[] =
+    "ApplicationDidReceiveMemoryWarningNotification";
 
 class Application : public QObject {
     Q_OBJECT

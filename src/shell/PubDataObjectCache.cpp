@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 #include "shell/AlbumSettingDO.h"
 #include "shell/PubFactoryDO.h"
+#include "shell/PubHintViewController.h"
 #include "shell/PubSettingDO.h"
 #include "shell/RuntimeStatusDO.h"
 
@@ -50,7 +51,11 @@ void PubDataObjectCache::setAlbumSettingDO(std::shared_ptr<AlbumSettingDO> album
     assignRecord(m_albumSettingDO, std::move(albumSettingDO), "albumSettingDO");
 }
 
-void PubDataObjectCache::setHintViewController(platform::ViewController* hintViewController) {
+PubHintViewController* PubDataObjectCache::hintViewController() const {
+    return m_hintViewController;
+}
+
+void PubDataObjectCache::setHintViewController(PubHintViewController* hintViewController) {
     m_hintViewController = hintViewController;
 }
 

@@ -8,10 +8,9 @@
 
 #include <memory>
 
-#include "platform/ViewController.h"
-
 class AlbumSettingDO;
 class PubFactoryDO;
+class PubHintViewController;
 class PubSettingDO;
 class RuntimeStatusDO;
 
@@ -26,10 +25,9 @@ public:
     void setSettingDO(std::shared_ptr<PubSettingDO> settingDO);
     std::shared_ptr<AlbumSettingDO> albumSettingDO() const { return m_albumSettingDO; }
     void setAlbumSettingDO(std::shared_ptr<AlbumSettingDO> albumSettingDO);
-    // Set once at launch; null until then. Held as a plain view controller until the hint board
-    // has a class of its own.
-    platform::ViewController* hintViewController() const { return m_hintViewController; }
-    void setHintViewController(platform::ViewController* hintViewController);
+    // Set once at launch; null until then, and once the board is destroyed.
+    PubHintViewController* hintViewController() const;
+    void setHintViewController(PubHintViewController* hintViewController);
     std::shared_ptr<RuntimeStatusDO> runtimeStatusDO() const { return m_runtimeStatusDO; }
     void setRuntimeStatusDO(std::shared_ptr<RuntimeStatusDO> runtimeStatusDO);
 
@@ -45,6 +43,6 @@ private:
     std::shared_ptr<PubFactoryDO> m_factoryDO;
     std::shared_ptr<PubSettingDO> m_settingDO;
     std::shared_ptr<AlbumSettingDO> m_albumSettingDO;
-    QPointer<platform::ViewController> m_hintViewController;
+    QPointer<PubHintViewController> m_hintViewController;
     std::shared_ptr<RuntimeStatusDO> m_runtimeStatusDO;
 };

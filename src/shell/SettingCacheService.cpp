@@ -18,6 +18,6 @@ void SettingCacheService::setSettingDO(std::shared_ptr<PubSettingDO> settingDO) 
     m_settingDO = std::move(settingDO);
 }
 
-void SettingCacheService::setHintViewController(platform::ViewController* hintViewController) {
+void SettingCacheService::setHintViewController(PubHintViewController* hintViewController) {
     m_hintViewController = hintViewController;
 }

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "platform/ViewController.h"
+#include "shell/PubHintViewController.h"
 
 class PubSettingDO;
 
@@ -19,8 +19,8 @@ public:
     std::shared_ptr<PubSettingDO> settingDO() const { return m_settingDO; }
     void setSettingDO(std::shared_ptr<PubSettingDO> settingDO);
     // Held as a plain view controller until the hint board has a class of its own.
-    platform::ViewController* hintViewController() const { return m_hintViewController; }
-    void setHintViewController(platform::ViewController* hintViewController);
+    PubHintViewController* hintViewController() const { return m_hintViewController; }
+    void setHintViewController(PubHintViewController* hintViewController);
 
     SettingCacheService(const SettingCacheService&) = delete;
     SettingCacheService& operator=(const SettingCacheService&) = delete;
@@ -32,5 +32,5 @@ private:
     ~SettingCacheService();
 
     std::shared_ptr<PubSettingDO> m_settingDO;
-    QPointer<platform::ViewController> m_hintViewController;
+    QPointer<PubHintViewController> m_hintViewController;
 };

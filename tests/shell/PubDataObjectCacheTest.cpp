@@ -5,6 +5,7 @@
 #include "platform/UserDefaults.h"
 #include "shell/AlbumSettingDO.h"
 #include "shell/PubFactoryDO.h"
+#include "shell/PubHintViewController.h"
 #include "shell/PubSettingDO.h"
 #include "shell/RuntimeStatusDO.h"
 #include "shell/SettingCacheService.h"
@@ -64,7 +65,7 @@ TEST_F(PubDataObjectCacheTest, ANewSettingsRecordBringsItsFlagsButSharesTheDefau
 
 TEST_F(PubDataObjectCacheTest, TheHintBoardIsNotKeptAlive) {
     PubDataObjectCache& cache = PubDataObjectCache::sharedPubDataObjectCache();
-    auto* hint = new platform::ViewController;
+    auto* hint = new PubHintViewController;
     cache.setHintViewController(hint);
     EXPECT_EQ(cache.hintViewController(), hint);
     delete hint;
