@@ -1,5 +1,5 @@
 // Starts Pelmora: the phone window on the desktop, or served over VNC on 127.0.0.1 when the
-// machine has no display.
+// machine has no display. A start with a URL hands it to a Pelmora that already runs and ends.
 #include <QApplication>
 
 #include "shell/LaunchOptions.h"
@@ -14,8 +14,13 @@ int main(int argc, char** argv) {
     LaunchOptions::applyPlatform(options);
     QApplication app(argc, argv);
     PelmoraLauncher launcher(options);
-    if (!launcher.start()) {
-        return 1;
+    switch (launcher.start()) {
+        case PelmoraLauncher::StartResult::HandedOver:
+            return 0;
+        case PelmoraLauncher::StartResult::Failed:
+            return 1;
+        case PelmoraLauncher::StartResult::Launched:
+            break;
     }
     return QApplication::exec();
 }

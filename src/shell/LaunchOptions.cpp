@@ -21,6 +21,12 @@ LaunchOptions LaunchOptions::fromArguments(int argc, char** argv) {
             if (ok) {
                 options.vncPort = quint16(port);
             }
+        } else if (!arg.startsWith(QLatin1Char('-')) && options.handOverUrl.isEmpty()) {
+            const QUrl url(arg, QUrl::StrictMode);
+            ok = url.isValid() && !url.scheme().isEmpty();
+            if (ok) {
+                options.handOverUrl = url;
+            }
         }
         if (!ok) {
             options.error = QStringLiteral("Ignoring %1: not a valid value").arg(arg);
@@ -35,10 +41,12 @@ LaunchOptions LaunchOptions::fromArguments(int argc, char** argv) {
 
 void LaunchOptions::printUsage() {
     std::fputs(
-        "Usage: pelmora [--scale=N] [--vnc-port=N]\n"
+        "Usage: pelmora [--scale=N] [--vnc-port=N] [URL]\n"
         "  --scale=N     draw the 320 x 480 point screen N times its size (default 2)\n"
         "  --vnc-port=N  without a display, serve the window over VNC on 127.0.0.1:N "
-        "(default 5900)\n",
+        "(default 5900)\n"
+        "  URL           hand a picture on the clipboard over for editing; a running Pelmora\n"
+        "                gets the URL and this start ends\n",
         stdout);
 }
 

@@ -1,8 +1,9 @@
-// What the command line asks of a start: the screen scale, and how to show the window when the
-// machine has no display.
+// What the command line asks of a start: the screen scale, how to show the window when the
+// machine has no display, and the URL another application hands a picture over with.
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 struct LaunchOptions {
     qreal scale = 2.0;
@@ -10,9 +11,12 @@ struct LaunchOptions {
     // No display: the window is drawn offscreen and served over VNC on 127.0.0.1.
     bool headless = false;
     quint16 vncPort = 5900;
+    // Empty when none was given.
+    QUrl handOverUrl;
     QString error;
 
-    // Reads "--scale=N", "--vnc-port=N" and "--help"; the environment decides `headless`.
+    // Reads "--scale=N", "--vnc-port=N", "--help" and one URL with a scheme; the environment
+    // decides `headless`.
     static LaunchOptions fromArguments(int argc, char** argv);
     static void printUsage();
     // Sets the Qt platform for a headless start; call before the application object exists.

@@ -6,13 +6,17 @@
 #include <cstdio>
 
 #include "platform/Application.h"
+#include "platform/HandOverChannel.h"
 #include "platform/Log.h"
 #include "platform/RfbServer.h"
 #include "platform/Sandbox.h"
 #include "platform/Window.h"
-#include "shell/PlaceholderRootController.h"
+#include "shell/PelmoraAppDelegate.h"
 
 namespace {
+
+// How long a second start waits for the running instance to take its URL.
+constexpr int kHandOverTimeoutMs = 3000;
 
 // Quits once the window has been drawn: how the launch benchmark times a cold start.
 class FirstFrameWatcher : public QObject {
@@ -32,9 +36,20 @@ public:
 PelmoraLauncher::PelmoraLauncher(const LaunchOptions& options, QObject* parent)
     : QObject(parent), m_options(options) {}
 
-PelmoraLauncher::~PelmoraLauncher() = default;
+PelmoraLauncher::~PelmoraLauncher() {
+    platform::Application& application = platform::Application::sharedApplication();
+    if (m_delegate && application.delegate() == m_delegate.data()) {
+        application.setDelegate(nullptr);
+    }
+    // The delegate's screens go before the window that shows them.
+    delete m_delegate.data();
+}
 
-bool PelmoraLauncher::start() {
+PelmoraAppDelegate* PelmoraLauncher::delegate() const {
+    return m_delegate;
+}
+
+PelmoraLauncher::StartResult PelmoraLauncher::start() {
     QApplication::setApplicationName(QStringLiteral("Pelmora"));
     if (!m_options.error.isEmpty()) {
         platform::log(m_options.error);
@@ -43,18 +58,39 @@ bool PelmoraLauncher::start() {
         platform::log(QStringLiteral("Error: cannot create the data folders under %1")
                           .arg(platform::Sandbox::root()));
     }
+    const QUrl& url = m_options.handOverUrl;
+    if (!url.isEmpty() &&
+        platform::HandOverChannel::sendToRunningInstance(
+            platform::HandOverChannel::defaultServerName(), url, kHandOverTimeoutMs)) {
+        return StartResult::HandedOver;
+    }
 
     m_window = std::make_unique<platform::Window>(m_options.scale);
-    auto* root = new PlaceholderRootController(m_window.get());
-    m_window->setRootViewController(root);
+    m_delegate = new PelmoraAppDelegate(m_window.get(), this);
+    platform::Application& application = platform::Application::sharedApplication();
+    application.setDelegate(m_delegate);
     quitAfterFirstFrameWhenAsked();
-    m_window->makeKeyAndVisible();
-
     if (m_options.headless && !startVncServer()) {
-        return false;
+        return StartResult::Failed;
     }
-    platform::Application::sharedApplication().launch();
-    return true;
+    listenForHandOvers();
+    application.launch();
+    if (!url.isEmpty()) {
+        application.handleOpenURL(url);
+    }
+    return StartResult::Launched;
+}
+
+void PelmoraLauncher::listenForHandOvers() {
+    m_handOverChannel =
+        new platform::HandOverChannel(platform::HandOverChannel::defaultServerName(), this);
+    if (!m_handOverChannel->listen()) {
+        // Another instance already takes hand-overs; this one still runs.
+        platform::log(QStringLiteral("Another Pelmora takes the hand-overs of this sandbox"));
+        return;
+    }
+    connect(m_handOverChannel, &platform::HandOverChannel::urlReceived, this,
+            [](const QUrl& url) { platform::Application::sharedApplication().handleOpenURL(url); });
 }
 
 bool PelmoraLauncher::startVncServer() {

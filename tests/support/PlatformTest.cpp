@@ -23,6 +23,8 @@ void PlatformTest::SetUp() {
 
 void PlatformTest::TearDown() {
     settle();
+    // Screens may hide the status bar; the next test starts with it shown.
+    platform::Application::sharedApplication().setStatusBarHidden(false);
     if (m_previousHome.isEmpty()) {
         qunsetenv("PELMORA_HOME");
     } else {

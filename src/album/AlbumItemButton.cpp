@@ -1,0 +1,7 @@
+#include "album/AlbumItemButton.h"
+
+AlbumItemButton::AlbumItemButton(QObject* parent) : ViewController(parent) {}
+
+void AlbumItemButton::setAllToNIL() {
+    setName(QString());
+}

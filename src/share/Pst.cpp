@@ -1,0 +1,6 @@
+#include "share/Pst.h"
+
+Pst& Pst::currentHelper() {
+    static Pst instance;
+    return instance;
+}
