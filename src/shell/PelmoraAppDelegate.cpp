@@ -8,6 +8,7 @@
 #include "platform/AnalyticsClient.h"
 #include "platform/Animation.h"
 #include "platform/Application.h"
+#include "platform/BuildSetting.h"
 #include "platform/ImageView.h"
 #include "platform/Log.h"
 #include "platform/NavigationController.h"
@@ -27,16 +28,7 @@
 #include "shell/RuntimeStatusDO.h"
 #include "shell/SecurityViewController.h"
 
-// Keys of the analytics and offer-wall kits; a build may set its own.
-#ifndef PELMORA_ANALYTICS_APP_KEY
-#define PELMORA_ANALYTICS_APP_KEY "PELMORA0DEVBUILD0KEY"
-#endif
-#ifndef PELMORA_OFFER_WALL_APP_ID
-#define PELMORA_OFFER_WALL_APP_ID "00000000-0000-4000-8000-000000000000"
-#endif
-#ifndef PELMORA_OFFER_WALL_SECRET_KEY
-#define PELMORA_OFFER_WALL_SECRET_KEY "PELMORA0DEVBUILD0KEY"
-#endif
+// Keys of the analytics and offer-wall kits are build settings (src/CMakeLists.txt).
 
 namespace {
 
@@ -129,7 +121,7 @@ bool PelmoraAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariant
     Q_UNUSED(options);
     installUncaughtExceptionHandler();
     platform::AnalyticsClient::sharedClient().startSession(
-        QStringLiteral(PELMORA_ANALYTICS_APP_KEY));
+        platform::BuildSetting::value("PELMORA_ANALYTICS_APP_KEY", PELMORA_ANALYTICS_APP_KEY));
     if (m_bgImageView) {
         m_bgImageView->setImage(
             PublicStyleManager::sharedPublicStyleManager().getStyledImageWithTypeWithType(
@@ -166,7 +158,9 @@ bool PelmoraAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariant
 
     // The rating prompt and the maker's notices come with their own screens.
     platform::OfferWallClient::sharedClient().connectWithAppIdWithSecretKey(
-        QStringLiteral(PELMORA_OFFER_WALL_APP_ID), QStringLiteral(PELMORA_OFFER_WALL_SECRET_KEY));
+        platform::BuildSetting::value("PELMORA_OFFER_WALL_APP_ID", PELMORA_OFFER_WALL_APP_ID),
+        platform::BuildSetting::value("PELMORA_OFFER_WALL_SECRET_KEY",
+                                      PELMORA_OFFER_WALL_SECRET_KEY));
     return true;
 }
 
