@@ -7,142 +7,60 @@
 // generated 4000 x 3000 JPEG into an album end to end: row, photo folder and its three renditions
 // (under 400 ms); the photo is deleted again outside the timing, so the library keeps its size.
 //
-// Every benchmark uses the AlbumStore fixture: one seeded database, filled once per process, in
-// the sandbox that main() sets up. Warm: the file is in the page cache after the first iteration.
-#include <QCoreApplication>
+// Every benchmark uses the AlbumStore fixture over one database, which main() fills once in the
+// sandbox it sets up. Warm: the file is in the page cache after the first iteration.
 #include <QDir>
-#include <QFileInfo>
-#include <QPainter>
-#include <QRandomGenerator>
-#include <QTemporaryDir>
-#include <QTimeZone>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <cstdio>
-#include <map>
-#include <memory>
 #include <string>
 
 #include "album/AlbumDBService.h"
 #include "album/AlbumService.h"
 #include "platform/Sandbox.h"
 #include "shell/COImage.h"
-#include "shell/SqlTransaction.h"
+#include "support/AlbumStoreSeed.h"
+#include "support/BenchMain.h"
+#include "support/SamplePhoto.h"
 
 namespace {
 
-constexpr int kAlbumCount = 24;
-constexpr int kPhotoCount = 5000;
+using benchsupport::kSeedAlbumCount;
+using benchsupport::kSeedPhotoCount;
 
+// The library is filed once, before the benchmarks, by main().
 class AlbumStore : public benchmark::Fixture {
 public:
     void SetUp(const benchmark::State& state) override {
         static_cast<void>(state);
-        // A new service points the shared connection at the sandbox's database (seeding it).
+        // A new service points the shared connection at the sandbox's database.
         BaseMgrService reopen;
-        if (!filled()) {
-            filled() = fill();
-        }
     }
 
 protected:
     static AlbumDBService& db() { return AlbumDBService::sharedAlbumDBService(); }
 
-    // The cid of an album in the middle of the list, holding kPhotoCount / kAlbumCount photos.
-    static int middleAlbumCid() { return kAlbumCount / 2; }
-
-    static bool& filled() {
-        static bool done = false;
-        return done;
-    }
-
-    // Dates one minute apart from the start of 2011, in the records' text form.
-    static QString minuteText(int minute) {
-        const QDateTime start(QDate(2011, 1, 1), QTime(0, 0), QTimeZone::utc());
-        return AlbumPhotoDO::dateText(start.addSecs(60LL * minute));
-    }
-
-private:
-    // Albums and photos filed with the store's own statements, keys predicted as largest + 1.
-    static bool fill() {
-        if (db().getMaxPhotoID() > 0) {
-            return true;
-        }
-        SqlTransaction transaction(db().connection());
-        if (!transaction.isActive()) {
-            return false;
-        }
-        const QStringList tags{"beach",    "family", "city walk", "mountain",
-                               "birthday", "snow",   "garden"};
-        for (int a = 1; a <= kAlbumCount; ++a) {
-            AlbumFolderDO album;
-            album.setAlbumTitle(QStringLiteral("Album %1").arg(a));
-            album.setDescrption(QStringLiteral(""));
-            album.setPass(QStringLiteral(""));
-            album.setACreateDate(minuteText(a));
-            album.setAModifyDate(minuteText(a));
-            album.setColorType(QStringLiteral("Wood"));
-            album.setSortType(a % 4);
-            album.setSortNumber(a);
-            album.setCID(db().getMaxCategoryID() + 1);
-            album.setAconID(db().getMaxConditionID() + 1);
-            album.setAlbumID(db().getMaxAlbumID() + 1);
-            album.setAPath(QStringLiteral("A%1").arg(album.albumID(), 8, 10, QLatin1Char('0')));
-            if (!db().insertAlbumCategory(album) || !db().insertAlbumCondition(album) ||
-                !db().insertAlbum(album)) {
-                return false;
-            }
-        }
-        for (int p = 1; p <= kPhotoCount; ++p) {
-            AlbumPhotoDO photo;
-            const int album = (p - 1) % kAlbumCount + 1;  // keys of the three rows are equal
-            const QString name = QStringLiteral("P%1").arg(p, 8, 10, QLatin1Char('0'));
-            photo.setPID(p);
-            photo.setAID(album);
-            photo.setCid(album);
-            photo.setPTitle(name);
-            photo.setPCreateDate(minuteText(p));
-            photo.setPModifyDate(minuteText((p * 7919) % kPhotoCount));
-            photo.setPOriginFilepath(name + QStringLiteral("/origin.jpg"));
-            photo.setPlatitude(QStringLiteral("48.858370"));
-            photo.setPlongitude(QStringLiteral("2.294481"));
-            photo.setAttribute_01(QStringLiteral("0"));
-            photo.setPTag(tags[p % tags.size()]);
-            photo.setPDescription(QStringLiteral("Afternoon %1 with friends").arg(p));
-            photo.setPStar(QString::number(p % 6));
-            if (!db().insertPhoto(photo) || !db().updatePhoto(photo)) {
-                return false;
-            }
-        }
-        return transaction.commit();
-    }
+    // The cid of an album in the middle of the list, holding kSeedPhotoCount / kSeedAlbumCount
+    // photos.
+    static int middleAlbumCid() { return kSeedAlbumCount / 2; }
 };
 
 BENCHMARK_DEFINE_F(AlbumStore, LoadAllAlbumsWithPhotos)(benchmark::State& state) {
-    if (!filled()) {
-        state.SkipWithError("could not fill the album store");
-        return;
-    }
     for (auto _ : state) {
         const AlbumDBService::AlbumList albums = db().getAllCategoryAlbumsWithPhotos(true);
-        if (albums.size() != kAlbumCount || !albums.first()->photos()) {
+        if (albums.size() != kSeedAlbumCount || !albums.first()->photos()) {
             state.SkipWithError("the albums did not load");
             return;
         }
         benchmark::DoNotOptimize(albums.constData());
     }
-    state.counters["photos"] = kPhotoCount;
+    state.counters["photos"] = kSeedPhotoCount;
 }
 BENCHMARK_REGISTER_F(AlbumStore, LoadAllAlbumsWithPhotos)->Unit(benchmark::kMillisecond);
 
 // The argument is the album's sort type: 0 title, 1 created, 2 modified, 3 stars.
 BENCHMARK_DEFINE_F(AlbumStore, AlbumPhotosInSortOrder)(benchmark::State& state) {
-    if (!filled()) {
-        state.SkipWithError("could not fill the album store");
-        return;
-    }
     const int sortType = static_cast<int>(state.range(0));
     qsizetype count = 0;
     for (auto _ : state) {
@@ -161,10 +79,6 @@ BENCHMARK_REGISTER_F(AlbumStore, AlbumPhotosInSortOrder)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_DEFINE_F(AlbumStore, KeywordSearch)(benchmark::State& state) {
-    if (!filled()) {
-        state.SkipWithError("could not fill the album store");
-        return;
-    }
     qsizetype count = 0;
     for (auto _ : state) {
         const AlbumDBService::PhotoList photos = db().getPhotosOfCategoryAlbumOrderByWithKeyword(
@@ -179,37 +93,13 @@ BENCHMARK_DEFINE_F(AlbumStore, KeywordSearch)(benchmark::State& state) {
 }
 BENCHMARK_REGISTER_F(AlbumStore, KeywordSearch)->Unit(benchmark::kMillisecond);
 
-// A photo-like 4000 x 3000 JPEG (gradient, shapes and grain, so it has a camera file's detail),
-// written once per process into the sandbox's tmp folder; empty when it cannot be written.
+// The sample photo, written once per process into the sandbox's tmp folder; empty when it
+// cannot be written.
 QString twelveMegapixelPhoto() {
     static const QString path = [] {
         const QString file =
             QDir(platform::Sandbox::tmpPath()).filePath(QStringLiteral("12mp.jpg"));
-        QImage image(4000, 3000, QImage::Format_RGB32);
-        QPainter painter(&image);
-        QLinearGradient sky(0, 0, 0, 3000);
-        sky.setColorAt(0, QColor(70, 130, 200));
-        sky.setColorAt(1, QColor(230, 190, 120));
-        painter.fillRect(image.rect(), sky);
-        QRandomGenerator random(42);
-        painter.setPen(Qt::NoPen);
-        for (int i = 0; i < 400; ++i) {
-            painter.setBrush(QColor::fromRgb(random.generate() | 0xff000000u));
-            painter.drawEllipse(QPointF(random.bounded(4000), random.bounded(3000)),
-                                random.bounded(20, 300), random.bounded(20, 300));
-        }
-        painter.end();
-        for (int y = 0; y < image.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                const int grain = static_cast<int>(random.bounded(17)) - 8;
-                line[x] = qRgb(qBound(0, qRed(line[x]) + grain, 255),
-                               qBound(0, qGreen(line[x]) + grain, 255),
-                               qBound(0, qBlue(line[x]) + grain, 255));
-            }
-        }
-        return QDir().mkpath(QFileInfo(file).path()) && image.save(file, "JPEG", 92) ? file
-                                                                                     : QString();
+        return benchsupport::writeSamplePhoto(file) ? file : QString();
     }();
     return path;
 }
@@ -217,7 +107,7 @@ QString twelveMegapixelPhoto() {
 BENCHMARK_DEFINE_F(AlbumStore, ImportTwelveMegapixelPhoto)(benchmark::State& state) {
     const QString source = twelveMegapixelPhoto();
     const auto album = db().getAlbumOfCategoryByIDWithPhotos(middleAlbumCid(), false);
-    if (!filled() || source.isEmpty() || !album) {
+    if (source.isEmpty() || !album) {
         state.SkipWithError("could not prepare the album store or the photo");
         return;
     }
@@ -266,8 +156,8 @@ bool readEveryColumn(sqlite3* connection, const char* sql, int cid, std::size_t&
 
 BENCHMARK_DEFINE_F(AlbumStore, RawSqliteReference)(benchmark::State& state) {
     sqlite3* connection = nullptr;
-    if (!filled() || sqlite3_open_v2(BaseMgrService::databasePath().toUtf8().constData(),
-                                     &connection, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(BaseMgrService::databasePath().toUtf8().constData(), &connection,
+                        SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         sqlite3_close(connection);
         state.SkipWithError("could not open the album store");
         return;
@@ -278,7 +168,7 @@ BENCHMARK_DEFINE_F(AlbumStore, RawSqliteReference)(benchmark::State& state) {
     for (auto _ : state) {
         std::size_t bytes = 0;
         bool ok = readEveryColumn(connection, albumsSql.c_str(), 0, bytes);
-        for (int a = 1; a <= kAlbumCount && ok; ++a) {
+        for (int a = 1; a <= kSeedAlbumCount && ok; ++a) {
             // The albums' own sort columns, as the full load uses them.
             const std::string sql =
                 "select * from pelmora_photo where cid = ? and isTemp = 0 order by " +
@@ -295,45 +185,23 @@ BENCHMARK_DEFINE_F(AlbumStore, RawSqliteReference)(benchmark::State& state) {
 }
 BENCHMARK_REGISTER_F(AlbumStore, RawSqliteReference)->Unit(benchmark::kMillisecond);
 
-// Prints as usual and keeps each benchmark's time per iteration for the summary.
-class TargetReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void printSummary() const {
-        const auto load = m_times.find("AlbumStore/LoadAllAlbumsWithPhotos");
-        const auto raw = m_times.find("AlbumStore/RawSqliteReference");
-        if (load == m_times.end() || raw == m_times.end() || raw->second <= 0) {
-            std::printf("ratio: not available (a benchmark was skipped or filtered out)\n");
-            return;
-        }
-        std::printf(
-            "LoadAllAlbumsWithPhotos %.2f ms (target 50 ms), raw SQLite %.2f ms, "
-            "ratio %.2f\n",
-            load->second, raw->second, load->second / raw->second);
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir home;
-    qputenv("PELMORA_HOME", home.path().toUtf8());
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    TargetReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printSummary();
-    benchmark::Shutdown();
-    SqliteWrapper::getInstense().close();
-    return 0;
+    return benchsupport::runBenchmarks(
+        argc, argv,
+        {.prepare =
+             [](const QString&) {
+                 return benchsupport::seedAlbumStore()
+                            ? QString()
+                            : QStringLiteral("could not fill the album store");
+             },
+         .ratio = benchsupport::BenchReporter::RatioLine{
+             .ours = "AlbumStore/LoadAllAlbumsWithPhotos",
+             .oursLabel = "LoadAllAlbumsWithPhotos",
+             .targetMs = 50,
+             .reference = "AlbumStore/RawSqliteReference",
+             .referenceLabel = "raw SQLite",
+             .decimals = 2,
+         }});
 }

@@ -6,54 +6,22 @@
 // the preview and icon it makes). VipsThumbnailReference runs vipsthumbnail twice on the same
 // file, for a 1200-pixel and a 100-pixel thumbnail. The ratio is printed at the end.
 #include <QDir>
-#include <QGuiApplication>
-#include <QPainter>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
 #include <memory>
 
 #include "album/AlbumPhotoDO.h"
 #include "shell/COImage.h"
+#include "support/BenchMain.h"
+#include "support/SamplePhoto.h"
 
 namespace {
 
 QString g_sourcePath;  // the generated 4000 x 3000 JPEG
 QString g_workDir;
-
-// A photo-like picture: gradients, shapes and grain, so the JPEG has realistic detail.
-bool writeSourcePhoto(const QString& path) {
-    QImage image(4000, 3000, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient sky(0, 0, 0, 3000);
-    sky.setColorAt(0, QColor(70, 130, 200));
-    sky.setColorAt(1, QColor(230, 190, 120));
-    painter.fillRect(image.rect(), sky);
-    QRandomGenerator random(42);
-    for (int i = 0; i < 400; ++i) {
-        painter.setBrush(QColor::fromRgb(random.generate() | 0xff000000u));
-        painter.setPen(Qt::NoPen);
-        painter.drawEllipse(QPointF(random.bounded(4000), random.bounded(3000)),
-                            random.bounded(20, 300), random.bounded(20, 300));
-    }
-    painter.end();
-    for (int y = 0; y < image.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int grain = static_cast<int>(random.bounded(17)) - 8;
-            const QRgb p = row[x];
-            row[x] = qRgb(qBound(0, qRed(p) + grain, 255), qBound(0, qGreen(p) + grain, 255),
-                          qBound(0, qBlue(p) + grain, 255));
-        }
-    }
-    return image.save(path, "JPEG", 92);
-}
 
 std::shared_ptr<AlbumPhotoDO> recordInLibrary(qint32 pID) {
     auto photo = std::make_shared<AlbumPhotoDO>();
@@ -122,49 +90,24 @@ void VipsThumbnailReference(benchmark::State& state) {
 }
 BENCHMARK(VipsThumbnailReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Prints as usual and keeps each benchmark's real time per iteration for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void printRatio() const {
-        const auto ours = m_times.find("Renditions/real_time");
-        const auto reference = m_times.find("VipsThumbnailReference/real_time");
-        if (ours == m_times.end() || reference == m_times.end() || reference->second <= 0) {
-            std::printf("ratio: not available (a benchmark was skipped or filtered out)\n");
-            return;
-        }
-        std::printf("Renditions %.1f ms, vipsthumbnail 1200 + 100 %.1f ms, ratio %.2f\n",
-                    ours->second, reference->second, ours->second / reference->second);
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("PELMORA_HOME", home.path().toUtf8());
-    QGuiApplication app(argc, argv);
-    g_workDir = home.path();
-    g_sourcePath = home.filePath(QStringLiteral("source_4000x3000.jpg"));
-    if (!writeSourcePhoto(g_sourcePath)) {
-        std::fprintf(stderr, "could not write the source photo\n");
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks(
+        argc, argv,
+        {.application = benchsupport::BenchApplication::Gui,
+         .prepare =
+             [](const QString& sandboxPath) {
+                 g_workDir = sandboxPath;
+                 g_sourcePath = QDir(sandboxPath).filePath(QStringLiteral("source_4000x3000.jpg"));
+                 return benchsupport::writeSamplePhoto(g_sourcePath)
+                            ? QString()
+                            : QStringLiteral("could not write the source photo");
+             },
+         .ratio = benchsupport::BenchReporter::RatioLine{
+             .ours = "Renditions/real_time",
+             .oursLabel = "Renditions",
+             .reference = "VipsThumbnailReference/real_time",
+             .referenceLabel = "vipsthumbnail 1200 + 100",
+         }});
 }

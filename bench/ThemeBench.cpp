@@ -2,12 +2,12 @@
 //
 // ColdScreen runs once, first, and reads every file; WarmScreen repeats the lookups as a screen
 // shown again does, served from the picture cache (target: under 5 ms for the 30).
-#include <QGuiApplication>
-#include <QTemporaryDir>
+#include <QImage>
 
 #include <benchmark/benchmark.h>
 
 #include "shell/PublicStyleManager.h"
+#include "support/BenchMain.h"
 
 namespace {
 
@@ -73,14 +73,8 @@ BENCHMARK(WarmScreen)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
+// A fresh sandbox's user defaults, so the theme is the default one.
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Fresh user defaults, so the theme is the default one.
-    QTemporaryDir home;
-    qputenv("PELMORA_HOME", home.path().toUtf8());
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks(argc, argv,
+                                       {.application = benchsupport::BenchApplication::Gui});
 }

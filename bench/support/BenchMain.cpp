@@ -1,0 +1,54 @@
+#include "support/BenchMain.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+
+#include "shell/SqliteWrapper.h"
+
+namespace benchsupport {
+
+namespace {
+
+std::unique_ptr<QCoreApplication> makeApplication(BenchApplication kind, int& argc, char** argv) {
+    switch (kind) {
+        case BenchApplication::Widgets:
+            return std::make_unique<QApplication>(argc, argv);
+        case BenchApplication::Gui:
+            return std::make_unique<QGuiApplication>(argc, argv);
+        case BenchApplication::Core:
+            break;
+    }
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
+}  // namespace
+
+int runBenchmarks(int argc, char** argv, const BenchSetup& setup) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir sandbox;
+    qputenv("PELMORA_HOME", sandbox.path().toUtf8());
+    const std::unique_ptr<QCoreApplication> app = makeApplication(setup.application, argc, argv);
+    if (setup.prepare) {
+        if (const QString failure = setup.prepare(sandbox.path()); !failure.isEmpty()) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                         qPrintable(failure));
+            return 1;
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    if (setup.ratio) {
+        BenchReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        reporter.printRatio(*setup.ratio);
+    } else {
+        benchmark::RunSpecifiedBenchmarks();
+    }
+    benchmark::Shutdown();
+    SqliteWrapper::getInstense().close();
+    return 0;
+}
+
+}  // namespace benchsupport

@@ -1,0 +1,30 @@
+// The start of every benchmark program: an offscreen Qt application in a fresh sandbox (a
+// temporary $PELMORA_HOME, so user defaults and the database start empty), then the benchmarks.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "support/BenchReporter.h"
+
+namespace benchsupport {
+
+enum class BenchApplication { Core, Gui, Widgets };
+
+struct BenchSetup {
+    BenchApplication application = BenchApplication::Core;
+    // Runs once the application and the sandbox exist. Returns why the benchmarks cannot run
+    // (printed, and the program ends with status 1) or an empty text when they can.
+    std::function<QString(const QString& sandboxPath)> prepare{};
+    // Printed after the benchmarks; without it the usual reporter runs, so --benchmark_format
+    // keeps working.
+    std::optional<BenchReporter::RatioLine> ratio{};
+};
+
+// Runs the registered benchmarks with argc/argv's flags; closes the shared database connection
+// before the sandbox goes.
+int runBenchmarks(int argc, char** argv, const BenchSetup& setup = {});
+
+}  // namespace benchsupport
