@@ -1,0 +1,71 @@
+#include "factory/adjust/PixelTables.h"
+
+#include "factory/adjust/OpenCvBridge.h"
+#include "shell/ImageData.h"
+
+#include <opencv2/core.hpp>
+
+#include <cstdlib>
+
+namespace {
+
+// A four-channel table for cv::LUT, the channels in memory order.
+cv::Mat fourChannelTable(const ChannelTable& c0, const ChannelTable& c1, const ChannelTable& c2,
+                         const ChannelTable& c3) {
+    cv::Mat table(1, 256, CV_8UC4);
+    for (size_t i = 0; i < 256; ++i) {
+        table.at<cv::Vec4b>(static_cast<int>(i)) = cv::Vec4b(c0[i], c1[i], c2[i], c3[i]);
+    }
+    return table;
+}
+
+const ChannelTable kIdentity = makeChannelTable([](int i) { return clampToByte(i); });
+
+}  // namespace
+
+QImage premultipliedWorkImage(const QImage& image) {
+    if (image.isNull()) {
+        return {};
+    }
+    if (image.devicePixelRatio() == 1) {
+        if (image.format() == QImage::Format_RGB32) {
+            // Opaque 0xffRRGGBB words are already valid premultiplied ones: read them in place
+            // rather than copy a whole picture.
+            return QImage(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
+                          QImage::Format_ARGB32_Premultiplied);
+        }
+        return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+    const QSizeF points = image.deviceIndependentSize();
+    unsigned char* buffer = getImageData(image);
+    QImage work = createImageWithData(buffer, static_cast<int>(points.width()),
+                                      static_cast<int>(points.height()));
+    std::free(buffer);
+    return work;
+}
+
+QImage applyChannelTables(const QImage& image, const ChannelTable& red, const ChannelTable& green,
+                          const ChannelTable& blue) {
+    const QImage source = premultipliedWorkImage(image);
+    if (source.isNull()) {
+        return {};
+    }
+    QImage result(source.size(), QImage::Format_ARGB32_Premultiplied);
+    if (result.isNull()) {
+        return {};
+    }
+    // Memory order of the format is B, G, R, A. cv::LUT splits large pictures over threads.
+    cv::Mat out = wrapArgbPixels(result);
+    cv::LUT(wrapArgbPixels(source), fourChannelTable(blue, green, red, kIdentity), out);
+    return result;
+}
+
+void applyChannelTablesToBuffer(unsigned char* buffer, int width, int height,
+                                const ChannelTable& red, const ChannelTable& green,
+                                const ChannelTable& blue) {
+    if (buffer == nullptr || width <= 0 || height <= 0) {
+        return;
+    }
+    cv::Mat pixels(height, width, CV_8UC4, buffer);
+    cv::LUT(pixels, fourChannelTable(kIdentity, red, green, blue), pixels);
+}

@@ -1,0 +1,27 @@
+// Feeds arbitrary bytes to the effect catalogue reader as if they were the package's property
+// list. Nothing may crash; an accepted catalogue must keep the page limit the browser relies on.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "factory/adjust/EffectCatalogue.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    QString error;
+    const std::optional<EffectCatalogue> catalogue =
+        EffectCatalogue::fromPropertyList(bytes, &error);
+    if (!catalogue) {
+        if (error.isEmpty()) {
+            std::abort();
+        }
+        return 0;
+    }
+    for (int category = 0; category < EffectCatalogue::kCategoryCount; ++category) {
+        if (catalogue->pages(category).size() > EffectCatalogue::kMaxPages) {
+            std::abort();
+        }
+    }
+    (void)catalogue->allNames();
+    return 0;
+}
