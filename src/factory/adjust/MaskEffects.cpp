@@ -1,13 +1,16 @@
 #include "factory/adjust/MaskEffects.h"
 
 #include "factory/adjust/PixelEffects.h"
+#include "factory/adjust/PixelTables.h"
 #include "platform/Log.h"
 #include "shell/ImageData.h"
 
 #include <QPainter>
+#include <opencv2/core/utility.hpp>
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -48,9 +51,42 @@ QImage canvasWithPhoto(const QImage& image, QSize size, Qt::GlobalColor backgrou
     return canvas;
 }
 
+// Qt's own grey conversion, run on bands of rows at once. Each pixel's grey depends on that pixel
+// alone, so the bands give the same bytes as one whole-picture conversion. The bands are read as
+// plain sRGB, as a freshly drawn canvas is.
+QImage toGrey(const QImage& argb) {
+    QImage grey(argb.size(), QImage::Format_Grayscale8);
+    if (grey.isNull()) {
+        return {};
+    }
+    uchar* const target = grey.bits();
+    const auto targetStride = static_cast<size_t>(grey.bytesPerLine());
+    const auto rowBytes = static_cast<size_t>(argb.width());
+    cv::parallel_for_(cv::Range(0, argb.height()), [&](const cv::Range& rows) {
+        const QImage band(argb.constScanLine(rows.start), argb.width(), rows.size(),
+                          argb.bytesPerLine(), argb.format());
+        const QImage bandGrey = band.convertToFormat(QImage::Format_Grayscale8);
+        for (int y = 0; y < bandGrey.height(); ++y) {
+            std::memcpy(target + static_cast<size_t>(rows.start + y) * targetStride,
+                        bandGrey.constScanLine(y), rowBytes);
+        }
+    });
+    return grey;
+}
+
+// The photo drawn centred on black. An opaque photo of the canvas's own size covers it exactly
+// with its own 0xffRRGGBB words, so those are read in place instead.
+QImage photoOnBlack(const QImage& image, QSize size) {
+    if (image.devicePixelRatio() == 1 && image.size() == size &&
+        image.format() == QImage::Format_RGB32) {
+        return premultipliedWorkImage(image);
+    }
+    return canvasWithPhoto(image, size, Qt::black);
+}
+
 // What a grey canvas holds after the photo is drawn into it: black underneath, one grey channel.
 QImage greyCanvasWithPhoto(const QImage& image, QSize size) {
-    return canvasWithPhoto(image, size, Qt::black).convertToFormat(QImage::Format_Grayscale8);
+    return toGrey(photoOnBlack(image, size));
 }
 
 // Lays `content` (a canvas-sized layer) onto `canvas` through the mask placed at `maskRect` of the
@@ -161,7 +197,7 @@ QImage getVintage(const QImage& image, int variant, const QImage& mask) {
         QImage canvas =
             greyCanvasWithPhoto(image, size).convertToFormat(QImage::Format_ARGB32_Premultiplied);
         burnMask(canvas, mask.convertToFormat(QImage::Format_Grayscale8), canvasRect(size));
-        return canvas.convertToFormat(QImage::Format_Grayscale8);
+        return toGrey(canvas);
     }
     QImage canvas = canvasWithPhoto(image, size, Qt::transparent);
     if (variant >= 2 && variant <= 4) {
@@ -224,7 +260,7 @@ QImage getOldTVImage(const QImage& image, const QImage& mask) {
     QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::black);
     drawThroughMask(canvas, canvasWithPhoto(image, size, Qt::transparent), mask, canvasRect(size));
-    return canvas.convertToFormat(QImage::Format_Grayscale8);
+    return toGrey(canvas);
 }
 
 QImage getBlurImage(const QImage& image) {

@@ -4,6 +4,7 @@
 #include "shell/ImageData.h"
 
 #include <opencv2/core.hpp>
+#include <opencv2/core/utility.hpp>
 
 #include <cstdlib>
 
@@ -54,9 +55,22 @@ QImage applyChannelTables(const QImage& image, const ChannelTable& red, const Ch
     if (result.isNull()) {
         return {};
     }
-    // Memory order of the format is B, G, R, A. cv::LUT splits large pictures over threads.
-    cv::Mat out = wrapArgbPixels(result);
-    cv::LUT(wrapArgbPixels(source), fourChannelTable(blue, green, red, kIdentity), out);
+    // Whole 32-bit words, one table look-up per colour byte, the alpha byte kept; bands of rows
+    // run on all cores and each output row is touched once.
+    const int width = source.width();
+    uchar* const target = result.bits();
+    const qsizetype stride = result.bytesPerLine();
+    cv::parallel_for_(cv::Range(0, source.height()), [&](const cv::Range& rows) {
+        for (int y = rows.start; y < rows.end; ++y) {
+            const auto* in = reinterpret_cast<const quint32*>(source.constScanLine(y));
+            auto* out = reinterpret_cast<quint32*>(target + y * stride);
+            for (int x = 0; x < width; ++x) {
+                const quint32 p = in[x];
+                out[x] = (p & 0xff000000u) | (quint32(red[(p >> 16) & 0xff]) << 16) |
+                         (quint32(green[(p >> 8) & 0xff]) << 8) | quint32(blue[p & 0xff]);
+            }
+        }
+    });
     return result;
 }
 
