@@ -1,52 +1,36 @@
 #include "platform/Bundle.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "support/LogCapture.h"
 #include "support/PlatformTest.h"
+#include "support/TemporaryPackage.h"
 
 namespace {
 
 using platform::Bundle;
-
-void writeFile(const QString& path, const QByteArray& contents) {
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(contents);
-}
 
 // A package folder inside a parent folder that also holds a file outside the package.
 class BundleTest : public testsupport::PlatformTest {
 protected:
     void SetUp() override {
         PlatformTest::SetUp();
-        ASSERT_TRUE(m_parent.isValid());
-        m_package = m_parent.path() + QStringLiteral("/package");
-        writeFile(m_package + QStringLiteral("/icon.png"), "png");
-        writeFile(m_package + QStringLiteral("/FacHome/fa_btn.png"), "png");
-        writeFile(m_package + QStringLiteral("/templates/model.xml"), "xml");
-        writeFile(m_parent.path() + QStringLiteral("/secret.txt"), "outside");
+        ASSERT_TRUE(m_folder.isValid());
+        m_package = m_folder.path();
+        ASSERT_TRUE(m_folder.writeFile(QStringLiteral("icon.png"), "png"));
+        ASSERT_TRUE(m_folder.writeFile(QStringLiteral("FacHome/fa_btn.png"), "png"));
+        ASSERT_TRUE(m_folder.writeFile(QStringLiteral("templates/model.xml"), "xml"));
+        ASSERT_TRUE(m_folder.writeFile(QStringLiteral("../secret.txt"), "outside"));
         writeStrings(R"({"CutControllerTitle": "Crop", "Count": 3})");
-        m_previousPackage = qgetenv("PELMORA_PACKAGE");
-        qputenv("PELMORA_PACKAGE", m_package.toUtf8());
-    }
-    void TearDown() override {
-        qputenv("PELMORA_PACKAGE", m_previousPackage);
-        PlatformTest::TearDown();
     }
     void writeStrings(const QByteArray& json) {
-        writeFile(m_package + QStringLiteral("/strings/en.json"), json);
+        ASSERT_TRUE(m_folder.writeFile(QStringLiteral("strings/en.json"), json));
     }
 
-    QTemporaryDir m_parent;
+    testsupport::TemporaryPackage m_folder;
     QString m_package;
-    QByteArray m_previousPackage;
 };
 
 TEST_F(BundleTest, ResourcePathIsThePackageFromTheEnvironment) {
@@ -87,10 +71,10 @@ TEST_F(BundleTest, PathForResourceFindsExistingFilesOnly) {
 
 TEST_F(BundleTest, AbsoluteNamesAreRefusedWithALogLine) {
     LogCapture capture;
-    const QString outside = m_parent.path() + QStringLiteral("/secret");
+    const QString outside = m_folder.parentPath() + QStringLiteral("/secret");
     EXPECT_EQ(Bundle::main().pathForResource(outside, QStringLiteral("txt")), QString());
     EXPECT_EQ(Bundle::main().pathForResource(QStringLiteral("secret"), QStringLiteral("txt"),
-                                             m_parent.path()),
+                                             m_folder.parentPath()),
               QString());
     EXPECT_TRUE(capture.contains(QStringLiteral("outside the package")));
 }
@@ -113,10 +97,9 @@ TEST_F(BundleTest, BrokenStringsTablesShowKeysAndSayWhy) {
     };
     for (const auto& c : cases) {
         // A package of its own per case: the table is loaded once per package folder.
-        QTemporaryDir package;
+        testsupport::TemporaryPackage package;
         ASSERT_TRUE(package.isValid());
-        writeFile(package.path() + QStringLiteral("/strings/en.json"), c.contents);
-        qputenv("PELMORA_PACKAGE", package.path().toUtf8());
+        ASSERT_TRUE(package.writeFile(QStringLiteral("strings/en.json"), c.contents));
         LogCapture capture;
         EXPECT_EQ(platform::localizedString(QStringLiteral("CutControllerTitle")),
                   QStringLiteral("CutControllerTitle"));

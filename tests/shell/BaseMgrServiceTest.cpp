@@ -2,11 +2,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include "platform/Sandbox.h"
 #include "support/LogCapture.h"
 #include "support/PlatformTest.h"
+#include "support/TemporaryPackage.h"
 
 namespace {
 
@@ -23,23 +23,7 @@ protected:
 };
 
 // Points the package at an empty folder while alive.
-class EmptyPackage {
-public:
-    EmptyPackage() : m_previous(qgetenv("PELMORA_PACKAGE")) {
-        qputenv("PELMORA_PACKAGE", m_folder.path().toUtf8());
-    }
-    ~EmptyPackage() {
-        if (m_previous.isEmpty()) {
-            qunsetenv("PELMORA_PACKAGE");
-        } else {
-            qputenv("PELMORA_PACKAGE", m_previous);
-        }
-    }
-
-private:
-    QTemporaryDir m_folder;
-    QByteArray m_previous;
-};
+using EmptyPackage = testsupport::TemporaryPackage;
 
 TEST_F(BaseMgrServiceTest, FirstServiceSeedsTheDatabaseAndOpensTheSharedConnection) {
     ASSERT_FALSE(QFile::exists(BaseMgrService::databasePath()));

@@ -9,6 +9,7 @@
 #include "shell/JpegTestFiles.h"
 #include "support/LogCapture.h"
 #include "support/PlatformTest.h"
+#include "support/TemporaryPackage.h"
 
 namespace {
 
@@ -66,13 +67,16 @@ TEST_F(ImageFilesTest, LoadersGiveNullForMissingOrForeignFilesAndReadOtherFormat
 }
 
 TEST_F(ImageFilesTest, ResourceLoaderReadsFromThePackage) {
-    const QString package = path("package");
-    ASSERT_TRUE(QDir().mkpath(package + "/art"));
-    ASSERT_TRUE(markedPicture(20).save(package + "/art/a.png"));
-    qputenv("PELMORA_PACKAGE", package.toUtf8());
-    const QImage found = loadImageFromResource("art/a.png");
-    const QImage missing = loadImageFromResource("art/b.png");
-    qunsetenv("PELMORA_PACKAGE");
+    QImage found;
+    QImage missing;
+    {
+        const testsupport::TemporaryPackage package;
+        ASSERT_TRUE(package.isValid());
+        ASSERT_TRUE(QDir().mkpath(package.filePath("art")));
+        ASSERT_TRUE(markedPicture(20).save(package.filePath("art/a.png")));
+        found = loadImageFromResource("art/a.png");
+        missing = loadImageFromResource("art/b.png");
+    }
     EXPECT_EQ(found.size(), QSize(20, 10));
     EXPECT_TRUE(missing.isNull());
 }

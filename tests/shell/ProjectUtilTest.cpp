@@ -7,6 +7,7 @@
 #include "platform/Font.h"
 #include "platform/Sandbox.h"
 #include "support/PlatformTest.h"
+#include "support/TemporaryPackage.h"
 
 namespace {
 
@@ -53,13 +54,14 @@ TEST_F(ProjectUtilTest, TextIsWrappedAtTwoHundredPoints) {
 }
 
 TEST_F(ProjectUtilTest, PicturesByPathAndByName) {
-    const QString package = home() + "/package";
+    const testsupport::TemporaryPackage folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString package = folder.path();
     ASSERT_TRUE(QDir().mkpath(package + "/art"));
     QImage picture(6, 4, QImage::Format_RGB32);
     picture.fill(Qt::red);
     ASSERT_TRUE(picture.save(package + "/barnull.png"));
     ASSERT_TRUE(picture.save(package + "/art/b.png"));
-    qputenv("PELMORA_PACKAGE", package.toUtf8());
     EXPECT_EQ(ProjectUtil::getUIImageByName("barnull").size(), QSize(6, 4));
     EXPECT_EQ(ProjectUtil::getUIImageByNamePath("b", "art").size(), QSize(6, 4));
     EXPECT_TRUE(ProjectUtil::getUIImageByName("none").isNull());

@@ -1,9 +1,7 @@
 #include "shell/PubHintViewController.h"
 
-#include <QDir>
-#include <QFile>
+#include <QBuffer>
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +19,7 @@
 #include "shell/PubSettingDO.h"
 #include "support/LogCapture.h"
 #include "support/PlatformTest.h"
+#include "support/TemporaryPackage.h"
 #include "support/UiHelpers.h"
 
 using platform::Animation;
@@ -96,32 +95,23 @@ private:
 // Points the package at a folder with hint texts and one hint picture while alive.
 class HintPackage {
 public:
-    HintPackage() : m_previous(qgetenv("PELMORA_PACKAGE")) {
-        QDir(m_folder.path()).mkpath(QStringLiteral("Hint"));
-        QDir(m_folder.path()).mkpath(QStringLiteral("strings"));
+    HintPackage() {
         QImage picture(400, 280, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
-        picture.save(m_folder.filePath(QStringLiteral("Hint/HintTestPictureScreen.jpg")));
-        QFile strings(m_folder.filePath(QStringLiteral("strings/en.json")));
-        if (strings.open(QIODevice::WriteOnly)) {
-            strings.write(
-                QStringLiteral(R"({"HintTestToolScreen": "%1", "HintTestPictureScreen": "%2"})")
-                    .arg(kShortText, kLongText)
-                    .toUtf8());
-        }
-        qputenv("PELMORA_PACKAGE", m_folder.path().toUtf8());
-    }
-    ~HintPackage() {
-        if (m_previous.isEmpty()) {
-            qunsetenv("PELMORA_PACKAGE");
-        } else {
-            qputenv("PELMORA_PACKAGE", m_previous);
-        }
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "JPG");
+        m_folder.writeFile(QStringLiteral("Hint/HintTestPictureScreen.jpg"), jpeg);
+        m_folder.writeFile(
+            QStringLiteral("strings/en.json"),
+            QStringLiteral(R"({"HintTestToolScreen": "%1", "HintTestPictureScreen": "%2"})")
+                .arg(kShortText, kLongText)
+                .toUtf8());
     }
 
 private:
-    QTemporaryDir m_folder;
-    QByteArray m_previous;
+    testsupport::TemporaryPackage m_folder;
 };
 
 TEST_F(PubHintViewControllerTest, TheHintButtonLaysOutTextWithOrWithoutAPicture) {

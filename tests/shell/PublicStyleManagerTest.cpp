@@ -1,10 +1,8 @@
 #include "shell/PublicStyleManager.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,6 +10,7 @@
 #include "platform/UserDefaults.h"
 #include "support/LogCapture.h"
 #include "support/PlatformTest.h"
+#include "support/TemporaryPackage.h"
 
 namespace {
 
@@ -33,18 +32,11 @@ class PackageTest : public testsupport::PlatformTest {
 protected:
     void SetUp() override {
         PlatformTest::SetUp();
-        ASSERT_TRUE(m_parent.isValid());
-        m_package = m_parent.path() + QStringLiteral("/package");
-        ASSERT_TRUE(QDir().mkpath(m_package));
-        m_previousPackage = qgetenv("PELMORA_PACKAGE");
-        qputenv("PELMORA_PACKAGE", m_package.toUtf8());
-    }
-    void TearDown() override {
-        qputenv("PELMORA_PACKAGE", m_previousPackage);
-        PlatformTest::TearDown();
+        ASSERT_TRUE(m_folder.isValid());
+        m_package = m_folder.path();
     }
 
-    QString path(const QString& relative) const { return m_package + QLatin1Char('/') + relative; }
+    QString path(const QString& relative) const { return m_folder.filePath(relative); }
     void writePicture(const QString& relative, int side) {
         const QString file = path(relative);
         ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
@@ -54,15 +46,11 @@ protected:
         ASSERT_TRUE(image.save(file, format)) << file.toStdString();
     }
     void writeText(const QString& relative) {
-        QFile file(path(relative));
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("not a picture");
+        ASSERT_TRUE(m_folder.writeFile(relative, "not a picture"));
     }
 
-    QTemporaryDir m_parent;
+    testsupport::TemporaryPackage m_folder;
     QString m_package;
-    QByteArray m_previousPackage;
 };
 
 // Two themes, colours, common art, and pictures just outside the places a lookup may read.

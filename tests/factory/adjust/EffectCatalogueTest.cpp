@@ -1,12 +1,12 @@
 #include "factory/adjust/EffectCatalogue.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "support/LogCapture.h"
 #include "support/PlatformTest.h"
+#include "support/TemporaryPackage.h"
 
 namespace {
 
@@ -94,13 +94,8 @@ protected:
     void SetUp() override {
         PlatformTest::SetUp();
         ASSERT_TRUE(m_package.isValid());
-        qputenv("PELMORA_PACKAGE", m_package.path().toUtf8());
     }
-    void TearDown() override {
-        qunsetenv("PELMORA_PACKAGE");
-        PlatformTest::TearDown();
-    }
-    QTemporaryDir m_package;
+    testsupport::TemporaryPackage m_package;
 };
 
 TEST_F(EffectCataloguePackageTest, MissingOrBrokenFileGivesEmptyCategoriesAndALogLine) {

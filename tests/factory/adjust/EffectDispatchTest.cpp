@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <QSet>
-#include <QTemporaryDir>
 
 #include <functional>
 
@@ -15,6 +14,7 @@
 #include "shell/ImageFiles.h"
 #include "support/LogCapture.h"
 #include "support/PlatformTest.h"
+#include "support/TemporaryPackage.h"
 
 namespace {
 
@@ -148,9 +148,8 @@ TEST_F(EffectDispatchTest, NoPictureIsReportedAndLoggedNeverAnEmptyImage) {
             EffectDispatch::getResultImageInCurrentEffect(QImage(), "Solarize").has_value());
         EXPECT_TRUE(log.contains("was given no picture"));
     }
-    QTemporaryDir emptyPackage;
+    const testsupport::TemporaryPackage emptyPackage;
     ASSERT_TRUE(emptyPackage.isValid());
-    qputenv("PELMORA_PACKAGE", emptyPackage.path().toUtf8());
     const QImage image = photo(301, 207);
     for (const char* name : {"Big Circle", "Lomo", "Old TV", "Rainbow 2", "Grayscale"}) {
         SCOPED_TRACE(name);
@@ -161,7 +160,6 @@ TEST_F(EffectDispatchTest, NoPictureIsReportedAndLoggedNeverAnEmptyImage) {
     }
     // Effects that need no package file still work.
     EXPECT_TRUE(EffectDispatch::getResultImageInCurrentEffect(image, "Blur").has_value());
-    qunsetenv("PELMORA_PACKAGE");
 }
 
 }  // namespace
