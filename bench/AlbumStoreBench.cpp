@@ -16,10 +16,10 @@
 
 #include <string>
 
-#include "album/AlbumDBService.h"
-#include "album/AlbumService.h"
-#include "platform/Sandbox.h"
-#include "shell/COImage.h"
+#include "album/store/AlbumDBService.h"
+#include "album/store/AlbumService.h"
+#include "platform/core/Sandbox.h"
+#include "shell/image/COImage.h"
 #include "support/AlbumStoreSeed.h"
 #include "support/BenchMain.h"
 #include "support/SamplePhoto.h"

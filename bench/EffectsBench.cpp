@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "factory/adjust/EffectCatalogue.h"
-#include "factory/adjust/EffectDispatch.h"
-#include "shell/ImageFiles.h"
+#include "factory/effects/EffectCatalogue.h"
+#include "factory/effects/EffectDispatch.h"
+#include "shell/image/ImageFiles.h"
 #include "support/BenchReporter.h"
 #include "support/SamplePhoto.h"
 

@@ -13,10 +13,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "album/HomeController.h"
-#include "platform/NavigationController.h"
-#include "platform/Window.h"
-#include "shell/PelmoraAppDelegate.h"
+#include "album/home/HomeController.h"
+#include "app/PelmoraAppDelegate.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
 #include "support/AlbumStoreSeed.h"
 #include "support/BenchMain.h"
 

@@ -13,8 +13,8 @@
 
 #include <memory>
 
-#include "album/AlbumPhotoDO.h"
-#include "shell/COImage.h"
+#include "album/store/AlbumPhotoDO.h"
+#include "shell/image/COImage.h"
 #include "support/BenchMain.h"
 #include "support/SamplePhoto.h"
 

@@ -3,7 +3,7 @@
 // in the page cache after the first iteration.
 #include <benchmark/benchmark.h>
 
-#include "shell/BaseMgrService.h"
+#include "shell/storage/BaseMgrService.h"
 #include "support/AlbumStoreSeed.h"
 #include "support/BenchMain.h"
 

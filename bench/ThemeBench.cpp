@@ -6,7 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "shell/PublicStyleManager.h"
+#include "shell/theme/PublicStyleManager.h"
 #include "support/BenchMain.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <QStringList>
 #include <QTimeZone>
 
-#include "album/AlbumDBService.h"
-#include "album/AlbumFolderDO.h"
-#include "album/AlbumPhotoDO.h"
-#include "shell/SqlTransaction.h"
+#include "album/store/AlbumDBService.h"
+#include "album/store/AlbumFolderDO.h"
+#include "album/store/AlbumPhotoDO.h"
+#include "shell/storage/SqlTransaction.h"
 
 namespace benchsupport {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "shell/SqliteWrapper.h"
+#include "shell/storage/SqliteWrapper.h"
 
 namespace benchsupport {
 

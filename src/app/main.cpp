@@ -2,8 +2,8 @@
 // machine has no display. A start with a URL hands it to a Pelmora that already runs and ends.
 #include <QApplication>
 
-#include "shell/LaunchOptions.h"
-#include "shell/PelmoraLauncher.h"
+#include "app/LaunchOptions.h"
+#include "app/PelmoraLauncher.h"
 
 int main(int argc, char** argv) {
     const LaunchOptions options = LaunchOptions::fromArguments(argc, argv);

@@ -1,6 +1,6 @@
 #include "download/RpkDownloadUtil.h"
 
-#include "platform/Sandbox.h"
+#include "platform/core/Sandbox.h"
 
 QString RpkDownloadUtil::dataFilePath(const QString& relativePath) {
     const QString documents = platform::Sandbox::documentsPath();

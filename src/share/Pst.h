@@ -4,7 +4,7 @@
 
 #include <QPointer>
 
-#include "platform/ViewController.h"
+#include "platform/ui/ViewController.h"
 
 class Pst {
 public:

@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "platform/Sandbox.h"
+#include "platform/core/Sandbox.h"
 #include "support/PlatformTest.h"
 
 namespace {

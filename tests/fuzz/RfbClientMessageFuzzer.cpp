@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <variant>
 
-#include "platform/RfbClientMessageParser.h"
-#include "platform/RfbEncoder.h"
-#include "platform/RfbKeyMap.h"
+#include "platform/remote/RfbClientMessageParser.h"
+#include "platform/remote/RfbEncoder.h"
+#include "platform/remote/RfbKeyMap.h"
 
 namespace {
 

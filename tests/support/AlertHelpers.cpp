@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ActionSheet.h"
-#include "platform/AlertButton.h"
-#include "platform/AlertView.h"
-#include "platform/Window.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertButton.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Window.h"
 #include "support/UiHelpers.h"
 
 namespace testsupport {

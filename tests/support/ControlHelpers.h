@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/Control.h"
+#include "platform/ui/Control.h"
 
 namespace testsupport {
 

@@ -5,7 +5,7 @@
 
 #include <QStringList>
 
-#include "platform/ViewController.h"
+#include "platform/ui/ViewController.h"
 
 namespace testsupport {
 

@@ -4,7 +4,7 @@
 #include <QGraphicsScene>
 #include <QKeyEvent>
 
-#include "platform/Window.h"
+#include "platform/ui/Window.h"
 
 namespace testsupport {
 namespace {

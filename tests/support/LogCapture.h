@@ -7,7 +7,7 @@
 
 #include <mutex>
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 class LogCapture {
 public:

@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 
-#include "platform/Animation.h"
-#include "platform/Application.h"
+#include "platform/core/Application.h"
+#include "platform/ui/Animation.h"
 #include "support/UiHelpers.h"
 
 namespace testsupport {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Window.h"
+#include "platform/ui/Window.h"
 #include "support/QtPrinters.h"
 
 namespace testsupport {

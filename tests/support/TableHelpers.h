@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "platform/IndexPath.h"
+#include "platform/ui/IndexPath.h"
 
 namespace platform {
 

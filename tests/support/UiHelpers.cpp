@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Window.h"
+#include "platform/ui/Window.h"
 
 namespace testsupport {
 namespace {

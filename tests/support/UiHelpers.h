@@ -6,7 +6,7 @@
 #include <QString>
 #include <functional>
 
-#include "platform/View.h"
+#include "platform/ui/View.h"
 
 namespace testsupport {
 

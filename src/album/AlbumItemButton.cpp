@@ -1,7 +1,0 @@
-#include "album/AlbumItemButton.h"
-
-AlbumItemButton::AlbumItemButton(QObject* parent) : ViewController(parent) {}
-
-void AlbumItemButton::setAllToNIL() {
-    setName(QString());
-}

@@ -1,0 +1,540 @@
+#include "album/home/HomeController.h"
+
+#include <QTimer>
+#include <QUrl>
+
+#include "album/home/AlbumHomeGridStyleButtonItemView.h"
+#include "album/home/AlbumHomeGridStyleView.h"
+#include "album/store/AlbumFolderDO.h"
+#include "album/store/AlbumPhotoDO.h"
+#include "album/store/AlbumService.h"
+#include "platform/core/Application.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/ClassRegistry.h"
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "shell/image/COImage.h"
+#include "shell/lock/PasswordCheck.h"
+#include "shell/lock/SecurityViewController.h"
+#include "shell/storage/PubDataObjectCache.h"
+#include "shell/storage/PubFactoryDO.h"
+#include "shell/storage/PubSettingDO.h"
+#include "shell/storage/RuntimeStatusDO.h"
+#include "shell/theme/PublicStyleManager.h"
+#include "shell/widgets/ModalAlert.h"
+#include "shell/widgets/PubLoadingView.h"
+#include "shell/widgets/PubPresentModalMng.h"
+
+using namespace platform;
+
+namespace {
+
+// The screen's layout: the whole window (status and navigation bars are hidden), the tiles on
+// top, two separator lines, the two large buttons with their captions, then a row of four.
+const QRectF kScreenFrame(0, 0, Window::kScreenWidth, Window::kScreenHeight);
+const QRectF kAlbumParentFrame(0, 0, 320, 304);
+const QRectF kBgLineFrame(0, 304, 320, 2);
+const QRectF kBgLine2Frame(0, 306, 320, 2);
+const QRectF kQuickEditButtonFrame(44, 316, 72, 72);
+const QRectF kQuickEditLabelFrame(20, 388, 120, 20);
+const QRectF kJigButtonFrame(204, 316, 72, 72);
+const QRectF kJigLabelFrame(180, 388, 120, 20);
+const QRectF kNewImageFrame(252, 312, 34, 18);
+const QRectF kSettingButtonFrame(18, 422, 44, 44);
+const QRectF kD2dButtonFrame(98, 422, 44, 44);
+const QRectF kEditAlbumButtonFrame(178, 422, 44, 44);
+const QRectF kShareButtonFrame(258, 422, 44, 44);
+const QColor kCaptionColor(255, 244, 222);
+const QColor kCaptionShadowColor(60, 30, 10, 200);
+
+// The photo-sharing application: its hand-over address, and its page in the application store.
+const QString kQuivraUrlFormat = QStringLiteral("QUIVRA:%1");
+const QString kQuivraCallWord = QStringLiteral("DornvaleNew");
+const QUrl kQuivraStoreUrl(QStringLiteral("https://apps.quivra.example/download"));
+
+// The screens opened from here, by class name.
+const QString kSettingScreen = QStringLiteral("PubSettingController");
+const QString kAlbumSortScreen = QStringLiteral("AlbumFolderSortController");
+const QString kAlbumFormScreen = QStringLiteral("AlbumFolderEditInfoController");
+const QString kDeviceLinkScreen = QStringLiteral("iPhoneCommunicationTabController");
+const QString kShareScreen = QStringLiteral("PubShareController");
+const QString kPhotoSourceScreen = QStringLiteral("PubEntranceViewController");
+const QString kBrowserScreen = QStringLiteral("AlbumImageBrowserController");
+const QString kEditorScreen = QStringLiteral("FactoryViewController");
+const QString kCollagePicker = QStringLiteral("QmvMultiImagePicker");
+
+QImage styled(const QString& name) {
+    return PublicStyleManager::sharedPublicStyleManager().getStyledImage(name);
+}
+
+Button* makeButton(const QRectF& frame, const QString& normal, const QString& highlighted) {
+    auto* button = new Button(frame);
+    button->setImageForState(styled(normal), ControlState::Normal);
+    if (!highlighted.isEmpty()) {
+        button->setImageForState(styled(highlighted), ControlState::Highlighted);
+    }
+    return button;
+}
+
+Label* makeCaption(const QRectF& frame, const QString& key) {
+    auto* label = new Label(frame);
+    label->setText(localizedString(key));
+    label->setFont(Font::boldSystemFontOfSize(14));
+    label->setTextColor(kCaptionColor);
+    label->setShadowColor(kCaptionShadowColor);
+    label->setShadowOffset(QPointF(0, 1));
+    label->setTextAlignment(TextAlignment::Center);
+    label->setBackgroundColor(Qt::transparent);
+    return label;
+}
+
+bool lockPicturesShown() {
+    PubDataObjectCache& cache = PubDataObjectCache::sharedPubDataObjectCache();
+    return cache.settingDO()->hasPassProtect() && !cache.runtimeStatusDO()->hasInputedPassword();
+}
+
+}  // namespace
+
+HomeController::HomeController(QObject* parent) : ViewController(parent) {
+    readAlbums();
+}
+
+HomeController::~HomeController() = default;
+
+void HomeController::readAlbums() {
+    m_maxAlbumNumber = kMaxAlbumNumber;
+    m_albums = std::make_shared<AlbumList>(
+        AlbumDBService::sharedAlbumDBService().getAllCategoryAlbumsWithPhotos(true));
+}
+
+void HomeController::reloadAlbums() {
+    readAlbums();
+    m_coImages.clear();
+    if (m_albumItemView) {
+        m_albumItemView->reloadData();
+    }
+}
+
+void HomeController::loadView() {
+    auto* root = new View(kScreenFrame);
+    root->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+
+    m_bgImageView = new ImageView(kScreenFrame);
+    m_bgImageView->setContentMode(ContentMode::ScaleAspectFill);
+    m_bgImageView->setClipsToBounds(true);
+    m_bgImageView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+    root->addSubview(m_bgImageView);
+
+    m_albumParentView = new View(kAlbumParentFrame);
+    root->addSubview(m_albumParentView);
+    m_bgLineImageView = new ImageView(kBgLineFrame);
+    root->addSubview(m_bgLineImageView);
+    m_bgLineImageView2 = new ImageView(kBgLine2Frame);
+    root->addSubview(m_bgLineImageView2);
+
+    m_quickEditButton = makeButton(kQuickEditButtonFrame, QStringLiteral("Home/JigSaw/zbj_btn"),
+                                   QStringLiteral("Home/JigSaw/zbj_btn1"));
+    m_jigButton = makeButton(kJigButtonFrame, QStringLiteral("Home/JigSaw/ybt_btn"),
+                             QStringLiteral("Home/JigSaw/ybt_btn1"));
+    m_settingButton = makeButton(kSettingButtonFrame, QStringLiteral("Home/ma_sz_btn"), {});
+    m_d2dButton = makeButton(kD2dButtonFrame, QStringLiteral("D2D/ma_jh_btn"),
+                             QStringLiteral("D2D/ma_jh_btn1"));
+    m_editAlbumButton = makeButton(kEditAlbumButtonFrame, QStringLiteral("Home/ma_wjtz_btn"), {});
+    m_shareButton = makeButton(kShareButtonFrame, QStringLiteral("Home/ma_yqtj_btn"), {});
+    m_quickEditLabel = makeCaption(kQuickEditLabelFrame, QStringLiteral("Quick Edit"));
+    m_jigLabel = makeCaption(kJigLabelFrame, QStringLiteral("Photos Wall"));
+    m_newImageView = new ImageView(kNewImageFrame);
+    for (View* view : std::initializer_list<View*>{m_quickEditButton, m_quickEditLabel, m_jigButton,
+                                                   m_jigLabel, m_newImageView, m_settingButton,
+                                                   m_d2dButton, m_editAlbumButton, m_shareButton}) {
+        root->addSubview(view);
+    }
+    setView(root);
+}
+
+void HomeController::viewDidLoad() {
+    loadUI();
+    NotificationCenter::defaultCenter().addObserver(
+        this, QString::fromLatin1(NOTIFICATION_RELOAD_HOME_ALBUMS),
+        [this](const Notification&) { reloadAlbums(); });
+}
+
+void HomeController::loadUI() {
+    m_defaultAlbumImage = styled(QStringLiteral("Home/ma_dt_bg"));
+
+    // The data source goes in first so the tile view builds its pages as its view loads.
+    m_albumItemView = new AlbumHomeGridStyleView(this);
+    m_albumItemView->setDataSource(this);
+    View* tiles = m_albumItemView->view();
+    tiles->setFrame(QRectF(QPointF(0, 0), kAlbumParentFrame.size()));
+    m_albumParentView->addSubview(tiles);
+
+    m_bgImageView->setImage(
+        PublicStyleManager::sharedPublicStyleManager().getStyledImageWithTypeWithType(
+            QStringLiteral("ma_all_bk"), QStringLiteral("jpg")));
+    m_bgLineImageView->setImage(styled(QStringLiteral("ma_all_light_line")));
+    m_bgLineImageView2->setImage(styled(QStringLiteral("ma_all_light_line2")));
+    m_newImageView->setImage(styled(QStringLiteral("Home/JigSaw/new")));
+
+    m_quickEditButton->addTarget(
+        this, [this] { factoryButtonClicked(); }, ControlEvent::TouchUpInside);
+    m_jigButton->addTarget(
+        this, [this] { openJigSaw(); }, ControlEvent::TouchUpInside);
+    m_settingButton->addTarget(
+        this, [this] { settingButtonClicked(); }, ControlEvent::TouchUpInside);
+    m_d2dButton->addTarget(
+        this, [this] { d2dButtonClicked(); }, ControlEvent::TouchUpInside);
+    m_editAlbumButton->addTarget(
+        this, [this] { editButtonClicked(); }, ControlEvent::TouchUpInside);
+    m_shareButton->addTarget(
+        this, [this] { shareButtonClicked(); }, ControlEvent::TouchUpInside);
+}
+
+void HomeController::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    Application::sharedApplication().setStatusBarHidden(true);
+}
+
+int HomeController::numberOfItems() {
+    const int albums = int(m_albums->size());
+    return albums + 1 + (albums < m_maxAlbumNumber ? 1 : 0);
+}
+
+void HomeController::itemAtIndex(AlbumItemButton* tile, int index) {
+    auto* home = qobject_cast<AlbumHomeGridStyleButtonItemView*>(tile);
+    if (home) {
+        for (ImageView* promo : {home->quivraLogo(), home->quivraFrame(), home->quivraText()}) {
+            promo->setHidden(true);
+            promo->setImage({});
+        }
+        home->setDelegate(this);
+    }
+
+    if (index == 0) {
+        if (!home) {
+            return;
+        }
+        home->quivraLogo()->setImage(styled(QStringLiteral("Home/mtyt_ic")));
+        home->quivraFrame()->setImage(styled(QStringLiteral("Home/ma_xcu_btn1")));
+        home->quivraText()->setImage(styled(QStringLiteral("Home/quivra_zi")));
+        for (ImageView* promo : {home->quivraLogo(), home->quivraFrame(), home->quivraText()}) {
+            promo->setHidden(false);
+        }
+        home->photoImageView()->setImage({});
+        home->frameImageView()->setImage({});
+        home->lockerImageView()->setImage({});
+        home->titleLabel()->setText({});
+        home->countLabel()->setText({});
+        home->countFrameImageView()->setImage({});
+        return;
+    }
+
+    const int albumCount = int(m_albums->size());
+    const int k = index - 1;
+    if (albumCount < m_maxAlbumNumber && k == albumCount) {
+        tile->setDelegate(this);
+        tile->setName(localizedString(QStringLiteral("Add Album")));
+        tile->setCount(0);
+        tile->setPhotoImage({});
+        tile->setAddIcon(true);
+        if (home) {
+            home->frameButton()->setImageForState(styled(QStringLiteral("Home/ma_tjaj_btn")),
+                                                  ControlState::Normal);
+            home->frameButton()->setImageForState(styled(QStringLiteral("Home/ma_tjaj_btn1")),
+                                                  ControlState::Highlighted);
+        }
+        return;
+    }
+    if (k < 0 || k >= albumCount) {
+        return;
+    }
+
+    const AlbumFolderDO& album = *m_albums->at(k);
+    tile->setAddIcon(false);
+    if (home && m_albumItemView) {
+        m_albumItemView->applyFrameStyle(home, k % AlbumHomeGridStyleView::kFrameStyleCount);
+    }
+
+    std::shared_ptr<COImage>& image = m_coImages[QString::number(album.albumID())];
+    if (!image) {
+        image = newTileImage();
+    }
+    chooseCover(album, image);
+
+    tile->setName(album.albumTitle());
+    tile->setCount(album.photos() ? int(album.photos()->size()) : 0);
+    tile->setPhotoImage(lockPicturesShown() ? styled(QStringLiteral("Home/ma_st_bg"))
+                                            : image->iconImage());
+}
+
+std::shared_ptr<COImage> HomeController::newTileImage() const {
+    auto image = COImage::create();
+    image->setDelegate(const_cast<HomeController*>(this));
+    return image;
+}
+
+void HomeController::chooseCover(const AlbumFolderDO& album, std::shared_ptr<COImage>& image) {
+    const auto photos = album.photos();
+    if (album.iconID() < 1 || !image->iconImage().isNull()) {
+        if (image->photo()) {
+            return;
+        }
+        if (photos && !photos->isEmpty()) {
+            image->setPhoto(photos->first());
+            image->loadIconImageWithTimer();
+        } else {
+            image->setIconImage(m_defaultAlbumImage);
+        }
+        return;
+    }
+
+    // The cover is looked up by its photo key alone, whichever album holds it now.
+    if (image->photo() && image->photo()->pID() != album.iconID()) {
+        image = newTileImage();
+    } else if (image->photo()) {
+        return;  // the cover's thumbnail is on its way
+    }
+    auto cover = AlbumDBService::sharedAlbumDBService().getPhotoByID(album.iconID());
+    if (!cover) {
+        return;  // a cover that names no stored photo leaves the tile without a picture
+    }
+    image->setPhoto(std::move(cover));
+    image->loadIconImageWithTimer();
+}
+
+std::shared_ptr<COImage> HomeController::coImageForAlbum(const AlbumFolderDO& album) const {
+    return m_coImages.value(QString::number(album.albumID()));
+}
+
+void HomeController::COImageDidLoadedIconPhoto(const std::shared_ptr<COImage>& image) {
+    (void)image;
+    if (m_albumItemView) {
+        m_albumItemView->reloadData();
+    }
+}
+
+void HomeController::itemSelected(int index) {
+    const int albumCount = int(m_albums->size());
+    if (index == 0) {
+        showDirudude();
+    } else if (albumCount < m_maxAlbumNumber && index == albumCount + 1) {
+        addButtonClicked();
+    } else {
+        m_selectedAlbumIndex = index - 1;
+        PubDataObjectCache::sharedPubDataObjectCache().runtimeStatusDO()->setNeedLock(true);
+        showAlbumBrowser();
+    }
+}
+
+std::shared_ptr<AlbumFolderDO> HomeController::albumForBrowse() const {
+    if (m_selectedAlbumIndex < 0 || m_selectedAlbumIndex >= m_albums->size()) {
+        return nullptr;
+    }
+    return m_albums->at(m_selectedAlbumIndex);
+}
+
+void HomeController::finishAddOrEditAlbum(const std::shared_ptr<AlbumFolderDO>& album) {
+    (void)album;
+    reloadAlbums();
+}
+
+ViewController* HomeController::makeScreen(const QString& className) {
+    QObject* object =
+        ClassRegistry::contains(className) ? ClassRegistry::create(className) : nullptr;
+    auto* screen = qobject_cast<ViewController*>(object);
+    if (!screen) {
+        delete object;
+        log(QStringLiteral("Not available yet: %1").arg(className));
+    }
+    return screen;
+}
+
+void HomeController::presentInNavigation(ViewController* screen, bool barHidden,
+                                         ModalTransitionStyle style) {
+    auto* navigation = new NavigationController(screen);
+    navigation->setNavigationBarHidden(barHidden);
+    navigation->setModalTransitionStyle(style);
+    presentModalViewControllerAnimated(navigation, true);
+}
+
+void HomeController::settingButtonClicked() {
+    if (ViewController* screen = makeScreen(kSettingScreen)) {
+        presentInNavigation(screen, false, ModalTransitionStyle::FlipHorizontal);
+    }
+}
+
+void HomeController::editButtonClicked() {
+    if (ViewController* screen = makeScreen(kAlbumSortScreen)) {
+        presentInNavigation(screen, true, ModalTransitionStyle::FlipHorizontal);
+    }
+}
+
+void HomeController::addButtonClicked() {
+    if (ViewController* screen = makeScreen(kAlbumFormScreen)) {
+        presentInNavigation(screen, true, ModalTransitionStyle::CoverVertical);
+    }
+}
+
+void HomeController::d2dButtonClicked() {
+    if (ViewController* screen = makeScreen(kDeviceLinkScreen)) {
+        screen->setModalTransitionStyle(ModalTransitionStyle::FlipHorizontal);
+        presentModalViewControllerAnimated(screen, true);
+    }
+}
+
+void HomeController::shareButtonClicked() {
+    if (ViewController* screen = makeScreen(kShareScreen)) {
+        PubPresentModalMng::sharedPubPresentModalMng().persentControllerOnControllerWithAnimation(
+            screen, this, PubPresentModalMngAnimType_None);
+    }
+}
+
+void HomeController::gotoPubEntranceViewController() {
+    if (ViewController* screen = makeScreen(kPhotoSourceScreen)) {
+        PubPresentModalMng::sharedPubPresentModalMng().persentControllerOnControllerWithAnimation(
+            screen, this, PubPresentModalMngAnimType_None);
+    }
+}
+
+void HomeController::showAlbumBrowser() {
+    ViewController* screen = makeScreen(kBrowserScreen);
+    if (!screen) {
+        return;
+    }
+    auto* navigation = new NavigationController(screen, this);
+    navigation->setNavigationBarHidden(true);
+
+    // Without the delegate there is no lock screen, so a locked album stays closed.
+    PasswordCheck* application = PasswordCheck::fromApplication();
+    if (!application) {
+        log(QStringLiteral("Error: no application delegate to check the password"));
+        delete navigation;
+        return;
+    }
+    if (!application->passwordCheck(navigation)) {
+        PubLoadingView::sharedPubLoadingView().showMessageWithIndicator(
+            localizedString(QStringLiteral("Home_Loading")));
+    }
+    presentModalViewControllerAnimated(navigation, true);
+}
+
+void HomeController::showDirudude() {
+    const QUrl url(kQuivraUrlFormat.arg(kQuivraCallWord));
+    Application& application = Application::sharedApplication();
+    if (application.canOpenURL(url)) {
+        application.openURL(url);
+        return;
+    }
+    auto* alert = new AlertView(localizedString(QStringLiteral("PleaseDownloadQuivra")), {}, this,
+                                localizedString(QStringLiteral("MODAL_ALERT_CANCEL_BTN")),
+                                {localizedString(QStringLiteral("MODAL_ALERT_OK_BTN"))});
+    alert->show();
+}
+
+void HomeController::alertViewClickedButtonAtIndex(AlertView* alertView, int buttonIndex) {
+    (void)alertView;
+    if (buttonIndex == 1) {
+        Application::sharedApplication().openURL(kQuivraStoreUrl);
+    }
+}
+
+void HomeController::factoryButtonClicked() {
+    const auto tempPhotos = AlbumDBService::sharedAlbumDBService().getAllTempPhotos();
+    if (!tempPhotos.isEmpty()) {
+        const QPointer<HomeController> self(this);
+        const std::uint32_t answer = ModalAlert::askQuestionWithCancelWithButtons(
+            {}, localizedString(QStringLiteral("HOME_QuickEditAsk_Content")), {},
+            {localizedString(QStringLiteral("HOME_QuickEditAsk_GoOn_btn")),
+             localizedString(QStringLiteral("HOME_QuickEditAsk_Cancel"))});
+        if (!self) {
+            return;  // the screen went while the question waited
+        }
+        if (answer == 0) {
+            continueQuickEdit(tempPhotos.first());
+            return;
+        }
+    }
+    gotoPubEntranceViewController();
+}
+
+void HomeController::continueQuickEdit(const std::shared_ptr<AlbumPhotoDO>& tempPhoto) {
+    PubLoadingView& loading = PubLoadingView::sharedPubLoadingView();
+    loading.showMessageWithIndicator(localizedString(QStringLiteral("Home_Loading")));
+    auto image = COImage::create();
+    image->setPhoto(tempPhoto);
+    image->loadIconImage();
+    image->loadPreviewImage();
+    const QPointer<HomeController> self(this);
+    image->loadModifyImageWithTimer();  // serves events until the working rendition is read
+    if (self) {
+        gotoFactoryWithImag(image);
+    }
+    loading.dismissLoadingViewWithMessage();
+}
+
+void HomeController::entranceViewControllerDidCancel(ViewController* controller) {
+    (void)controller;
+    PubPresentModalMng::sharedPubPresentModalMng().dismissControler(
+        PubPresentModalMngAnimType_None);
+}
+
+void HomeController::entranceViewControllerDidFinishPickingImage(
+    ViewController* controller, const std::shared_ptr<COImage>& image) {
+    (void)controller;
+    PubPresentModalMng::sharedPubPresentModalMng().dismissControler(
+        PubPresentModalMngAnimType_None);
+    PubLoadingView& loading = PubLoadingView::sharedPubLoadingView();
+    loading.showMessageWithIndicator(localizedString(QStringLiteral("Home_Loading")));
+
+    // The picked photo replaces the earlier temporary one; the editor opens whatever the store
+    // answers (failures are logged where they happen).
+    AlbumService albums;
+    const auto tempPhotos = AlbumDBService::sharedAlbumDBService().getAllTempPhotos();
+    if (!tempPhotos.isEmpty() && !albums.deletePhoto(tempPhotos.first())) {
+        log(QStringLiteral("The earlier quick-edit photo could not be deleted"));
+    }
+    const QPointer<HomeController> self(this);
+    if (!albums.importTempPhoto(image)) {
+        log(QStringLiteral("The quick-edit photo could not be filed"));
+    }
+    if (self) {
+        gotoFactoryWithImag(image);
+    }
+    loading.dismissLoadingViewWithMessage();
+}
+
+void HomeController::gotoFactoryWithImag(const std::shared_ptr<COImage>& image) {
+    // The record is weak; this screen keeps the photo alive as long as it is the edited one.
+    m_editingImage = image;
+    PubDataObjectCache::sharedPubDataObjectCache().factoryDO()->setCurrentEditingCOImage(image);
+    ViewController* editor = makeScreen(kEditorScreen);
+    if (!editor) {
+        return;
+    }
+    if (NavigationController* navigation = navigationController()) {
+        navigation->pushViewControllerAnimated(editor, true);
+    } else {
+        log(QStringLiteral("Error: the home screen has no navigation controller for the editor"));
+        delete editor;
+    }
+}
+
+void HomeController::openJigSaw() {
+    PubLoadingView::sharedPubLoadingView().showMessageWithIndicator(
+        localizedString(QStringLiteral("PLEASE_WAIT")));
+    // A zero-second timer lets the overlay draw before the picker is made.
+    QTimer::singleShot(0, this, &HomeController::showJigSaw);
+}
+
+void HomeController::showJigSaw() {
+    if (ViewController* picker = makeScreen(kCollagePicker)) {
+        presentModalViewControllerAnimated(picker, true);
+    }
+    PubLoadingView::sharedPubLoadingView().dismissLoadingViewWithMessage();
+}

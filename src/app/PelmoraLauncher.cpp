@@ -1,0 +1,118 @@
+#include "app/PelmoraLauncher.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/PelmoraAppDelegate.h"
+#include "platform/core/Application.h"
+#include "platform/core/HandOverChannel.h"
+#include "platform/core/Log.h"
+#include "platform/core/Sandbox.h"
+#include "platform/remote/RfbServer.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+// How long a second start waits for the running instance to take its URL.
+constexpr int kHandOverTimeoutMs = 3000;
+
+// Quits once the window has been drawn: how the launch benchmark times a cold start.
+class FirstFrameWatcher : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            watched->removeEventFilter(this);
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+PelmoraLauncher::PelmoraLauncher(const LaunchOptions& options, QObject* parent)
+    : QObject(parent), m_options(options) {}
+
+PelmoraLauncher::~PelmoraLauncher() {
+    platform::Application& application = platform::Application::sharedApplication();
+    if (m_delegate && application.delegate() == m_delegate.data()) {
+        application.setDelegate(nullptr);
+    }
+    // The delegate's screens go before the window that shows them.
+    delete m_delegate.data();
+}
+
+PelmoraAppDelegate* PelmoraLauncher::delegate() const {
+    return m_delegate;
+}
+
+PelmoraLauncher::StartResult PelmoraLauncher::start() {
+    QApplication::setApplicationName(QStringLiteral("Pelmora"));
+    if (!m_options.error.isEmpty()) {
+        platform::log(m_options.error);
+    }
+    if (!platform::Sandbox::ensureFolders()) {
+        platform::log(QStringLiteral("Error: cannot create the data folders under %1")
+                          .arg(platform::Sandbox::root()));
+    }
+    const QUrl& url = m_options.handOverUrl;
+    if (!url.isEmpty() &&
+        platform::HandOverChannel::sendToRunningInstance(
+            platform::HandOverChannel::defaultServerName(), url, kHandOverTimeoutMs)) {
+        return StartResult::HandedOver;
+    }
+
+    m_window = std::make_unique<platform::Window>(m_options.scale);
+    m_delegate = new PelmoraAppDelegate(m_window.get(), this);
+    platform::Application& application = platform::Application::sharedApplication();
+    application.setDelegate(m_delegate);
+    quitAfterFirstFrameWhenAsked();
+    if (m_options.headless && !startVncServer()) {
+        return StartResult::Failed;
+    }
+    listenForHandOvers();
+    application.launch();
+    if (!url.isEmpty()) {
+        application.handleOpenURL(url);
+    }
+    return StartResult::Launched;
+}
+
+void PelmoraLauncher::listenForHandOvers() {
+    m_handOverChannel =
+        new platform::HandOverChannel(platform::HandOverChannel::defaultServerName(), this);
+    if (!m_handOverChannel->listen()) {
+        // Another instance already takes hand-overs; this one still runs.
+        platform::log(QStringLiteral("Another Pelmora takes the hand-overs of this sandbox"));
+        return;
+    }
+    connect(m_handOverChannel, &platform::HandOverChannel::urlReceived, this,
+            [](const QUrl& url) { platform::Application::sharedApplication().handleOpenURL(url); });
+}
+
+bool PelmoraLauncher::startVncServer() {
+    m_vnc = new platform::RfbServer(m_window.get(), this);
+    // The asked port, else the next free one of a few.
+    for (quint16 port = m_options.vncPort; port < m_options.vncPort + 10; ++port) {
+        if (m_vnc->listen(port)) {
+            std::printf(
+                "No display: Pelmora is served over VNC on 127.0.0.1:%u (for example: "
+                "vncviewer 127.0.0.1::%u). Press Ctrl+C to stop.\n",
+                unsigned(port), unsigned(port));
+            std::fflush(stdout);
+            return true;
+        }
+    }
+    std::fprintf(stderr, "Pelmora: no free VNC port from %u on 127.0.0.1\n",
+                 unsigned(m_options.vncPort));
+    return false;
+}
+
+void PelmoraLauncher::quitAfterFirstFrameWhenAsked() {
+    if (qEnvironmentVariableIsSet("PELMORA_QUIT_AFTER_FIRST_FRAME")) {
+        m_window->viewport()->installEventFilter(new FirstFrameWatcher(this));
+    }
+}

@@ -1,0 +1,245 @@
+// The colour-mapping effects: fixed tables, colour temperature, hue, auto level and the two
+// colour matrices.
+#include "factory/effects/OpenCvBridge.h"
+#include "factory/effects/PixelEffects.h"
+#include "factory/effects/PixelTables.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const ChannelTable kInvert = makeChannelTable([](int i) { return clampToByte(255 - i); });
+
+// floor(2.5 i) - 191, computed in fixed point as the night-vision and burnt tables share it.
+constexpr int burnValue(int i) {
+    return ((2560 * i) >> 10) - 191;
+}
+
+ChannelTable constantTable(std::uint8_t value) {
+    ChannelTable table{};
+    table.fill(value);
+    return table;
+}
+
+// Runs `pixelFunction` over every pixel (0xAARRGGBB, premultiplied) of a copy of the picture,
+// rows split over threads.
+template <typename PixelFunction>
+QImage mapPixels(const QImage& image, PixelFunction pixelFunction) {
+    const QImage source = premultipliedWorkImage(image);
+    if (source.isNull()) {
+        return {};
+    }
+    QImage result(source.size(), QImage::Format_ARGB32_Premultiplied);
+    if (result.isNull()) {
+        return {};
+    }
+    const int width = source.width();
+    cv::parallel_for_(cv::Range(0, source.height()), [&](const cv::Range& rows) {
+        for (int y = rows.start; y < rows.end; ++y) {
+            const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+            auto* out = reinterpret_cast<QRgb*>(result.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                out[x] = pixelFunction(in[x]);
+            }
+        }
+    });
+    return result;
+}
+
+// The sepia matrix of one pixel, from the old values, in double precision.
+struct Rgb {
+    std::uint8_t r, g, b;
+};
+Rgb sepia(int r, int g, int b) {
+    const auto limit = [](double v) {
+        return static_cast<std::uint8_t>(std::min(255, static_cast<int>(v)));
+    };
+    return {limit(0.393 * r + 0.769 * g + 0.189 * b), limit(0.349 * r + 0.686 * g + 0.168 * b),
+            limit(0.272 * r + 0.534 * g + 0.131 * b)};
+}
+
+// The 5.5 % cut table of one channel's histogram.
+ChannelTable autoLevelTable(const std::array<std::uint64_t, 256>& counts, std::uint64_t cut) {
+    int lo = 0;
+    for (int v = 0; v < 255; ++v) {
+        if (counts[static_cast<size_t>(v)] != 0) {
+            lo = v;
+            break;
+        }
+    }
+    int hi = 255;
+    for (int v = 255; v > 0; --v) {
+        if (counts[static_cast<size_t>(v)] != 0) {
+            hi = v;
+            break;
+        }
+    }
+    int low = 0;
+    std::uint64_t sum = 0;
+    for (int k = lo; k < hi; ++k) {
+        sum += counts[static_cast<size_t>(k)];
+        if (sum >= cut) {
+            low = k;
+            break;
+        }
+    }
+    int high = 255;
+    sum = 0;
+    for (int k = hi; k > lo; --k) {
+        sum += counts[static_cast<size_t>(k)];
+        if (sum >= cut) {
+            high = k;
+            break;
+        }
+    }
+    const int range = high - low;
+    return makeChannelTable([&](int i) {
+        if (range == 0) {
+            return i > low ? std::uint8_t{255} : std::uint8_t{0};
+        }
+        const float scaled = static_cast<float>((i - low) * 255) / static_cast<float>(range);
+        return clampToByte(static_cast<int>(scaled));
+    });
+}
+
+}  // namespace
+
+QImage getSolarizeImage(const QImage& image) {
+    static const ChannelTable table =
+        makeChannelTable([](int i) { return clampToByte(i <= 80 ? i : 255 - i); });
+    return applyChannelTables(image, table, table, table);
+}
+
+QImage getReduceColors(const QImage& image) {
+    static const ChannelTable table =
+        makeChannelTable([](int i) { return clampToByte(40 * (i / 40)); });
+    return applyChannelTables(image, table, table, table);
+}
+
+QImage InvertedImage(const QImage& image) {
+    return applyChannelTables(image, kInvert, kInvert, kInvert);
+}
+
+QImage getXRayImage(const QImage& image) {
+    static const ChannelTable blue = constantTable(180);
+    return applyChannelTables(image, kInvert, kInvert, blue);
+}
+
+QImage getNightVisionImage(const QImage& image) {
+    static const ChannelTable ten = constantTable(10);
+    static const ChannelTable green = makeChannelTable([](int i) {
+        const int v = burnValue(i);
+        return v <= 9 ? std::uint8_t{0} : clampToByte(v);
+    });
+    return applyChannelTables(image, ten, green, ten);
+}
+
+QImage getBurntColors(const QImage& image) {
+    static const ChannelTable table =
+        makeChannelTable([](int i) { return clampToByte(burnValue(i)); });
+    cv::Mat rgb = CreateIplImageFromUIImage(image);
+    if (rgb.empty()) {
+        return {};
+    }
+    cv::LUT(rgb, cv::Mat(1, 256, CV_8UC1, const_cast<std::uint8_t*>(table.data())), rgb);
+    return UIImageFromIplImage(rgb);
+}
+
+QImage getColorTemperature(const QImage& image, int variant) {
+    static constexpr float kScale[] = {1.0f,        8.0f / 9.0f, 7.0f / 9.0f,
+                                       6.0f / 9.0f, 5.0f / 9.0f, 4.0f / 9.0f,
+                                       3.0f / 9.0f, 2.0f / 9.0f, 1.0f / 9.0f};
+    const int index = variant >= 2 && variant <= 9 ? variant - 1 : 0;
+    const auto shift = static_cast<float>((static_cast<double>(kScale[index]) - 0.5) * 255.0);
+    static const ChannelTable same = makeChannelTable([](int i) { return clampToByte(i); });
+    const ChannelTable blue = makeChannelTable(
+        [shift](int i) { return clampToByte(static_cast<int>(static_cast<float>(i) + shift)); });
+    return applyChannelTables(image, same, same, blue);
+}
+
+QImage getHUEImage(const QImage& image, int variant) {
+    // Hue bytes as stored: half degrees, and the conversion back wraps values above 180.
+    static constexpr std::uint8_t kHue[] = {0, 128, 255, 32, 160, 224, 10, 112, 22};
+    const std::uint8_t hue = kHue[variant >= 1 && variant <= 8 ? variant : 0];
+    cv::Mat rgb = CreateIplImageFromUIImage(image);
+    if (rgb.empty()) {
+        return {};
+    }
+    cv::Mat hsv;
+    cv::cvtColor(rgb, hsv, cv::COLOR_RGB2HSV);
+    cv::parallel_for_(cv::Range(0, hsv.rows), [&](const cv::Range& rows) {
+        for (int y = rows.start; y < rows.end; ++y) {
+            auto* pixel = hsv.ptr<cv::Vec3b>(y);
+            for (int x = 0; x < hsv.cols; ++x) {
+                pixel[x][0] = hue;
+            }
+        }
+    });
+    cv::cvtColor(hsv, rgb, cv::COLOR_HSV2RGB);
+    return UIImageFromIplImage(rgb);
+}
+
+QImage getAutoLevelImage(const QImage& image) {
+    const QImage source = premultipliedWorkImage(image);
+    if (source.isNull()) {
+        return {};
+    }
+    std::array<std::uint64_t, 256> red{}, green{}, blue{};
+    for (int y = 0; y < source.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        for (int x = 0; x < source.width(); ++x) {
+            ++red[static_cast<size_t>(qRed(row[x]))];
+            ++green[static_cast<size_t>(qGreen(row[x]))];
+            ++blue[static_cast<size_t>(qBlue(row[x]))];
+        }
+    }
+    const auto cut = static_cast<std::uint64_t>(static_cast<double>(source.width()) *
+                                                static_cast<double>(source.height()) * 0.055);
+    return applyChannelTables(source, autoLevelTable(red, cut), autoLevelTable(green, cut),
+                              autoLevelTable(blue, cut));
+}
+
+QImage getFashionImage(const QImage& image) {
+    return mapPixels(image, [](QRgb pixel) {
+        const int r = qRed(pixel);
+        const int g = qGreen(pixel);
+        const int b = qBlue(pixel);
+        // Each line feeds its unclamped value into the next.
+        const int b1 = static_cast<int>(0.632768 * b + 0.474576 * g + 0.305085 * r);
+        const int g1 = static_cast<int>(0.327684 * b1 + 0.384181 * g + 0.485876 * r);
+        const int r1 = static_cast<int>(0.293785 * b1 + 0.508475 * g1 + 0.372881 * r);
+        return qRgba(clampToByte(r1), clampToByte(g1), clampToByte(b1), qAlpha(pixel));
+    });
+}
+
+QImage getOldStyleImage(const QImage& image) {
+    return mapPixels(image, [](QRgb pixel) {
+        const Rgb old = sepia(qRed(pixel), qGreen(pixel), qBlue(pixel));
+        return qRgba(old.r, old.g, old.b, qAlpha(pixel));
+    });
+}
+
+unsigned char* RGB2Old(const unsigned char* buffer, int width, int height) {
+    if (buffer == nullptr || width <= 0 || height <= 0) {
+        return nullptr;
+    }
+    const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    auto* result = static_cast<unsigned char*>(std::malloc(size));
+    if (result == nullptr) {
+        return nullptr;
+    }
+    for (size_t i = 0; i < size; i += 4) {
+        const Rgb old = sepia(buffer[i + 1], buffer[i + 2], buffer[i + 3]);
+        result[i] = buffer[i];
+        result[i + 1] = old.r;
+        result[i + 2] = old.g;
+        result[i + 3] = old.b;
+    }
+    return result;
+}

@@ -1,0 +1,57 @@
+#include "factory/effects/NeighbourhoodEffects.h"
+
+#include "factory/effects/OpenCvBridge.h"
+
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+QImage getDepthOfFieldImage(const QImage& image) {
+    const cv::Mat sharp = CreateIplImageFromUIImage(image);
+    if (sharp.empty()) {
+        return {};
+    }
+    const int width = sharp.cols;
+    const int height = sharp.rows;
+    // 7 x 7 with the sigma OpenCV derives from the size, edges repeated as the old C call did.
+    cv::Mat blurred;
+    cv::GaussianBlur(sharp, blurred, cv::Size(7, 7), 0, 0, cv::BORDER_REPLICATE);
+
+    const int side = std::min(width, height);
+    const float offX = static_cast<float>(width - side) * 0.5f;
+    const float offY = static_cast<float>(height - side) * 0.5f;
+    const int radius = static_cast<int>(static_cast<float>(side) * 0.5f);
+    const int limit = radius * radius;
+    const auto left = static_cast<int>(offX);
+    const auto top = static_cast<int>(offY);
+
+    // Each row of the circle reads and writes only its own pixels.
+    cv::parallel_for_(cv::Range(0, side), [&](const cv::Range& rows) {
+        for (int a = rows.start; a < rows.end; ++a) {
+            const int dy = a - radius;
+            const int y = std::clamp(a + top, 0, height - 1);
+            const unsigned char* sharpRow = sharp.ptr<unsigned char>(y);
+            unsigned char* blurredRow = blurred.ptr<unsigned char>(y);
+            for (int b = 0; b < side; ++b) {
+                const int dx = b - radius;
+                if (dx * dx + dy * dy >= limit) {
+                    continue;
+                }
+                const int x = std::clamp(b + left, 0, width - 1);
+                const float distance = std::sqrt(static_cast<float>(dx * dx + dy * dy));
+                for (int c = 0; c < 3; ++c) {
+                    const int s = sharpRow[3 * x + c];
+                    const int blur = blurredRow[3 * x + c];
+                    const float value = static_cast<float>(s) + static_cast<float>(blur - s) /
+                                                                    static_cast<float>(radius) *
+                                                                    distance;
+                    blurredRow[3 * x + c] =
+                        static_cast<unsigned char>(std::clamp(static_cast<int>(value), 0, 255));
+                }
+            }
+        }
+    });
+    return UIImageFromIplImage(blurred);
+}

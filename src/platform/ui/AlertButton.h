@@ -1,0 +1,31 @@
+// AlertButton: one button of an alert view or an action sheet, drawn the phone's way: glossy
+// outlined buttons on the alert's blue box (the cancel button darker), light rounded buttons on
+// an action sheet (the destructive one red, the cancel one dark). It knows its button index, so
+// helpers can find the button that stands for an index. Alerts and sheets make these.
+#pragma once
+
+#include "platform/ui/Control.h"
+
+namespace platform {
+
+class AlertButton : public Control {
+    Q_OBJECT
+public:
+    enum class Look { Alert, AlertCancel, Sheet, SheetDestructive, SheetCancel };
+
+    AlertButton(const QString& title, int buttonIndex, Look look, QObject* parent = nullptr);
+
+    int buttonIndex() const { return m_index; }
+    QString title() const { return m_title; }
+    Look look() const { return m_look; }
+
+    QString displayedText() const override { return m_title; }
+    void drawRect(QPainter& painter, const QRectF& rect) override;
+
+private:
+    QString m_title;
+    int m_index;
+    Look m_look;
+};
+
+}  // namespace platform

@@ -1,0 +1,251 @@
+#include "platform/ui/Window.h"
+
+#include <QEvent>
+#include <QGraphicsScene>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTouchEvent>
+#include <QWheelEvent>
+
+#include "platform/core/Application.h"
+#include "platform/ui/StatusBarView.h"
+#include "platform/ui/TouchDispatcher.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+
+namespace platform {
+namespace {
+
+QPointer<Window>& keyWindowSlot() {
+    static QPointer<Window> window;
+    return window;
+}
+
+constexpr int kTouchIdBase = 100;  // keeps screen touches apart from the pointer's ids
+
+}  // namespace
+
+Window::Window(qreal scale, QWidget* parent) : QGraphicsView(parent), m_scale(scale) {
+    m_scene = new QGraphicsScene(screenBounds(), this);
+    m_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    m_scene->setBackgroundBrush(Qt::black);
+    setScene(m_scene);
+
+    m_windowView = new View(screenBounds(), this);
+    m_windowView->setBackgroundColor(Qt::black);
+    m_windowView->setProperty("pelmoraWindow", QVariant::fromValue(static_cast<QObject*>(this)));
+    m_scene->addItem(m_windowView);
+
+    m_statusBar = new StatusBarView(QRectF(0, 0, kScreenWidth, kStatusBarHeight), this);
+    // Screens go below the bar; alerts and overlays added later lie above it.
+    m_windowView->addSubview(m_statusBar);
+
+    m_touches = new TouchDispatcher(m_windowView, this);
+
+    // The application's status-bar flag decides whether the bar shows.
+    Application& application = Application::sharedApplication();
+    connect(&application, &Application::statusBarHiddenChanged, this, &Window::setStatusBarHidden);
+    setStatusBarHidden(application.isStatusBarHidden());
+
+    setWindowTitle(QStringLiteral("Pelmora"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
+                   QPainter::TextAntialiasing);
+    setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setMouseTracking(false);
+    viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
+    setScale(scale);
+}
+
+Window::~Window() {
+    // Controllers' views are not owned by the window's view; take them out of the scene before it
+    // goes.
+    if (m_rootViewController && m_rootViewController->isViewLoaded()) {
+        m_rootViewController->view()->removeFromSuperview();
+    }
+}
+
+Window* Window::keyWindow() {
+    return keyWindowSlot().data();
+}
+
+void Window::makeKey() {
+    keyWindowSlot() = this;
+}
+
+void Window::makeKeyAndVisible() {
+    makeKey();
+    show();
+}
+
+void Window::setScale(qreal scale) {
+    m_scale = scale > 0 ? scale : 1.0;
+    setTransform(QTransform::fromScale(m_scale, m_scale));
+    setFixedSize(int(std::lround(kScreenWidth * m_scale)),
+                 int(std::lround(kScreenHeight * m_scale)));
+    setSceneRect(screenBounds());
+}
+
+QRectF Window::applicationFrame() const {
+    return m_statusBarHidden
+               ? screenBounds()
+               : QRectF(0, kStatusBarHeight, kScreenWidth, kScreenHeight - kStatusBarHeight);
+}
+
+void Window::setStatusBarHidden(bool hidden) {
+    if (hidden == m_statusBarHidden) {
+        return;
+    }
+    m_statusBarHidden = hidden;
+    m_statusBar->setHidden(hidden);
+    layoutRootView();
+    emit applicationFrameChanged(applicationFrame());
+}
+
+void Window::setRootViewController(ViewController* controller) {
+    if (controller == m_rootViewController) {
+        return;
+    }
+    if (ViewController* old = m_rootViewController.data()) {
+        old->beginAppearanceTransition(false, false);
+        if (View* view = old->view()) {
+            view->removeFromSuperview();
+        }
+        old->endAppearanceTransition();
+    }
+    m_rootViewController = controller;
+    if (!controller) {
+        return;
+    }
+    controller->beginAppearanceTransition(true, false);
+    View* view = controller->view();
+    view->setFrame(applicationFrame());
+    m_windowView->insertSubviewBelowSubview(view, m_statusBar);
+    controller->endAppearanceTransition();
+}
+
+void Window::layoutRootView() {
+    if (m_rootViewController) {
+        if (View* view = m_rootViewController->view()) {
+            view->setFrame(applicationFrame());
+        }
+    }
+}
+
+Window* Window::windowOfRootView(const View* view) {
+    if (!view) {
+        return nullptr;
+    }
+    return qobject_cast<Window*>(view->property("pelmoraWindow").value<QObject*>());
+}
+
+QPointF Window::windowPointFromViewport(const QPointF& viewportPoint) const {
+    return mapToScene(viewportPoint.toPoint()) +
+           (viewportPoint - viewportPoint.toPoint()) / m_scale;
+}
+
+QPoint Window::viewportPointFromWindow(const QPointF& windowPoint) const {
+    return mapFromScene(windowPoint);
+}
+
+void Window::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    m_touches->pointerPressed(windowPointFromViewport(event->position()),
+                              event->modifiers().testFlag(Qt::AltModifier));
+    event->accept();
+}
+
+void Window::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The tap count comes from the dispatcher's timing; a double click is just a second press.
+    mousePressEvent(event);
+}
+
+void Window::mouseMoveEvent(QMouseEvent* event) {
+    m_touches->pointerMoved(windowPointFromViewport(event->position()));
+    event->accept();
+}
+
+void Window::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    m_touches->pointerReleased(windowPointFromViewport(event->position()));
+    event->accept();
+}
+
+void Window::wheelEvent(QWheelEvent* event) {
+    // A wheel turn drags the view under the pointer: press, move by the wheel's distance, release.
+    // Touchpads send many small turns; they are added up until they make a drag worth the name.
+    constexpr qreal kSmallestDrag = 10;
+    event->accept();
+    m_wheelPending += QPointF(event->angleDelta().x() / 4.0, event->angleDelta().y() / 4.0);
+    if (m_touches->activeTouchCount() > 0) {
+        m_wheelPending = {};
+        return;
+    }
+    if (std::abs(m_wheelPending.x()) < kSmallestDrag &&
+        std::abs(m_wheelPending.y()) < kSmallestDrag) {
+        return;
+    }
+    const QPointF delta = m_wheelPending;
+    m_wheelPending = {};
+    const QPointF start = windowPointFromViewport(event->position());
+    m_touches->pointerPressed(start, false);
+    m_touches->pointerMoved(start + delta / 2);
+    m_touches->pointerMoved(start + delta);
+    m_touches->pointerReleased(start + delta);
+}
+
+bool Window::viewportEvent(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd: {
+            auto* touch = static_cast<QTouchEvent*>(event);
+            for (const QEventPoint& point : touch->points()) {
+                const QPointF at = windowPointFromViewport(point.position());
+                const int id = kTouchIdBase + point.id();
+                switch (point.state()) {
+                    case QEventPoint::Pressed:
+                        m_touches->touchBegan(id, at);
+                        break;
+                    case QEventPoint::Updated:
+                        m_touches->touchMoved(id, at);
+                        break;
+                    case QEventPoint::Released:
+                        m_touches->touchEnded(id, at);
+                        break;
+                    default:
+                        break;
+                }
+            }
+            event->accept();
+            return true;
+        }
+        case QEvent::TouchCancel:
+            m_touches->cancelAll();
+            event->accept();
+            return true;
+        default:
+            return QGraphicsView::viewportEvent(event);
+    }
+}
+
+void Window::keyPressEvent(QKeyEvent* event) {
+    // Ctrl+Shift+Z stands in for shaking the phone.
+    if (event->key() == Qt::Key_Z &&
+        event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        emit shakeMotion();
+        event->accept();
+        return;
+    }
+    QGraphicsView::keyPressEvent(event);
+}
+
+}  // namespace platform

@@ -1,0 +1,89 @@
+// Window: the phone's screen on a desktop, 320 x 480 points drawn at a chosen scale (2 by
+// default), with the 20-point status bar on top.
+//
+// It is a QGraphicsView whose scene holds the window's own view (`windowView`, 320 x 480 in
+// window coordinates). Mouse and touch events of the desktop become touches (TouchDispatcher);
+// keys go to the focused text input. The root view controller's view fills the application frame
+// (the screen below the status bar, or the whole screen while the bar is hidden).
+//
+// Not reproduced: several windows with levels (overlays are views on top of `windowView`), screen
+// rotation, the real status bar's contents (it shows a clock and a battery only).
+#pragma once
+
+#include <QGraphicsView>
+#include <QPointer>
+
+#include "platform/ui/ViewController.h"
+
+namespace platform {
+
+class View;
+class TouchDispatcher;
+class StatusBarView;
+
+class Window : public QGraphicsView {
+    Q_OBJECT
+public:
+    static constexpr qreal kScreenWidth = 320;
+    static constexpr qreal kScreenHeight = 480;
+    static constexpr qreal kStatusBarHeight = 20;
+
+    explicit Window(qreal scale = 2.0, QWidget* parent = nullptr);
+    ~Window() override;
+
+    // The window made key last (the one screens present over), or nullptr.
+    static Window* keyWindow();
+    void makeKeyAndVisible();
+    // Makes this the key window without showing it (tests, offscreen).
+    void makeKey();
+
+    View* windowView() const { return m_windowView; }
+    ViewController* rootViewController() const { return m_rootViewController.data(); }
+    void setRootViewController(ViewController* controller);
+
+    QRectF screenBounds() const { return QRectF(0, 0, kScreenWidth, kScreenHeight); }
+    QRectF applicationFrame() const;
+    bool isStatusBarHidden() const { return m_statusBarHidden; }
+    void setStatusBarHidden(bool hidden);
+    StatusBarView* statusBarView() const { return m_statusBar; }
+
+    qreal scale() const { return m_scale; }
+    void setScale(qreal scale);
+
+    TouchDispatcher* touchDispatcher() const { return m_touches; }
+    // Converts between widget pixels (the viewport) and window points.
+    QPointF windowPointFromViewport(const QPointF& viewportPoint) const;
+    QPoint viewportPointFromWindow(const QPointF& windowPoint) const;
+
+    static Window* windowOfRootView(const View* view);
+
+signals:
+    // Ctrl+Shift+Z, the desktop's stand-in for shaking the phone.
+    void shakeMotion();
+    // The status bar was shown or hidden.
+    void applicationFrameChanged(const QRectF& frame);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void layoutRootView();
+
+    QGraphicsScene* m_scene = nullptr;
+    View* m_windowView = nullptr;
+    StatusBarView* m_statusBar = nullptr;
+    TouchDispatcher* m_touches = nullptr;
+    QPointer<ViewController> m_rootViewController;
+    bool m_statusBarHidden = false;
+    qreal m_scale = 2.0;
+    // Wheel turns too small to drag with, added up until they are not.
+    QPointF m_wheelPending;
+};
+
+}  // namespace platform

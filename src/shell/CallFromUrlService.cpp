@@ -1,7 +1,0 @@
-#include "shell/CallFromUrlService.h"
-
-CallFromUrlService& CallFromUrlService::sharedManager() {
-    // Made on first use; the language guarantees a single, race-free initialisation.
-    static CallFromUrlService instance;
-    return instance;
-}

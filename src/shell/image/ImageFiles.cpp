@@ -1,0 +1,158 @@
+#include "shell/image/ImageFiles.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QSaveFile>
+
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "platform/core/Bundle.h"
+#include "platform/core/Log.h"
+#include "shell/image/ImageFit.h"
+#include "shell/image/JpegDecoder.h"
+#include "shell/image/JpegExifUtil.h"
+
+namespace {
+
+constexpr float kPlainQuality = 0.7f;
+constexpr float kLocationQuality = 1.0f;
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return file.readAll();
+}
+
+// Other formats (and JPEGs libturbojpeg refuses, such as CMYK ones) go through Qt's readers,
+// which apply the EXIF orientation themselves.
+QImage readWithQt(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    return reader.read();
+}
+
+QImage decodeBytes(const QByteArray& bytes, const QSize& minSize) {
+    if (bytes.isEmpty()) {
+        return {};
+    }
+    QImage image = JpegDecoder::decode(bytes, minSize);
+    return image.isNull() ? readWithQt(bytes) : image;
+}
+
+struct TjDeleter {
+    void operator()(void* handle) const { tjDestroy(handle); }
+};
+
+}  // namespace
+
+QImage loadImageFromDocWithFullPath(const QString& path) {
+    return decodeBytes(readFile(path), {});
+}
+
+QImage loadImageFromResource(const QString& relativePath) {
+    return loadImageFromDocWithFullPath(platform::Bundle::main().resourcePath() + "/" +
+                                        relativePath);
+}
+
+ScaledImage loadImageScaledToFit(const QString& path, const QSize& maxSize) {
+    const QByteArray bytes = readFile(path);
+    const std::optional<JpegDecoder::Info> info = JpegDecoder::readInfo(bytes);
+    if (!info || maxSize.isEmpty()) {
+        QImage image = decodeBytes(bytes, {});
+        const QSize fullSize = image.isNull() ? QSize() : image.size();
+        return {std::move(image), fullSize};
+    }
+    const QSize full = info->uprightSize();
+    const QSizeF fit = AspectFitSizeToSize(QSizeF(full), QSizeF(maxSize));
+    const QSize wanted(static_cast<int>(std::ceil(fit.width())),
+                       static_cast<int>(std::ceil(fit.height())));
+    QImage image = decodeBytes(bytes, wanted);
+    const QSize fullSize = image.isNull() ? QSize() : full;
+    return {std::move(image), fullSize};
+}
+
+QByteArray encodeJpeg(const QImage& image, float quality) {
+    if (image.isNull()) {
+        return {};
+    }
+    // Both formats are 0xAARRGGBB words; the encoder ignores the alpha byte, so a premultiplied
+    // picture comes out as if drawn on black.
+    const QImage source = image.format() == QImage::Format_RGB32 ||
+                                  image.format() == QImage::Format_ARGB32_Premultiplied
+                              ? image
+                              : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (source.isNull()) {
+        return {};
+    }
+    const std::unique_ptr<void, TjDeleter> handle(tjInitCompress());
+    if (!handle) {
+        return {};
+    }
+    constexpr int kPixelFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? TJPF_BGRX : TJPF_XRGB;
+    const int jpegQuality = std::clamp(static_cast<int>(std::lround(quality * 100)), 1, 100);
+    uchar* out = nullptr;
+    unsigned long outSize = 0;
+    const int result = tjCompress2(handle.get(), source.constBits(), source.width(),
+                                   static_cast<int>(source.bytesPerLine()), source.height(),
+                                   kPixelFormat, &out, &outSize, TJSAMP_420, jpegQuality, 0);
+    QByteArray bytes;
+    if (result == 0 && out != nullptr) {
+        bytes = QByteArray(reinterpret_cast<const char*>(out), static_cast<qsizetype>(outSize));
+    } else {
+        platform::log(
+            QStringLiteral("Error: %1").arg(QString::fromUtf8(tjGetErrorStr2(handle.get()))));
+    }
+    tjFree(out);
+    return bytes;
+}
+
+bool writeFileAtomically(const QByteArray& data, const QString& path) {
+    if (data.isEmpty() || path.isEmpty()) {
+        platform::log(QStringLiteral("Error: nothing to write to \"%1\"").arg(path));
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        platform::log(QStringLiteral("Error: %1").arg(file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+bool saveImageFileWithFullPath(const QImage& image, const QString& path) {
+    return writeFileAtomically(encodeJpeg(image, kPlainQuality), path);
+}
+
+bool saveImageFileWithFullPathWithLocation(const QImage& image, const QString& path,
+                                           double latitude, double longitude) {
+    if (latitude == kNoLocationValue || longitude == kNoLocationValue) {
+        return saveImageFileWithFullPath(image, path);
+    }
+    const QByteArray plain = encodeJpeg(image, kLocationQuality);
+    JpegExifUtil exif = JpegExifUtil::initWithImageData(plain);
+    QByteArray tagged;
+    if (exif.setLocation(latitude, longitude)) {
+        tagged = exif.newImageData();
+    }
+    if (tagged.isEmpty()) {
+        platform::log(QStringLiteral("Error: cannot tag \"%1\" with position %2, %3; "
+                                     "written without it")
+                          .arg(path)
+                          .arg(latitude, 0, 'g', 10)
+                          .arg(longitude, 0, 'g', 10));
+        return writeFileAtomically(plain, path);
+    }
+    return writeFileAtomically(tagged, path);
+}

@@ -1,0 +1,308 @@
+#include "album/home/HomeController.h"
+
+#include <QPainter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "album/home/AlbumHomeGridStyleButtonItemView.h"
+#include "album/home/AlbumHomeGridStyleView.h"
+#include "album/home/AlbumItemPage.h"
+#include "album/store/AlbumService.h"
+#include "app/PelmoraAppDelegate.h"
+#include "platform/core/Application.h"
+#include "platform/core/ClassRegistry.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "shell/image/COImage.h"
+#include "shell/lock/SecurityViewController.h"
+#include "shell/storage/PubDataObjectCache.h"
+#include "shell/storage/PubFactoryDO.h"
+#include "shell/storage/PubSettingDO.h"
+#include "shell/storage/RuntimeStatusDO.h"
+#include "shell/theme/PublicStyleManager.h"
+#include "shell/widgets/PubLoadingView.h"
+#include "shell/widgets/PubPresentModalMng.h"
+#include "support/AlertHelpers.h"
+#include "support/LogCapture.h"
+#include "support/PlatformTest.h"
+#include "support/UiHelpers.h"
+
+using platform::ClassRegistry;
+using platform::NavigationController;
+using platform::ViewController;
+
+namespace {
+
+const QStringList kScreenNames = {
+    QStringLiteral("PubSettingController"),
+    QStringLiteral("AlbumFolderSortController"),
+    QStringLiteral("AlbumFolderEditInfoController"),
+    QStringLiteral("iPhoneCommunicationTabController"),
+    QStringLiteral("PubShareController"),
+    QStringLiteral("PubEntranceViewController"),
+    QStringLiteral("AlbumImageBrowserController"),
+    QStringLiteral("FactoryViewController"),
+    QStringLiteral("QmvMultiImagePicker"),
+};
+
+class HomeControllerTest : public testsupport::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        BaseMgrService reopen;  // seeds this test's database
+        PubDataObjectCache& cache = PubDataObjectCache::sharedPubDataObjectCache();
+        cache.setRuntimeStatusDO(std::make_shared<RuntimeStatusDO>());
+        cache.setSettingDO(std::make_shared<PubSettingDO>());
+        cache.setFactoryDO(std::make_shared<PubFactoryDO>());
+    }
+    void TearDown() override {
+        // The registry outlives the test: leave every screen unavailable again.
+        for (const QString& name : kScreenNames) {
+            ClassRegistry::registerClass(name, []() -> QObject* { return nullptr; });
+        }
+        platform::Application::sharedApplication().setDelegate(nullptr);
+        PubPresentModalMng::sharedPubPresentModalMng().removeCurController();
+        UiTest::TearDown();
+    }
+
+    // Stand-ins named after the screen they replace.
+    static void registerStandIn(const QString& name) {
+        ClassRegistry::registerClass(name, [name] {
+            auto* screen = new ViewController;
+            screen->setObjectName(name);
+            return screen;
+        });
+    }
+
+    void showHome() {
+        home = new HomeController;
+        navigation = new NavigationController(home, window());
+        navigation->setNavigationBarHidden(true);
+        window()->setRootViewController(navigation);
+        testsupport::settle();
+    }
+
+    std::shared_ptr<AlbumFolderDO> createAlbum(const QString& title) {
+        auto album = std::make_shared<AlbumFolderDO>();
+        album->setAlbumTitle(title);
+        EXPECT_TRUE(AlbumService().createAlbumOfCategory(album));
+        return album;
+    }
+    static std::shared_ptr<COImage> picture() {
+        QImage image(QSize(64, 48), QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QPainter(&image).fillRect(0, 0, 32, 24, Qt::yellow);
+        auto photo = COImage::create();
+        photo->setOriginImage(image);
+        return photo;
+    }
+
+    // The filled tiles, keyed by the album title they show.
+    QHash<QString, AlbumHomeGridStyleButtonItemView*> shownTiles() const {
+        QHash<QString, AlbumHomeGridStyleButtonItemView*> tiles;
+        for (AlbumItemPage* page : home->albumItemView()->visiableItemPool()) {
+            for (AlbumItemButton* item : page->itemPool()) {
+                auto* tile = qobject_cast<AlbumHomeGridStyleButtonItemView*>(item);
+                if (tile && !tile->view()->isHidden() && !tile->name().isEmpty()) {
+                    tiles.insert(tile->name(), tile);
+                }
+            }
+        }
+        return tiles;
+    }
+    static QString presentedName(ViewController* presented) {
+        if (auto* nav = qobject_cast<NavigationController*>(presented)) {
+            return nav->topViewController() ? nav->topViewController()->objectName() : QString();
+        }
+        return presented ? presented->objectName() : QString();
+    }
+    static QImage art(const QString& name) {
+        return PublicStyleManager::sharedPublicStyleManager().getStyledImage(name);
+    }
+
+    HomeController* home = nullptr;
+    NavigationController* navigation = nullptr;
+};
+
+TEST_F(HomeControllerTest, ShowsTheStoredAlbumsAndRereadsThemOnTheReloadNotification) {
+    auto trips = createAlbum(QStringLiteral("Trips"));
+    createAlbum(QStringLiteral("Empty"));
+    ASSERT_TRUE(AlbumService().importPhotoIntoAlbum(picture(), trips));
+    showHome();
+
+    EXPECT_EQ(home->numberOfItems(), 4);  // promotion, two albums, "Add Album"
+    auto tiles = shownTiles();
+    ASSERT_TRUE(tiles.contains(QStringLiteral("Trips")));
+    ASSERT_TRUE(tiles.contains(QStringLiteral("Empty")));
+    EXPECT_EQ(tiles.value(QStringLiteral("Empty"))->photoImage(),
+              art(QStringLiteral("Home/ma_dt_bg")));
+    EXPECT_FALSE(home->coImageForAlbum(*home->albumFolders()->at(1))->loadingImage());
+    // The cover arrives from the background and refills the tile.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !shownTiles().value(QStringLiteral("Trips"))->photoImage().isNull(); },
+        10000));
+    EXPECT_EQ(shownTiles().value(QStringLiteral("Trips"))->countLabel()->text(),
+              QStringLiteral("1"));
+
+    createAlbum(QStringLiteral("Garden"));
+    platform::NotificationCenter::defaultCenter().postNotificationName(
+        QString::fromLatin1(NOTIFICATION_RELOAD_HOME_ALBUMS));
+    EXPECT_EQ(home->numberOfItems(), 5);
+    EXPECT_TRUE(shownTiles().contains(QStringLiteral("Garden")));
+}
+
+TEST_F(HomeControllerTest, AnAlbumOpensBehindTheLockOnlyWhileTheLockIsOn) {
+    registerStandIn(QStringLiteral("AlbumImageBrowserController"));
+    createAlbum(QStringLiteral("Private"));
+    for (const bool lockOn : {false, true}) {
+        SCOPED_TRACE(lockOn ? "lock on" : "lock off");
+        PubDataObjectCache& cache = PubDataObjectCache::sharedPubDataObjectCache();
+        cache.setRuntimeStatusDO(std::make_shared<RuntimeStatusDO>());
+        if (lockOn) {
+            ASSERT_TRUE(cache.settingDO()->setProtectPass(QStringLiteral("1234")));
+            ASSERT_TRUE(cache.settingDO()->setHasPassProtect(true));
+        }
+        PelmoraAppDelegate application(window());
+        platform::Application::sharedApplication().setDelegate(&application);
+        showHome();
+
+        AlbumHomeGridStyleButtonItemView* tile = shownTiles().value(QStringLiteral("Private"));
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(tile->photoImage() == art(QStringLiteral("Home/ma_st_bg")), lockOn);
+        testsupport::tap(tile->frameButton());
+        testsupport::settle();
+
+        EXPECT_EQ(home->albumForBrowse(), home->albumFolders()->at(0));
+        EXPECT_TRUE(cache.runtimeStatusDO()->needLock());
+        EXPECT_EQ(presentedName(home->presentedViewController()),
+                  QStringLiteral("AlbumImageBrowserController"));
+        SecurityViewController* lock = application.securityViewController();
+        EXPECT_EQ(lock != nullptr, lockOn);
+        if (lock) {
+            EXPECT_TRUE(lock->view()->isDescendantOfView(home->presentedViewController()->view()));
+        }
+        // Without the lock the album loads under the overlay, which the browser removes.
+        PubLoadingView& loading = PubLoadingView::sharedPubLoadingView();
+        EXPECT_EQ(testsupport::isShown(&loading), !lockOn);
+        loading.dismissLoadingViewWithMessage();
+        window()->setRootViewController(nullptr);
+        delete navigation;
+        platform::Application::sharedApplication().setDelegate(nullptr);
+    }
+}
+
+TEST_F(HomeControllerTest, QuickEditAsksToContinueOnlyWithATemporaryPhoto) {
+    registerStandIn(QStringLiteral("PubEntranceViewController"));
+    registerStandIn(QStringLiteral("FactoryViewController"));
+    struct Case {
+        const char* name;
+        bool withTempPhoto;
+        int answer;  // -1: no question expected
+        const char* opened;
+    };
+    const Case cases[] = {
+        {"no temporary photo", false, -1, "PubEntranceViewController"},
+        {"continue", true, 0, "FactoryViewController"},
+        {"start anew", true, 1, "PubEntranceViewController"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& photo : AlbumDBService::sharedAlbumDBService().getAllTempPhotos()) {
+            ASSERT_TRUE(AlbumService().deletePhoto(photo));
+        }
+        int tempID = 0;
+        if (c.withTempPhoto) {
+            ASSERT_TRUE(AlbumService().importTempPhoto(picture()));
+            tempID = AlbumDBService::sharedAlbumDBService().getAllTempPhotos().first()->pID();
+        }
+        showHome();
+        PubPresentModalMng::sharedPubPresentModalMng().removeCurController();
+        if (c.answer >= 0) {
+            testsupport::answerAlertLater(c.answer);
+        }
+        testsupport::tap(home->quickEditButton());
+        testsupport::settle();
+
+        ViewController* sheet = PubPresentModalMng::sharedPubPresentModalMng().curController();
+        const QString opened = navigation->topViewController() != home
+                                   ? navigation->topViewController()->objectName()
+                                   : (sheet ? sheet->objectName() : QString());
+        EXPECT_EQ(opened, QString::fromLatin1(c.opened));
+        const auto editing =
+            PubDataObjectCache::sharedPubDataObjectCache().factoryDO()->currentEditingCOImage();
+        if (c.answer == 0) {
+            ASSERT_NE(editing, nullptr);
+            EXPECT_EQ(editing->photo()->pID(), tempID);
+            EXPECT_FALSE(editing->modifyImage().isNull());
+            EXPECT_EQ(AlbumDBService::sharedAlbumDBService().getAllTempPhotos().size(), 1);
+        }
+        window()->setRootViewController(nullptr);
+        delete navigation;
+        PubDataObjectCache::sharedPubDataObjectCache().setFactoryDO(
+            std::make_shared<PubFactoryDO>());
+    }
+}
+
+TEST_F(HomeControllerTest, APickedPhotoReplacesTheTemporaryPhotoAndOpensTheEditor) {
+    registerStandIn(QStringLiteral("FactoryViewController"));
+    ASSERT_TRUE(AlbumService().importTempPhoto(picture()));
+    const int earlierID = AlbumDBService::sharedAlbumDBService().getAllTempPhotos().first()->pID();
+    // A later photo keeps the new temporary photo from reusing the earlier one's key.
+    ASSERT_TRUE(AlbumService().importPhotoIntoAlbum(picture(), createAlbum(QStringLiteral("A"))));
+    showHome();
+
+    const auto picked = picture();
+    home->entranceViewControllerDidFinishPickingImage(nullptr, picked);
+    testsupport::settle();
+
+    const auto temps = AlbumDBService::sharedAlbumDBService().getAllTempPhotos();
+    ASSERT_EQ(temps.size(), 1);
+    ASSERT_NE(picked->photo(), nullptr);
+    EXPECT_EQ(temps.first()->pID(), picked->photo()->pID());
+    EXPECT_EQ(AlbumDBService::sharedAlbumDBService().getPhotoByID(earlierID), nullptr);
+    EXPECT_EQ(navigation->topViewController()->objectName(),
+              QStringLiteral("FactoryViewController"));
+    EXPECT_EQ(PubDataObjectCache::sharedPubDataObjectCache().factoryDO()->currentEditingCOImage(),
+              picked);
+}
+
+TEST_F(HomeControllerTest, ButtonsOpenTheirScreensOnceTheyExist) {
+    struct Case {
+        const char* screen;
+        std::function<platform::Button*(HomeController*)> button;
+        bool asSheet;
+    };
+    const Case cases[] = {
+        {"PubSettingController", &HomeController::settingButton, false},
+        {"AlbumFolderSortController", &HomeController::editAlbumButton, false},
+        {"iPhoneCommunicationTabController", &HomeController::d2dButton, false},
+        {"PubShareController", &HomeController::shareButton, true},
+        {"QmvMultiImagePicker", &HomeController::jigButton, false},
+    };
+    showHome();
+    for (const Case& c : cases) {
+        const QString name = QString::fromLatin1(c.screen);
+        SCOPED_TRACE(c.screen);
+        {
+            LogCapture log;
+            testsupport::tap(c.button(home));
+            testsupport::settle();
+            EXPECT_TRUE(log.contains(QStringLiteral("Not available yet: ") + name));
+            EXPECT_EQ(home->presentedViewController(), nullptr);
+        }
+        registerStandIn(name);
+        testsupport::tap(c.button(home));
+        testsupport::settle();
+        ViewController* shown = c.asSheet
+                                    ? PubPresentModalMng::sharedPubPresentModalMng().curController()
+                                    : home->presentedViewController();
+        EXPECT_EQ(presentedName(shown), name);
+        home->dismissModalViewControllerAnimated(false);
+        PubPresentModalMng::sharedPubPresentModalMng().removeCurController();
+        testsupport::settle();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+#include "shell/storage/BaseMgrService.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "platform/core/Sandbox.h"
+#include "support/LogCapture.h"
+#include "support/PlatformTest.h"
+#include "support/TemporaryPackage.h"
+
+namespace {
+
+class BaseMgrServiceTest : public testsupport::PlatformTest {
+protected:
+    void TearDown() override {
+        SqliteWrapper::getInstense().close();
+        PlatformTest::TearDown();
+    }
+
+    static QStringList documents() {
+        return QDir(platform::Sandbox::documentsPath()).entryList(QDir::Files | QDir::Hidden);
+    }
+};
+
+// Points the package at an empty folder while alive.
+using EmptyPackage = testsupport::TemporaryPackage;
+
+TEST_F(BaseMgrServiceTest, FirstServiceSeedsTheDatabaseAndOpensTheSharedConnection) {
+    ASSERT_FALSE(QFile::exists(BaseMgrService::databasePath()));
+    BaseMgrService service;
+    EXPECT_EQ(documents(), QStringList{QStringLiteral("db.sqlite")});  // no temporary left
+    EXPECT_EQ(SqliteWrapper::getInstense().filePath(), BaseMgrService::databasePath());
+    const auto settings = service.executeQuery(QStringLiteral("select * from pelmora_setting"));
+    ASSERT_TRUE(settings.has_value());
+    ASSERT_EQ(settings->size(), 1);
+    EXPECT_EQ(settings->at(0).value(QStringLiteral("pid")), QVariant(1));
+    EXPECT_EQ(settings->at(0).value(QStringLiteral("show_hint")), QVariant(1));
+
+    const auto max = service.executeQuery(QStringLiteral("select max(pID) from pelmora_photo"));
+    ASSERT_TRUE(max.has_value());
+    ASSERT_EQ(max->size(), 1);
+    EXPECT_TRUE(max->at(0).value(QStringLiteral("max(pID)")).isNull());
+}
+
+TEST_F(BaseMgrServiceTest, EachServiceReopensAndNoneCloses) {
+    BaseMgrService first;
+    ASSERT_TRUE(first.executeNonQuery(
+        QStringLiteral("insert into trevask_category (cname) values (?)"), QStringLiteral("kept")));
+    ASSERT_TRUE(first.beginTransaction());
+    ASSERT_TRUE(
+        first.executeNonQuery(QStringLiteral("insert into trevask_category (cname) values (?)"),
+                              QStringLiteral("uncommitted")));
+    {
+        // Reopening closes the connection, which drops the open transaction; the existing file
+        // is kept, not seeded again.
+        BaseMgrService second;
+    }
+    EXPECT_FALSE(SqliteWrapper::getInstense().filePath().isEmpty());
+    const auto names = first.executeQuery(QStringLiteral("select cname from trevask_category"));
+    EXPECT_EQ(names, (SqlRows{{{QStringLiteral("cname"), QStringLiteral("kept")}}}));
+}
+
+TEST_F(BaseMgrServiceTest, MissingSeedLeavesNoDatabaseAndTheNextStartSeeds) {
+    {
+        EmptyPackage package;
+        LogCapture log;
+        BaseMgrService service;
+        EXPECT_TRUE(documents().isEmpty());
+        EXPECT_TRUE(log.contains(QStringLiteral("SQLite Seed Failed: no packaged database for ")));
+        EXPECT_TRUE(log.contains(QStringLiteral("SQLite Opening Error: ")));
+        EXPECT_FALSE(service.executeQuery(QStringLiteral("select * from pelmora_setting")));
+        EXPECT_FALSE(service.beginTransaction());
+    }
+    BaseMgrService service;
+    EXPECT_TRUE(service.executeQuery(QStringLiteral("select * from pelmora_setting")));
+}
+
+TEST_F(BaseMgrServiceTest, FailedCopyLeavesNothing) {
+    QFile blocker(home() + QStringLiteral("/blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString seed = BaseMgrService::databasePath();
+    BaseMgrService service;  // seeds a real copy to use as the source
+    LogCapture log;
+    EXPECT_FALSE(BaseMgrService::seedDatabase(seed, blocker.fileName() + QStringLiteral("/db")));
+    EXPECT_EQ(log.lines().size(), 1);
+    EXPECT_EQ(QDir(home()).entryList(QDir::Files), QStringList{QStringLiteral("blocker")});
+}
+
+TEST_F(BaseMgrServiceTest, PackagedSchemaKeepsNumberTextsAndReusesTheLargestKey) {
+    BaseMgrService service;
+    const QString insert = QStringLiteral(
+        "insert into pelmora_photo(aID, pCreateDate, pModifyDate, pOriginFilepath, pTitle, cid, "
+        "eid, isTemp, platitude, plongitude, attribute_01) values(?,?,?,?,?,?,?,?,?,?,?)");
+    const QString date = QStringLiteral("2011-05-03 10:22:11 +0000");
+    for (int photo = 1; photo <= 2; ++photo) {
+        ASSERT_TRUE(service.executeNonQuery(
+            insert, 3, date, date, QStringLiteral("P/origin.jpg"), QStringLiteral("P"), 4, 0, false,
+            QStringLiteral("9999999.0"), QStringLiteral("12.50"), QStringLiteral("0")));
+    }
+    ASSERT_TRUE(
+        service.executeNonQuery(QStringLiteral("delete from pelmora_photo where pID = ?"), 2));
+    ASSERT_TRUE(service.executeNonQuery(insert, 3, date, date, QStringLiteral("P/origin.jpg"),
+                                        QStringLiteral("P"), 4, 0, true, QStringLiteral("1.0"),
+                                        QStringLiteral("2.0"), QStringLiteral("1")));
+    const auto rows = service.executeQuery(QStringLiteral(
+        "select pID, aID, isTemp, platitude, plongitude, attribute_01 from pelmora_photo "
+        "order by pID"));
+    ASSERT_TRUE(rows.has_value());
+    ASSERT_EQ(rows->size(), 2);
+    const QVariantMap first = rows->at(0);
+    EXPECT_EQ(first.value(QStringLiteral("platitude")), QVariant(QStringLiteral("9999999.0")));
+    EXPECT_EQ(first.value(QStringLiteral("plongitude")), QVariant(QStringLiteral("12.50")));
+    EXPECT_EQ(first.value(QStringLiteral("attribute_01")), QVariant(QStringLiteral("0")));
+    EXPECT_EQ(first.value(QStringLiteral("aID")), QVariant(3));
+    EXPECT_EQ(first.value(QStringLiteral("isTemp")), QVariant(0));
+    EXPECT_EQ(rows->at(1).value(QStringLiteral("pID")), QVariant(2));  // the deleted key again
+    EXPECT_EQ(rows->at(1).value(QStringLiteral("isTemp")), QVariant(1));
+
+    ASSERT_TRUE(service.executeNonQuery(QStringLiteral("update pelmora_photo set pStar = ?"),
+                                        QStringLiteral("05")));
+    EXPECT_EQ(service.executeQuery(QStringLiteral("select distinct pStar from pelmora_photo")),
+              (SqlRows{{{QStringLiteral("pStar"), QStringLiteral("05")}}}));
+}
+
+}  // namespace

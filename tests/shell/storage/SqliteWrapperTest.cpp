@@ -1,0 +1,263 @@
+#include "shell/storage/SqliteWrapper.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+#include <limits>
+
+#include "support/LogCapture.h"
+#include "support/PlatformTest.h"
+
+namespace {
+
+QVariant nullObject() {
+    return QVariant::fromValue(nullptr);
+}
+
+class SqliteWrapperTest : public testsupport::PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        m_path = home() + QStringLiteral("/test.sqlite");
+        ASSERT_TRUE(db.open(m_path));
+        ASSERT_TRUE(db.executeNonQuery(QStringLiteral("create table t (v)")));
+    }
+
+    QString path() const { return m_path; }
+
+    SqliteWrapper db;
+
+private:
+    QString m_path;
+};
+
+struct BindCase {
+    const char* name;
+    QVariant argument;
+    const char* storage;  // typeof() of the stored value
+    QVariant readBack;
+};
+
+TEST_F(SqliteWrapperTest, BindsEveryKindAndReadsItBack) {
+    const QDateTime moment = QDateTime::fromMSecsSinceEpoch(1304418131250, QTimeZone::utc());
+    const QByteArray bytes("\x00\x01\xff", 3);
+    const BindCase cases[] = {
+        {"invalid", QVariant(), "null", nullObject()},
+        {"null object", nullObject(), "null", nullObject()},
+        {"true", true, "integer", 1},
+        {"false", false, "integer", 0},
+        {"int", -7, "integer", -7},
+        {"long", QVariant::fromValue<long>(5'000'000'000L), "integer", qlonglong{5'000'000'000}},
+        {"float", 1.5f, "real", 1.5},
+        {"double", 2.25, "real", 2.25},
+        {"long long", qlonglong{42}, "text", QStringLiteral("42")},
+        {"unsigned long long", std::numeric_limits<qulonglong>::max(), "text",
+         QStringLiteral("18446744073709551615")},
+        {"unsigned int", 7u, "text", QStringLiteral("7")},
+        {"unsigned long", QVariant::fromValue<ulong>(8), "text", QStringLiteral("8")},
+        {"short", QVariant::fromValue<short>(-3), "text", QStringLiteral("-3")},
+        {"unsigned short", QVariant::fromValue<ushort>(65535), "text", QStringLiteral("65535")},
+        {"char", QVariant::fromValue<char>('A'), "text", QStringLiteral("65")},
+        {"signed char", QVariant::fromValue<signed char>(-5), "text", QStringLiteral("-5")},
+        {"unsigned char", QVariant::fromValue<uchar>(200), "text", QStringLiteral("200")},
+        {"date", moment, "real", 1304418131.25},
+        {"invalid date", QDateTime(), "null", nullObject()},
+        {"bytes", bytes, "blob", bytes},
+        {"empty bytes", QByteArray(), "blob", QByteArray()},
+        {"text", QStringLiteral("h\u00e9llo \u6f22"), "text", QStringLiteral("h\u00e9llo \u6f22")},
+        {"empty text", QStringLiteral(""), "text", QStringLiteral("")},
+        {"null text", QString(), "text", QStringLiteral("")},
+        {"url", QUrl(QStringLiteral("http://a.b/c")), "text", QStringLiteral("http://a.b/c")},
+        {"day", QDate(2011, 5, 3), "text", QStringLiteral("2011-05-03")},
+    };
+    for (const BindCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(db.executeNonQuery(QStringLiteral("delete from t")));
+        ASSERT_TRUE(
+            db.executeNonQueryArguments(QStringLiteral("insert into t values (?)"), {c.argument}));
+        const auto rows = db.executeQuery(QStringLiteral("select v, typeof(v) as kind from t"));
+        ASSERT_TRUE(rows.has_value());
+        ASSERT_EQ(rows->size(), 1);
+        EXPECT_EQ(rows->at(0).value(QStringLiteral("kind")).toString(),
+                  QString::fromLatin1(c.storage));
+        const QVariant value = rows->at(0).value(QStringLiteral("v"));
+        EXPECT_EQ(value.typeId(), c.readBack.typeId());
+        EXPECT_EQ(value, c.readBack);
+    }
+}
+
+TEST_F(SqliteWrapperTest, IntegersKeepTheirValueAndStayIntWhereTheyFit) {
+    const auto rows = db.executeQuery(QStringLiteral(
+        "select 2147483647 as a, 2147483648 as b, -2147483648 as c, -2147483649 as d, "
+        "9223372036854775807 as e"));
+    ASSERT_TRUE(rows.has_value());
+    const QVariantMap row = rows->at(0);
+    EXPECT_EQ(row.value(QStringLiteral("a")), QVariant(2147483647));
+    EXPECT_EQ(row.value(QStringLiteral("a")).typeId(), QMetaType::Int);
+    EXPECT_EQ(row.value(QStringLiteral("b")), QVariant(qlonglong{2147483648}));
+    EXPECT_EQ(row.value(QStringLiteral("b")).typeId(), QMetaType::LongLong);
+    EXPECT_EQ(row.value(QStringLiteral("c")).typeId(), QMetaType::Int);
+    EXPECT_EQ(row.value(QStringLiteral("d")), QVariant(qlonglong{-2147483649}));
+    EXPECT_EQ(row.value(QStringLiteral("e")), QVariant(std::numeric_limits<qlonglong>::max()));
+}
+
+TEST_F(SqliteWrapperTest, EmptyResultIsNotAFailureButASyntaxErrorIs) {
+    LogCapture log;
+    const auto empty = db.executeQuery(QStringLiteral("select * from t"));
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_TRUE(empty->isEmpty());
+    EXPECT_TRUE(log.lines().isEmpty());
+
+    const auto broken = db.executeQuery(QStringLiteral("selec * from t"));
+    EXPECT_FALSE(broken.has_value());
+    EXPECT_EQ(log.lines(), (QStringList{QStringLiteral("SQLite Prepare Failed: near \"selec\": "
+                                                       "syntax error"),
+                                        QStringLiteral(" - Query: selec * from t")}));
+}
+
+TEST_F(SqliteWrapperTest, MaxOfAnEmptyTableIsOneRowWithTheNullObject) {
+    ASSERT_TRUE(
+        db.executeNonQuery(QStringLiteral("create table pelmora_photo (pID INTEGER PRIMARY KEY)")));
+    const auto rows = db.executeQuery(QStringLiteral("select max(pID) from pelmora_photo"));
+    ASSERT_TRUE(rows.has_value());
+    ASSERT_EQ(rows->size(), 1);
+    EXPECT_EQ(rows->at(0).keys(), QStringList{QStringLiteral("max(pID)")});
+    const QVariant value = rows->at(0).value(QStringLiteral("max(pID)"));
+    EXPECT_TRUE(value.isNull());
+    EXPECT_EQ(value.typeId(), QMetaType::Nullptr);
+}
+
+TEST_F(SqliteWrapperTest, StepErrorInTheMiddleFailsTheWholeQuery) {
+    ASSERT_TRUE(db.executeNonQuery(QStringLiteral("insert into t values (?)"), 1));
+    ASSERT_TRUE(db.executeNonQuery(QStringLiteral("insert into t values (?)"),
+                                   std::numeric_limits<long>::min()));
+    LogCapture log;
+    // abs() of the smallest integer overflows on the second row.
+    EXPECT_FALSE(db.executeQuery(QStringLiteral("select abs(v) from t order by rowid")));
+    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("SQLite Step Failed: integer overflow")});
+}
+
+TEST_F(SqliteWrapperTest, TooFewArgumentsRunNothing) {
+    LogCapture log;
+    const QString insert = QStringLiteral("insert into t values (?), (?)");
+    EXPECT_FALSE(db.executeNonQueryArguments(insert, {1}));
+    EXPECT_FALSE(db.executeNonQuery(insert, 1));
+    EXPECT_FALSE(db.executeQueryArguments(QStringLiteral("select * from t where v = ?"), {}));
+    EXPECT_EQ(
+        log.lines().value(0),
+        QStringLiteral("SQLite Bind Failed: 1 arguments for 2 parameters - Query: ") + insert);
+    EXPECT_EQ(log.lines().size(), 3);
+    EXPECT_EQ(db.executeQuery(QStringLiteral("select * from t"))->size(), 0);
+}
+
+TEST_F(SqliteWrapperTest, VariadicFormsTakeOneArgumentPerQuestionMark) {
+    // Surplus arguments are dropped, and a "?" inside a literal takes one too.
+    ASSERT_TRUE(db.executeNonQuery(QStringLiteral("insert into t values (?)"), 1, 2));
+    ASSERT_TRUE(db.executeNonQuery(QStringLiteral("insert into t values ('?' || ?)"), 3, 4));
+    ASSERT_TRUE(db.executeNonQuery(QStringLiteral("insert into t values (?)"), nullptr));
+    ASSERT_TRUE(db.executeNonQuery(QStringLiteral("insert into t values (?)"), "text"));
+    const auto rows = db.executeQuery(QStringLiteral("select v from t order by rowid"));
+    ASSERT_TRUE(rows.has_value());
+    QVariantList values;
+    for (const QVariantMap& row : *rows) {
+        values.append(row.value(QStringLiteral("v")));
+    }
+    EXPECT_EQ(values,
+              (QVariantList{1, QStringLiteral("?3"), nullObject(), QStringLiteral("text")}));
+}
+
+TEST_F(SqliteWrapperTest, NonQueryThatReturnsARowFails) {
+    LogCapture log;
+    EXPECT_FALSE(db.executeNonQuery(QStringLiteral("select 1")));
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines().at(0).startsWith(QStringLiteral("SQLite Step Failed: ")));
+}
+
+// Counts how often the connection met a lock; answering 0 hands the busy result straight back,
+// so the count is the number of tries.
+int g_busyAnswers = 0;
+
+int countBusy(void*, int) {
+    ++g_busyAnswers;
+    return 0;
+}
+
+int installBusyCounter(sqlite3* db, const char**, const sqlite3_api_routines*) {
+    sqlite3_busy_handler(db, countBusy, nullptr);
+    return SQLITE_OK;
+}
+
+TEST_F(SqliteWrapperTest, BusyDatabaseIsTriedTwiceThenFails) {
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(installBusyCounter));
+    const bool reopened = db.open(path());
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(installBusyCounter));
+    ASSERT_TRUE(reopened);
+    ASSERT_TRUE(db.executeQuery(QStringLiteral("select * from t")));  // reads the schema
+
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE; insert into t values (1);", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    LogCapture log;
+    g_busyAnswers = 0;
+    EXPECT_FALSE(db.executeQuery(QStringLiteral("select * from t")));
+    EXPECT_EQ(g_busyAnswers, 2);
+    g_busyAnswers = 0;
+    EXPECT_FALSE(db.executeNonQuery(QStringLiteral("insert into t values (2)")));
+    EXPECT_EQ(g_busyAnswers, 2);
+    const QString busy = QStringLiteral("SQLite Busy: ") + path();
+    EXPECT_EQ(log.lines(), (QStringList{busy, busy}));
+
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_TRUE(db.executeNonQuery(QStringLiteral("insert into t values (2)")));
+}
+
+TEST_F(SqliteWrapperTest, OpenFailuresAreLoggedAndLeaveTheConnectionClosed) {
+    LogCapture log;
+    const QString missing = home() + QStringLiteral("/missing.sqlite");
+    EXPECT_FALSE(db.open(missing, SqliteWrapper::OpenMode::ExistingOnly));
+    EXPECT_FALSE(QFile::exists(missing));
+    EXPECT_TRUE(db.filePath().isEmpty());
+    EXPECT_FALSE(db.open(home() + QStringLiteral("/no/such/folder.sqlite")));
+    EXPECT_EQ(
+        log.lines(),
+        (QStringList(2, QStringLiteral("SQLite Opening Error: unable to open database file"))));
+
+    log.clear();
+    EXPECT_FALSE(db.executeQuery(QStringLiteral("select 1")));
+    EXPECT_EQ(log.lines().value(0), QStringLiteral("SQLite Prepare Failed: no database is open"));
+}
+
+TEST_F(SqliteWrapperTest, TransactionsCommitAndRollBack) {
+    ASSERT_TRUE(db.beginTransaction());
+    ASSERT_TRUE(db.executeNonQuery(QStringLiteral("insert into t values (1)")));
+    ASSERT_TRUE(db.rollback());
+    ASSERT_TRUE(db.beginDeferredTransaction());
+    ASSERT_TRUE(db.executeNonQuery(QStringLiteral("insert into t values (2)")));
+    ASSERT_TRUE(db.commit());
+    EXPECT_EQ(db.executeQuery(QStringLiteral("select v from t")),
+              (SqlRows{{{QStringLiteral("v"), 2}}}));
+    LogCapture log;
+    EXPECT_FALSE(db.commit());  // nothing open
+    EXPECT_EQ(db.errorCode(), SQLITE_ERROR);
+    EXPECT_TRUE(db.errorMessage().contains(QStringLiteral("no transaction is active")));
+}
+
+TEST(SqliteWrapperIdentifiers, UuidAndVersion) {
+    const QString uuid = SqliteWrapper::createUuid();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$"))
+                    .match(uuid)
+                    .hasMatch())
+        << uuid.toStdString();
+    EXPECT_NE(SqliteWrapper::createUuid(), uuid);
+    EXPECT_EQ(SqliteWrapper::version(), QString::fromLatin1(sqlite3_libversion()));
+}
+
+}  // namespace

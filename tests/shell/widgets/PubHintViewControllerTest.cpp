@@ -1,0 +1,245 @@
+#include "shell/widgets/PubHintViewController.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/ui/Animation.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/View.h"
+#include "shell/storage/PubDBService.h"
+#include "shell/storage/PubDataObjectCache.h"
+#include "shell/storage/PubSettingDO.h"
+#include "support/LogCapture.h"
+#include "support/PlatformTest.h"
+#include "support/TemporaryPackage.h"
+#include "support/UiHelpers.h"
+
+using platform::Animation;
+using platform::View;
+using platform::ViewController;
+
+namespace {
+
+// Tool screens: their class names pick the hints.
+class HintTestToolScreen : public ViewController {
+    Q_OBJECT
+};
+class HintTestPictureScreen : public ViewController {
+    Q_OBJECT
+};
+
+const QString kShortText = QStringLiteral("Drag the corners to choose the part to keep.");
+const QString kLongText = QStringLiteral(
+    "Pinch with two fingers to zoom, then drag the picture to place it. Every change can be "
+    "undone from the tool bar, and the result is saved as a new photo so the original stays as "
+    "it was. Tap OK when you are ready to begin and the board goes away again.");
+
+qreal measuredTextHeight(const QString& text) {
+    return platform::Font::sizeWithFontConstrainedToSizeLineBreakMode(
+               text, platform::Font::fontWithNameSize(QStringLiteral("Arial"), 14),
+               QSizeF(200, 1e6), platform::LineBreakMode::WordWrap)
+        .height();
+}
+
+// Instant animations still end on later passes of the event loop, one bounce step a pass.
+void settleAnimations() {
+    for (int i = 0; i < 4; ++i) {
+        testsupport::settle();
+    }
+}
+
+class PubHintViewControllerTest : public testsupport::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        m_screen = new HintTestToolScreen;
+        window()->setRootViewController(m_screen);
+    }
+    void TearDown() override {
+        Animation::setInstant(true);
+        m_board.reset();
+        delete m_screen;
+        UiTest::TearDown();
+    }
+
+    PubHintViewController* board() {
+        if (!m_board) {
+            m_board = std::make_unique<PubHintViewController>();
+        }
+        return m_board.get();
+    }
+    ViewController* screen() const { return m_screen; }
+    void showOver(ViewController* asking) {
+        board()->setDelegate(asking);
+        board()->showHintWithNeverShowButton(false);
+    }
+    bool isOver(ViewController* asking) {
+        View* host = asking->view();
+        return board()->view()->superview() == host &&
+               host->subviews().constLast() == board()->view();
+    }
+
+private:
+    ViewController* m_screen = nullptr;
+    std::unique_ptr<PubHintViewController> m_board;
+};
+
+// Points the package at a folder with hint texts and one hint picture while alive.
+class HintPackage {
+public:
+    HintPackage() {
+        QImage picture(400, 280, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "JPG");
+        m_folder.writeFile(QStringLiteral("Hint/HintTestPictureScreen.jpg"), jpeg);
+        m_folder.writeFile(
+            QStringLiteral("strings/en.json"),
+            QStringLiteral(R"({"HintTestToolScreen": "%1", "HintTestPictureScreen": "%2"})")
+                .arg(kShortText, kLongText)
+                .toUtf8());
+    }
+
+private:
+    testsupport::TemporaryPackage m_folder;
+};
+
+TEST_F(PubHintViewControllerTest, TheHintButtonLaysOutTextWithOrWithoutAPicture) {
+    board();  // made with the real package's art
+    HintPackage package;
+    HintTestPictureScreen pictureScreen;
+    struct Case {
+        ViewController* asking;
+        bool hasPicture;
+        qreal textY;
+        QString text;
+    };
+    const Case cases[] = {
+        {screen(), false, 10, kShortText},
+        {&pictureScreen, true, 160, kLongText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        showOver(c.asking);
+        settleAnimations();
+        ASSERT_TRUE(isOver(c.asking));
+        EXPECT_EQ(board()->view()->frame(), c.asking->view()->bounds());
+        EXPECT_EQ(board()->view()->alpha(), 1.0);
+        EXPECT_EQ(board()->boardView()->frame().top(), 45);
+
+        EXPECT_TRUE(board()->neverShowButton()->isHidden());
+        const QRectF ok = board()->okButton()->frame();
+        EXPECT_EQ(ok.left(), 150 - ok.width() / 2);
+
+        EXPECT_EQ(board()->hintImage().isNull(), !c.hasPicture);
+        EXPECT_EQ(board()->hintImageView()->isHidden(), !c.hasPicture);
+        EXPECT_EQ(board()->hintImageView()->image().isNull(), !c.hasPicture);
+
+        platform::Label* label = board()->displayTextLabel();
+        EXPECT_EQ(label->tag(), 101);
+        EXPECT_EQ(label->text(), c.text);
+        EXPECT_EQ(label->numberOfLines(), 0);
+        const qreal textHeight = measuredTextHeight(c.text);
+        EXPECT_EQ(label->frame(), QRectF(20, c.textY, 200, textHeight + 40));
+
+        platform::ScrollView* scroll = board()->hintScrollView();
+        EXPECT_EQ(scroll->contentOffset(), QPointF(0, 0));
+        EXPECT_EQ(scroll->contentSize(), QSizeF(240, c.textY + textHeight + 40));
+    }
+    // The long text below the picture is taller than the board shows: it scrolls.
+    EXPECT_GT(board()->hintScrollView()->contentSize().height(),
+              board()->hintScrollView()->bounds().height());
+    EXPECT_EQ(board()->view()->superview(), pictureScreen.view()) << "moved to the new screen";
+}
+
+TEST_F(PubHintViewControllerTest, NothingShowsOnItsOwnOrWithoutAScreen) {
+    board()->setDelegate(screen());
+    board()->showHintWithNeverShowButton(true);
+    settleAnimations();
+    EXPECT_EQ(board()->view()->superview(), nullptr);
+
+    LogCapture capture;
+    board()->setDelegate(nullptr);
+    board()->showHintWithNeverShowButton(false);
+    EXPECT_EQ(board()->view()->superview(), nullptr);
+    EXPECT_TRUE(capture.contains(QStringLiteral("no screen")));
+}
+
+TEST_F(PubHintViewControllerTest, TheBoardFallsInBouncesAndRests) {
+    Animation::setInstant(false);
+    showOver(screen());
+    View* boardView = board()->boardView();
+    EXPECT_EQ(board()->view()->presentationAlpha(), 0.0);
+    EXPECT_EQ(boardView->presentationCenter().y(), -boardView->frame().height() / 2);
+
+    // Where each step of the fall and of the bounce takes the board.
+    QList<qreal> targets{boardView->frame().top()};
+    for (int step = 0; step < 10 && Animation::runningCount() > 0; ++step) {
+        Animation::finishAll();
+        if (Animation::runningCount() > 0) {
+            targets.append(boardView->frame().top());
+        }
+    }
+    EXPECT_EQ(targets, (QList<qreal>{45, 35, 45, 42.5, 45}));
+    EXPECT_EQ(Animation::runningCount(), 0);
+    EXPECT_EQ(boardView->frame().top(), 45);
+    EXPECT_EQ(boardView->presentationCenter().y(), boardView->frame().center().y());
+    EXPECT_EQ(board()->offsetHeight(), 0.625);
+    EXPECT_EQ(board()->view()->presentationAlpha(), 1.0);
+}
+
+TEST_F(PubHintViewControllerTest, OkRaisesTheBoardOutUnlessItIsShownAgainMeanwhile) {
+    showOver(screen());
+    settleAnimations();
+    testsupport::tap(board()->okButton());
+    settleAnimations();
+    EXPECT_EQ(board()->view()->superview(), nullptr);
+    EXPECT_EQ(board()->boardView()->frame().top(), -board()->boardView()->frame().height());
+
+    showOver(screen());
+    board()->dismissHint();
+    showOver(screen());
+    settleAnimations();
+    EXPECT_TRUE(isOver(screen()));
+    EXPECT_EQ(board()->boardView()->frame().top(), 45);
+}
+
+TEST_F(PubHintViewControllerTest, NeverShowWritesTheSettingsRowAndDismisses) {
+    PubDataObjectCache& cache = PubDataObjectCache::sharedPubDataObjectCache();
+    const std::shared_ptr<PubSettingDO> kept = cache.settingDO();
+    auto setting = std::make_shared<PubSettingDO>();
+    setting->setShowHint(true);
+    setting->setHasAdvertisement(true);
+    cache.setSettingDO(setting);
+    ASSERT_TRUE(PubDBService().updateSettinginfo(*setting));
+
+    showOver(screen());
+    settleAnimations();
+    EXPECT_EQ(board()->displayTextLabel()->text(), QStringLiteral("HintTestToolScreen"))
+        << "a screen without a text shows its key";
+    EXPECT_EQ(board()->neverShowButton()->currentTitle(), QStringLiteral("Never Show Again"));
+    board()->neverShowButton()->sendActionsForControlEvents(platform::ControlEvent::TouchUpInside);
+    settleAnimations();
+
+    EXPECT_FALSE(setting->showHint());
+    const QList<std::shared_ptr<PubSettingDO>> rows = PubDBService().getSettingInfo();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_FALSE(rows[0]->showHint());
+    EXPECT_TRUE(rows[0]->hasAdvertisement());
+    EXPECT_EQ(board()->view()->superview(), nullptr);
+    cache.setSettingDO(kept);
+}
+
+}  // namespace
+
+#include "PubHintViewControllerTest.moc"
