@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds the project into a build folder.
 # Usage: scripts/build.sh [build-dir] [extra cmake arguments...]
+# PELMORA_TARGETS (space-separated) builds only those targets; every target by default.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build"}
@@ -18,4 +19,8 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 elif [ $# -gt 0 ]; then
     cmake "$build" "$@"
 fi
-cmake --build "$build" --parallel "$(nproc)"
+targets=()
+for t in ${PELMORA_TARGETS:-}; do
+    targets+=(--target "$t")
+done
+cmake --build "$build" --parallel "$(nproc)" "${targets[@]}"

@@ -4,5 +4,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" "$root/build"
+# Only the application and its package: the tests and benchmarks are left for scripts/test.sh.
+PELMORA_TARGETS=pelmora "$root/scripts/build.sh" "$root/build"
 exec "$root/build/src/app/pelmora" "$@"

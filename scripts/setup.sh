@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of scripts/packages.txt that are missing.
 # Usage: scripts/setup.sh [extra package list file...]
+# (scripts/packages-fuzz.txt adds what the libFuzzer build needs.)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 lists=("$here/packages.txt" "$@")
@@ -17,6 +18,13 @@ fi
 echo "setup: installing ${missing[*]}"
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+        echo "setup: these Debian packages are missing: ${missing[*]}" >&2
+        echo "setup: installing them needs root, and sudo is not installed. As root, run:" >&2
+        echo "    apt-get install ${missing[*]}" >&2
+        echo "setup: or run this script as root." >&2
+        exit 1
+    fi
     sudo_cmd=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
