@@ -95,20 +95,18 @@ void PelmoraLauncher::listenForHandOvers() {
 
 bool PelmoraLauncher::startVncServer() {
     m_vnc = new platform::RfbServer(m_window.get(), this);
-    // The asked port, else the next free one of a few.
-    for (quint16 port = m_options.vncPort; port < m_options.vncPort + 10; ++port) {
-        if (m_vnc->listen(port)) {
-            std::printf(
-                "No display: Pelmora is served over VNC on 127.0.0.1:%u (for example: "
-                "vncviewer 127.0.0.1::%u). Press Ctrl+C to stop.\n",
-                unsigned(port), unsigned(port));
-            std::fflush(stdout);
-            return true;
-        }
+    // The asked port, else the next free one of a few; the server logs why when none is free.
+    constexpr int kVncPortsTried = 10;
+    if (!m_vnc->listenOnFirstFreePort(m_options.vncPort, kVncPortsTried)) {
+        return false;
     }
-    std::fprintf(stderr, "Pelmora: no free VNC port from %u on 127.0.0.1\n",
-                 unsigned(m_options.vncPort));
-    return false;
+    const unsigned port = m_vnc->serverPort();
+    std::printf(
+        "No display: Pelmora is served over VNC on 127.0.0.1:%u (for example: "
+        "vncviewer 127.0.0.1::%u). Press Ctrl+C to stop.\n",
+        port, port);
+    std::fflush(stdout);
+    return true;
 }
 
 void PelmoraLauncher::quitAfterFirstFrameWhenAsked() {

@@ -16,6 +16,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <deque>
 
 #include "platform/core/Log.h"
 #include "platform/remote/RfbClientMessageParser.h"
@@ -67,8 +68,9 @@ struct RfbServer::Client {
     QString peer;
     RfbClientMessageParser parser;
     int minorVersion = 8;
-    bool ready = false;   // ServerInit sent: updates and input may flow
-    bool closed = false;  // nothing more is read from or sent to it
+    bool admitted = false;  // its owner is this user: the handshake may begin
+    bool ready = false;     // ServerInit sent: updates and input may flow
+    bool closed = false;    // nothing more is read from or sent to it
     bool heldBack = false;
     rfb::PixelFormat format;
     QSize size;
@@ -79,6 +81,8 @@ struct RfbServer::Client {
     quint8 buttons = 0;
     QPoint position;
     Qt::KeyboardModifiers modifiers;
+    std::deque<rfb::ClientMessage> input;  // key and pointer events not delivered yet
+    bool inputScheduled = false;
 };
 
 RfbServer::RfbServer(QWidget* shown, QObject* parent)
@@ -87,6 +91,7 @@ RfbServer::RfbServer(QWidget* shown, QObject* parent)
       m_server(new QTcpServer(this)),
       m_flushTimer(new QTimer(this)),
       m_fallbackTimer(new QTimer(this)) {
+    m_peerChecks.setMaxThreadCount(kMaxViewers);
     connect(m_server, &QTcpServer::newConnection, this, &RfbServer::acceptConnections);
     m_flushTimer->setSingleShot(true);
     m_flushTimer->setInterval(kFlushDelayMs);
@@ -107,6 +112,8 @@ RfbServer::RfbServer(QWidget* shown, QObject* parent)
 }
 
 RfbServer::~RfbServer() {
+    m_peerChecks.clear();
+    m_peerChecks.waitForDone();
     for (const std::shared_ptr<Client>& client : m_clients) {
         if (client->socket) {
             client->socket->disconnect(this);
@@ -126,6 +133,21 @@ bool RfbServer::listen(quint16 port) {
     return true;
 }
 
+bool RfbServer::listenOnFirstFreePort(quint16 first, int count) {
+    m_server->close();
+    const int last = std::min(int(first) + count - 1, 0xFFFF);
+    for (int port = first; port <= last; ++port) {
+        if (m_server->listen(QHostAddress::LocalHost, quint16(port))) {
+            return true;
+        }
+    }
+    log(QStringLiteral("Error: cannot serve the screen on 127.0.0.1, ports %1 to %2: %3")
+            .arg(first)
+            .arg(last)
+            .arg(m_server->errorString()));
+    return false;
+}
+
 bool RfbServer::isListening() const {
     return m_server->isListening();
 }
@@ -140,12 +162,10 @@ QHostAddress RfbServer::serverAddress() const {
 
 void RfbServer::acceptConnections() {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-        // Only the account running the application sees its screen.
-        const std::optional<uint> owner =
-            LoopbackPeer::ownerOf(m_server->serverPort(), socket->peerPort());
-        if (owner != LoopbackPeer::currentUser()) {
-            log(QStringLiteral("VNC: refused a viewer of another user (port %1)")
-                    .arg(socket->peerPort()));
+        const auto open = std::count_if(m_clients.begin(), m_clients.end(),
+                                        [](const auto& client) { return !client->closed; });
+        if (open >= kMaxViewers) {
+            log(QStringLiteral("VNC: refused a viewer: %1 are connected already").arg(open));
             socket->abort();
             socket->deleteLater();
             continue;
@@ -176,31 +196,109 @@ void RfbServer::acceptConnections() {
             // Not at once: the client may be in the middle of being served.
             QTimer::singleShot(0, this, &RfbServer::removeClosedClients);
         });
+        // A viewer that never finishes the handshake makes room for others.
+        QTimer::singleShot(m_handshakeTimeoutMs, socket, [this, weak] {
+            const std::shared_ptr<Client> client = weak.lock();
+            if (client && !client->ready) {
+                close(*client,
+                      QStringLiteral("no handshake within %1 ms").arg(m_handshakeTimeoutMs));
+            }
+        });
         m_clients.push_back(client);
         m_fallbackTimer->start();
-        socket->write(kServerVersion.data(), kServerVersion.size());
+
+        // Only the account running the application sees its screen. Asking who that is may wait
+        // on the kernel, so it is asked on a worker; the answer comes back through the event loop.
+        const LoopbackConnection connection{socket->peerAddress(), socket->peerPort(),
+                                            socket->localAddress(), socket->localPort()};
+        m_peerChecks.start([this, weak, connection] {
+            const std::optional<uint> owner = LoopbackPeer::ownerOf(connection);
+            QMetaObject::invokeMethod(
+                this,
+                [this, weak, owner] {
+                    if (const std::shared_ptr<Client> client = weak.lock()) {
+                        admit(client, owner);
+                    }
+                },
+                Qt::QueuedConnection);
+        });
     }
+}
+
+void RfbServer::admit(const std::shared_ptr<Client>& client, std::optional<uint> owner) {
+    if (client->closed || !client->socket) {
+        return;
+    }
+    if (owner != LoopbackPeer::currentUser()) {
+        log(QStringLiteral("VNC: refused the viewer at %1: %2")
+                .arg(client->peer, owner ? QStringLiteral("it belongs to another user")
+                                         : QStringLiteral("its owner is unknown")));
+        client->closed = true;
+        client->socket->abort();
+        QTimer::singleShot(0, this, &RfbServer::removeClosedClients);
+        return;
+    }
+    client->admitted = true;
+    client->socket->write(kServerVersion.data(), kServerVersion.size());
+    readFrom(client);  // what it sent while it waited
 }
 
 void RfbServer::readFrom(const std::shared_ptr<Client>& client) {
-    // Events sent to the widget may run a nested event loop: the client stays alive through
-    // `client`, and its socket may go (QPointer).
-    while (!client->closed && client->socket && client->socket->bytesAvailable() > 0) {
-        client->parser.append(client->socket->read(kReadChunkBytes));
-        while (!client->closed) {
-            const std::optional<rfb::ClientMessage> message = client->parser.next();
-            if (!message) {
-                break;
-            }
-            handle(*client, *message);
+    // Reading pauses while the client's input queue is full; delivering resumes it.
+    while (client->admitted && !client->closed && client->input.size() < kMaxQueuedInput) {
+        if (const std::optional<rfb::ClientMessage> message = client->parser.next()) {
+            handle(client, *message);
+            continue;
         }
-        if (!client->closed && client->parser.failed()) {
+        if (client->parser.failed()) {
             close(*client, client->parser.error());
+            return;
         }
+        if (!client->socket || client->socket->bytesAvailable() <= 0) {
+            return;
+        }
+        client->parser.append(client->socket->read(kReadChunkBytes));
     }
 }
 
-void RfbServer::handle(Client& client, const rfb::ClientMessage& message) {
+void RfbServer::scheduleInput(const std::shared_ptr<Client>& client) {
+    if (client->inputScheduled) {
+        return;
+    }
+    client->inputScheduled = true;
+    QTimer::singleShot(0, this, [this, weak = std::weak_ptr<Client>(client)] {
+        if (const std::shared_ptr<Client> client = weak.lock()) {
+            deliverInput(client);
+        }
+    });
+}
+
+void RfbServer::deliverInput(const std::shared_ptr<Client>& client) {
+    client->inputScheduled = false;
+    if (client->closed || client->input.empty()) {
+        return;
+    }
+    const bool wasFull = client->input.size() >= kMaxQueuedInput;
+    const rfb::ClientMessage event = std::move(client->input.front());
+    client->input.pop_front();
+    // The event may open a question that waits in a nested event loop: the next event, perhaps
+    // the answer, is scheduled first so that loop delivers it, and the socket is read on.
+    if (!client->input.empty()) {
+        scheduleInput(client);
+    }
+    if (wasFull) {
+        readFrom(client);
+    }
+    // `client` stays alive through this call; the server itself may not (see sendPointer).
+    if (const auto* key = std::get_if<rfb::KeyEvent>(&event)) {
+        sendKey(*client, *key);
+    } else if (const auto* pointer = std::get_if<rfb::PointerEvent>(&event)) {
+        sendPointer(*client, *pointer);
+    }
+}
+
+void RfbServer::handle(const std::shared_ptr<Client>& shared, const rfb::ClientMessage& message) {
+    Client& client = *shared;
     std::visit(
         Overloaded{
             [&](const rfb::ProtocolVersion& version) {
@@ -265,8 +363,14 @@ void RfbServer::handle(Client& client, const rfb::ClientMessage& message) {
                 }
                 scheduleFlush();
             },
-            [&](const rfb::KeyEvent& event) { sendKey(client, event); },
-            [&](const rfb::PointerEvent& event) { sendPointer(client, event); },
+            [&](const rfb::KeyEvent& event) {
+                client.input.emplace_back(event);
+                scheduleInput(shared);
+            },
+            [&](const rfb::PointerEvent& event) {
+                client.input.emplace_back(event);
+                scheduleInput(shared);
+            },
         },
         message);
 }
@@ -393,32 +497,41 @@ void RfbServer::sendPointer(Client& client, const rfb::PointerEvent& event) {
     client.position = at;
     const Qt::KeyboardModifiers modifiers = client.modifiers;
 
-    // Each event may change the widget tree: the target is looked up again for every one.
-    auto send = [this](QEvent* sent) {
+    // Each event may change the widget tree: the target is looked up again for every one. An
+    // event may also run a nested event loop that takes the widget or this server away.
+    const QPointer<RfbServer> self(this);
+    auto send = [this, &self](QEvent* sent) {
         if (QWidget* target = pointerTarget()) {
             QApplication::sendEvent(target, sent);
         }
+        return self && m_shown;
     };
     auto local = [this, at] { return QPointF(pointerTarget()->mapFrom(m_shown, at)); };
     const QPointF global = m_shown->mapToGlobal(QPointF(at));
     if (moved) {
         QMouseEvent move(QEvent::MouseMove, local(), global, Qt::NoButton,
                          wasDown ? Qt::LeftButton : Qt::NoButton, modifiers);
-        send(&move);
+        if (!send(&move)) {
+            return;
+        }
     }
-    if (isDown != wasDown && m_shown) {
+    if (isDown != wasDown) {
         QMouseEvent press(isDown ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, local(),
                           global, Qt::LeftButton, isDown ? Qt::LeftButton : Qt::NoButton,
                           modifiers);
-        send(&press);
+        if (!send(&press)) {
+            return;
+        }
     }
     for (const quint8 wheel : {kWheelUp, kWheelDown}) {
-        if ((pressed & wheel) && m_shown) {
+        if (pressed & wheel) {
             const QPoint delta(0, wheel == kWheelUp ? kWheelStep : -kWheelStep);
             QWheelEvent turn(local(), global, QPoint(), delta,
                              isDown ? Qt::LeftButton : Qt::NoButton, modifiers, Qt::NoScrollPhase,
                              false);
-            send(&turn);
+            if (!send(&turn)) {
+                return;
+            }
         }
     }
 }

@@ -3,7 +3,9 @@
 #include <QAbstractScrollArea>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QtEndian>
@@ -12,8 +14,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
+#include "platform/core/NestedWait.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/View.h"
+#include "support/AlertHelpers.h"
 #include "support/LogCapture.h"
 #include "support/PlatformTest.h"
 #include "support/RfbHelpers.h"
@@ -46,6 +54,17 @@ QByteArray pointer(quint8 mask, int x, int y) {
     return QByteArray(1, '\5') + char(mask) + u16(x) + u16(y);
 }
 
+QByteArray click(const QPoint& at) {
+    return pointer(1, at.x(), at.y()) + pointer(0, at.x(), at.y());
+}
+
+// Where the centre of a view lies on the screen a viewer sees (the window widget).
+QPoint centreOnScreen(platform::View* view) {
+    platform::Window* window = view->window();
+    const QPointF inWindow = view->convertPointToView(view->bounds().center(), nullptr);
+    return window->viewport()->mapTo(window, (inWindow * window->scale()).toPoint());
+}
+
 QByteArray key(bool down, quint32 keysym) {
     return QByteArray(1, '\4') + char(down) + QByteArray(2, '\0') + u32(keysym);
 }
@@ -70,6 +89,8 @@ public:
     }
     quint16 readU16() { return qFromBigEndian<quint16>(read(2).constData()); }
     quint32 readU32() { return qFromBigEndian<quint32>(read(4).constData()); }
+
+    qint64 bytesAvailable() const { return m_socket.bytesAvailable(); }
 
     bool waitClosed() {
         return QTest::qWaitFor(
@@ -141,6 +162,20 @@ private:
     QByteArray m_serverFormat;
     QString m_name;
     QImage m_screen;
+};
+
+// Keeps the answer to a question and ends the wait the question runs in.
+class QuestionListener : public QObject, public platform::AlertViewDelegate {
+public:
+    explicit QuestionListener(platform::NestedWait* wait) : m_wait(wait) {}
+    void alertViewClickedButtonAtIndex(platform::AlertView*, int buttonIndex) override {
+        answer = buttonIndex;
+        m_wait->finish();
+    }
+    std::optional<int> answer;
+
+private:
+    platform::NestedWait* m_wait;
 };
 
 // Records the mouse and wheel events that reach it, as "type x,y buttons".
@@ -417,6 +452,111 @@ TEST_F(RfbServerTest, ARefusedSecurityTypeIsExplainedTo38Viewers) {
     EXPECT_FALSE(viewer.read(viewer.readU32()).isEmpty()) << "with a reason";
     EXPECT_TRUE(viewer.waitClosed());
     EXPECT_TRUE(capture.contains(QStringLiteral("security type 2")));
+}
+
+TEST_F(RfbServerTest, ATakenPortIsPassedOverWithoutAnError) {
+    QWidget widget;
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
+    LogCapture capture;
+    RfbServer server(&widget);
+    ASSERT_TRUE(server.listenOnFirstFreePort(taken.serverPort(), 10));
+    EXPECT_GT(server.serverPort(), taken.serverPort());
+    EXPECT_LT(server.serverPort(), taken.serverPort() + 10);
+    EXPECT_FALSE(capture.contains(QStringLiteral("Error")))
+        << capture.lines().join('\n').toStdString();
+
+    // Only when no port can be served is that an error.
+    RfbServer none(&widget);
+    EXPECT_FALSE(none.listenOnFirstFreePort(taken.serverPort(), 1));
+    EXPECT_TRUE(capture.contains(QStringLiteral("Error")));
+    EXPECT_TRUE(capture.contains(QString::number(taken.serverPort())));
+}
+
+TEST_F(RfbServerTest, AViewerAnswersAQuestionThatWaitsInANestedLoop) {
+    platform::Window* shown = window();
+    auto* button =
+        new platform::Button(platform::ButtonType::RoundedRect, QRectF(100, 200, 120, 44));
+    shown->windowView()->addSubview(button);
+    std::optional<bool> answeredInTime;
+    std::optional<int> answer;
+    button->addTarget(
+        nullptr,
+        [&] {
+            platform::NestedWait wait;
+            QuestionListener listener(&wait);
+            auto* alert =
+                new platform::AlertView(QStringLiteral("Keep the photo?"), QString(), &listener,
+                                        QStringLiteral("No"), {QStringLiteral("Yes")});
+            alert->show();
+            // Gives up in the end, so a viewer that froze fails the test instead of hanging it.
+            answeredInTime = wait.wait(kNeverMs);
+            answer = listener.answer;
+        },
+        platform::ControlEvent::TouchUpInside);
+    RfbServer server(shown);
+    Viewer viewer(serve(server));
+    viewer.handshake();
+
+    // The viewer answers once the question shows, from the loop the question waits in.
+    QTimer answerer;
+    answerer.setInterval(10);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        if (platform::AlertView* alert = testsupport::visibleAlert()) {
+            answerer.stop();
+            viewer.send(click(centreOnScreen(testsupport::alertButtonAtIndex(alert, 1))));
+        }
+    });
+    answerer.start();
+    viewer.send(click(centreOnScreen(button)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answeredInTime.has_value(); }, 2 * kNeverMs));
+    EXPECT_TRUE(*answeredInTime);
+    EXPECT_EQ(answer, 1);
+}
+
+TEST_F(RfbServerTest, AViewerThatDoesNotFinishTheHandshakeInTimeIsClosed) {
+    auto widget = paintedWidget();
+    RfbServer server(widget.get());
+    server.setHandshakeTimeout(300);
+    const quint16 port = serve(server);
+    Viewer done(port);
+    done.handshake();
+    LogCapture capture;
+    Viewer silent(port);
+    Viewer halfway(port);  // stops after choosing the security type
+    halfway.read(12);
+    halfway.send("RFB 003.008\n");
+    halfway.read(2);
+    halfway.send("\x01");
+    EXPECT_TRUE(silent.waitClosed());
+    EXPECT_TRUE(halfway.waitClosed());
+    EXPECT_TRUE(capture.contains(QStringLiteral("no handshake")));
+    // The viewer that finished in time is served on, past its own deadline.
+    done.send(updateRequest(false, QRect(0, 0, 64, 48)));
+    EXPECT_EQ(done.readUpdate(), QList<QRect>{QRect(0, 0, 64, 48)});
+}
+
+TEST_F(RfbServerTest, ViewersBeyondTheCapAreClosedAtOnce) {
+    auto widget = paintedWidget();
+    RfbServer server(widget.get());
+    const quint16 port = serve(server);
+    std::vector<std::unique_ptr<Viewer>> viewers;
+    for (int i = 0; i < RfbServer::kMaxViewers; ++i) {
+        viewers.push_back(std::make_unique<Viewer>(port));
+    }
+    viewers.front()->handshake();  // handshake done or not, each takes a place
+    LogCapture capture;
+    Viewer extra(port);
+    EXPECT_TRUE(extra.waitClosed());
+    EXPECT_EQ(extra.bytesAvailable(), 0) << "not even the protocol version";
+    EXPECT_TRUE(capture.contains(QStringLiteral("refused")));
+
+    // One leaves: its place is free again.
+    viewers.pop_back();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return server.clientCount() < RfbServer::kMaxViewers; }, kNeverMs));
+    Viewer next(port);
+    EXPECT_EQ(next.handshake(), QSize(64, 48));
 }
 
 }  // namespace
