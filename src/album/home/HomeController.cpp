@@ -3,7 +3,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "album/home/AlbumHomeGridStyleButtonItemView.h"
 #include "album/home/AlbumHomeGridStyleView.h"
 #include "album/store/AlbumFolderDO.h"
 #include "album/store/AlbumPhotoDO.h"
@@ -24,7 +23,6 @@
 #include "shell/lock/SecurityViewController.h"
 #include "shell/storage/PubDataObjectCache.h"
 #include "shell/storage/PubFactoryDO.h"
-#include "shell/storage/PubSettingDO.h"
 #include "shell/storage/RuntimeStatusDO.h"
 #include "shell/theme/PublicStyleManager.h"
 #include "shell/widgets/ModalAlert.h"
@@ -94,28 +92,16 @@ Label* makeCaption(const QRectF& frame, const QString& key) {
     return label;
 }
 
-bool lockPicturesShown() {
-    PubDataObjectCache& cache = PubDataObjectCache::sharedPubDataObjectCache();
-    return cache.settingDO()->hasPassProtect() && !cache.runtimeStatusDO()->hasInputedPassword();
-}
-
 }  // namespace
 
-HomeController::HomeController(QObject* parent) : ViewController(parent) {
-    readAlbums();
+HomeController::HomeController(QObject* parent) : ViewController(parent), m_tiles(this, this) {
+    m_tiles.readAlbums();
 }
 
 HomeController::~HomeController() = default;
 
-void HomeController::readAlbums() {
-    m_maxAlbumNumber = kMaxAlbumNumber;
-    m_albums = std::make_shared<AlbumList>(
-        AlbumDBService::sharedAlbumDBService().getAllCategoryAlbumsWithPhotos(true));
-}
-
 void HomeController::reloadAlbums() {
-    readAlbums();
-    m_coImages.clear();
+    m_tiles.readAlbums();
     if (m_albumItemView) {
         m_albumItemView->reloadData();
     }
@@ -166,7 +152,7 @@ void HomeController::viewDidLoad() {
 }
 
 void HomeController::loadUI() {
-    m_defaultAlbumImage = styled(QStringLiteral("Home/ma_dt_bg"));
+    m_tiles.setDefaultAlbumImage(styled(QStringLiteral("Home/ma_dt_bg")));
 
     // The data source goes in first so the tile view builds its pages as its view loads.
     m_albumItemView = new AlbumHomeGridStyleView(this);
@@ -202,114 +188,11 @@ void HomeController::viewWillAppear(bool animated) {
 }
 
 int HomeController::numberOfItems() {
-    const int albums = int(m_albums->size());
-    return albums + 1 + (albums < m_maxAlbumNumber ? 1 : 0);
+    return m_tiles.numberOfItems();
 }
 
 void HomeController::itemAtIndex(AlbumItemButton* tile, int index) {
-    auto* home = qobject_cast<AlbumHomeGridStyleButtonItemView*>(tile);
-    if (home) {
-        for (ImageView* promo : {home->quivraLogo(), home->quivraFrame(), home->quivraText()}) {
-            promo->setHidden(true);
-            promo->setImage({});
-        }
-        home->setDelegate(this);
-    }
-
-    if (index == 0) {
-        if (!home) {
-            return;
-        }
-        home->quivraLogo()->setImage(styled(QStringLiteral("Home/mtyt_ic")));
-        home->quivraFrame()->setImage(styled(QStringLiteral("Home/ma_xcu_btn1")));
-        home->quivraText()->setImage(styled(QStringLiteral("Home/quivra_zi")));
-        for (ImageView* promo : {home->quivraLogo(), home->quivraFrame(), home->quivraText()}) {
-            promo->setHidden(false);
-        }
-        home->photoImageView()->setImage({});
-        home->frameImageView()->setImage({});
-        home->lockerImageView()->setImage({});
-        home->titleLabel()->setText({});
-        home->countLabel()->setText({});
-        home->countFrameImageView()->setImage({});
-        return;
-    }
-
-    const int albumCount = int(m_albums->size());
-    const int k = index - 1;
-    if (albumCount < m_maxAlbumNumber && k == albumCount) {
-        tile->setDelegate(this);
-        tile->setName(localizedString(QStringLiteral("Add Album")));
-        tile->setCount(0);
-        tile->setPhotoImage({});
-        tile->setAddIcon(true);
-        if (home) {
-            home->frameButton()->setImageForState(styled(QStringLiteral("Home/ma_tjaj_btn")),
-                                                  ControlState::Normal);
-            home->frameButton()->setImageForState(styled(QStringLiteral("Home/ma_tjaj_btn1")),
-                                                  ControlState::Highlighted);
-        }
-        return;
-    }
-    if (k < 0 || k >= albumCount) {
-        return;
-    }
-
-    const AlbumFolderDO& album = *m_albums->at(k);
-    tile->setAddIcon(false);
-    if (home && m_albumItemView) {
-        m_albumItemView->applyFrameStyle(home, k % AlbumHomeGridStyleView::kFrameStyleCount);
-    }
-
-    std::shared_ptr<COImage>& image = m_coImages[QString::number(album.albumID())];
-    if (!image) {
-        image = newTileImage();
-    }
-    chooseCover(album, image);
-
-    tile->setName(album.albumTitle());
-    tile->setCount(album.photos() ? int(album.photos()->size()) : 0);
-    tile->setPhotoImage(lockPicturesShown() ? styled(QStringLiteral("Home/ma_st_bg"))
-                                            : image->iconImage());
-}
-
-std::shared_ptr<COImage> HomeController::newTileImage() const {
-    auto image = COImage::create();
-    image->setDelegate(const_cast<HomeController*>(this));
-    return image;
-}
-
-void HomeController::chooseCover(const AlbumFolderDO& album, std::shared_ptr<COImage>& image) {
-    const auto photos = album.photos();
-    if (album.iconID() < 1 || !image->iconImage().isNull()) {
-        if (image->photo()) {
-            return;
-        }
-        if (photos && !photos->isEmpty()) {
-            image->setPhoto(photos->first());
-            image->loadIconImageWithTimer();
-        } else {
-            image->setIconImage(m_defaultAlbumImage);
-        }
-        return;
-    }
-
-    // The cover is looked up by its photo key alone, whichever album holds it now.
-    if (image->photo() && image->photo()->pID() != album.iconID()) {
-        image = newTileImage();
-    } else if (image->photo()) {
-        return;  // the cover's thumbnail is on its way
-    }
-    auto cover = AlbumDBService::sharedAlbumDBService().getPhotoByID(album.iconID());
-    if (!cover) {
-        return;  // a cover that names no stored photo leaves the tile without a picture
-    }
-    image->setPhoto(std::move(cover));
-    image->loadIconImageWithTimer();
-}
-
-std::shared_ptr<COImage> HomeController::coImageForAlbum(const AlbumFolderDO& album) const {
-    return m_coImages.value(QString::number(album.albumID()));
+    m_tiles.fillTile(tile, index, m_albumItemView);
 }
 
 void HomeController::COImageDidLoadedIconPhoto(const std::shared_ptr<COImage>& image) {
@@ -320,10 +203,10 @@ void HomeController::COImageDidLoadedIconPhoto(const std::shared_ptr<COImage>& i
 }
 
 void HomeController::itemSelected(int index) {
-    const int albumCount = int(m_albums->size());
-    if (index == 0) {
+    const HomeAlbumTiles::Item item = m_tiles.itemAt(index);
+    if (item == HomeAlbumTiles::Item::Promotion) {
         showDirudude();
-    } else if (albumCount < m_maxAlbumNumber && index == albumCount + 1) {
+    } else if (item == HomeAlbumTiles::Item::AddAlbum) {
         addButtonClicked();
     } else {
         m_selectedAlbumIndex = index - 1;
@@ -333,10 +216,11 @@ void HomeController::itemSelected(int index) {
 }
 
 std::shared_ptr<AlbumFolderDO> HomeController::albumForBrowse() const {
-    if (m_selectedAlbumIndex < 0 || m_selectedAlbumIndex >= m_albums->size()) {
+    const std::shared_ptr<AlbumList> albums = m_tiles.albums();
+    if (m_selectedAlbumIndex < 0 || m_selectedAlbumIndex >= albums->size()) {
         return nullptr;
     }
-    return m_albums->at(m_selectedAlbumIndex);
+    return albums->at(m_selectedAlbumIndex);
 }
 
 void HomeController::finishAddOrEditAlbum(const std::shared_ptr<AlbumFolderDO>& album) {

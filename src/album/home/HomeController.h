@@ -1,15 +1,13 @@
 // The home screen, the application's root: every album as a framed tile, six to a page, and the
 // row of buttons that lead to the other screens (quick edit, photos wall, settings, device link,
-// album list editing, recommending the application). It owns the album list, which the album
-// list editor changes in place, and serves the tile view as its data source and each tile as its
-// delegate. Albums open behind the password lock.
+// album list editing, recommending the application). It serves the tile view as its data source
+// (what the tiles show, and the album list the album list editor changes in place, are
+// HomeAlbumTiles') and each tile as its delegate. Albums open behind the password lock.
 //
 // Screens that are not part of the application yet are looked up by class name; while none is
 // registered the button only logs "Not available yet: <name>". Main thread only.
 #pragma once
 
-#include <QHash>
-#include <QImage>
 #include <QPointer>
 #include <QString>
 
@@ -18,6 +16,7 @@
 #include "album/home/AlbumHomeGridStyleView.h"
 #include "album/home/AlbumItemViewDataSource.h"
 #include "album/home/AlbumItemViewDelegate.h"
+#include "album/home/HomeAlbumTiles.h"
 #include "album/store/AlbumDBService.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
@@ -45,7 +44,7 @@ class HomeController : public platform::ViewController,
 public:
     using AlbumList = AlbumDBService::AlbumList;
 
-    static constexpr int kMaxAlbumNumber = 24;
+    static constexpr int kMaxAlbumNumber = HomeAlbumTiles::kMaxAlbumNumber;
 
     // Reads every album with its photos.
     explicit HomeController(QObject* parent = nullptr);
@@ -59,7 +58,7 @@ public:
 
     // For the screens opened from here.
     // The very list shown: the album list editor reorders, removes and adds in place.
-    std::shared_ptr<AlbumList> albumFolders() const { return m_albums; }
+    std::shared_ptr<AlbumList> albumFolders() const { return m_tiles.albums(); }
     bool isNewFolder() const { return true; }
     bool isPush() const { return false; }
     void finishAddOrEditAlbum(const std::shared_ptr<AlbumFolderDO>& album);
@@ -91,10 +90,12 @@ public:
     void gotoFactoryWithImag(const std::shared_ptr<COImage>& image);
 
     int selectedAlbumIndex() const { return m_selectedAlbumIndex; }
-    int maxAlbumNumber() const { return m_maxAlbumNumber; }
+    int maxAlbumNumber() const { return m_tiles.maxAlbumNumber(); }
     AlbumHomeGridStyleView* albumItemView() const { return m_albumItemView; }
     // The photo model behind an album's tile, or nullptr before the tile was filled.
-    std::shared_ptr<COImage> coImageForAlbum(const AlbumFolderDO& album) const;
+    std::shared_ptr<COImage> coImageForAlbum(const AlbumFolderDO& album) const {
+        return m_tiles.coImageForAlbum(album);
+    }
 
     platform::Button* quickEditButton() const { return m_quickEditButton; }
     platform::Button* jigButton() const { return m_jigButton; }
@@ -111,21 +112,15 @@ protected:
 
 private:
     void loadUI();
-    void readAlbums();
-    void chooseCover(const AlbumFolderDO& album, std::shared_ptr<COImage>& image);
-    std::shared_ptr<COImage> newTileImage() const;
     void continueQuickEdit(const std::shared_ptr<AlbumPhotoDO>& tempPhoto);
     // A new screen of that class, or nullptr (logged) while the application has none.
     platform::ViewController* makeScreen(const QString& className);
     void presentInNavigation(platform::ViewController* screen, bool barHidden,
                              ModalTransitionStyle style);
 
-    std::shared_ptr<AlbumList> m_albums = std::make_shared<AlbumList>();
-    QHash<QString, std::shared_ptr<COImage>> m_coImages;
-    QImage m_defaultAlbumImage;
+    HomeAlbumTiles m_tiles;
     QPointer<AlbumHomeGridStyleView> m_albumItemView;
     int m_selectedAlbumIndex = 0;
-    int m_maxAlbumNumber = kMaxAlbumNumber;
     // The quick-edit photo stays alive while it is the one being edited.
     std::shared_ptr<COImage> m_editingImage;
 

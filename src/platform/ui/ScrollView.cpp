@@ -8,6 +8,7 @@
 #include "platform/ui/ScrollAnimator.h"
 #include "platform/ui/ScrollIndicator.h"
 #include "platform/ui/ScrollLimits.h"
+#include "platform/ui/ScrollZoom.h"
 
 namespace platform {
 namespace {
@@ -17,7 +18,6 @@ constexpr qreal kMinimumFlingSpeed = 100;
 constexpr qreal kMaximumFlingSpeed = 4000;
 // A fling travels this many seconds' worth of its release speed.
 constexpr qreal kFlingReach = 0.35;
-constexpr double kSnapSeconds = 0.3;
 constexpr double kScrollSeconds = 0.3;
 constexpr int kIndicatorLingerMs = 400;
 
@@ -36,7 +36,8 @@ void collectScrollsToTop(View* view, QList<ScrollView*>& found) {
 
 }  // namespace
 
-ScrollView::ScrollView(const QRectF& frame, QObject* parent) : View(frame, parent) {
+ScrollView::ScrollView(const QRectF& frame, QObject* parent)
+    : View(frame, parent), m_zoom(std::make_unique<ScrollZoom>(this)) {
     setClipsToBounds(true);
     setMultipleTouchEnabled(true);
     m_lastBounds = bounds();
@@ -161,17 +162,17 @@ void ScrollView::touchesBegan(const TouchList& touches) {
             m_drag = Drag{};  // a stale drag of an earlier touch with the same id
         }
     }
-    if (m_pinch.active) {
+    if (m_zoom->isPinching()) {
         return;
     }
-    if (m_touches.size() >= 2 && canZoom()) {
+    if (m_touches.size() >= 2 && m_zoom->canZoom()) {
         if (m_drag.dragging && delegate()) {
             m_drag.dragging = false;
             delegate()->scrollViewDidEndDraggingWillDecelerate(this, false);
         }
         m_drag = Drag{};
         const QList<int> ids = m_touches.keys();
-        beginPinch(ids.at(0), ids.at(1));
+        m_zoom->beginPinch(ids.at(0), ids.at(1), m_touches);
         return;
     }
     if (!m_drag.touchId && !touches.isEmpty()) {
@@ -185,8 +186,8 @@ void ScrollView::touchesMoved(const TouchList& touches) {
             m_touches[touch.id] = touch.windowPoint;
         }
     }
-    if (m_pinch.active) {
-        movePinch();
+    if (m_zoom->isPinching()) {
+        m_zoom->movePinch(m_touches);
         return;
     }
     for (const Touch& touch : touches) {
@@ -211,14 +212,13 @@ void ScrollView::finishTouches(const TouchList& touches, bool released) {
     for (const Touch& touch : touches) {
         m_touches.remove(touch.id);
         m_probes.remove(touch.id);
-        pinchEnded = pinchEnded || (m_pinch.active &&
-                                    (touch.id == m_pinch.firstId || touch.id == m_pinch.secondId));
+        pinchEnded = pinchEnded || m_zoom->pinchUsesTouch(touch.id);
         if (m_drag.touchId == touch.id) {
             dragTouch = &touch;
         }
     }
     if (pinchEnded) {
-        endPinch();
+        m_zoom->endPinch();
     } else if (dragTouch) {
         endDrag(released ? dragTouch : nullptr);
     }
@@ -389,14 +389,8 @@ void ScrollView::endDrag(const Touch* releasing) {
 }
 
 void ScrollView::settle() {
-    if (m_zoomScale < m_minimumZoomScale || m_zoomScale > m_maximumZoomScale) {
-        if (View* view = zoomingView()) {
-            const QPointF anchorAt(bounds().width() / 2, bounds().height() / 2);
-            const QPointF anchor = view->convertPointFromView(bounds().center(), this);
-            animateZoom(std::clamp(m_zoomScale, m_minimumZoomScale, m_maximumZoomScale), anchor,
-                        anchorAt, AnimationKind::ZoomBounce);
-            return;
-        }
+    if (m_zoom->bounceBackIntoLimits()) {
+        return;
     }
     const QPointF target = m_pagingEnabled ? restingOffset({}) : limits().clamped(contentOffset());
     if (target != contentOffset()) {
@@ -409,152 +403,16 @@ void ScrollView::settle() {
 
 // Zooming ----------------------------------------------------------------------------------------
 
-View* ScrollView::zoomingView() {
-    return delegate() ? delegate()->viewForZoomingInScrollView(this) : nullptr;
-}
-
-bool ScrollView::canZoom() {
-    return m_maximumZoomScale > m_minimumZoomScale && zoomingView() != nullptr;
-}
-
-void ScrollView::applyZoomScale(qreal scale) {
-    m_zoomScale = scale;
-    View* view = zoomingView();
-    if (!view) {
-        return;
-    }
-    // Scale about the frame's top-left corner, which stays put.
-    const QPointF origin = view->frame().topLeft();
-    view->setViewTransform(QTransform::fromScale(scale, scale));
-    const QSizeF size = view->bounds().size() * scale;
-    view->setCenter(origin + QPointF(size.width() / 2, size.height() / 2));
-    m_contentSize = size;
-    updateIndicators();
-}
-
-QPointF ScrollView::offsetKeeping(const QPointF& anchor, const QPointF& anchorAt, qreal scale) {
-    View* view = zoomingView();
-    if (!view) {
-        return contentOffset();
-    }
-    const QPointF origin = view->frame().topLeft();
-    return origin + (anchor - view->bounds().topLeft()) * scale - anchorAt;
+bool ScrollView::isZooming() const {
+    return m_zoom->isPinching();
 }
 
 void ScrollView::setZoomScaleAnimated(qreal scale, bool animated) {
-    scale = std::clamp(scale, m_minimumZoomScale, std::max(m_minimumZoomScale, m_maximumZoomScale));
-    View* view = zoomingView();
-    if (!view) {
-        m_zoomScale = scale;
-        return;
-    }
-    const QPointF anchorAt(bounds().width() / 2, bounds().height() / 2);
-    const QPointF anchor = view->convertPointFromView(bounds().center(), this);
-    zoomAbout(scale, anchor, anchorAt, animated);
+    m_zoom->setZoomScaleAnimated(scale, animated);
 }
 
 void ScrollView::zoomToRectAnimated(const QRectF& rect, bool animated) {
-    View* view = zoomingView();
-    if (!view || rect.isEmpty()) {
-        return;
-    }
-    const qreal wanted =
-        std::min(bounds().width() / rect.width(), bounds().height() / rect.height());
-    const qreal scale =
-        std::clamp(wanted, m_minimumZoomScale, std::max(m_minimumZoomScale, m_maximumZoomScale));
-    zoomAbout(scale, rect.center(), QPointF(bounds().width() / 2, bounds().height() / 2), animated);
-}
-
-void ScrollView::zoomAbout(qreal scale, const QPointF& anchor, const QPointF& anchorAt,
-                           bool animated) {
-    if (animated) {
-        animateZoom(scale, anchor, anchorAt, AnimationKind::Zoom);
-        return;
-    }
-    if (m_animationKind != AnimationKind::None) {
-        stopAnimation();
-    }
-    applyZoomScale(scale);
-    moveTo(limits().clamped(offsetKeeping(anchor, anchorAt, scale)));
-    if (delegate()) {
-        delegate()->scrollViewDidZoom(this);
-    }
-}
-
-void ScrollView::beginPinch(int firstId, int secondId) {
-    View* view = zoomingView();
-    const QPointF a = m_touches.value(firstId);
-    const QPointF b = m_touches.value(secondId);
-    m_pinch = Pinch{};
-    m_pinch.active = true;
-    m_pinch.firstId = firstId;
-    m_pinch.secondId = secondId;
-    m_pinch.startDistance = std::max<qreal>(1, QLineF(a, b).length());
-    m_pinch.startScale = m_zoomScale;
-    const QPointF middle = convertPointFromView((a + b) / 2, nullptr);
-    m_pinch.anchorAt = middle - contentOffset();
-    m_pinch.anchor = view->convertPointFromView(middle, this);
-    showIndicators();
-}
-
-void ScrollView::movePinch() {
-    const QPointF a = m_touches.value(m_pinch.firstId);
-    const QPointF b = m_touches.value(m_pinch.secondId);
-    qreal scale = m_pinch.startScale * QLineF(a, b).length() / m_pinch.startDistance;
-    const qreal low = m_minimumZoomScale;
-    const qreal high = std::max(m_minimumZoomScale, m_maximumZoomScale);
-    if (!m_bouncesZoom) {
-        scale = std::clamp(scale, low, high);
-    } else if (scale > high) {
-        scale = high * std::sqrt(scale / high);  // resists past the limits, springs back later
-    } else if (scale < low) {
-        scale = low * std::sqrt(std::max<qreal>(scale, 1e-3) / low);
-    }
-    m_pinch.anchorAt = convertPointFromView((a + b) / 2, nullptr) - contentOffset();
-    applyZoomScale(scale);
-    const QPointF offset = offsetKeeping(m_pinch.anchor, m_pinch.anchorAt, scale);
-    moveTo(m_bounces ? offset : limits().clamped(offset));
-    if (delegate()) {
-        delegate()->scrollViewDidZoom(this);
-    }
-}
-
-void ScrollView::endPinch() {
-    const Pinch pinch = m_pinch;
-    m_pinch = Pinch{};
-    const qreal high = std::max(m_minimumZoomScale, m_maximumZoomScale);
-    animateZoom(std::clamp(m_zoomScale, m_minimumZoomScale, high), pinch.anchor, pinch.anchorAt,
-                AnimationKind::ZoomBounce);
-}
-
-void ScrollView::animateZoom(qreal toScale, const QPointF& anchor, const QPointF& anchorAt,
-                             AnimationKind kind) {
-    View* view = zoomingView();
-    if (!view) {
-        return;
-    }
-    const qreal fromScale = m_zoomScale;
-    const QPointF fromOffset = contentOffset();
-    ScrollLimits zoomed = limits();
-    zoomed.contentSize = view->bounds().size() * toScale;
-    const QPointF toOffset = zoomed.clamped(offsetKeeping(anchor, anchorAt, toScale));
-    showIndicators();
-    auto done = [this] {
-        hideIndicatorsSoon();
-        if (delegate()) {
-            delegate()->scrollViewDidEndZoomingWithViewAtScale(this, zoomingView(), m_zoomScale);
-        }
-    };
-    runAnimation(
-        kind, kSnapSeconds,
-        [this, fromScale, toScale, fromOffset, toOffset](qreal t) {
-            applyZoomScale(fromScale + (toScale - fromScale) * t);
-            moveTo(fromOffset + (toOffset - fromOffset) * t);
-            if (delegate()) {
-                delegate()->scrollViewDidZoom(this);
-            }
-        },
-        std::move(done));
+    m_zoom->zoomToRectAnimated(rect, animated);
 }
 
 // Animations -------------------------------------------------------------------------------------

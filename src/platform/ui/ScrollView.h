@@ -14,9 +14,10 @@
 // follows); with Animation::isInstant() they jump to their end at once and the closing delegate
 // call comes on the next pass of the event loop, as block-animation completions do.
 //
-// Zooming scales the delegate's viewForZoomingInScrollView about its frame's top-left corner and
-// makes the content size the view's scaled size. Not reproduced: deceleration-rate choice,
-// delaysContentTouches/canCancelContentTouches, overshooting bounces, indicator styles.
+// Zooming (see ScrollZoom) scales the delegate's viewForZoomingInScrollView about its frame's
+// top-left corner and makes the content size the view's scaled size. Not reproduced:
+// deceleration-rate choice, delaysContentTouches/canCancelContentTouches, overshooting bounces,
+// indicator styles.
 #pragma once
 
 #include <QHash>
@@ -24,6 +25,7 @@
 #include <QPointer>
 #include <QSizeF>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "platform/core/DelegatePointer.h"
@@ -38,6 +40,7 @@ namespace platform {
 
 class ScrollAnimator;
 class ScrollIndicator;
+class ScrollZoom;
 
 class ScrollView : public View {
     Q_OBJECT
@@ -96,7 +99,7 @@ public:
     bool isTracking() const { return !m_touches.isEmpty(); }
     bool isDragging() const { return m_drag.dragging; }
     bool isDecelerating() const { return m_animationKind == AnimationKind::Decelerate; }
-    bool isZooming() const { return m_pinch.active; }
+    bool isZooming() const;
     bool isZoomBouncing() const { return m_animationKind == AnimationKind::ZoomBounce; }
 
     // The status-bar tap: scrolls the one shown scroll view under `root` whose scrollsToTop is on
@@ -119,6 +122,9 @@ protected:
     bool wouldDragForDelta(const QPointF& delta) const;
 
 private:
+    friend class ScrollZoom;
+    // How long a snap back (to a page, into the edges, into the zoom limits) takes.
+    static constexpr double kSnapSeconds = 0.3;
     enum class AnimationKind { None, Scroll, Decelerate, Zoom, ZoomBounce, ScrollToTop };
     struct Drag {
         std::optional<int> touchId;
@@ -129,15 +135,6 @@ private:
         bool lockX = false;  // directional lock: this axis stays put
         bool lockY = false;
         VelocityTracker tracker;  // in own points from the start
-    };
-    struct Pinch {
-        bool active = false;
-        int firstId = 0;
-        int secondId = 0;
-        qreal startDistance = 1;
-        qreal startScale = 1;
-        QPointF anchor;    // the zooming view's point under the fingers' midpoint
-        QPointF anchorAt;  // where it shows, relative to the visible top-left corner
     };
     struct Probe {  // a subview's touch watched for a take-over
         QPointF start;
@@ -158,17 +155,6 @@ private:
     QPointF releaseVelocity(qint64 releaseMs) const;
     QPointF restingOffset(const QPointF& velocity) const;
     void settle();
-
-    View* zoomingView();
-    bool canZoom();
-    void applyZoomScale(qreal scale);
-    QPointF offsetKeeping(const QPointF& anchor, const QPointF& anchorAt, qreal scale);
-    void zoomAbout(qreal scale, const QPointF& anchor, const QPointF& anchorAt, bool animated);
-    void beginPinch(int firstId, int secondId);
-    void movePinch();
-    void endPinch();
-    void animateZoom(qreal toScale, const QPointF& anchor, const QPointF& anchorAt,
-                     AnimationKind kind);
 
     void runAnimation(AnimationKind kind, double seconds, const std::function<void(qreal)>& step,
                       std::function<void()> done);
@@ -199,7 +185,7 @@ private:
 
     QHash<int, QPointF> m_touches;  // the touches this view tracks, at their window points
     Drag m_drag;
-    Pinch m_pinch;
+    std::unique_ptr<ScrollZoom> m_zoom;
     QHash<int, Probe> m_probes;
 
     AnimationKind m_animationKind = AnimationKind::None;

@@ -7,12 +7,9 @@
 #include "platform/core/Log.h"
 #include "platform/ui/TableRowInteraction.h"
 #include "platform/ui/TableRowUpdate.h"
-#include "platform/ui/TableSectionTitleView.h"
 
 namespace platform {
 namespace {
-
-constexpr qreal kGroupedTitleHeaderHeight = 46;
 
 QString describe(const IndexPath& path) {
     return QStringLiteral("section %1 row %2").arg(path.section).arg(path.row);
@@ -26,7 +23,8 @@ TableView::TableView(const QRectF& frame, TableViewStyle style, QObject* parent)
       m_sectionHeaderHeight(style == TableViewStyle::Grouped ? 10 : 22),
       m_sectionFooterHeight(style == TableViewStyle::Grouped ? 10 : 22),
       m_separatorColor(style == TableViewStyle::Grouped ? QColor(171, 171, 171)
-                                                        : QColor(224, 224, 224)) {
+                                                        : QColor(224, 224, 224)),
+      m_sectionViews(this) {
     m_rows = std::make_unique<TableRowInteraction>(this);
     setAlwaysBounceVertical(true);
     if (style == TableViewStyle::Plain) {
@@ -152,29 +150,11 @@ void TableView::reloadData() {
     layoutContents();
 }
 
-void TableView::forgetSectionViews() {
-    for (const SectionViews& views : std::as_const(m_sectionViews)) {
-        for (auto [view, owned] : {std::pair{views.header, views.ownsHeader},
-                                   std::pair{views.footer, views.ownsFooter}}) {
-            if (!view) {
-                continue;
-            }
-            view->removeFromSuperview();
-            if (owned) {
-                view->deleteLater();
-            }
-        }
-    }
-    m_sectionViews.clear();
-}
-
 void TableView::rebuildLayout() {
-    using TitleKind = TableSectionTitleView::Kind;
-    forgetSectionViews();
+    m_sectionViews.clear();
     m_sections.clear();
     TableViewDataSource* source = dataSource();
     const int sectionCount = source ? std::max(0, source->numberOfSectionsInTableView(this)) : 0;
-    const bool grouped = m_style == TableViewStyle::Grouped;
     for (int s = 0; s < sectionCount && dataSource(); ++s) {
         TableLayout::Section section;
         const int rows = std::max(0, dataSource()->tableViewNumberOfRowsInSection(this, s));
@@ -186,49 +166,8 @@ void TableView::rebuildLayout() {
                     ? delegate()->tableViewHeightForRowAtIndexPath(this, path).value_or(m_rowHeight)
                     : m_rowHeight);
         }
-        SectionViews views;
-        const QString headerTitle = dataSource()->tableViewTitleForHeaderInSection(this, s);
-        const QString footerTitle = dataSource()->tableViewTitleForFooterInSection(this, s);
-        if (View* view =
-                delegate() ? delegate()->tableViewViewForHeaderInSection(this, s) : nullptr) {
-            views.header = view;
-        } else if (!headerTitle.isEmpty()) {
-            views.header = new TableSectionTitleView(
-                grouped ? TitleKind::GroupedHeader : TitleKind::PlainHeader, headerTitle, this);
-            views.ownsHeader = true;
-        }
-        if (View* view =
-                delegate() ? delegate()->tableViewViewForFooterInSection(this, s) : nullptr) {
-            views.footer = view;
-        } else if (!footerTitle.isEmpty()) {
-            views.footer = new TableSectionTitleView(
-                grouped ? TitleKind::GroupedFooter : TitleKind::PlainFooter, footerTitle, this);
-            views.ownsFooter = true;
-        }
-        const auto askedHeader =
-            delegate() ? delegate()->tableViewHeightForHeaderInSection(this, s) : std::nullopt;
-        const auto askedFooter =
-            delegate() ? delegate()->tableViewHeightForFooterInSection(this, s) : std::nullopt;
-        // A plain table gives a section without header or footer no room for one; a grouped
-        // table keeps its gaps between groups.
-        qreal headerHeight = views.header || grouped ? m_sectionHeaderHeight : 0;
-        if (grouped && views.ownsHeader) {
-            headerHeight = std::max(headerHeight, kGroupedTitleHeaderHeight);
-        }
-        qreal footerHeight = views.footer || grouped ? m_sectionFooterHeight : 0;
-        if (grouped && views.ownsFooter) {
-            footerHeight = std::max(footerHeight, TableSectionTitleView::groupedFooterHeight(
-                                                      footerTitle, bounds().width()));
-        }
-        section.headerHeight = askedHeader.value_or(headerHeight);
-        section.footerHeight = askedFooter.value_or(footerHeight);
-        for (View* view : {views.header.data(), views.footer.data()}) {
-            if (view) {
-                addSubview(view);
-            }
-        }
+        m_sectionViews.addSection(s, section);
         m_sections.append(section);
-        m_sectionViews.append(views);
     }
     buildLayout();
 }
@@ -331,26 +270,7 @@ void TableView::placeSectionViews() {
         m_tableFooterView->setFrame(
             QRectF(0, m_layout.tableFooterTop(), width, m_tableFooterView->frame().height()));
     }
-    for (int s = 0; s < m_sectionViews.size(); ++s) {
-        const SectionViews& views = m_sectionViews[s];
-        if (View* header = views.header) {
-            const qreal height = m_layout.headerHeight(s);
-            qreal y = m_layout.sectionTop(s);
-            if (m_style == TableViewStyle::Plain) {
-                // Plain headers stay at the top while their section scrolls under them.
-                const qreal pinned = visible.top() + contentInset().top();
-                y = std::max(y, std::min(pinned, m_layout.sectionBottom(s) - height));
-            }
-            header->setFrame(QRectF(0, y, width, height));
-            header->setHidden(height <= 0);
-            bringSubviewToFront(header);
-        }
-        if (View* footer = views.footer) {
-            const qreal height = m_layout.footerHeight(s);
-            footer->setFrame(QRectF(0, m_layout.footerTop(s), width, height));
-            footer->setHidden(height <= 0);
-        }
-    }
+    m_sectionViews.place(m_layout);
 }
 
 TableViewCell* TableView::obtainCell(const IndexPath& path) {

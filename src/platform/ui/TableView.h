@@ -30,6 +30,7 @@
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableLayout.h"
+#include "platform/ui/TableSectionViews.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
@@ -125,17 +126,10 @@ protected:
 private:
     friend class TableViewCell;
     friend class TableRowInteraction;
-    struct SectionViews {
-        QPointer<View> header;
-        QPointer<View> footer;
-        bool ownsHeader = false;  // made here from a title
-        bool ownsFooter = false;
-    };
     // Loading fills caches only, so const queries may do it.
     void loadIfNeeded() const;
     void rebuildLayout();
     void buildLayout();
-    void forgetSectionViews();
     void replaceTableHeaderOrFooter(QPointer<View>& slot, View* view);
     void layoutContents();
     void layoutCells();
@@ -177,7 +171,7 @@ private:
     QList<TableLayout::Section> m_sections;  // what the data source and delegate answered
     QMap<IndexPath, QPointer<TableViewCell>> m_visibleCells;
     QHash<QString, QList<QPointer<TableViewCell>>> m_reusePool;
-    QList<SectionViews> m_sectionViews;
+    TableSectionViews m_sectionViews;
     std::optional<IndexPath> m_selected;
     std::optional<IndexPath> m_confirmationRow;
 

@@ -16,24 +16,6 @@ const QColor kCursorColor(66, 107, 242);
 const QColor kSelectionColor(190, 212, 240);
 constexpr char16_t kBullet = 0x2022;
 
-// Keeps a surrogate pair whole when stepping over text.
-int previousPosition(const QString& text, int position) {
-    if (position >= 2 && text[position - 1].isLowSurrogate() &&
-        text[position - 2].isHighSurrogate()) {
-        return position - 2;
-    }
-    return std::max(0, position - 1);
-}
-
-int nextPosition(const QString& text, int position) {
-    const int size = int(text.size());
-    if (position + 2 <= size && text[position].isHighSurrogate() &&
-        text[position + 1].isLowSurrogate()) {
-        return position + 2;
-    }
-    return std::min(size, position + 1);
-}
-
 QMarginsF borderInsets(TextBorderStyle style) {
     switch (style) {
         case TextBorderStyle::None:
@@ -62,8 +44,7 @@ TextField::~TextField() {
 }
 
 void TextField::setText(const QString& text) {
-    m_text = text;
-    m_cursor = m_anchor = int(m_text.size());
+    m_edit.setText(text);
     scrollCursorIntoView();
     refreshSideViews();
     update();
@@ -137,11 +118,6 @@ void TextField::setRightViewMode(TextFieldViewMode mode) {
     refreshSideViews();
 }
 
-TextRange TextField::selectedRange() const {
-    const int start = std::min(m_cursor, m_anchor);
-    return TextRange{start, std::abs(m_cursor - m_anchor)};
-}
-
 bool TextField::shows(TextFieldViewMode mode) const {
     switch (mode) {
         case TextFieldViewMode::Never:
@@ -157,19 +133,19 @@ bool TextField::shows(TextFieldViewMode mode) const {
 }
 
 bool TextField::clearButtonShown() const {
-    return shows(m_clearButtonMode) && !m_text.isEmpty();
+    return shows(m_clearButtonMode) && !m_edit.text().isEmpty();
 }
 
 // Bullets stand for whole characters, so a surrogate pair shows as one.
 QString TextField::shownText() const {
     if (!m_secure) {
-        return m_text;
+        return m_edit.text();
     }
-    return QString(m_text.toUcs4().size(), QChar(kBullet));
+    return QString(m_edit.text().toUcs4().size(), QChar(kBullet));
 }
 
 QString TextField::displayedText() const {
-    return m_text.isEmpty() ? m_placeholder : shownText();
+    return m_edit.text().isEmpty() ? m_placeholder : shownText();
 }
 
 void TextField::refreshSideViews() {
@@ -243,9 +219,11 @@ void TextField::scrollCursorIntoView() {
         m_scroll = 0;
         return;
     }
+    const QString& text = m_edit.text();
+    const int cursor = m_edit.cursor();
     const QString before =
-        m_secure ? QString(QStringView(m_text).left(m_cursor).toUcs4().size(), QChar(kBullet))
-                 : m_text.left(m_cursor);
+        m_secure ? QString(QStringView(text).left(cursor).toUcs4().size(), QChar(kBullet))
+                 : text.left(cursor);
     const qreal caret = metrics.horizontalAdvance(before);
     if (caret - m_scroll > area.width() - 1) {
         m_scroll = caret - area.width() + 1;
@@ -262,11 +240,12 @@ int TextField::positionAt(qreal x) const {
     // The boundary nearest to x.
     int best = 0;
     qreal bestDistance = std::abs(x - origin);
+    const QString& text = m_edit.text();
     int count = 0;
-    for (int position = 0; position < m_text.size();) {
-        position = nextPosition(m_text, position);
+    for (int position = 0; position < text.size();) {
+        position = TextFieldEditModel::nextPosition(text, position);
         ++count;
-        const QString before = m_secure ? QString(count, QChar(kBullet)) : m_text.left(position);
+        const QString before = m_secure ? QString(count, QChar(kBullet)) : text.left(position);
         const qreal distance = std::abs(x - origin - metrics.horizontalAdvance(before));
         if (distance < bestDistance) {
             best = position;
@@ -287,7 +266,7 @@ bool TextField::shouldEndEditing() {
 }
 
 void TextField::didBeginEditing() {
-    m_cursor = m_anchor = int(m_text.size());
+    m_edit.moveCursor(int(m_edit.text().size()), false);
     scrollCursorIntoView();
     refreshSideViews();
     QPointer<TextField> self(this);
@@ -300,7 +279,7 @@ void TextField::didBeginEditing() {
 }
 
 void TextField::didEndEditing() {
-    m_anchor = m_cursor;
+    m_edit.collapseSelection();
     m_scroll = 0;
     refreshSideViews();
     QPointer<TextField> self(this);
@@ -313,7 +292,7 @@ void TextField::didEndEditing() {
 }
 
 bool TextField::replaceRange(int start, int length, QString replacement) {
-    const int size = int(m_text.size());
+    const int size = int(m_edit.text().size());
     start = std::clamp(start, 0, size);
     length = std::clamp(length, 0, size - start);
     QPointer<TextField> self(this);
@@ -324,11 +303,8 @@ bool TextField::replaceRange(int start, int length, QString replacement) {
     if (!self) {
         return false;
     }
-    // The delegate may have changed the text while it was asked.
-    start = std::min(start, int(m_text.size()));
-    length = std::min(length, int(m_text.size()) - start);
-    m_text.replace(start, length, replacement);
-    m_cursor = m_anchor = start + int(replacement.size());
+    // The delegate may have changed the text while it was asked; the model clamps again.
+    m_edit.replace(start, length, replacement);
     scrollCursorIntoView();
     update();
     sendActionsForControlEvents(ControlEvent::EditingChanged);
@@ -336,10 +312,7 @@ bool TextField::replaceRange(int start, int length, QString replacement) {
 }
 
 void TextField::moveCursor(int to, bool extend) {
-    m_cursor = std::clamp(to, 0, int(m_text.size()));
-    if (!extend) {
-        m_anchor = m_cursor;
-    }
+    m_edit.moveCursor(to, extend);
     scrollCursorIntoView();
     update();
 }
@@ -352,9 +325,8 @@ void TextField::clearPressed() {
     if (!self) {
         return;
     }
-    const bool changed = !m_text.isEmpty();
-    m_text.clear();
-    m_cursor = m_anchor = 0;
+    const bool changed = !m_edit.text().isEmpty();
+    m_edit.setText({});
     m_scroll = 0;
     update();
     if (changed) {
@@ -393,41 +365,21 @@ void TextField::handleKey(const TextEditKey& key) {
             replaceRange(selection.location, selection.length, key.text);
             break;
         case Action::Backspace:
-            if (selected) {
-                replaceRange(selection.location, selection.length, {});
-            } else if (m_cursor > 0) {
-                const int from = previousPosition(m_text, m_cursor);
-                replaceRange(from, m_cursor - from, {});
-            }
-            break;
         case Action::DeleteForward:
-            if (selected) {
-                replaceRange(selection.location, selection.length, {});
-            } else if (m_cursor < m_text.size()) {
-                replaceRange(m_cursor, nextPosition(m_text, m_cursor) - m_cursor, {});
+            if (const TextRange gone = m_edit.rangeToDelete(key.action); gone.length > 0) {
+                replaceRange(gone.location, gone.length, {});
             }
             break;
         case Action::Left:
-            moveCursor(selected && !key.extendSelection ? selection.location
-                                                        : previousPosition(m_text, m_cursor),
-                       key.extendSelection);
-            break;
         case Action::Right:
-            moveCursor(
-                selected && !key.extendSelection ? selection.end() : nextPosition(m_text, m_cursor),
-                key.extendSelection);
-            break;
         case Action::Up:
-        case Action::LineStart:
-            moveCursor(0, key.extendSelection);
-            break;
         case Action::Down:
+        case Action::LineStart:
         case Action::LineEnd:
-            moveCursor(int(m_text.size()), key.extendSelection);
+            moveCursor(m_edit.cursorAfter(key.action, key.extendSelection), key.extendSelection);
             break;
         case Action::SelectAll:
-            m_anchor = 0;
-            m_cursor = int(m_text.size());
+            m_edit.selectAll();
             scrollCursorIntoView();
             update();
             break;
@@ -435,26 +387,20 @@ void TextField::handleKey(const TextEditKey& key) {
             // A secure field never hands its text out.
             if (selected && !m_secure) {
                 QGuiApplication::clipboard()->setText(
-                    m_text.mid(selection.location, selection.length));
+                    m_edit.text().mid(selection.location, selection.length));
             }
             break;
         case Action::Cut:
             if (selected && !m_secure) {
-                const QString cut = m_text.mid(selection.location, selection.length);
+                const QString cut = m_edit.text().mid(selection.location, selection.length);
                 if (replaceRange(selection.location, selection.length, {})) {
                     QGuiApplication::clipboard()->setText(cut);
                 }
             }
             break;
         case Action::Paste: {
-            QString pasted = QGuiApplication::clipboard()->text();
-            pasted.replace(QLatin1String("\r\n"), QLatin1String(" "));
-            for (QChar& c : pasted) {
-                if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator ||
-                    c == QChar::ParagraphSeparator) {
-                    c = u' ';
-                }
-            }
+            const QString pasted =
+                TextFieldEditModel::oneLine(QGuiApplication::clipboard()->text());
             if (!pasted.isEmpty()) {
                 replaceRange(selection.location, selection.length, pasted);
             }
@@ -526,13 +472,14 @@ void TextField::drawRect(QPainter& painter, const QRectF&) {
     painter.setClipRect(area.adjusted(-1, -1, 1, 1));
     painter.setFont(m_font);
     const qreal origin = textOriginX(area);
+    const QString& text = m_edit.text();
     auto advanceTo = [&](int position) {
         const QString before =
-            m_secure ? QString(QStringView(m_text).left(position).toUcs4().size(), QChar(kBullet))
-                     : m_text.left(position);
+            m_secure ? QString(QStringView(text).left(position).toUcs4().size(), QChar(kBullet))
+                     : text.left(position);
         return metrics.horizontalAdvance(before);
     };
-    if (m_text.isEmpty()) {
+    if (text.isEmpty()) {
         if (!m_placeholder.isEmpty()) {
             painter.setPen(kPlaceholderColor);
             const Qt::Alignment horizontal = m_alignment == TextAlignment::Center ? Qt::AlignHCenter
@@ -552,7 +499,7 @@ void TextField::drawRect(QPainter& painter, const QRectF&) {
         painter.drawText(QPointF(origin, y + metrics.ascent()), shownText());
     }
     if (isEditing()) {
-        const qreal x = origin + (m_text.isEmpty() ? 0 : advanceTo(m_cursor));
+        const qreal x = origin + (text.isEmpty() ? 0 : advanceTo(m_edit.cursor()));
         painter.fillRect(QRectF(x - 1, y, 2, lineHeight), kCursorColor);
     }
     painter.restore();

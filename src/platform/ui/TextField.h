@@ -24,6 +24,7 @@
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TextFieldDelegate.h"
+#include "platform/ui/TextFieldEditModel.h"
 #include "platform/ui/TextInputResponder.h"
 
 namespace platform {
@@ -41,7 +42,7 @@ public:
     TextFieldDelegate* delegate() const { return m_delegate.get(); }
     void setDelegate(TextFieldDelegate* delegate) { m_delegate.reset(delegate); }
 
-    QString text() const { return m_text; }
+    QString text() const { return m_edit.text(); }
     // Replaces the text without asking the delegate; the cursor goes to the end.
     void setText(const QString& text);
     QString placeholder() const { return m_placeholder; }
@@ -75,8 +76,8 @@ public:
     void setRightViewMode(TextFieldViewMode mode);
 
     // The cursor (the selection's moving end) and the selection, in UTF-16 units.
-    int cursorPosition() const { return m_cursor; }
-    TextRange selectedRange() const;
+    int cursorPosition() const { return m_edit.cursor(); }
+    TextRange selectedRange() const { return m_edit.selectedRange(); }
 
     // Where the text and the clear button go, in bounds coordinates.
     QRectF textRectForBounds(const QRectF& bounds) const;
@@ -115,7 +116,7 @@ private:
     void refreshSideViews();
 
     DelegatePointer<TextFieldDelegate> m_delegate;
-    QString m_text;
+    TextFieldEditModel m_edit;
     QString m_placeholder;
     QFont m_font;
     QColor m_textColor = Qt::black;
@@ -131,8 +132,6 @@ private:
     TextFieldViewMode m_leftViewMode = TextFieldViewMode::Never;
     TextFieldViewMode m_rightViewMode = TextFieldViewMode::Never;
 
-    int m_cursor = 0;
-    int m_anchor = 0;    // the selection's other end (== m_cursor when nothing is selected)
     qreal m_scroll = 0;  // how far long text is shifted left to keep the cursor in sight
 };
 
