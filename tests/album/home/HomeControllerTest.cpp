@@ -15,6 +15,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
 #include "shell/image/COImage.h"
 #include "shell/lock/SecurityViewController.h"
 #include "shell/storage/PubDataObjectCache.h"
@@ -191,6 +192,52 @@ TEST_F(HomeControllerTest, AnAlbumOpensBehindTheLockOnlyWhileTheLockIsOn) {
         delete navigation;
         platform::Application::sharedApplication().setDelegate(nullptr);
     }
+}
+
+TEST_F(HomeControllerTest, TheAddAlbumTileShowsOnlyBelowTheAlbumLimit) {
+    registerStandIn(QStringLiteral("AlbumFolderEditInfoController"));
+    registerStandIn(QStringLiteral("AlbumImageBrowserController"));
+    PelmoraAppDelegate application(window());
+    platform::Application::sharedApplication().setDelegate(&application);
+    int created = 0;
+    for (const int albums : {23, 24}) {
+        SCOPED_TRACE(albums);
+        while (created < albums) {
+            createAlbum(QStringLiteral("Album %1").arg(created++));
+        }
+        showHome();
+        const bool withAdd = albums < 24;
+        // Both ways 25 items on five pages: the promotion, the albums and, below 24, "Add Album".
+        EXPECT_EQ(home->numberOfItems(), 25);
+        AlbumHomeGridStyleView* itemView = home->albumItemView();
+        ASSERT_EQ(itemView->visiableItemPool().size(), 5);
+        itemView->scrollView()->setContentOffset(QPointF(4 * 320, 0));
+        testsupport::settle();
+
+        // Item 24 opens the last page and nothing follows it.
+        const QList<AlbumItemButton*>& lastPage = itemView->visiableItemPool().at(4)->itemPool();
+        auto* last = qobject_cast<AlbumHomeGridStyleButtonItemView*>(lastPage.at(0));
+        ASSERT_NE(last, nullptr);
+        EXPECT_TRUE(testsupport::isShown(last->view()));
+        for (int position = 1; position < lastPage.size(); ++position) {
+            EXPECT_FALSE(testsupport::isShown(lastPage.at(position)->view())) << position;
+        }
+        EXPECT_EQ(last->name(), withAdd ? QStringLiteral("Add Album") : QStringLiteral("Album 23"));
+        EXPECT_EQ(last->countLabel()->isHidden(), withAdd);
+
+        testsupport::tap(last->frameButton());
+        testsupport::settle();
+        EXPECT_EQ(presentedName(home->presentedViewController()),
+                  withAdd ? QStringLiteral("AlbumFolderEditInfoController")
+                          : QStringLiteral("AlbumImageBrowserController"));
+        if (!withAdd) {
+            EXPECT_EQ(home->albumForBrowse(), home->albumFolders()->at(23));
+        }
+        PubLoadingView::sharedPubLoadingView().dismissLoadingViewWithMessage();
+        window()->setRootViewController(nullptr);
+        delete navigation;
+    }
+    platform::Application::sharedApplication().setDelegate(nullptr);
 }
 
 TEST_F(HomeControllerTest, QuickEditAsksToContinueOnlyWithATemporaryPhoto) {

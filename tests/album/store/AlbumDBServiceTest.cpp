@@ -78,9 +78,15 @@ protected:
                                  QString(), QString()});
     }
 
-    std::shared_ptr<AlbumPhotoDO> fileTemp(const QString& title, const QString& modified) {
+    // A temporary photo; given a category it carries its key, so only the temporary flag keeps
+    // it out of that category's photos.
+    std::shared_ptr<AlbumPhotoDO> fileTemp(const QString& title, const QString& modified,
+                                           const AlbumFolderDO* category = nullptr) {
         auto photo = std::make_shared<AlbumPhotoDO>();
         photo->setPID(db().getMaxPhotoID() + 1);
+        if (category != nullptr) {
+            photo->setCid(category->cID());
+        }
         photo->setPTitle(title);
         photo->setPModifyDate(modified);
         photo->setIsTemp(true);
@@ -130,7 +136,7 @@ TEST_F(AlbumDBServiceTest, KeysAndCountsAreZeroOnEmptyTablesAndNewRowsGetLargest
     const auto photo = fileTitled(*first, QStringLiteral("a"));
     EXPECT_EQ(photo->pID(), 1);
     fileTitled(*first, QStringLiteral("b"));
-    fileTemp(QStringLiteral("temp"), QStringLiteral("2011-05-03 10:22:11 +0000"));
+    fileTemp(QStringLiteral("temp"), QStringLiteral("2011-05-03 10:22:11 +0000"), first.get());
     EXPECT_EQ(db().getMaxPhotoID(), 3);
     EXPECT_EQ(db().getPhotoCountOfAlbumCategory(first->cID()), 2) << "the temporary photo is apart";
     EXPECT_EQ(db().getMaxPhotoIDOfAlbumCategory(first->cID()), 2);
@@ -224,7 +230,7 @@ TEST_F(AlbumDBServiceTest, AlbumPhotosComeInEachSortOrderHighestFirstAndSearchLo
                        QStringLiteral("2011-02-03 00:00:00 +0000"), QStringLiteral("3"),
                        QStringLiteral("x"), QString()});
     fileTitled(*other, QStringLiteral("z"));
-    fileTemp(QStringLiteral("y"), QStringLiteral("2011-05-03 10:22:11 +0000"));
+    fileTemp(QStringLiteral("y"), QStringLiteral("2011-05-03 10:22:11 +0000"), album.get());
 
     const struct {
         int sortType;
@@ -270,7 +276,7 @@ TEST_F(AlbumDBServiceTest, KeywordsMatchLiterallyInTitleTagOrDescription) {
                        QStringLiteral("back\\slash")});
     filePhoto(*other,
               {QStringLiteral("beach elsewhere"), date, date, QString(), QString(), QString()});
-    fileTemp(QStringLiteral("temp beach"), date);
+    fileTemp(QStringLiteral("temp beach"), date, album.get());
 
     const struct {
         QString keyword;

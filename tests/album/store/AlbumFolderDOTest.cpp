@@ -27,15 +27,22 @@ TEST(AlbumFolderDOTest, PhotoListIsSharedWithEveryHolder) {
     auto second = std::make_shared<AlbumPhotoDO>();
     second->setPID(2);
 
+    // The screen that loaded the photos keeps the list it handed over.
+    const auto loaded =
+        std::make_shared<AlbumFolderDO::PhotoList>(AlbumFolderDO::PhotoList{first, second});
     auto album = std::make_shared<AlbumFolderDO>();
-    album->setPhotos(
-        std::make_shared<AlbumFolderDO::PhotoList>(AlbumFolderDO::PhotoList{first, second}));
+    album->setPhotos(loaded);
+    EXPECT_EQ(album->photos(), loaded);
 
-    // Another screen holds the same list and removes a photo from it in place.
-    const std::shared_ptr<AlbumFolderDO::PhotoList> browserPhotos = album->photos();
-    browserPhotos->removeFirst();
+    // It removes a photo from its list in place: the album sees the change.
+    loaded->removeFirst();
     ASSERT_EQ(album->photos()->size(), 1);
     EXPECT_EQ(album->photos()->first(), second);
+
+    // Another screen changes the list through the album: the first holder sees it.
+    album->photos()->append(first);
+    ASSERT_EQ(loaded->size(), 2);
+    EXPECT_EQ(loaded->last(), first);
 
     // The records themselves are shared too: an edit shows through the album.
     second->setPTitle("edited");

@@ -357,6 +357,9 @@ TEST_F(AlbumServiceTest, AFailingStatementRollsBackTheWholeChange) {
          [&] { return service.clonePhoto(photo) != nullptr; }},
     };
     const QByteArray working = bytes(photo->getModifyImagePath());
+    // The record in memory keeps its position too, not only the row and the file.
+    const QString latitude = photo->platitude();
+    const QString longitude = photo->plongitude();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(db().executeNonQuery(QStringLiteral("create trigger refuse %1 begin select "
@@ -377,6 +380,8 @@ TEST_F(AlbumServiceTest, AFailingStatementRollsBackTheWholeChange) {
         EXPECT_EQ(rowCount(QStringLiteral("pelmora_photo")), 1);
         EXPECT_FALSE(QFileInfo::exists(todayFolder() + QStringLiteral("/P00000002")));
         EXPECT_EQ(bytes(photo->getModifyImagePath()), working);
+        EXPECT_EQ(photo->platitude(), latitude);
+        EXPECT_EQ(photo->plongitude(), longitude);
     }
 }
 

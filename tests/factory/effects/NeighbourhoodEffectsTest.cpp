@@ -9,6 +9,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -149,6 +150,53 @@ TEST(NeighbourhoodEffectsTest, ConvolutionsOnUniformPictures) {
             }
         }
     }
+}
+
+// Art Contours' kernel, written out: 4 x 4 weights of -1 except 15 in row 2, column 0; the entry
+// in row r, column c weighs the pixel (x + c - 2, y + r - 2). The weights sum to zero, so they
+// stay as they are; the sum is clamped to 0..255.
+int artContoursAt(const QImage& image, int x, int y, int (*channel)(QRgb)) {
+    int sum = 0;
+    for (int row = 0; row < 4; ++row) {
+        for (int col = 0; col < 4; ++col) {
+            const int weight = (row == 2 && col == 0) ? 15 : -1;
+            sum += weight * channel(at(image, x + col - 2, y + row - 2));
+        }
+    }
+    return std::clamp(sum, 0, 255);
+}
+
+TEST(NeighbourhoodEffectsTest, ArtContoursFollowsItsKernelOnAVariedPicture) {
+    // Each channel varies differently in a narrow band, so most sums fall inside 0..255.
+    const int width = 11;
+    const int height = 9;
+    QImage source(width, height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            reinterpret_cast<QRgb*>(source.scanLine(y))[x] =
+                qRgb(100 + (x * 7 + y * 3) % 20, 90 + (x * x + 5 * y) % 23, 120 + (x * y) % 17);
+        }
+    }
+    const QImage result = getArtContours(source);
+    ASSERT_EQ(result.size(), source.size());
+    int midRange = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            SCOPED_TRACE(testing::Message() << "at " << x << ", " << y);
+            const QRgb pixel = at(result, x, y);
+            if (x <= 2 || x >= width - 2 || y <= 2 || y >= height - 2) {
+                ASSERT_EQ(pixel, at(source, x, y));
+                continue;
+            }
+            ASSERT_EQ(qRed(pixel), artContoursAt(source, x, y, qRed));
+            ASSERT_EQ(qGreen(pixel), artContoursAt(source, x, y, qGreen));
+            ASSERT_EQ(qBlue(pixel), artContoursAt(source, x, y, qBlue));
+            for (const int value : {qRed(pixel), qGreen(pixel), qBlue(pixel)}) {
+                midRange += value > 0 && value < 255;
+            }
+        }
+    }
+    EXPECT_GT(midRange, 20) << "the picture must give sums the clamp leaves alone";
 }
 
 TEST(NeighbourhoodEffectsTest, ConvolutionsLeavePicturesSmallerThanTheirMarginAlone) {

@@ -187,6 +187,27 @@ TEST(PixelEffectsTest, AutoLevelStretchesAfterCuttingTheEnds) {
     EXPECT_EQ(result.pixel(0, 0), qRgb(0, 0, 0));
     EXPECT_EQ(result.pixel(50, 0), qRgb(131, 131, 131));
     EXPECT_EQ(result.pixel(99, 0), qRgb(255, 255, 255));
+
+    // 300 pixels: single pixels at 10, 13 .. 67 and at 245, 242 .. 188 around 260 at 100. The cut
+    // counts 16 pixels in from each end (5.5 % of 300; 5 % would count 15, 6 % 18) and lands on
+    // 55 and 200, which stretch to 0 and 255.
+    std::vector<Rgb> tails(260, Rgb{100, 100, 100});
+    for (int i = 0; i < 20; ++i) {
+        tails.push_back({10 + 3 * i, 10 + 3 * i, 10 + 3 * i});
+        tails.push_back({245 - 3 * i, 245 - 3 * i, 245 - 3 * i});
+    }
+    const QImage picture = rowPicture(tails);
+    const QImage stretched = getAutoLevelImage(picture);
+    const std::pair<int, int> levels[] = {{52, 0},    {55, 0},    {58, 5},   {100, 79},
+                                          {197, 249}, {200, 255}, {203, 255}};
+    for (const auto& [in, out] : levels) {
+        int x = 0;
+        while (x < picture.width() && qRed(picture.pixel(x, 0)) != in) {
+            ++x;
+        }
+        ASSERT_LT(x, picture.width()) << "input " << in;
+        EXPECT_EQ(stretched.pixel(x, 0), qRgb(out, out, out)) << "input " << in;
+    }
 }
 
 TEST(PixelEffectsTest, InvertTwiceGivesTheInputBackAlphaIncluded) {

@@ -21,8 +21,10 @@ protected:
 }  // namespace
 
 TEST_F(SwitchTest, KeepsThePhoneSize) {
+    // The phone's switch is 94 x 27 points whatever frame it is given.
     Switch s(QRectF(5, 6, 200, 100));
-    EXPECT_EQ(s.frame(), QRectF(5, 6, Switch::kWidth, Switch::kHeight));
+    EXPECT_EQ(s.frame(), QRectF(5, 6, 94, 27));
+    EXPECT_EQ(s.sizeThatFits(QSizeF(10, 10)), QSizeF(94, 27));
 }
 
 TEST_F(SwitchTest, TapTogglesAndReportsEachChange) {

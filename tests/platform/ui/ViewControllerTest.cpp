@@ -138,7 +138,18 @@ TEST_P(ModalTransitionTest, PresentAndDismissDeliverEachCallbackOnceInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(EachStyle, ModalTransitionTest,
                          ::testing::Values(Style::CoverVertical, Style::FlipHorizontal,
-                                           Style::CrossDissolve));
+                                           Style::CrossDissolve),
+                         [](const ::testing::TestParamInfo<Style>& info) -> std::string {
+                             switch (info.param) {
+                                 case Style::CoverVertical:
+                                     return "CoverVertical";
+                                 case Style::FlipHorizontal:
+                                     return "FlipHorizontal";
+                                 case Style::CrossDissolve:
+                                     return "CrossDissolve";
+                             }
+                             return "Style" + std::to_string(info.index);
+                         });
 
 TEST_F(ViewControllerTest, TransitionsStartFromWhereEachStyleStarts) {
     struct Case {

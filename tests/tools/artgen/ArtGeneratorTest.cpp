@@ -23,6 +23,7 @@ ArtItem itemOf(const QString& line) {
 }
 
 struct BadItem {
+    const char* name;  // the test's name
     const char* line;
     const char* reason;
 };
@@ -44,15 +45,19 @@ TEST_P(ArtGeneratorCheckTest, RefusesTheItemNamingItsLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Items, ArtGeneratorCheckTest,
-    testing::Values(BadItem{"a buton 10x10", "unknown kind \"buton\""},
-                    BadItem{"a button 10x10 glyph=gear colour=#fff", "no option \"colour\""},
-                    BadItem{"a button 10x10 glyph=gear shape=star", "shape=star"},
-                    BadItem{"a button 10x10 glyph=gear ink=brownish", "not a colour"},
-                    BadItem{"a button 10x10 glyph=spanner", "no such glyph"},
-                    BadItem{"a button 10x10 shape=round", "needs a glyph or a caption"},
-                    BadItem{"a frame 10x10", "needs option \"style\""},
-                    BadItem{"a panel 10x10 divider=top", "not a number"},
-                    BadItem{"a_btn button 10x10 glyph=gear twin=maybe", "expected yes or no"}));
+    testing::Values(BadItem{"UnknownKind", "a buton 10x10", "unknown kind \"buton\""},
+                    BadItem{"UnknownOption", "a button 10x10 glyph=gear colour=#fff",
+                            "no option \"colour\""},
+                    BadItem{"UnknownShape", "a button 10x10 glyph=gear shape=star", "shape=star"},
+                    BadItem{"BadColour", "a button 10x10 glyph=gear ink=brownish", "not a colour"},
+                    BadItem{"UnknownGlyph", "a button 10x10 glyph=spanner", "no such glyph"},
+                    BadItem{"ButtonWithoutGlyphOrCaption", "a button 10x10 shape=round",
+                            "needs a glyph or a caption"},
+                    BadItem{"FrameWithoutStyle", "a frame 10x10", "needs option \"style\""},
+                    BadItem{"DividerNotANumber", "a panel 10x10 divider=top", "not a number"},
+                    BadItem{"TwinNotYesOrNo", "a_btn button 10x10 glyph=gear twin=maybe",
+                            "expected yes or no"}),
+    [](const testing::TestParamInfo<BadItem>& info) { return std::string(info.param.name); });
 
 TEST(ArtGeneratorTest, ButtonsAndFramesNamedBtnGetTheirPressedTwin) {
     ArtGenerator generator(QStringLiteral("/unused"));

@@ -32,6 +32,7 @@ TEST(ArtManifestTest, ReadsSectionsItemsAndQuotedOptions) {
 }
 
 struct BadLine {
+    const char* name;  // the test's name
     const char* text;
     const char* reason;  // part of the expected message
 };
@@ -55,18 +56,21 @@ TEST_P(ArtManifestBadLineTest, IsRefusedWithItsLineNumber) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ArtManifestBadLineTest,
-    testing::Values(BadLine{"[style Wood]", "unknown section"},
-                    BadLine{"x button", "expected NAME KIND WxH"},
-                    BadLine{"x button 44", "size \"44\""}, BadLine{"x button 0x10", "1 to 2048"},
-                    BadLine{"x button 10x4096", "1 to 2048"},
-                    BadLine{"x button 10x10 caption=\"open", "unclosed double quote"},
-                    BadLine{"x button 10x10 glyph", "not key=value"},
-                    BadLine{"x button 10x10 glyph=a glyph=b", "given twice"},
-                    BadLine{"Home/x@2x button 10x10", "@2x"},
-                    BadLine{"Home/../x button 10x10", "relative path part"},
-                    BadLine{"/x button 10x10", "must be relative"},
-                    BadLine{"Home/x.gif button 10x10", ".png or .jpg"},
-                    BadLine{"Home/x y.png button 10x10", "size"}));
+    testing::Values(BadLine{"UnknownSection", "[style Wood]", "unknown section"},
+                    BadLine{"NoSize", "x button", "expected NAME KIND WxH"},
+                    BadLine{"SizeWithoutHeight", "x button 44", "size \"44\""},
+                    BadLine{"ZeroWidth", "x button 0x10", "1 to 2048"},
+                    BadLine{"HeightOver2048", "x button 10x4096", "1 to 2048"},
+                    BadLine{"UnclosedQuote", "x button 10x10 caption=\"open",
+                            "unclosed double quote"},
+                    BadLine{"OptionWithoutValue", "x button 10x10 glyph", "not key=value"},
+                    BadLine{"OptionTwice", "x button 10x10 glyph=a glyph=b", "given twice"},
+                    BadLine{"RetinaSuffix", "Home/x@2x button 10x10", "@2x"},
+                    BadLine{"ParentFolder", "Home/../x button 10x10", "relative path part"},
+                    BadLine{"AbsolutePath", "/x button 10x10", "must be relative"},
+                    BadLine{"GifExtension", "Home/x.gif button 10x10", ".png or .jpg"},
+                    BadLine{"SpaceInName", "Home/x y.png button 10x10", "size"}),
+    [](const testing::TestParamInfo<BadLine>& info) { return std::string(info.param.name); });
 
 TEST(ArtManifestTest, ItemsBeforeAnySectionAreRefused) {
     ArtManifest manifest;
