@@ -12,14 +12,11 @@
 #include <QPointer>
 #include <QTransform>
 
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
-
-namespace platform {
-class Button;
-class ImageView;
-class Label;
-class View;
-}  // namespace platform
 
 class FacCompareViewController : public platform::ViewController {
     Q_OBJECT

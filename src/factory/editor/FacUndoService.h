@@ -23,9 +23,8 @@
 #include <QLatin1String>
 #include <QString>
 
+#include <array>
 #include <memory>
-
-#include "shell/storage/PublicFileManager.h"
 
 class COImage;
 
@@ -88,13 +87,20 @@ public:
     static int removeOrphanStepFiles();
 
 private:
+    enum class Direction { Back, Forward };
+
     FacUndoService();
+    bool moveOneStep(Direction direction);
+    // The three file paths of a step: working, preview, icon.
+    std::array<QString, 3> stepFilePaths(int index) const;
 
     std::weak_ptr<COImage> m_image;
     int m_currentStep = -1;
     int m_maxStep = -1;
     int m_maxFileIndex = -1;
-    PublicFileManager m_pFileManager;
     QString m_folder;
     bool m_handOver = false;
+    bool m_loading = false;  // undo or redo waits for its worker
+    // Counts changes of the history, so a load that finishes after an apply or a clear is dropped.
+    int m_generation = 0;
 };
