@@ -1,0 +1,93 @@
+#include "factory/editor/TapDetectingView.h"
+
+#include <QPointer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/ImageView.h"
+#include "platform/ui/TouchDispatcher.h"
+#include "support/PlatformTest.h"
+#include "support/UiHelpers.h"
+
+namespace {
+
+class RecordingDelegate : public TapDetectingViewDelegate {
+public:
+    void tapDetectingViewGotSingleTapAtPoint(TapDetectingView*, const QPointF& p) override {
+        log << QStringLiteral("single %1,%2").arg(p.x()).arg(p.y());
+    }
+    void tapDetectingViewGotDoubleTapAtPoint(TapDetectingView*, const QPointF& p) override {
+        log << QStringLiteral("double %1,%2").arg(p.x()).arg(p.y());
+    }
+    QStringList log;
+};
+
+// A canvas on screen with its picture view, driven by real pointer events.
+class TapDetectingViewTest : public testsupport::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        canvas = new TapDetectingView(QRectF(0, 20, 320, 400));
+        window()->windowView()->addSubview(canvas);
+        auto* picture = new platform::ImageView(QRectF(60, 100, 200, 200));
+        canvas->setTapSubview(picture);
+        canvas->addSubview(picture);
+        canvas->setDelegate(&delegate);
+    }
+    void TearDown() override {
+        delete canvas;
+        UiTest::TearDown();
+    }
+    // Lets the single-tap delay run out.
+    static void waitPastSingleTapDelay() {
+        QTest::qWait(int(TapGestureMachine::kSingleTapDelaySeconds * 1000) + 150);
+    }
+
+    QPointer<TapDetectingView> canvas;
+    RecordingDelegate delegate;
+};
+
+TEST_F(TapDetectingViewTest, TapIsReportedOnlyAfterTheDelay) {
+    testsupport::tapAt(canvas, QPointF(30, 40));
+    EXPECT_TRUE(delegate.log.isEmpty());
+    waitPastSingleTapDelay();
+    EXPECT_EQ(delegate.log, QStringList({"single 30,40"}));
+}
+
+TEST_F(TapDetectingViewTest, DoubleTapZoomsThePictureAboutTheTap) {
+    testsupport::multiTap(canvas, 2);
+    waitPastSingleTapDelay();
+    EXPECT_EQ(delegate.log, QStringList({"double 160,200"}));
+    // (60, 100, 200, 200) grown 1.5 times about the canvas centre (160, 200).
+    EXPECT_EQ(canvas->tapSubview()->frame(), QRectF(10, 50, 300, 300));
+}
+
+TEST_F(TapDetectingViewTest, PinchScalesThePicture) {
+    testsupport::pinch(canvas, 2.0);
+    const QRectF frame = canvas->tapSubview()->frame();
+    EXPECT_GT(frame.width(), 300);
+    EXPECT_NEAR(frame.width(), frame.height(), 0.01);
+    EXPECT_TRUE(delegate.log.isEmpty());
+}
+
+TEST_F(TapDetectingViewTest, CancelledTouchesReportNoTap) {
+    testsupport::press(canvas, QPointF(30, 40));
+    window()->touchDispatcher()->cancelAll();
+    testsupport::release(canvas, QPointF(30, 40));
+    waitPastSingleTapDelay();
+    EXPECT_TRUE(delegate.log.isEmpty());
+    EXPECT_EQ(canvas->gesture().touchCount(), 0);
+}
+
+TEST_F(TapDetectingViewTest, NewPictureViewReplacesAndDeletesTheOld) {
+    QPointer<platform::ImageView> old = canvas->tapSubview();
+    auto* replacement = new platform::ImageView(QRectF(0, 0, 50, 50));
+    canvas->setTapSubview(replacement);
+    testsupport::settle();
+    EXPECT_TRUE(old.isNull());
+    EXPECT_EQ(canvas->tapSubview(), replacement);
+    EXPECT_EQ(replacement->superview(), nullptr) << "the canvas places its picture itself";
+}
+
+}  // namespace
