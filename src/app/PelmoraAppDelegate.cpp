@@ -1,15 +1,19 @@
 #include "app/PelmoraAppDelegate.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <exception>
 
 #include "album/home/HomeController.h"
 #include "platform/core/Application.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/services/AnalyticsClient.h"
 #include "platform/services/BuildSetting.h"
+#include "platform/services/CredentialStore.h"
 #include "platform/services/OfferWallClient.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/ImageView.h"
@@ -20,12 +24,14 @@
 #include "shell/handover/CallFromUrlUtil.h"
 #include "shell/image/COImage.h"
 #include "shell/lock/SecurityViewController.h"
+#include "shell/storage/BaseMgrService.h"
 #include "shell/storage/PubDBService.h"
 #include "shell/storage/PubDataObjectCache.h"
 #include "shell/storage/PubFactoryDO.h"
 #include "shell/storage/PubSettingDO.h"
 #include "shell/storage/RuntimeStatusDO.h"
 #include "shell/theme/PublicStyleManager.h"
+#include "shell/widgets/ModalAlert.h"
 #include "shell/widgets/PubHintViewController.h"
 
 // Keys of the analytics and offer-wall kits are build settings (src/CMakeLists.txt).
@@ -150,6 +156,8 @@ bool PelmoraAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariant
         m_window->makeKeyAndVisible();
     }
 
+    tellAboutRepairs();
+
     m_locationManager = new platform::LocationManager(this);
     m_locationManager->setDelegate(this);
     m_locationManager->setDesiredAccuracy(
@@ -162,6 +170,31 @@ bool PelmoraAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariant
         platform::BuildSetting::value("PELMORA_OFFER_WALL_SECRET_KEY",
                                       PELMORA_OFFER_WALL_SECRET_KEY));
     return true;
+}
+
+void PelmoraAppDelegate::tellAboutRepairs() {
+    // Asking whether the lock is on reads the credential store, so its damage shows now.
+    static_cast<void>(PubDataObjectCache::sharedPubDataObjectCache().settingDO()->hasPassProtect());
+    const QString damagedDatabase = BaseMgrService::takeDamagedDatabaseCopy();
+    const bool lockReset = platform::CredentialStore::takeDamageFound();
+    if (damagedDatabase.isEmpty() && !lockReset) {
+        return;
+    }
+    QTimer::singleShot(0, this, [damagedDatabase, lockReset] {
+        const QString ok = platform::localizedString(QStringLiteral("MODAL_ALERT_OK_BTN"));
+        if (!damagedDatabase.isEmpty()) {
+            static_cast<void>(ModalAlert::askQuestionWithCancelWithButtons(
+                platform::localizedString(QStringLiteral("LAUNCH_DatabaseRepaired_Title")),
+                platform::localizedString(QStringLiteral("LAUNCH_DatabaseRepaired_Message"))
+                    .arg(QFileInfo(damagedDatabase).fileName()),
+                ok, {}));
+        }
+        if (lockReset) {
+            static_cast<void>(ModalAlert::askQuestionWithCancelWithButtons(
+                platform::localizedString(QStringLiteral("LAUNCH_LockReset_Title")),
+                platform::localizedString(QStringLiteral("LAUNCH_LockReset_Message")), ok, {}));
+        }
+    });
 }
 
 void PelmoraAppDelegate::applicationWillResignActive() {

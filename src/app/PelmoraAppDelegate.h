@@ -94,6 +94,9 @@ public:
     static bool isWellFormedCallerScheme(const QString& scheme);
 
 private:
+    // Tells the user, once the first screen shows, what was found damaged while starting: a main
+    // database replaced by a fresh one, a lock password that could not be read.
+    void tellAboutRepairs();
     void slideOutLock(SecurityViewController* lock);
     // The screen the lock must cover on resign: the calling screen while it is in the window,
     // else the innermost screen presented over the root (nullptr: the window).

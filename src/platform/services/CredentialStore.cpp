@@ -33,6 +33,9 @@ constexpr QFileDevice::Permissions kGroupOrOther =
     QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
     QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
+// Set when a read finds damage, cleared by CredentialStore::takeDamageFound (main thread only).
+bool g_damageFound = false;
+
 struct StoreContents {
     enum class State { Missing, Readable, Unreadable };
     State state = State::Missing;
@@ -61,6 +64,20 @@ void tightenPermissions(const QString& path) {
     }
 }
 
+// Moves a damaged store file out of the way, so nothing reads it again and writing over it loses
+// nothing. False when it stays.
+bool keepUnreadableAside(const QString& path) {
+    const QString aside = path + QStringLiteral(".unreadable");
+    QFile::remove(aside);
+    if (QFile::rename(path, aside)) {
+        QFile::setPermissions(aside, kOwnerOnly);
+        log(QStringLiteral("Warning: the damaged credential store was kept as %1").arg(aside));
+        return true;
+    }
+    log(QStringLiteral("Error: cannot keep the damaged credential store %1 aside").arg(path));
+    return false;
+}
+
 StoreContents readStore(const QString& path) {
     StoreContents contents;
     if (!QFileInfo::exists(path)) {
@@ -70,16 +87,22 @@ StoreContents readStore(const QString& path) {
     contents.state = StoreContents::State::Unreadable;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
+        // Perhaps passing (no file handles left, say): the file stays for the next read.
         log(QStringLiteral("Error: cannot read the credential store %1; it holds nothing")
                 .arg(path));
         return contents;
     }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    file.close();
     if (error.error != QJsonParseError::NoError || !document.isObject() ||
         !document.object().value(QStringLiteral("items")).isArray()) {
         log(QStringLiteral("Error: the credential store %1 is damaged; it holds nothing")
                 .arg(path));
+        g_damageFound = true;
+        if (keepUnreadableAside(path)) {
+            contents.state = StoreContents::State::Missing;
+        }
         return contents;
     }
     contents.state = StoreContents::State::Readable;
@@ -117,50 +140,6 @@ std::optional<PasswordHash> parseItem(const QJsonObject& item) {
     return parsed;
 }
 
-// The item for service and account when it is there and well formed; logs a damaged one.
-std::optional<PasswordHash> lookUp(const QString& path, const QString& service,
-                                   const QString& account) {
-    const StoreContents contents = readStore(path);
-    const qsizetype index = findItem(contents.items, service, account);
-    if (index < 0) {
-        return std::nullopt;
-    }
-    std::optional<PasswordHash> parsed = parseItem(contents.items.at(index).toObject());
-    if (!parsed) {
-        log(QStringLiteral("Error: the credential of %1/%2 in %3 is damaged; it reads as none")
-                .arg(service, account, path));
-    }
-    return parsed;
-}
-
-std::optional<QByteArray> derive(const QString& plain, const QByteArray& salt, int iterations) {
-    QByteArray secret = plain.toUtf8();
-    QByteArray out(kHashBytes, Qt::Uninitialized);
-    const int ok = PKCS5_PBKDF2_HMAC(secret.constData(), static_cast<int>(secret.size()),
-                                     reinterpret_cast<const unsigned char*>(salt.constData()),
-                                     static_cast<int>(salt.size()), iterations, EVP_sha256(),
-                                     kHashBytes, reinterpret_cast<unsigned char*>(out.data()));
-    OPENSSL_cleanse(secret.data(), static_cast<size_t>(secret.size()));
-    if (ok != 1) {
-        log(QStringLiteral("Error: cannot hash a password"));
-        return std::nullopt;
-    }
-    return out;
-}
-
-// Moves a store file that could not be read out of the way, so writing over it loses nothing.
-void keepUnreadableAside(const QString& path) {
-    const QString aside = path + QStringLiteral(".unreadable");
-    QFile::remove(aside);
-    if (QFile::rename(path, aside)) {
-        QFile::setPermissions(aside, kOwnerOnly);
-        log(QStringLiteral("Warning: the unreadable credential store was kept as %1").arg(aside));
-    } else {
-        log(QStringLiteral("Error: cannot keep the unreadable credential store %1 aside")
-                .arg(path));
-    }
-}
-
 bool writeStore(const QString& path, const StoreContents& previous, const QJsonArray& items) {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) {
@@ -185,6 +164,42 @@ bool writeStore(const QString& path, const StoreContents& previous, const QJsonA
         return false;
     }
     return true;
+}
+
+// The item for service and account when it is there and well formed; logs a damaged one.
+std::optional<PasswordHash> lookUp(const QString& path, const QString& service,
+                                   const QString& account) {
+    const StoreContents contents = readStore(path);
+    const qsizetype index = findItem(contents.items, service, account);
+    if (index < 0) {
+        return std::nullopt;
+    }
+    std::optional<PasswordHash> parsed = parseItem(contents.items.at(index).toObject());
+    if (!parsed) {
+        log(QStringLiteral("Error: the credential of %1/%2 in %3 is damaged; it reads as none")
+                .arg(service, account, path));
+        g_damageFound = true;
+        // Asked for again it would be damage again: the file goes aside, the other items stay.
+        QJsonArray rest = contents.items;
+        rest.removeAt(index);
+        static_cast<void>(writeStore(path, {StoreContents::State::Unreadable, {}}, rest));
+    }
+    return parsed;
+}
+
+std::optional<QByteArray> derive(const QString& plain, const QByteArray& salt, int iterations) {
+    QByteArray secret = plain.toUtf8();
+    QByteArray out(kHashBytes, Qt::Uninitialized);
+    const int ok = PKCS5_PBKDF2_HMAC(secret.constData(), static_cast<int>(secret.size()),
+                                     reinterpret_cast<const unsigned char*>(salt.constData()),
+                                     static_cast<int>(salt.size()), iterations, EVP_sha256(),
+                                     kHashBytes, reinterpret_cast<unsigned char*>(out.data()));
+    OPENSSL_cleanse(secret.data(), static_cast<size_t>(secret.size()));
+    if (ok != 1) {
+        log(QStringLiteral("Error: cannot hash a password"));
+        return std::nullopt;
+    }
+    return out;
 }
 
 }  // namespace
@@ -251,6 +266,10 @@ bool CredentialStore::verifyPassword(const QString& service, const QString& acco
 
 bool CredentialStore::hasItem(const QString& service, const QString& account) const {
     return lookUp(m_filePath, service, account).has_value();
+}
+
+bool CredentialStore::takeDamageFound() {
+    return std::exchange(g_damageFound, false);
 }
 
 bool CredentialStore::removeItem(const QString& service, const QString& account) {

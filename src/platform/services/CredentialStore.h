@@ -8,8 +8,12 @@
 // compare. Nothing here logs or returns a password.
 //
 // Writes replace the file atomically, so a failed write leaves the previous items. A file that
-// cannot be read or parsed reads as holding nothing (and logs); the next write keeps the
-// unreadable file aside as credentials.json.unreadable. Main thread only.
+// cannot be opened reads as holding nothing (logged) and is kept aside by the next write. A file
+// that cannot be parsed is damaged: it is kept aside as credentials.json.unreadable as soon as a
+// read finds it, and the store then holds nothing. An item that is asked for and found
+// malformed is damage too: the file is kept aside the same way and rewritten without that item.
+// Either is logged and recorded (takeDamageFound), so the screen layer can tell the user that
+// what was stored (the lock password) is gone. Main thread only.
 // Not reproduced: secrets other than password hashes, sharing items between applications.
 #pragma once
 
@@ -41,6 +45,10 @@ public:
     // True when no such item remains afterwards (also when there was none); false when the
     // file cannot be saved, and the item is then kept.
     [[nodiscard]] bool removeItem(const QString& service, const QString& account);
+
+    // True when a read of any store since the last call found a damaged file or item; the call
+    // clears the record.
+    [[nodiscard]] static bool takeDamageFound();
 
 private:
     QString m_filePath;

@@ -30,9 +30,18 @@ QByteArray readFile(const QString& path) {
     return file.readAll();
 }
 
+bool isJpeg(const QByteArray& bytes) {
+    return bytes.size() >= 2 && uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xD8;
+}
+
 // Other formats (and JPEGs libturbojpeg refuses, such as CMYK ones) go through Qt's readers,
-// which apply the EXIF orientation themselves.
+// which apply the EXIF orientation themselves. They get the same caps as JpegDecoder: the size a
+// header claims is checked before any pixel is decoded, and a JPEG past the limits (which
+// JpegDecoder already refused and logged) never reaches Qt's own JPEG decoder.
 QImage readWithQt(const QByteArray& bytes) {
+    if (isJpeg(bytes) && !JpegDecoder::isWithinDecodeLimits(bytes)) {
+        return {};
+    }
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly)) {
@@ -40,6 +49,13 @@ QImage readWithQt(const QByteArray& bytes) {
     }
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > JpegDecoder::kMaxStoredPixels) {
+        platform::log(QStringLiteral("Error: a picture of %1 x %2 pixels is too large; not decoded")
+                          .arg(size.width())
+                          .arg(size.height()));
+        return {};
+    }
     return reader.read();
 }
 

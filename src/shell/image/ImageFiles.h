@@ -3,7 +3,9 @@
 // Every loader applies the file's EXIF orientation (all eight, mirrored ones included), so the
 // images it returns are upright. JPEG files are decoded with libturbojpeg (JpegDecoder); other
 // formats with Qt's readers. A missing or undecodable file gives a null image (nothing logged:
-// callers poll for files that are still being written).
+// callers poll for files that are still being written). A picture whose header claims more than
+// JpegDecoder::kMaxStoredPixels, or a JPEG past JpegDecoder's other limits, is refused before any
+// pixel is decoded, whatever the format (logged).
 //
 // The writers replace the whole file at once (a temporary file renamed over the old one) and
 // report failure with false and a log line; the folder must already exist. All functions are

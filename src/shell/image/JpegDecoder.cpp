@@ -5,14 +5,18 @@
 
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
+
+#include "platform/core/Log.h"
 
 namespace {
 
 constexpr int kScaleDenominators[] = {8, 4, 2};
-// A header may claim any size up to 65535 x 65535; decoding stops short of a 512 MB bitmap.
-constexpr qint64 kMaxDecodedPixels = qint64(128) * 1024 * 1024;
+constexpr qint64 kBlockSide = 8;
+constexpr qint64 kCoefficientBlockBytes = 64 * 2;  // 64 coefficients of 16 bits
 
 struct TjDeleter {
     void operator()(void* handle) const { tjDestroy(handle); }
@@ -119,6 +123,132 @@ int orientationInJpeg(const QByteArray& jpeg) {
     return 1;
 }
 
+// What the markers of a JPEG say about the work of decoding it.
+struct FrameFacts {
+    struct Component {
+        int h = 0;  // sampling factors
+        int v = 0;
+    };
+    bool hasFrame = false;
+    bool progressive = false;
+    qint64 width = 0;
+    qint64 height = 0;
+    std::vector<Component> components;
+    int firstScanComponents = 0;
+    int scans = 0;
+
+    // Whether the decoder keeps the coefficients of the whole picture between scans.
+    bool isMultiScan() const {
+        return progressive || (scans > 0 && firstScanComponents < int(components.size()));
+    }
+};
+
+bool isFrameMarker(uchar marker) {
+    // SOF0..SOF15 except DHT (C4), JPG (C8) and DAC (CC).
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+bool isProgressiveFrame(uchar marker) {
+    return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+}
+
+bool readFrameHeader(uchar marker, const uchar* body, qsizetype size, FrameFacts& facts) {
+    if (size < 6) {
+        return false;
+    }
+    facts.progressive = isProgressiveFrame(marker);
+    facts.height = qFromBigEndian<quint16>(body + 1);
+    facts.width = qFromBigEndian<quint16>(body + 3);
+    const int count = body[5];
+    if (size < 6 + 3 * qsizetype(count)) {
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        const uchar sampling = body[6 + 3 * i + 1];
+        facts.components.push_back({sampling >> 4, sampling & 0x0F});
+    }
+    return true;
+}
+
+// Walks the markers the way a decoder meets them: segments by their length, entropy-coded data
+// up to the next marker (stuffed zeros and restarts are not markers). Scans are counted to the end
+// only for multi-scan files; a single-scan file stops at its first scan.
+FrameFacts readFrameFacts(const QByteArray& jpeg) {
+    const auto* data = reinterpret_cast<const uchar*>(jpeg.constData());
+    const qsizetype size = jpeg.size();
+    FrameFacts facts;
+    qsizetype pos = 2;  // after SOI
+    while (pos + 1 < size) {
+        if (data[pos] != 0xFF) {
+            const void* next = std::memchr(data + pos + 1, 0xFF, size_t(size - pos - 1));
+            if (next == nullptr) {
+                break;
+            }
+            pos = static_cast<const uchar*>(next) - data;
+            continue;
+        }
+        const uchar marker = data[pos + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++pos;
+            continue;
+        }
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            pos += 2;  // stuffed zero, TEM, restart or SOI: no length follows
+            continue;
+        }
+        if (marker == 0xD9 || pos + 4 > size) {
+            break;
+        }
+        const qsizetype length = qFromBigEndian<quint16>(data + pos + 2);
+        if (length < 2) {
+            break;
+        }
+        const uchar* body = data + pos + 4;
+        const qsizetype bodySize = std::min(length - 2, size - pos - 4);
+        if (isFrameMarker(marker) && !facts.hasFrame) {
+            if (!readFrameHeader(marker, body, bodySize, facts)) {
+                break;
+            }
+            facts.hasFrame = true;
+        } else if (marker == 0xDA) {
+            if (++facts.scans == 1) {
+                facts.firstScanComponents = bodySize > 0 ? body[0] : 0;
+                if (!facts.isMultiScan()) {
+                    break;
+                }
+            }
+        }
+        pos += 2 + length;
+    }
+    return facts;
+}
+
+qint64 roundedUp(qint64 value, qint64 multiple) {
+    return (value + multiple - 1) / multiple * multiple;
+}
+
+// The bytes of the decoder's full-size coefficient arrays (each component's blocks, rounded up
+// to whole sampling units); -1 for sampling factors a decoder refuses.
+qint64 coefficientBytes(const FrameFacts& facts) {
+    int hMax = 1;
+    int vMax = 1;
+    for (const FrameFacts::Component& c : facts.components) {
+        if (c.h < 1 || c.h > 4 || c.v < 1 || c.v > 4) {
+            return -1;
+        }
+        hMax = std::max(hMax, c.h);
+        vMax = std::max(vMax, c.v);
+    }
+    qint64 bytes = 0;
+    for (const FrameFacts::Component& c : facts.components) {
+        const qint64 columns =
+            roundedUp(facts.width * c.h, hMax * kBlockSide) / (hMax * kBlockSide);
+        const qint64 rows = roundedUp(facts.height * c.v, vMax * kBlockSide) / (vMax * kBlockSide);
+        bytes += roundedUp(columns, c.h) * roundedUp(rows, c.v) * kCoefficientBlockBytes;
+    }
+    return bytes;
+}
+
 bool swapsSides(int orientation) {
     return orientation >= 5 && orientation <= 8;
 }
@@ -159,6 +289,22 @@ std::optional<JpegDecoder::Info> JpegDecoder::readInfo(const QByteArray& jpeg) {
     return Info{QSize(width, height), orientationInJpeg(jpeg)};
 }
 
+bool JpegDecoder::isWithinDecodeLimits(const QByteArray& jpeg) {
+    if (jpeg.size() < 4 || uchar(jpeg[0]) != 0xFF || uchar(jpeg[1]) != 0xD8) {
+        return false;
+    }
+    const FrameFacts facts = readFrameFacts(jpeg);
+    if (!facts.hasFrame || facts.width == 0 || facts.height == 0 ||
+        facts.width * facts.height > kMaxStoredPixels) {
+        return false;
+    }
+    if (!facts.isMultiScan()) {
+        return true;
+    }
+    const qint64 bytes = coefficientBytes(facts);
+    return facts.scans <= kMaxScans && bytes >= 0 && bytes <= kMaxCoefficientBytes;
+}
+
 int JpegDecoder::scaleDenominatorFor(const Info& info, const QSize& minSize) {
     if (minSize.isEmpty()) {
         return 1;
@@ -177,14 +323,18 @@ QImage JpegDecoder::decode(const QByteArray& jpeg, const QSize& minSize) {
     if (!info) {
         return {};
     }
+    if (!isWithinDecodeLimits(jpeg)) {
+        platform::log(QStringLiteral("Error: a JPEG of %1 x %2 pixels is past the decode limits; "
+                                     "not decoded")
+                          .arg(info->storedSize.width())
+                          .arg(info->storedSize.height()));
+        return {};
+    }
     const TjHandle handle(tjInitDecompress());
     if (!handle) {
         return {};
     }
     const QSize size = scaledSize(info->storedSize, scaleDenominatorFor(*info, minSize));
-    if (qint64(size.width()) * size.height() > kMaxDecodedPixels) {
-        return {};
-    }
     QImage stored(size, QImage::Format_RGB32);
     if (stored.isNull()) {
         return {};

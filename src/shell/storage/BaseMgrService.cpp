@@ -5,20 +5,65 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <utility>
+
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
 
+namespace {
+
+// The tables every main database has had; later tables are not asked for, so an older file
+// never counts as damaged.
+const QStringList kMainTables = {
+    QStringLiteral("pelmora_photo"),      QStringLiteral("pelmora_album"),
+    QStringLiteral("trevask_category"),   QStringLiteral("trevask_condition"),
+    QStringLiteral("pelmora_album_sort"), QStringLiteral("pelmora_setting"),
+};
+
+QString g_damagedDatabaseCopy;
+
+}  // namespace
+
 BaseMgrService::BaseMgrService() : m_connection(SqliteWrapper::getInstense()) {
     const QString path = databasePath();
+    const QString seed =
+        platform::Bundle::main().pathForResource(QStringLiteral("db"), QStringLiteral("sqlite"));
     if (!QFileInfo::exists(path)) {
-        const QString seed = platform::Bundle::main().pathForResource(QStringLiteral("db"),
-                                                                      QStringLiteral("sqlite"));
         static_cast<void>(seedDatabase(seed, path));
     }
+    const bool reopening = m_connection.filePath() == path;
     // Never create an empty database in place of a missing seed: with the file absent the open
     // fails (and logs), statements fail cleanly, and the next start seeds again.
-    static_cast<void>(m_connection.open(path, SqliteWrapper::OpenMode::ExistingOnly));
+    if (m_connection.open(path, SqliteWrapper::OpenMode::ExistingOnly) && !reopening) {
+        replaceWhenDamaged(seed, path);
+    }
+}
+
+void BaseMgrService::replaceWhenDamaged(const QString& seedPath, const QString& databasePath) {
+    const std::optional<QString> damage = m_connection.findDamage(kMainTables);
+    if (!damage) {
+        return;
+    }
+    if (seedPath.isEmpty() || !QFileInfo(seedPath).isFile()) {
+        platform::log(QStringLiteral("SQLite Damaged: %1 (%2); no packaged database to replace it")
+                          .arg(databasePath, *damage));
+        return;
+    }
+    m_connection.close();
+    const QString aside = SqliteWrapper::keepDamagedFileAside(databasePath);
+    if (!aside.isEmpty()) {
+        platform::log(QStringLiteral("SQLite Damaged: %1 (%2); kept as %3, a fresh database "
+                                     "takes its place")
+                          .arg(databasePath, *damage, aside));
+        g_damagedDatabaseCopy = aside;
+        static_cast<void>(seedDatabase(seedPath, databasePath));
+    }
+    static_cast<void>(m_connection.open(databasePath, SqliteWrapper::OpenMode::ExistingOnly));
+}
+
+QString BaseMgrService::takeDamagedDatabaseCopy() {
+    return std::exchange(g_damagedDatabaseCopy, QString());
 }
 
 BaseMgrService::~BaseMgrService() = default;

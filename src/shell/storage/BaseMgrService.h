@@ -3,6 +3,11 @@
 // on it; destroying one leaves the connection open. Statements and transactions are forwarded to
 // the shared connection, which logs every failure.
 //
+// When the connection comes to the file (rather than reopening it), the file is checked: one that
+// is damaged or lacks the packaged tables (random bytes, an empty file) is kept aside under a
+// dated name and replaced by a fresh seed. That is logged and recorded for the screen layer to
+// tell the user; the photo files the old database pointed to stay where they are.
+//
 // A plain class rather than a QObject: services have no signals and no parent, and live either as
 // singletons or as short-lived objects made around one use.
 #pragma once
@@ -54,6 +59,12 @@ public:
     // or the copy fails.
     [[nodiscard]] static bool seedDatabase(const QString& seedPath, const QString& databasePath);
 
+    // Where the damaged main database was kept when a fresh seed last replaced it; empty when that
+    // has not happened since the last call, which clears the record.
+    [[nodiscard]] static QString takeDamagedDatabaseCopy();
+
 private:
+    void replaceWhenDamaged(const QString& seedPath, const QString& databasePath);
+
     SqliteWrapper& m_connection;
 };

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QUuid>
 
 #include <sqlite3.h>
@@ -85,6 +86,12 @@ int bindDecimal(sqlite3_stmt* statement, int column, qlonglong value) {
 
 int bindDecimal(sqlite3_stmt* statement, int column, qulonglong value) {
     return bindText(statement, column, QString::number(value));
+}
+
+// Result codes that say the file itself is damaged, as opposed to busy or unreachable.
+bool isDamageCode(int result) {
+    const int primary = result & 0xFF;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
 }  // namespace
@@ -366,6 +373,76 @@ bool SqliteWrapper::commit() {
 
 bool SqliteWrapper::rollback() {
     return executeNonQueryArguments(QStringLiteral("ROLLBACK TRANSACTION;"), {});
+}
+
+int SqliteWrapper::firstColumnTexts(const char* sql, QStringList& texts) {
+    StatementGuard statement;
+    int result = retryWhileBusy([&] {
+        sqlite3_finalize(statement.get());
+        *statement.out() = nullptr;
+        return sqlite3_prepare_v2(m_db, sql, -1, statement.out(), nullptr);
+    });
+    if (result != SQLITE_OK) {
+        return result;
+    }
+    while ((result = retryWhileBusy([&] { return sqlite3_step(statement.get()); })) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
+        texts.append(QString::fromUtf8(text, sqlite3_column_bytes(statement.get(), 0)));
+    }
+    return result;
+}
+
+std::optional<QString> SqliteWrapper::findDamage(const QStringList& requiredTables) {
+    if (!m_db) {
+        platform::log(QStringLiteral("SQLite Check Failed: %1").arg(libraryError(m_db)));
+        return std::nullopt;
+    }
+    QStringList findings;
+    int result = firstColumnTexts("PRAGMA quick_check(1);", findings);
+    if (result == SQLITE_DONE && findings != QStringList{QStringLiteral("ok")}) {
+        return findings.value(0, QStringLiteral("the integrity check gave no answer"));
+    }
+    QStringList tables;
+    if (result == SQLITE_DONE) {
+        result = firstColumnTexts("SELECT name FROM sqlite_master WHERE type = 'table';", tables);
+    }
+    if (isDamageCode(result)) {
+        return libraryError(m_db);
+    }
+    if (result != SQLITE_DONE) {
+        platform::log(
+            QStringLiteral("SQLite Check Failed: %1: %2").arg(m_filePath, libraryError(m_db)));
+        return std::nullopt;
+    }
+    for (const QString& table : requiredTables) {
+        if (!tables.contains(table)) {
+            return QStringLiteral("no table %1").arg(table);
+        }
+    }
+    return std::nullopt;
+}
+
+QString SqliteWrapper::keepDamagedFileAside(const QString& path) {
+    const QString stem = path + QStringLiteral(".damaged-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = stem;
+    for (int n = 2; QFileInfo::exists(aside); ++n) {
+        aside = stem + QStringLiteral("-%1").arg(n);
+    }
+    if (!QFile::rename(path, aside)) {
+        platform::log(QStringLiteral("SQLite Damaged: cannot move %1 aside").arg(path));
+        return {};
+    }
+    // A journal left behind would be played back into the fresh database that takes the name.
+    for (const QLatin1String suffix :
+         {QLatin1String("-journal"), QLatin1String("-wal"), QLatin1String("-shm")}) {
+        const QString journal = path + suffix;
+        if (QFileInfo::exists(journal) && !QFile::rename(journal, aside + suffix) &&
+            !QFile::remove(journal)) {
+            platform::log(QStringLiteral("SQLite Damaged: cannot move %1 aside").arg(journal));
+        }
+    }
+    return aside;
 }
 
 QString SqliteWrapper::errorMessage() const {

@@ -18,6 +18,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -74,6 +75,18 @@ public:
     [[nodiscard]] bool commit();
     [[nodiscard]] bool rollback();
 
+    // Why the open file cannot serve as the database it should be: PRAGMA quick_check's first
+    // finding (a file of random bytes is "file is not a database"), or the first of
+    // `requiredTables` it lacks (an empty file opens as a database without tables). Nothing when
+    // it is sound, and nothing when it cannot be checked now (closed, busy, an I/O error: logged),
+    // so only a file the library finds damaged is ever reported.
+    [[nodiscard]] std::optional<QString> findDamage(const QStringList& requiredTables);
+    // Moves the (closed) database file at `path` and its journal files ("-journal", "-wal",
+    // "-shm") to "<path>.damaged-yyyyMMdd-HHmmss" (local time; "-2", "-3"... added when taken):
+    // kept at hand, never opened as the database again. The new path; empty (and logged) when the
+    // file cannot be moved.
+    [[nodiscard]] static QString keepDamagedFileAside(const QString& path);
+
     QString errorMessage() const;
     int errorCode() const;
 
@@ -111,6 +124,9 @@ private:
     enum class Step { Row, Done, Failed };
     Step hasData(sqlite3_stmt* statement);
     bool executeStatament(sqlite3_stmt* statement);
+    // Runs sql without logging and collects its first column as text; the last result code
+    // (SQLITE_DONE when every row was read).
+    int firstColumnTexts(const char* sql, QStringList& texts);
     static QVariant columnDataColumnIndex(sqlite3_stmt* statement, int column);
 
     int m_busyRetryTimeout = 1;

@@ -173,6 +173,54 @@ TEST_F(CredentialStoreTest, WritingOverADamagedFileKeepsItAside) {
     EXPECT_EQ(aside.permissions() & kGroupOrOther, 0);
 }
 
+TEST_F(CredentialStoreTest, DamageIsRecordedOnceAndTheDamagedFileKeptAsideAtOnce) {
+    ASSERT_TRUE(store().setPasswordHash(kService, QStringLiteral("other"), QStringLiteral("5678")));
+    ASSERT_TRUE(store().setPasswordHash(kService, kAccount, QStringLiteral("1234")));
+    const QByteArray twoItems = fileBytes();
+    QJsonObject root = QJsonDocument::fromJson(twoItems).object();
+    QJsonArray items = root.value(QStringLiteral("items")).toArray();
+    QJsonObject lock = items.at(1).toObject();
+    lock.insert(QStringLiteral("salt"), QStringLiteral("AAAA"));
+    items.replace(1, lock);
+    root.insert(QStringLiteral("items"), items);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool otherKept;  // the well-formed item still there afterwards
+    } cases[] = {
+        {"not JSON", QByteArray("\x01\xff{items: ["), false},
+        {"empty file", QByteArray(), false},
+        {"the asked item malformed", QJsonDocument(root).toJson(), true},
+    };
+    LogCapture capture;
+    static_cast<void>(CredentialStore::takeDamageFound());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(c.bytes);
+        CredentialStore credentials = store();
+        EXPECT_FALSE(credentials.hasItem(kService, kAccount));
+        EXPECT_TRUE(CredentialStore::takeDamageFound());
+        EXPECT_FALSE(CredentialStore::takeDamageFound()) << "the record is taken";
+        QFile aside(path() + QStringLiteral(".unreadable"));
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(aside.readAll(), c.bytes);
+        EXPECT_EQ(aside.permissions() & kGroupOrOther, 0);
+
+        // Read again, the store is merely without the item: nothing more to report.
+        EXPECT_FALSE(credentials.verifyPassword(kService, kAccount, QStringLiteral("1234")));
+        EXPECT_EQ(
+            credentials.verifyPassword(kService, QStringLiteral("other"), QStringLiteral("5678")),
+            c.otherKept);
+        EXPECT_FALSE(CredentialStore::takeDamageFound());
+    }
+    // Sound and missing stores record nothing.
+    writeFile(twoItems);
+    EXPECT_TRUE(store().hasItem(kService, kAccount));
+    ASSERT_TRUE(QFile::remove(path()));
+    EXPECT_FALSE(store().hasItem(kService, kAccount));
+    EXPECT_FALSE(CredentialStore::takeDamageFound());
+}
+
 TEST_F(CredentialStoreTest, RefusesEmptyPasswordsAndUnwritablePlacesKeepingWhatWasStored) {
     CredentialStore credentials = store();
     ASSERT_TRUE(credentials.setPasswordHash(kService, kAccount, QStringLiteral("1234")));

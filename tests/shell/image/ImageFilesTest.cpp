@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/image/JpegDecoder.h"
 #include "shell/image/JpegExifUtil.h"
 #include "shell/image/JpegTestFiles.h"
 #include "support/LogCapture.h"
@@ -152,6 +153,35 @@ TEST_F(ImageFilesTest, EncoderDropsAlphaOntoBlack) {
     }());
     ASSERT_FALSE(decoded.isNull());
     EXPECT_LT(qRed(decoded.pixel(4, 4)), 8);
+}
+
+TEST_F(ImageFilesTest, PicturesClaimingTooManyPixelsAreRefusedBeforeDecoding) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"baseline JPEG", handMadeJpeg(65500, 65500, Frame::Baseline)},
+        {"progressive JPEG", handMadeJpeg(65500, 65500, Frame::Progressive)},
+        {"progressive JPEG with too many scans",
+         handMadeJpeg(64, 64, Frame::Progressive, 1, JpegDecoder::kMaxScans + 1)},
+        // Qt's own readers take at most 32767 pixels a side.
+        {"pixmap read by Qt", QByteArray("P6\n20000 20000\n255\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path("huge");
+        ASSERT_TRUE(writeBytes(file, c.bytes));
+        LogCapture log;
+        EXPECT_TRUE(loadImageFromDocWithFullPath(file).isNull());
+        const ScaledImage scaled = loadImageScaledToFit(file, QSize(100, 100));
+        EXPECT_TRUE(scaled.image.isNull());
+        EXPECT_FALSE(scaled.fullSize.isValid());
+        EXPECT_TRUE(log.contains(QStringLiteral("not decoded")))
+            << log.lines().join('\n').toStdString();
+    }
+    // Small hand-made files of either kind load: the refusal is the size.
+    ASSERT_TRUE(writeBytes(path("small.jpg"), handMadeJpeg(64, 48, Frame::Progressive)));
+    EXPECT_EQ(loadImageFromDocWithFullPath(path("small.jpg")).size(), QSize(64, 48));
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "shell/image/JpegDecoder.h"
 
+#include <QImageWriter>
+
 #include <gtest/gtest.h>
 
 #include "shell/image/JpegTestFiles.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -84,6 +87,69 @@ TEST(JpegDecoderTest, MalformedBytesFailCleanly) {
     }
     EXPECT_FALSE(JpegDecoder::readInfo("not a picture"));
     EXPECT_TRUE(JpegDecoder::decode("not a picture").isNull());
+}
+
+// The limits are read from the markers alone: these headers claim pictures whose decoding would
+// take gigabytes, in files of a few hundred bytes.
+TEST(JpegDecoderTest, DecodeLimitsFollowTheHeaderAndTheScans) {
+    constexpr int kScans = JpegDecoder::kMaxScans;
+    const struct {
+        const char* name;
+        QByteArray jpeg;
+        bool within;
+    } cases[] = {
+        {"baseline 65500 x 65500", handMadeJpeg(65500, 65500, Frame::Baseline), false},
+        {"progressive 65500 x 65500", handMadeJpeg(65500, 65500, Frame::Progressive), false},
+        {"baseline 16384 x 8192: at the pixel cap", handMadeJpeg(16384, 8192, Frame::Baseline),
+         true},
+        {"baseline 16384 x 8193: one row past it", handMadeJpeg(16384, 8193, Frame::Baseline),
+         false},
+        // 100 megapixels in three full-size components: 600 MB of coefficients in progressive
+        // order, none kept in baseline order.
+        {"progressive 3 x 100 MP", handMadeJpeg(10000, 10000, Frame::Progressive, 3), false},
+        {"baseline 3 x 100 MP", handMadeJpeg(10000, 10000, Frame::Baseline, 3), true},
+        {"progressive 1 x 100 MP", handMadeJpeg(10000, 10000, Frame::Progressive, 1), true},
+        {"progressive, scans at the cap", handMadeJpeg(64, 64, Frame::Progressive, 1, kScans),
+         true},
+        {"progressive, one scan more", handMadeJpeg(64, 64, Frame::Progressive, 1, kScans + 1),
+         false},
+        {"Qt's progressive writer",
+         [] {
+             QByteArray bytes;
+             QBuffer buffer(&bytes);
+             buffer.open(QIODevice::WriteOnly);
+             QImageWriter writer(&buffer, "jpeg");
+             writer.setProgressiveScanWrite(true);
+             writer.write(markedPicture(64));
+             return bytes;
+         }(),
+         true},
+        {"no frame header", QByteArray::fromHex("ffd8ffd9"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(JpegDecoder::isWithinDecodeLimits(c.jpeg), c.within);
+    }
+}
+
+TEST(JpegDecoderTest, PicturesPastTheLimitsAreRefusedBeforeDecoding) {
+    for (const Frame frame : {Frame::Baseline, Frame::Progressive}) {
+        SCOPED_TRACE(frame == Frame::Baseline ? "baseline" : "progressive");
+        const QByteArray jpeg = handMadeJpeg(65500, 65500, frame);
+        // Still a JPEG with a known size, for callers that only ask.
+        const std::optional<JpegDecoder::Info> info = JpegDecoder::readInfo(jpeg);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->storedSize, QSize(65500, 65500));
+        LogCapture log;
+        // An eighth would be 8188 x 8188: within the old cap on the output, not on the input.
+        EXPECT_TRUE(JpegDecoder::decode(jpeg, QSize(100, 100)).isNull());
+        EXPECT_TRUE(JpegDecoder::decode(jpeg).isNull());
+        EXPECT_TRUE(log.contains(QStringLiteral("past the decode limits")));
+    }
+    // The same hand-made files decode when small: the refusal is the size, not the making.
+    for (const Frame frame : {Frame::Baseline, Frame::Progressive}) {
+        EXPECT_EQ(JpegDecoder::decode(handMadeJpeg(64, 48, frame)).size(), QSize(64, 48));
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Small JPEG fixtures for the image tests: a picture with coloured corner markers, EXIF tags set
-// through exiv2, and readers for the tags and the quantisation table of written files.
+// through exiv2, hand-made files whose headers claim any size, and readers for the tags and the
+// quantisation table of written files.
 #pragma once
 
 #include <QBuffer>
@@ -70,6 +71,40 @@ inline std::map<std::string, std::string> exifTags(const QByteArray& jpeg) {
         tags[datum.key()] = datum.toString();
     }
     return tags;
+}
+
+enum class Frame { Baseline, Progressive };
+
+// A JPEG written byte by byte: a frame of `width` x `height` with `components` components (1 or
+// 3, none subsampled), one quantisation table, one-code Huffman tables, and `scans` interleaved
+// scans of all-zero data (DC scans in a progressive frame). A few hundred bytes whatever size it
+// claims; decoders read it as a flat grey picture, warning that the data runs out.
+inline QByteArray handMadeJpeg(int width, int height, Frame frame, int components = 1,
+                               int scans = 1) {
+    auto u16 = [](int value) {
+        return QByteArray(1, char(value >> 8)) + QByteArray(1, char(value & 0xFF));
+    };
+    auto segment = [&](uchar marker, const QByteArray& body) {
+        return QByteArray("\xFF", 1) + char(marker) + u16(int(body.size()) + 2) + body;
+    };
+    QByteArray frameBody = QByteArray(1, 8) + u16(height) + u16(width) + char(components);
+    QByteArray scanBody(1, char(components));
+    for (int c = 1; c <= components; ++c) {
+        frameBody += QByteArray(1, char(c)) + char(0x11) + char(0);
+        scanBody += QByteArray(1, char(c)) + char(0);
+    }
+    scanBody += frame == Frame::Baseline ? QByteArray("\x00\x3F\x00", 3) : QByteArray(3, 0);
+    // One code of one bit: symbol 0 (a zero DC difference, or end of block).
+    const QByteArray oneCode = QByteArray(1, 1) + QByteArray(15, 0) + QByteArray(1, 0);
+    QByteArray jpeg("\xFF\xD8", 2);
+    jpeg += segment(0xDB, QByteArray(1, 0) + QByteArray(64, 1));
+    jpeg += segment(frame == Frame::Baseline ? 0xC0 : 0xC2, frameBody);
+    jpeg += segment(0xC4, QByteArray(1, 0x00) + oneCode);
+    jpeg += segment(0xC4, QByteArray(1, 0x10) + oneCode);
+    for (int i = 0; i < scans; ++i) {
+        jpeg += segment(0xDA, scanBody) + QByteArray(16, 0);
+    }
+    return jpeg + QByteArray("\xFF\xD9", 2);
 }
 
 inline QByteArray fileBytes(const QString& path) {

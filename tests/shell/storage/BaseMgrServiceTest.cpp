@@ -87,6 +87,61 @@ TEST_F(BaseMgrServiceTest, FailedCopyLeavesNothing) {
     EXPECT_EQ(QDir(home()).entryList(QDir::Files), QStringList{QStringLiteral("blocker")});
 }
 
+TEST_F(BaseMgrServiceTest, DamagedOrEmptyDatabaseIsKeptAsideAndReplacedByAFreshSeed) {
+    const QString path = BaseMgrService::databasePath();
+    ASSERT_TRUE(QDir().mkpath(platform::Sandbox::documentsPath()));
+    QByteArray random(8192, Qt::Uninitialized);
+    for (qsizetype i = 0; i < random.size(); ++i) {
+        random[i] = char((i * 7919 + 13) % 251);
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {{"random bytes", random}, {"empty file", QByteArray()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& name : documents()) {
+            ASSERT_TRUE(QFile::remove(platform::Sandbox::documentsPath() + "/" + name));
+        }
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(c.bytes), c.bytes.size());
+        }
+        LogCapture log;
+        BaseMgrService service;
+        const QString aside = BaseMgrService::takeDamagedDatabaseCopy();
+        EXPECT_TRUE(BaseMgrService::takeDamagedDatabaseCopy().isEmpty()) << "reported once";
+        ASSERT_TRUE(aside.startsWith(path + QStringLiteral(".damaged-"))) << aside.toStdString();
+        QFile kept(aside);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), c.bytes);
+        EXPECT_EQ(documents().size(), 2);  // db.sqlite and the damaged copy, nothing else
+        EXPECT_TRUE(log.contains(QStringLiteral("SQLite Damaged: ")));
+
+        const auto settings = service.executeQuery(QStringLiteral("select * from pelmora_setting"));
+        ASSERT_TRUE(settings.has_value());
+        EXPECT_EQ(settings->size(), 1);
+        EXPECT_TRUE(service.executeNonQuery(
+            QStringLiteral("insert into trevask_category (cname) values (?)"), c.name));
+        SqliteWrapper::getInstense().close();  // the next case comes to the file afresh
+    }
+}
+
+TEST_F(BaseMgrServiceTest, SoundDatabaseIsKeptAndNothingIsReported) {
+    {
+        BaseMgrService first;
+        ASSERT_TRUE(first.executeNonQuery(
+            QStringLiteral("insert into trevask_category (cname) values (?)"), "mine"));
+    }
+    SqliteWrapper::getInstense().close();
+    BaseMgrService service;  // comes to the file afresh: checked, found sound
+    EXPECT_TRUE(BaseMgrService::takeDamagedDatabaseCopy().isEmpty());
+    EXPECT_EQ(documents(), QStringList{QStringLiteral("db.sqlite")});
+    EXPECT_EQ(service.executeQuery(QStringLiteral("select cname from trevask_category")),
+              (SqlRows{{{QStringLiteral("cname"), QStringLiteral("mine")}}}));
+}
+
 TEST_F(BaseMgrServiceTest, PackagedSchemaKeepsNumberTextsAndReusesTheLargestKey) {
     BaseMgrService service;
     const QString insert = QStringLiteral(

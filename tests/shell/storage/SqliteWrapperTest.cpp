@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <QUrl>
@@ -248,6 +249,114 @@ TEST_F(SqliteWrapperTest, TransactionsCommitAndRollBack) {
     EXPECT_FALSE(db.commit());  // nothing open
     EXPECT_EQ(db.errorCode(), SQLITE_ERROR);
     EXPECT_TRUE(db.errorMessage().contains(QStringLiteral("no transaction is active")));
+}
+
+// The bytes of a database file SQLite makes from sql.
+QByteArray databaseBytes(const QString& folder, const QString& sql) {
+    const QString file = folder + QStringLiteral("/made.sqlite");
+    {
+        SqliteWrapper made(file);
+        for (const QString& statement : sql.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            EXPECT_TRUE(made.executeNonQuery(statement));
+        }
+    }
+    QFile bytes(file);
+    EXPECT_TRUE(bytes.open(QIODevice::ReadOnly));
+    const QByteArray all = bytes.readAll();
+    bytes.remove();
+    return all;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+TEST_F(SqliteWrapperTest, FindsDamagedFilesAndFilesWithoutTheirTables) {
+    const QByteArray sound = databaseBytes(home(), QStringLiteral("create table t (v)"));
+    // Ten pages of rows, then the third page (a page of the table) overwritten.
+    QByteArray scribbled = databaseBytes(
+        home(), QStringLiteral("create table t (v); insert into t (v) select randomblob(900) "
+                               "from (with recursive n(i) as (select 1 union all select i + 1 "
+                               "from n where i < 40) select i from n)"));
+    ASSERT_GT(scribbled.size(), 4 * 4096);
+    scribbled.replace(2 * 4096, 4096, QByteArray(4096, '\x55'));
+    QByteArray random(8192, Qt::Uninitialized);
+    for (qsizetype i = 0; i < random.size(); ++i) {
+        random[i] = char((i * 7919 + 13) % 251);
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* damage;  // the finding, "" for any, nullptr for none
+    } cases[] = {
+        {"sound", sound, nullptr},
+        {"random bytes", random, "file is not a database"},
+        {"empty file", QByteArray(), "no table t"},
+        {"another table", databaseBytes(home(), QStringLiteral("create table u (v)")),
+         "no table t"},
+        {"scribbled page", scribbled, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = home() + QStringLiteral("/case.sqlite");
+        ASSERT_TRUE(writeFile(file, c.bytes));
+        SqliteWrapper connection;
+        ASSERT_TRUE(connection.open(file, SqliteWrapper::OpenMode::ExistingOnly));
+        const std::optional<QString> damage = connection.findDamage({QStringLiteral("t")});
+        if (c.damage == nullptr) {
+            EXPECT_FALSE(damage) << damage->toStdString();
+        } else {
+            ASSERT_TRUE(damage);
+            EXPECT_TRUE(damage->contains(QString::fromLatin1(c.damage))) << damage->toStdString();
+        }
+    }
+}
+
+TEST_F(SqliteWrapperTest, ALockedOrClosedFileIsNotCalledDamaged) {
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE; insert into t values (1);", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    LogCapture log;
+    EXPECT_FALSE(db.findDamage({QStringLiteral("t")}));
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    db.close();
+    EXPECT_FALSE(db.findDamage({QStringLiteral("t")}));
+    EXPECT_EQ(log.lines().filter(QStringLiteral("SQLite Check Failed: ")).size(), 2)
+        << log.lines().join('\n').toStdString();
+}
+
+TEST_F(SqliteWrapperTest, DamagedFilesAreKeptAsideWithTheirJournalsUnderDatedNames) {
+    db.close();
+    ASSERT_TRUE(writeFile(path() + QStringLiteral("-journal"), "journal"));
+    const QString first = SqliteWrapper::keepDamagedFileAside(path());
+    EXPECT_TRUE(
+        QRegularExpression(
+            QStringLiteral("^%1\\.damaged-\\d{8}-\\d{6}$").arg(QRegularExpression::escape(path())))
+            .match(first)
+            .hasMatch())
+        << first.toStdString();
+    EXPECT_FALSE(QFile::exists(path()));
+    EXPECT_FALSE(QFile::exists(path() + QStringLiteral("-journal")));
+    EXPECT_TRUE(QFile::exists(first));
+    QFile journal(first + QStringLiteral("-journal"));
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    EXPECT_EQ(journal.readAll(), QByteArray("journal"));
+
+    // A second damaged file, kept within the same second or not, leaves the first one be.
+    ASSERT_TRUE(writeFile(path(), "second"));
+    const QString second = SqliteWrapper::keepDamagedFileAside(path());
+    EXPECT_FALSE(second.isEmpty());
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(QFile::exists(first));
+
+    LogCapture log;
+    EXPECT_TRUE(SqliteWrapper::keepDamagedFileAside(path()).isEmpty());  // nothing left to move
+    EXPECT_TRUE(log.contains(QStringLiteral("SQLite Damaged: cannot move")));
 }
 
 TEST(SqliteWrapperIdentifiers, UuidAndVersion) {
