@@ -1,14 +1,19 @@
 #include "app/PelmoraLauncher.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QTimer>
+
+#include <sys/stat.h>
 #include <cstdio>
 
 #include "app/PelmoraAppDelegate.h"
 #include "platform/core/Application.h"
 #include "platform/core/HandOverChannel.h"
 #include "platform/core/Log.h"
+#include "platform/core/QuitOnSignals.h"
 #include "platform/core/Sandbox.h"
 #include "platform/remote/RfbServer.h"
 #include "platform/ui/Window.h"
@@ -32,6 +37,19 @@ public:
 };
 
 }  // namespace
+
+void PelmoraLauncher::prepareProcess() {
+    ::umask(S_IRWXG | S_IRWXO);
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        return;
+    }
+    const QString runtime = platform::Sandbox::tmpPath() + QStringLiteral("/runtime");
+    const QByteArray encoded = QFile::encodeName(runtime);
+    // Qt accepts the folder only when it is exactly 0700, whatever made it.
+    if (QDir().mkpath(runtime) && ::chmod(encoded.constData(), S_IRWXU) == 0) {
+        qputenv("XDG_RUNTIME_DIR", encoded);
+    }
+}
 
 PelmoraLauncher::PelmoraLauncher(const LaunchOptions& options, QObject* parent)
     : QObject(parent), m_options(options) {}
@@ -64,6 +82,7 @@ PelmoraLauncher::StartResult PelmoraLauncher::start() {
             platform::HandOverChannel::defaultServerName(), url, kHandOverTimeoutMs)) {
         return StartResult::HandedOver;
     }
+    m_quitOnSignals = new platform::QuitOnSignals(this);
 
     m_window = std::make_unique<platform::Window>(m_options.scale);
     m_delegate = new PelmoraAppDelegate(m_window.get(), this);

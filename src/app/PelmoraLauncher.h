@@ -1,6 +1,7 @@
 // Brings the application up: hands a URL to an instance that already runs, or builds the window
 // at its scale with the application delegate, listens for later hand-overs, serves the window
-// over VNC on 127.0.0.1 when there is no display, and launches.
+// over VNC on 127.0.0.1 when there is no display, quits the orderly way on Ctrl+C and SIGTERM,
+// and launches.
 #pragma once
 
 #include <QObject>
@@ -12,6 +13,7 @@
 class PelmoraAppDelegate;
 namespace platform {
 class HandOverChannel;
+class QuitOnSignals;
 class RfbServer;
 class Window;
 }  // namespace platform
@@ -24,6 +26,11 @@ public:
         HandedOver,  // a running instance took the URL; this start ends
         Failed,
     };
+
+    // What the process needs before the application object exists: everything it makes is its
+    // user's alone (umask 077), and, without a session's $XDG_RUNTIME_DIR, a runtime folder of
+    // ours in the sandbox (0700) instead of the shared one Qt would fall back to and warn about.
+    static void prepareProcess();
 
     explicit PelmoraLauncher(const LaunchOptions& options, QObject* parent = nullptr);
     ~PelmoraLauncher() override;
@@ -41,5 +48,6 @@ private:
     std::unique_ptr<platform::Window> m_window;
     QPointer<PelmoraAppDelegate> m_delegate;
     platform::HandOverChannel* m_handOverChannel = nullptr;
+    platform::QuitOnSignals* m_quitOnSignals = nullptr;
     platform::RfbServer* m_vnc = nullptr;
 };

@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
         LaunchOptions::printUsage();
         return 0;
     }
+    PelmoraLauncher::prepareProcess();
     LaunchOptions::applyPlatform(options);
     QApplication app(argc, argv);
     PelmoraLauncher launcher(options);

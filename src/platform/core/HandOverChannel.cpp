@@ -2,11 +2,20 @@
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <optional>
 
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
@@ -16,6 +25,78 @@ namespace {
 
 // A peer that connects and stays silent is cut off after this long.
 constexpr int kPeerTimeoutMs = 5000;
+
+QString lastError() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+bool fitsSocketAddress(const QString& path) {
+    return size_t(QFile::encodeName(path).size()) < sizeof(sockaddr_un::sun_path);
+}
+
+enum class MissingFolder { Make, Refuse };
+
+// Whether the socket's folder is ours alone: a folder owned by us that no other account may
+// enter. Only then can nobody else take the socket's place or reach it.
+bool isOwnFolderOf(const QString& socketPath, MissingFolder missing) {
+    if (!QFileInfo(socketPath).isAbsolute()) {
+        log(QStringLiteral("Error: the hand-over socket %1 is not an absolute path")
+                .arg(socketPath));
+        return false;
+    }
+    const QString folder = QFileInfo(socketPath).absolutePath();
+    const QByteArray encoded = QFile::encodeName(folder);
+    if (missing == MissingFolder::Make && !QFileInfo::exists(folder)) {
+        QDir().mkpath(QFileInfo(folder).absolutePath());
+        ::mkdir(encoded.constData(), S_IRWXU);  // stat below tells whether it worked
+    }
+    struct stat info = {};
+    if (::stat(encoded.constData(), &info) != 0) {
+        if (missing == MissingFolder::Make) {
+            log(QStringLiteral("Error: cannot make the hand-over folder %1: %2")
+                    .arg(folder, lastError()));
+        }
+        return false;  // for a sender: nothing can listen there
+    }
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() ||
+        (info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        log(QStringLiteral("Error: the hand-over folder %1 is not this user's alone").arg(folder));
+        return false;
+    }
+    return true;
+}
+
+// Clears the way for listening at path: a socket of ours (nothing answered on it) goes; anything
+// else stays and is reported.
+bool removeStaleSocket(const QString& path) {
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat info = {};
+    if (::lstat(encoded.constData(), &info) != 0) {
+        return errno == ENOENT;
+    }
+    if (!S_ISSOCK(info.st_mode) || info.st_uid != ::geteuid()) {
+        log(QStringLiteral("Error: %1 is in the way of the hand-over socket").arg(path));
+        return false;
+    }
+    if (::unlink(encoded.constData()) != 0 && errno != ENOENT) {
+        log(QStringLiteral("Error: cannot remove the old hand-over socket %1: %2")
+                .arg(path, lastError()));
+        return false;
+    }
+    return true;
+}
+
+// The user the process at the other end of a connected local socket runs as.
+std::optional<uid_t> peerUid(qintptr descriptor) {
+    ucred credentials = {};
+    socklen_t size = sizeof credentials;
+    if (descriptor < 0 ||
+        ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 ||
+        size != sizeof credentials) {
+        return std::nullopt;
+    }
+    return credentials.uid;
+}
 
 // Text that goes on the wire for a URL, or empty when the URL cannot be handed over.
 QByteArray encodeLine(const QUrl& url) {
@@ -45,7 +126,14 @@ bool HandOverChannel::listen() {
     if (m_server->isListening()) {
         return true;
     }
-    // A live instance answers on the name; a socket file left by a crash does not. The check
+    if (!fitsSocketAddress(m_serverName)) {
+        log(QStringLiteral("Error: the hand-over socket path %1 is too long").arg(m_serverName));
+        return false;
+    }
+    if (!isOwnFolderOf(m_serverName, MissingFolder::Make)) {
+        return false;
+    }
+    // A live instance answers on the path; a socket file left by a crash does not. The check
     // must come first: listening with access options replaces any existing socket file.
     QLocalSocket probe;
     probe.connectToServer(m_serverName);
@@ -53,7 +141,9 @@ bool HandOverChannel::listen() {
         probe.abort();
         return false;
     }
-    QLocalServer::removeServer(m_serverName);
+    if (!removeStaleSocket(m_serverName)) {
+        return false;
+    }
     if (!m_server->listen(m_serverName)) {
         log(QStringLiteral("Error: cannot listen for hand-overs on %1: %2")
                 .arg(m_serverName, m_server->errorString()));
@@ -63,10 +153,19 @@ bool HandOverChannel::listen() {
 }
 
 QString HandOverChannel::defaultServerName() {
+    const QString inSandbox = Sandbox::tmpPath() + QStringLiteral("/handover.socket");
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (fitsSocketAddress(inSandbox) || runtime.isEmpty()) {
+        return inSandbox;
+    }
     const QByteArray rootHash =
         QCryptographicHash::hash(Sandbox::root().toUtf8(), QCryptographicHash::Sha256).toHex();
-    return QStringLiteral("pelmora-%1-%2")
-        .arg(QString::number(::getuid()), QString::fromLatin1(rootHash.left(16)));
+    return QDir::cleanPath(runtime) +
+           QStringLiteral("/pelmora-%1.socket").arg(QString::fromLatin1(rootHash.left(16)));
+}
+
+bool HandOverChannel::mayHandOverTo(uid_t listenerUid) {
+    return listenerUid == ::geteuid();
 }
 
 bool HandOverChannel::sendToRunningInstance(const QString& serverName, const QUrl& url,
@@ -76,11 +175,21 @@ bool HandOverChannel::sendToRunningInstance(const QString& serverName, const QUr
         log(QStringLiteral("Error: cannot hand over the URL %1").arg(url.toString()));
         return false;
     }
+    if (!isOwnFolderOf(serverName, MissingFolder::Refuse)) {
+        return false;
+    }
     const QDeadlineTimer deadline(timeoutMs);
     QLocalSocket socket;
     socket.connectToServer(serverName);
     if (!socket.waitForConnected(int(deadline.remainingTime()))) {
         return false;  // nothing listens: the caller becomes the running instance
+    }
+    const std::optional<uid_t> listener = peerUid(socket.socketDescriptor());
+    if (!listener || !mayHandOverTo(*listener)) {
+        socket.abort();
+        log(QStringLiteral("Error: refused to hand over %1: the listener on %2 is not this user's")
+                .arg(url.toString(), serverName));
+        return false;
     }
     socket.write(line);
     while (socket.bytesToWrite() > 0) {

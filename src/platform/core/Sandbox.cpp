@@ -1,12 +1,84 @@
 #include "platform/core/Sandbox.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <filesystem>
+#include <system_error>
 
 #include "platform/core/Log.h"
 
 namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr fs::perms kGroupAndOthers = fs::perms::group_all | fs::perms::others_all;
+
+QString describe(const fs::path& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path.native()));
+}
+
+bool isSharedFolder(const fs::file_status& status) {
+    return fs::is_directory(status) &&
+           (status.permissions() & fs::perms::sticky_bit) != fs::perms::none;
+}
+
+// Takes group and other access away from root and everything under it, parents before what they
+// hold, so no other account can swap an entry while the walk passes. False when an entry could
+// not be changed; the first such entry is logged.
+bool restrictTreeToOwner(const QString& rootPath) {
+    const fs::path root(QFile::encodeName(rootPath).toStdString());
+    int failures = 0;
+    QString firstFailure;
+    const auto tighten = [&](const fs::path& path, const fs::file_status& status) {
+        if ((status.permissions() & kGroupAndOthers) == fs::perms::none) {
+            return;
+        }
+        std::error_code error;
+        fs::permissions(path, kGroupAndOthers, fs::perm_options::remove, error);
+        if (error && failures++ == 0) {
+            firstFailure = QStringLiteral("%1: %2").arg(
+                describe(path), QString::fromLocal8Bit(error.message().c_str()));
+        }
+    };
+
+    std::error_code error;
+    const fs::file_status rootStatus = fs::status(root, error);  // the root may be a link
+    if (error || isSharedFolder(rootStatus)) {
+        return !error;
+    }
+    tighten(root, rootStatus);
+    fs::recursive_directory_iterator entry(root, fs::directory_options::skip_permission_denied,
+                                           error);
+    for (; !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
+        std::error_code statusError;
+        const fs::file_status status = entry->symlink_status(statusError);
+        if (statusError || fs::is_symlink(status)) {
+            continue;  // a link's target is not the sandbox's to change
+        }
+        if (isSharedFolder(status)) {
+            entry.disable_recursion_pending();
+            continue;
+        }
+        tighten(entry->path(), status);
+    }
+    if (error && failures++ == 0) {
+        firstFailure =
+            QStringLiteral("%1: %2").arg(rootPath, QString::fromLocal8Bit(error.message().c_str()));
+    }
+    if (failures > 0) {
+        log(QStringLiteral("Error: %1 entries of the sandbox stay open to other accounts, the "
+                           "first %2")
+                .arg(failures)
+                .arg(firstFailure));
+    }
+    return failures == 0;
+}
+
+}  // namespace
 
 QString Sandbox::root() {
     const QString home = qEnvironmentVariable("PELMORA_HOME");
@@ -41,7 +113,16 @@ bool Sandbox::ensureFolders() {
             ok = false;
         }
     }
-    return ok;
+    // A mistaken $PELMORA_HOME must not take everyone's access to a whole system or home away.
+    const QString canonicalRoot = QFileInfo(root()).canonicalFilePath();
+    if (canonicalRoot == QDir::rootPath() ||
+        canonicalRoot == QFileInfo(QDir::homePath()).canonicalFilePath()) {
+        log(QStringLiteral("Error: the sandbox root %1 is not a folder of its own; its access is "
+                           "left as it is")
+                .arg(root()));
+        return false;
+    }
+    return restrictTreeToOwner(root()) && ok;
 }
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 // holds Documents/, Library/Caches/, Library/Preferences/ and tmp/. The root is $PELMORA_HOME when
 // set and not empty (tests point it at a fresh folder), else <XDG data folder>/pelmora. The
 // environment is read on every call, so changing $PELMORA_HOME moves every path at once.
+// The sandbox is its user's alone: folders 0700, files 0600 (ensureFolders sees to what exists;
+// the process's umask to what comes later).
 // It does not confine file access, clean tmp/ or purge caches.
 #pragma once
 
@@ -19,7 +21,12 @@ public:
     static QString preferencesPath();  // Library/Preferences
     static QString tmpPath();
 
-    // Creates the four folders when missing; false (and a log line) when one cannot be made.
+    // Creates the four folders when missing and takes group and other access away from the root
+    // and everything under it, which installations made before left readable to every account.
+    // Links are not followed; a shared folder (sticky bit, as /tmp) and what it holds are left
+    // alone, and so is a root that is the file system's root or the home folder. One stat per
+    // entry, a chmod only where access must go. False (and a log line) when a folder cannot be
+    // made or an entry cannot be tightened.
     [[nodiscard]] static bool ensureFolders();
 };
 

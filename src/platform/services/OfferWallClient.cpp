@@ -1,7 +1,5 @@
 #include "platform/services/OfferWallClient.h"
 
-#include "platform/core/Log.h"
-
 namespace platform {
 
 OfferWallClient& OfferWallClient::sharedClient() {
@@ -11,10 +9,11 @@ OfferWallClient& OfferWallClient::sharedClient() {
 
 void OfferWallClient::connectWithAppIdWithSecretKey(const QString& appId,
                                                     const QString& secretKey) {
-    Q_UNUSED(secretKey);  // nothing is fetched, so the key is never sent anywhere
+    // Nothing is fetched, so neither is sent anywhere. Every start asks: a healthy start says
+    // nothing about it.
+    Q_UNUSED(appId);
+    Q_UNUSED(secretKey);
     ++m_connectionRequests;
-    log(QStringLiteral("Offer wall: connection asked for %1 (no offers on this machine)")
-            .arg(appId));
 }
 
 }  // namespace platform

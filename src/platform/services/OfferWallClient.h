@@ -1,5 +1,5 @@
-// The offer-wall client: stands in for the advertiser's offer-wall kit. Connecting only records
-// that it was asked (and logs it); nothing is fetched or shown.
+// The offer-wall client: stands in for the advertiser's offer-wall kit. Connecting only counts
+// that it was asked; nothing is fetched, shown or logged.
 // Main thread only.
 #pragma once
 

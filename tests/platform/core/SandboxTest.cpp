@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "support/LogCapture.h"
 #include "support/PlatformTest.h"
 
@@ -14,7 +17,25 @@ namespace {
 
 using platform::Sandbox;
 
-class SandboxTest : public testsupport::PlatformTest {};
+class SandboxTest : public testsupport::PlatformTest {
+protected:
+    // The permission bits of path, links not followed.
+    static mode_t modeOf(const QString& path) {
+        struct stat info = {};
+        EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+        return info.st_mode & 07777;
+    }
+    static void makeFolder(const QString& path, mode_t mode) {
+        ASSERT_TRUE(QDir().mkpath(path));
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    }
+    static void makeFile(const QString& path, mode_t mode) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    }
+};
 
 TEST_F(SandboxTest, PathsHangOffPelmoraHome) {
     EXPECT_EQ(Sandbox::root(), QDir::cleanPath(home()));
@@ -62,6 +83,76 @@ TEST_F(SandboxTest, EnsureFoldersCreatesAllFour) {
         EXPECT_TRUE(QFileInfo(path).isDir()) << path.toStdString();
     }
     EXPECT_TRUE(Sandbox::ensureFolders());  // again: nothing to do, still fine
+}
+
+TEST_F(SandboxTest, AFreshSandboxIsOwnerOnlyWhateverTheUmask) {
+    const mode_t previous = ::umask(022);
+    ASSERT_TRUE(Sandbox::ensureFolders());
+    ::umask(previous);
+    for (const QString& path :
+         {Sandbox::root(), Sandbox::documentsPath(), Sandbox::root() + QStringLiteral("/Library"),
+          Sandbox::cachesPath(), Sandbox::preferencesPath(), Sandbox::tmpPath()}) {
+        EXPECT_EQ(modeOf(path), mode_t(0700)) << path.toStdString();
+    }
+}
+
+TEST_F(SandboxTest, AnExistingInstallationIsTightenedButWhatItLinksToIsNot) {
+    // As an installation made before: every folder 0755, every file 0644 or looser.
+    const QString root = Sandbox::root();
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString linkedFile = outside.path() + QStringLiteral("/elsewhere.jpg");
+    makeFile(linkedFile, 0644);
+    makeFolder(root + QStringLiteral("/Documents/library/album 1"), 0755);
+    makeFolder(root + QStringLiteral("/Documents/library"), 0755);
+    makeFolder(root + QStringLiteral("/Documents"), 0755);
+    makeFolder(root + QStringLiteral("/Library/Preferences"), 0755);
+    makeFolder(root + QStringLiteral("/Library"), 0755);
+    makeFolder(root + QStringLiteral("/Documents/shared"), 01777);
+    makeFile(root + QStringLiteral("/Documents/db.sqlite"), 0644);
+    makeFile(root + QStringLiteral("/Documents/library/album 1/photo.jpg"), 0666);
+    makeFile(root + QStringLiteral("/Documents/library/album 1/not readable.jpg"), 0240);
+    makeFile(root + QStringLiteral("/Library/Preferences/pelmora.ini"), 0640);
+    makeFile(root + QStringLiteral("/Documents/shared/theirs"), 0644);
+    ASSERT_TRUE(QFile::link(linkedFile, root + QStringLiteral("/Documents/link.jpg")));
+    ASSERT_EQ(::chmod(QFile::encodeName(root).constData(), 0755), 0);
+
+    ASSERT_TRUE(Sandbox::ensureFolders());
+
+    const struct {
+        const char* path;
+        mode_t mode;
+    } cases[] = {
+        {"", 0700},
+        {"/Documents", 0700},
+        {"/Documents/library", 0700},
+        {"/Documents/library/album 1", 0700},
+        {"/Documents/db.sqlite", 0600},
+        {"/Documents/library/album 1/photo.jpg", 0600},
+        {"/Documents/library/album 1/not readable.jpg", 0200},  // owner bits are kept
+        {"/Library", 0700},
+        {"/Library/Preferences", 0700},
+        {"/Library/Preferences/pelmora.ini", 0600},
+        {"/Library/Caches", 0700},
+        {"/tmp", 0700},
+        {"/Documents/shared", 01777},  // a shared folder is nobody's sandbox
+        {"/Documents/shared/theirs", 0644},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(modeOf(root + QString::fromUtf8(c.path)), c.mode) << std::oct << c.path;
+    }
+    EXPECT_EQ(modeOf(linkedFile), mode_t(0644));
+}
+
+TEST_F(SandboxTest, AHomeFolderAsRootKeepsItsAccess) {
+    const QByteArray previousHome = qgetenv("HOME");
+    qputenv("HOME", home().toUtf8());
+    makeFile(home() + QStringLiteral("/letter.txt"), 0644);
+    LogCapture capture;
+    EXPECT_FALSE(Sandbox::ensureFolders());
+    qputenv("HOME", previousHome);
+    EXPECT_TRUE(capture.contains(QStringLiteral("not a folder of its own")));
+    EXPECT_EQ(modeOf(home() + QStringLiteral("/letter.txt")), mode_t(0644));
 }
 
 TEST_F(SandboxTest, EnsureFoldersReportsARootThatIsAFile) {
