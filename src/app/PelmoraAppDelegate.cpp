@@ -180,6 +180,11 @@ void PelmoraAppDelegate::tellAboutRepairs() {
     if (damagedDatabase.isEmpty() && !lockReset) {
         return;
     }
+    if (lockReset) {
+        // The switch would otherwise stay on with nothing to check against.
+        static_cast<void>(
+            PubDataObjectCache::sharedPubDataObjectCache().settingDO()->setHasPassProtect(false));
+    }
     QTimer::singleShot(0, this, [damagedDatabase, lockReset] {
         const QString ok = platform::localizedString(QStringLiteral("MODAL_ALERT_OK_BTN"));
         if (!damagedDatabase.isEmpty()) {

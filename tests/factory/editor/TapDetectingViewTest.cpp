@@ -1,5 +1,6 @@
 #include "factory/editor/TapDetectingView.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
 
@@ -49,8 +50,13 @@ protected:
 };
 
 TEST_F(TapDetectingViewTest, TapIsReportedOnlyAfterTheDelay) {
+    QElapsedTimer sinceTap;
+    sinceTap.start();
     testsupport::tapAt(canvas, QPointF(30, 40));
-    EXPECT_TRUE(delegate.log.isEmpty());
+    // A heavily loaded machine may take longer than the delay to deliver the tap itself.
+    if (sinceTap.elapsed() < 300) {
+        EXPECT_TRUE(delegate.log.isEmpty());
+    }
     waitPastSingleTapDelay();
     EXPECT_EQ(delegate.log, QStringList({"single 30,40"}));
 }

@@ -53,6 +53,8 @@ TEST_F(NestedWaitTest, TimersKeepFiringWhileWaiting) {
     timer.setInterval(1);
     QObject::connect(&timer, &QTimer::timeout, [&] {
         if (++ticks == 5) {
+            // A loaded machine may deliver a later tick before the wait returns.
+            timer.stop();
             wait.finish();
         }
     });
