@@ -6,6 +6,8 @@
 
 #include <exception>
 
+#include "album/edit/AlbumEditScreens.h"
+#include "album/edit/PubEntranceViewController.h"
 #include "album/home/HomeController.h"
 #include "platform/core/Application.h"
 #include "platform/core/Bundle.h"
@@ -147,6 +149,8 @@ bool PelmoraAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariant
         cache.setHintViewController(new PubHintViewController(this));
     }
 
+    // The album screens the home screen opens by class name.
+    AlbumEditScreens::registerClasses();
     auto* home = new HomeController;
     m_rootController = new platform::NavigationController(home, this);
     Pst::currentHelper().setRootViewController(m_rootController);
@@ -163,6 +167,10 @@ bool PelmoraAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariant
     m_locationManager->setDesiredAccuracy(
         platform::LocationManager::kLocationAccuracyNearestTenMeters);
     m_locationManager->startUpdatingLocation();
+    // A camera picture carries the last fix; none before the first one.
+    const QPointer<platform::LocationManager> locations = m_locationManager;
+    PubEntranceViewController::setLocationSource(
+        [locations] { return locations ? locations->location() : std::nullopt; });
 
     // The rating prompt and the maker's notices come with their own screens.
     platform::OfferWallClient::sharedClient().connectWithAppIdWithSecretKey(

@@ -3,6 +3,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "album/edit/AlbumFolderEditInfoController.h"
+#include "album/edit/AlbumFolderSortController.h"
+#include "album/edit/PubEntranceViewController.h"
+#include "album/home/AlbumHomeGridStyleButtonItemView.h"
 #include "album/home/AlbumHomeGridStyleView.h"
 #include "album/store/AlbumFolderDO.h"
 #include "album/store/AlbumPhotoDO.h"
@@ -255,12 +259,18 @@ void HomeController::settingButtonClicked() {
 
 void HomeController::editButtonClicked() {
     if (ViewController* screen = makeScreen(kAlbumSortScreen)) {
+        if (auto* editor = qobject_cast<AlbumFolderSortController*>(screen)) {
+            editor->setDelegate(this);
+        }
         presentInNavigation(screen, true, ModalTransitionStyle::FlipHorizontal);
     }
 }
 
 void HomeController::addButtonClicked() {
     if (ViewController* screen = makeScreen(kAlbumFormScreen)) {
+        if (auto* form = qobject_cast<AlbumFolderEditInfoController*>(screen)) {
+            form->setDelegate(this);
+        }
         presentInNavigation(screen, true, ModalTransitionStyle::CoverVertical);
     }
 }
@@ -281,6 +291,9 @@ void HomeController::shareButtonClicked() {
 
 void HomeController::gotoPubEntranceViewController() {
     if (ViewController* screen = makeScreen(kPhotoSourceScreen)) {
+        if (auto* sheet = qobject_cast<PubEntranceViewController*>(screen)) {
+            sheet->setDelegate(this);
+        }
         PubPresentModalMng::sharedPubPresentModalMng().persentControllerOnControllerWithAnimation(
             screen, this, PubPresentModalMngAnimType_None);
     }

@@ -12,7 +12,11 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
+#include "album/edit/AlbumFolderEditInfoDelegate.h"
+#include "album/edit/AlbumFolderSortDelegate.h"
+#include "album/edit/PubEntranceViewControllerDelegate.h"
 #include "album/home/AlbumHomeGridStyleView.h"
 #include "album/home/AlbumItemViewDataSource.h"
 #include "album/home/AlbumItemViewDelegate.h"
@@ -39,7 +43,10 @@ class HomeController : public platform::ViewController,
                        public AlbumItemViewDataSource,
                        public AlbumItemViewDelegate,
                        public COImageDelegate,
-                       public platform::AlertViewDelegate {
+                       public platform::AlertViewDelegate,
+                       public AlbumFolderSortDelegate,
+                       public AlbumFolderEditInfoDelegate,
+                       public PubEntranceViewControllerDelegate {
     Q_OBJECT
 public:
     using AlbumList = AlbumDBService::AlbumList;
@@ -58,15 +65,15 @@ public:
 
     // For the screens opened from here.
     // The very list shown: the album list editor reorders, removes and adds in place.
-    std::shared_ptr<AlbumList> albumFolders() const { return m_tiles.albums(); }
-    bool isNewFolder() const { return true; }
-    bool isPush() const { return false; }
-    void finishAddOrEditAlbum(const std::shared_ptr<AlbumFolderDO>& album);
+    std::shared_ptr<AlbumList> albumFolders() const override { return m_tiles.albums(); }
+    std::optional<bool> isNewFolder() const override { return true; }
+    std::optional<bool> isPush() const override { return false; }
+    void finishAddOrEditAlbum(const std::shared_ptr<AlbumFolderDO>& album) override;
     // The album last opened, or nullptr when the index is past the list.
     std::shared_ptr<AlbumFolderDO> albumForBrowse() const;
-    void entranceViewControllerDidCancel(platform::ViewController* controller);
-    void entranceViewControllerDidFinishPickingImage(platform::ViewController* controller,
-                                                     const std::shared_ptr<COImage>& image);
+    void entranceViewControllerDidCancel(platform::ViewController* controller) override;
+    void entranceViewControllerDidFinishPickingImage(
+        platform::ViewController* controller, const std::shared_ptr<COImage>& image) override;
 
     void COImageDidLoadedIconPhoto(const std::shared_ptr<COImage>& image) override;
     void alertViewClickedButtonAtIndex(platform::AlertView* alertView, int buttonIndex) override;

@@ -243,6 +243,30 @@ bool AlbumService::updateAlbumSortNumber(const std::shared_ptr<AlbumFolderDO>& a
     return album && database().updateAlbumSortNumber(*album);
 }
 
+bool AlbumService::updateAlbumSortNumbers(const QList<std::shared_ptr<AlbumFolderDO>>& albums) {
+    QList<qint32> former;
+    former.reserve(albums.size());
+    for (const std::shared_ptr<AlbumFolderDO>& album : albums) {
+        if (!album) {
+            return false;
+        }
+        former.append(album->sortNumber());
+    }
+    SqlTransaction transaction(database().connection());
+    bool stored = transaction.isActive();
+    for (qsizetype i = 0; stored && i < albums.size(); ++i) {
+        albums[i]->setSortNumber(qint32(i));
+        stored = database().updateAlbumSortNumber(*albums[i]);
+    }
+    if (stored && transaction.commit()) {
+        return true;
+    }
+    for (qsizetype i = 0; i < albums.size(); ++i) {
+        albums[i]->setSortNumber(former[i]);
+    }
+    return false;
+}
+
 bool AlbumService::updateAlbumWithIcon(const std::shared_ptr<AlbumFolderDO>& album, int pID) {
     return album && database().updateAlbumWithIcon(*album, pID);
 }

@@ -11,6 +11,8 @@
 // Posts no notification: the screen that asked for a change tells the others.
 #pragma once
 
+#include <QList>
+
 #include <memory>
 
 #include "album/store/AlbumFolderDO.h"
@@ -49,6 +51,9 @@ public:
                                                double latitude, double longitude);
 
     [[nodiscard]] bool updateAlbumSortNumber(const std::shared_ptr<AlbumFolderDO>& album);
+    // Numbers the albums 0..n-1 in list order and stores every number in one transaction. On
+    // failure nothing is stored and the records keep their former numbers.
+    [[nodiscard]] bool updateAlbumSortNumbers(const QList<std::shared_ptr<AlbumFolderDO>>& albums);
     [[nodiscard]] bool updateAlbumWithIcon(const std::shared_ptr<AlbumFolderDO>& album, int pID);
     // Stores title, description, password, colour ("Wood" when none), layout and order.
     [[nodiscard]] bool updateAlbumOfCategory(const std::shared_ptr<AlbumFolderDO>& album);

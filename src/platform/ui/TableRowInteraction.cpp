@@ -163,12 +163,16 @@ void TableRowInteraction::moveReorder(const Touch& touch) {
     const qreal top = std::clamp(touch.locationInView(m_table).y() - reorder.grab, first,
                                  std::max(first, last - height));
     reorder.cell->setFrame(QRectF(0, top, m_table->bounds().width(), height));
-    // The moving row goes below every other row whose middle it passed.
+    // The moving row goes below every other row whose middle it passed; reaching the middle of a
+    // row below takes its place (else the last place could never be reached: the drag stops
+    // there).
     const qreal middle = top + height / 2;
     int to = 0;
     for (int r = 0; r < rows; ++r) {
         const IndexPath other{section, r};
-        to += r != reorder.from.row && layout.rowTop(other) + layout.rowHeight(other) / 2 < middle;
+        const qreal otherMiddle = layout.rowTop(other) + layout.rowHeight(other) / 2;
+        to += r != reorder.from.row &&
+              (r > reorder.from.row ? otherMiddle <= middle : otherMiddle < middle);
     }
     if (to != reorder.to.row) {
         reorder.to = IndexPath{section, to};
