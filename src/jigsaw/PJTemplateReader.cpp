@@ -303,6 +303,12 @@ std::optional<PJModelTemplate> PJTemplateReader::readModelTemplate(const QByteAr
             fail(error, QStringLiteral("cell %1 has no outline").arg(result.cells.size()));
             return std::nullopt;
         }
+        // Repeated points add nothing to a path; fewer than three corners enclose nothing.
+        const QRectF box = path->boundingRect();
+        if (path->elementCount() < 3 || box.width() <= 0 || box.height() <= 0) {
+            fail(error, QStringLiteral("cell %1 encloses no area").arg(result.cells.size()));
+            return std::nullopt;
+        }
         result.cells.push_back(PJModelCellProperty{std::move(path)});
     }
     if (!checkCellCount(result, error)) {

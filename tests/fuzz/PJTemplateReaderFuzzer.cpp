@@ -36,8 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (const auto model = PJTemplateReader::readModelTemplate(bytes, &error)) {
         check(model->cells.size() == model->photos);
         for (const PJModelCellProperty& cell : model->cells) {
-            check(cell.path && cell.path->elementCount() >= 2);
+            check(cell.path && cell.path->elementCount() >= 3);
             const QRectF box = cell.path->boundingRect();
+            check(box.width() > 0 && box.height() > 0);
             check(std::isfinite(box.width()) && std::isfinite(box.height()));
         }
     } else {

@@ -17,6 +17,10 @@ struct GestureCase {
     bool keepsFirstTwo;  // both counting fingers stay on their content points
 };
 
+void PrintTo(const GestureCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 using T = MTTouchTrack;
 
 class GestureTest : public ::testing::TestWithParam<GestureCase> {};

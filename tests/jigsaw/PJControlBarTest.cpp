@@ -31,6 +31,10 @@ struct StackCase {
     std::vector<qreal> tops;
 };
 
+void PrintTo(const StackCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class ControlBarStackTest : public testsupport::UiTest,
                             public ::testing::WithParamInterface<StackCase> {};
 

@@ -23,6 +23,10 @@ struct FitCase {
     QRectF frame;
 };
 
+void PrintTo(const FitCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class FreeCellFitTest : public testsupport::PlatformTest,
                         public ::testing::WithParamInterface<FitCase> {};
 

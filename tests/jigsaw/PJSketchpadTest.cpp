@@ -129,6 +129,10 @@ struct RouteCase {
     int movedCell;  // -1: none
 };
 
+void PrintTo(const RouteCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class TouchRoutingTest : public PJSketchpadTest, public ::testing::WithParamInterface<RouteCase> {};
 
 TEST_P(TouchRoutingTest, ATouchReachesTheTopmostCellHoldingIt) {

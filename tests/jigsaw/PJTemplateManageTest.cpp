@@ -90,6 +90,10 @@ struct NameCase {
     bool takesPart;
 };
 
+void PrintTo(const NameCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class TemplateFileNameTest : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(TemplateFileNameTest, FollowsTheNameRule) {

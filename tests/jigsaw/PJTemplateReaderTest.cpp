@@ -44,6 +44,10 @@ struct NumberCase {
     double value;
 };
 
+void PrintTo(const NumberCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class ReadFloatTest : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(ReadFloatTest, ReadsLikeAtofInTheCLocale) {
@@ -151,6 +155,10 @@ struct BadFile {
     const char* reason;  // part of the message
 };
 
+void PrintTo(const BadFile& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class MalformedTemplateTest : public ::testing::TestWithParam<BadFile> {};
 
 TEST_P(MalformedTemplateTest, FailsWithAMessage) {
@@ -190,6 +198,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"SegmentWithOnePoint",
                 modelXml(1, "<c><paths>" + segment(point(0, 0), "") + "</paths></c>"), "one point"},
         BadFile{"CellWithoutSegments", modelXml(1, "<c><paths/></c>"), "no outline"},
+        BadFile{"CellOfOnePoint",
+                modelXml(1, "<c><paths>" + segment(point(3, 3), point(3, 3)) + "</paths></c>"),
+                "no area"},
         BadFile{"WrongRoot", "<other/>", "root element"},
         BadFile{"Unclosed", "<freeTemplate><id>", "not well-formed"},
         BadFile{"DocumentType", "<!DOCTYPE a [<!ENTITY e \"x\">]><freeTemplate/>", "document type"},
