@@ -39,10 +39,12 @@ int runBenchmarks(int argc, char** argv, const BenchSetup& setup) {
         }
     }
     benchmark::Initialize(&argc, argv);
-    if (setup.ratio) {
+    if (setup.ratio || !setup.moreRatios.empty()) {
         BenchReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        reporter.printRatio(*setup.ratio);
+        if (setup.ratio) {
+            reporter.printRatio(*setup.ratio);
+        }
         for (const BenchReporter::RatioLine& line : setup.moreRatios) {
             reporter.printRatio(line);
         }

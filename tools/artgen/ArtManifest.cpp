@@ -92,13 +92,18 @@ void ArtManifest::parseLine(const QString& raw, int number) {
     if (line.startsWith(QLatin1Char('['))) {
         static const QRegularExpression theme(QStringLiteral("^\\[theme ([A-Za-z0-9_-]+)\\]$"));
         const QRegularExpressionMatch m = theme.match(line);
+        static const QRegularExpression folder(QStringLiteral("^\\[folder ([A-Za-z0-9_-]+)\\]$"));
+        const QRegularExpressionMatch f = folder.match(line);
         if (m.hasMatch()) {
             folder_ = QStringLiteral("styles/") + m.captured(1);
         } else if (line == QLatin1String("[common]")) {
             folder_ = QStringLiteral("common");
+        } else if (f.hasMatch()) {
+            folder_ = f.captured(1);
         } else {
-            fail(number,
-                 QStringLiteral("unknown section %1; use [theme NAME] or [common]").arg(line));
+            fail(number, QStringLiteral("unknown section %1; use [theme NAME], [common] or "
+                                        "[folder NAME]")
+                             .arg(line));
         }
         return;
     }

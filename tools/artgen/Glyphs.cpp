@@ -190,10 +190,18 @@ const std::map<QString, std::function<QPainterPath()>>& table() {
              return join({outline({3, 7.5, 18, 12.5}, 2.5), stroke(top), ring({12, 13.6}, 3.4),
                           circle({17.4, 10.4}, 0.9)});
          }},
+        {QStringLiteral("check"),
+         [] {
+             return line({{4.5, 12.5}, {9.5, 17.5}, {19.5, 6.5}}, 2.8);
+         }},
         {QStringLiteral("collage"),
          [] {
              return join({outline({3, 3, 18, 18}, 2.2), line({{11, 4}, {11, 20}}, 1.8),
                           line({{11.5, 12}, {20, 12}}, 1.8), circle({7, 8}, 1.4)});
+         }},
+        {QStringLiteral("cross"),
+         [] {
+             return join({line({{6, 6}, {18, 18}}, 2.8), line({{18, 6}, {6, 18}}, 2.8)});
          }},
         {QStringLiteral("devices"),
          [] {
@@ -254,6 +262,21 @@ const std::map<QString, std::function<QPainterPath()>>& table() {
                           line({{12.5, 11.5}, {18, 6}}), line({{14, 6}, {18, 6}, {18, 10}})});
          }},
         {QStringLiteral("rotate"), rotateArrow},
+        {QStringLiteral("shuffle"),
+         [] {
+             return join({line({{3.5, 7}, {8, 7}, {15, 17}, {19, 17}}, 2),
+                          arrowHead({20.5, 17}, {1, 0}, 2.4),
+                          line({{3.5, 17}, {8, 17}, {15, 7}, {19, 7}}, 2),
+                          arrowHead({20.5, 7}, {1, 0}, 2.4)});
+         }},
+        {QStringLiteral("swap"),
+         [] {
+             return join({roundRect({3, 3.5, 8, 8}, 1.6), roundRect({13, 12.5, 8, 8}, 1.6),
+                          line({{14.5, 7.5}, {19.5, 7.5}, {19.5, 9.5}}, 1.8),
+                          arrowHead({19.5, 10.5}, {0, 1}, 1.8),
+                          line({{9.5, 16.5}, {4.5, 16.5}, {4.5, 14.5}}, 1.8),
+                          arrowHead({4.5, 13.5}, {0, -1}, 1.8)});
+         }},
         {QStringLiteral("share"),
          [] {
              return join({circle({17, 6}, 2.7), circle({6.5, 12}, 2.7), circle({17, 18}, 2.7),

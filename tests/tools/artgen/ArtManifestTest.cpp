@@ -31,6 +31,15 @@ TEST(ArtManifestTest, ReadsSectionsItemsAndQuotedOptions) {
     EXPECT_EQ(items[2].colour(QStringLiteral("fill"), Qt::black), QColor(0xaa, 0, 0));
 }
 
+TEST(ArtManifestTest, FolderSectionWritesIntoThatPackageFolder) {
+    ArtManifest manifest;
+    ASSERT_TRUE(manifest.parse(QStringLiteral("[folder UI]\ntj_btn button 33x33 glyph=plus\n"),
+                               QStringLiteral("m.txt")))
+        << manifest.errors().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(manifest.items().size(), 1);
+    EXPECT_EQ(manifest.items()[0].folder, QStringLiteral("UI"));
+}
+
 struct BadLine {
     const char* name;  // the test's name
     const char* text;
