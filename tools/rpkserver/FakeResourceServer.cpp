@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QUrlQuery>
 
 #include <algorithm>
 #include <chrono>
@@ -48,6 +47,9 @@ bool FakeResourceServer::start(int port) {
     m_server->set_read_timeout(5, 0);
     m_server->set_write_timeout(5, 0);
     m_server->set_payload_max_length(64 * 1024);
+    // One request per connection, so stopping never waits for an idle client.
+    m_server->set_keep_alive_max_count(1);
+    m_server->set_keep_alive_timeout(1);
     if (port == 0) {
         m_port = m_server->bind_to_any_port("127.0.0.1");
     } else {
@@ -173,11 +175,7 @@ void FakeResourceServer::route() {
         const QString path = QString::fromStdString(request.path);
         const QMap<QString, QString> query = queryOf(request);
         std::unique_lock guard(m_lock);
-        QUrlQuery text;
-        for (const auto& [key, value] : request.params) {
-            text.addQueryItem(QString::fromStdString(key), QString::fromStdString(value));
-        }
-        m_requests.append(query.isEmpty() ? path : path + QLatin1Char('?') + text.toString());
+        m_requests.append(QString::fromStdString(request.target));
 
         if (const auto answer = m_answers.constFind(path); answer != m_answers.cend()) {
             response.status = answer->status;

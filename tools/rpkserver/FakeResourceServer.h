@@ -51,6 +51,23 @@ public:
         bool withoutLength = false;
         // When not negative: a body of this many zero bytes, streamed with its Content-Length.
         qint64 streamedZeros = -1;
+
+        static Answer withBody(const QByteArray& body, int status = 200) {
+            Answer answer;
+            answer.status = status;
+            answer.body = body;
+            return answer;
+        }
+        static Answer withoutContentLength(const QByteArray& body) {
+            Answer answer = withBody(body);
+            answer.withoutLength = true;
+            return answer;
+        }
+        static Answer zeros(qint64 length) {
+            Answer answer;
+            answer.streamedZeros = length;
+            return answer;
+        }
     };
 
     static constexpr int kDefaultPort = 8170;
@@ -73,7 +90,7 @@ public:
     // Replaces what `path` (without query) answers.
     void setAnswer(const QString& path, const Answer& answer);
 
-    // Every request received, as path and query, in order.
+    // Every request received, as its target (path and query as sent), in order.
     QStringList requests() const;
     int hits(const QString& path) const;
 
