@@ -35,9 +35,9 @@ DLCustomProgressView::DLCustomProgressView(const QRectF& frame, QObject* parent)
       m_backgroundImage(
           RpkDownloadUtil::getUIImageByNameAndType(QStringLiteral("jdtx"), QStringLiteral("png")),
           kLeftCap, kTopCap),
-      m_foregroundImage(RpkDownloadUtil::getUIImageByNameAndType(QStringLiteral("l_jdtx"),
-                                                                 QStringLiteral("png")),
-                        kLeftCap, kTopCap),
+      m_foregroundImage(
+          RpkDownloadUtil::getUIImageByNameAndType(QStringLiteral("l_jdtx"), QStringLiteral("png")),
+          kLeftCap, kTopCap),
       m_backgroundImageView(new StretchedImageView(m_backgroundImage, this)),
       m_foregroundImageView(new StretchedImageView(m_foregroundImage, this)) {
     setBackgroundColor(QColor());

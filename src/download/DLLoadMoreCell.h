@@ -13,8 +13,9 @@ class ActivityIndicatorView;
 class DLLoadMoreCell : public platform::TableViewCell {
     Q_OBJECT
 public:
-    explicit DLLoadMoreCell(platform::TableViewCellStyle style = platform::TableViewCellStyle::Default,
-                            const QString& reuseIdentifier = {}, QObject* parent = nullptr);
+    explicit DLLoadMoreCell(
+        platform::TableViewCellStyle style = platform::TableViewCellStyle::Default,
+        const QString& reuseIdentifier = {}, QObject* parent = nullptr);
 
     // Made and added to the content view on first access.
     platform::ActivityIndicatorView* indiView();

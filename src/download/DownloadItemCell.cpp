@@ -16,8 +16,7 @@ DownloadItemCell::DownloadItemCell(platform::TableViewCellStyle style,
     : TableViewCell(style, reuseIdentifier, parent),
       m_iconView1(new DownloadImageView(QRectF(kItemX[0], kItemY, kItemWidth, kItemHeight), this)),
       m_iconView2(new DownloadImageView(QRectF(kItemX[1], kItemY, kItemWidth, kItemHeight), this)),
-      m_iconView3(
-          new DownloadImageView(QRectF(kItemX[2], kItemY, kItemWidth, kItemHeight), this)) {
+      m_iconView3(new DownloadImageView(QRectF(kItemX[2], kItemY, kItemWidth, kItemHeight), this)) {
     m_iconView1->setIndex(0);
     m_iconView2->setIndex(1);
     m_iconView3->setIndex(2);

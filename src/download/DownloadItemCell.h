@@ -11,8 +11,9 @@ class DownloadItemCell : public platform::TableViewCell {
 public:
     static constexpr int kItemsPerRow = 3;
 
-    explicit DownloadItemCell(platform::TableViewCellStyle style = platform::TableViewCellStyle::Default,
-                              const QString& reuseIdentifier = {}, QObject* parent = nullptr);
+    explicit DownloadItemCell(
+        platform::TableViewCellStyle style = platform::TableViewCellStyle::Default,
+        const QString& reuseIdentifier = {}, QObject* parent = nullptr);
 
     DownloadImageView* iconView1() const { return m_iconView1; }
     DownloadImageView* iconView2() const { return m_iconView2; }

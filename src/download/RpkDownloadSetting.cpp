@@ -41,8 +41,8 @@ std::shared_ptr<RpkDownloadSetting::ImageItemList> RpkDownloadSetting::imageItem
     if (std::optional<ImageItemList> entries = RpkIndexArchive::decode(data)) {
         *m_imageItemList = std::move(*entries);
     } else {
-        platform::log(QStringLiteral("Error: the resource index %1 is damaged; starting empty")
-                          .arg(path));
+        platform::log(
+            QStringLiteral("Error: the resource index %1 is damaged; starting empty").arg(path));
     }
     return m_imageItemList;
 }

@@ -70,7 +70,8 @@ bool writeIndex(const RpkDownloadUtil::ResourceList& entries) {
     const QString path = RpkDownloadUtil::indexFilePath();
     const QByteArray data = RpkIndexArchive::encode(entries);
     if (!QDir().mkpath(platform::Sandbox::documentsPath())) {
-        platform::log(QStringLiteral("Error: cannot create %1").arg(platform::Sandbox::documentsPath()));
+        platform::log(
+            QStringLiteral("Error: cannot create %1").arg(platform::Sandbox::documentsPath()));
         return false;
     }
     QSaveFile file(path);
@@ -142,7 +143,8 @@ std::optional<QString> RpkDownloadUtil::confinedDownloadsFolder(const QString& f
         platform::log(QStringLiteral("Error: refused download folder %1").arg(folder.left(200)));
         return std::nullopt;
     }
-    const QString path = parts->isEmpty() ? downloads : downloads + QLatin1Char('/') + parts->join(u'/');
+    const QString path =
+        parts->isEmpty() ? downloads : downloads + QLatin1Char('/') + parts->join(u'/');
     if (!RpkInputCheck::isInsideFolder(path, downloads)) {
         platform::log(QStringLiteral("Error: refused download folder %1").arg(folder.left(200)));
         return std::nullopt;
@@ -205,8 +207,8 @@ QImage RpkDownloadUtil::getUIImageByNameAndType(const QString& name, const QStri
     }
     QImage picture = platform::loadImage(path);
     if (!picture.isNull()) {
-        pictures.insert(path, new QImage(picture), int(std::min<qsizetype>(
-                                                     picture.sizeInBytes(), kPictureCacheBytes)));
+        pictures.insert(path, new QImage(picture),
+                        int(std::min<qsizetype>(picture.sizeInBytes(), kPictureCacheBytes)));
     }
     return picture;
 }

@@ -102,8 +102,8 @@ void RpkDownloader::metaDataChanged() {
         return;
     }
     const int code = status.toInt();
-    if (code >= 300 && code < 400 && m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute)
-                                          .isValid()) {
+    if (code >= 300 && code < 400 &&
+        m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid()) {
         return;  // followed by the manager; the final answer comes next
     }
     m_hasResponse = true;

@@ -245,9 +245,9 @@ QByteArray RpkIndexArchive::encode(const EntryList& entries) {
     }
     plist_t array = plist_new_dict();
     plist_dict_set_item(array, "NS.objects", references);
-    plist_dict_set_item(
-        array, "$class",
-        plist_new_uid(writer.classUid("NSMutableArray", {"NSMutableArray", "NSArray", "NSObject"})));
+    plist_dict_set_item(array, "$class",
+                        plist_new_uid(writer.classUid("NSMutableArray",
+                                                      {"NSMutableArray", "NSArray", "NSObject"})));
     writer.set(arrayUid, array);
 
     PlistTree root(plist_new_dict());

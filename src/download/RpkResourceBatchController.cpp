@@ -33,8 +33,8 @@ RpkResourceBatchController::RpkResourceBatchController(QObject* parent)
     : RpkResourceDownloadController(parent) {}
 
 void RpkResourceBatchController::showBatchDownloadListWithType(const QString& type) {
-    showDownloadViewWithUrl(RpkServerProtocol::packListRequest(
-        RpkServerProtocol::baseAddress(), type, int(Window::kScreenWidth)));
+    showDownloadViewWithUrl(RpkServerProtocol::packListRequest(RpkServerProtocol::baseAddress(),
+                                                               type, int(Window::kScreenWidth)));
 }
 
 void RpkResourceBatchController::viewDidLoad() {

@@ -48,8 +48,8 @@ void RpkResourceDownloadController::loadView() {
     m_backgroundView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
     root->addSubview(m_backgroundView);
 
-    m_tableView = new TableView(QRectF(0, kTopBarHeight, kScreenFrame.width(),
-                                       kScreenFrame.height() - kTopBarHeight));
+    m_tableView = new TableView(
+        QRectF(0, kTopBarHeight, kScreenFrame.width(), kScreenFrame.height() - kTopBarHeight));
     m_tableView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
     m_tableView->setBackgroundColor(QColor());
     m_tableView->setDataSource(this);
@@ -133,8 +133,7 @@ TableViewCell* RpkResourceDownloadController::tableViewCellForRowAtIndexPath(
         return cell ? cell : makeDataCell();
     }
     TableViewCell* cell = tableView->dequeueReusableCellWithIdentifier(kLoadMoreCellIdentifier);
-    return cell ? cell
-                : new DLLoadMoreCell(TableViewCellStyle::Default, kLoadMoreCellIdentifier);
+    return cell ? cell : new DLLoadMoreCell(TableViewCellStyle::Default, kLoadMoreCellIdentifier);
 }
 
 void RpkResourceDownloadController::tableViewWillDisplayCellForRowAtIndexPath(
@@ -177,7 +176,8 @@ void RpkResourceDownloadController::tableViewDidSelectRowAtIndexPath(TableView* 
     if (!m_shouldLoadMore) {
         return;
     }
-    if (auto* loadMore = qobject_cast<DLLoadMoreCell*>(tableView->cellForRowAtIndexPath(indexPath))) {
+    if (auto* loadMore =
+            qobject_cast<DLLoadMoreCell*>(tableView->cellForRowAtIndexPath(indexPath))) {
         loadMore->indiView()->startAnimating();
     }
     tableView->setScrollEnabled(false);

@@ -53,14 +53,15 @@ RpkResourceInstaller::Result RpkResourceInstaller::installDownloadedItem(Downloa
         }
     } else {
         const QString name = QStringLiteral("%1.zip").arg(item.resId());
-        const std::optional<QString> typeFolder = RpkDownloadUtil::confinedDownloadsFolder(
-            item.restype());
+        const std::optional<QString> typeFolder =
+            RpkDownloadUtil::confinedDownloadsFolder(item.restype());
         if (!typeFolder || !RpkDownloadUtil::saveDataIntoFileAtPath(body, name, folder)) {
             return failed(QStringLiteral("cannot store %1").arg(name));
         }
         const QString archive = *typeFolder + QLatin1Char('/') + name;
         // Hidden (ids never start with a dot) and removed with everything in it unless kept.
-        QTemporaryDir unpacked(*typeFolder + QStringLiteral("/.%1.unpack-XXXXXX").arg(item.resId()));
+        QTemporaryDir unpacked(*typeFolder +
+                               QStringLiteral("/.%1.unpack-XXXXXX").arg(item.resId()));
         if (!unpacked.isValid()) {
             QFile::remove(archive);
             return failed(QStringLiteral("cannot make a folder to unpack %1").arg(name));

@@ -222,8 +222,9 @@ void RpkResourceListController::downloadServiceRequestDidFinishLoad(RpkDownloadS
     tableView()->reloadData();
 }
 
-void RpkResourceListController::downloadServiceRequestDidFailLoadReason(
-    RpkDownloadService* service, const QByteArray& response, const QString& reason) {
+void RpkResourceListController::downloadServiceRequestDidFailLoadReason(RpkDownloadService* service,
+                                                                        const QByteArray& response,
+                                                                        const QString& reason) {
     log(QStringLiteral("Resource download failed: %1").arg(reason));
     const std::shared_ptr<DownloadItemDO> item = service->userInfo();
     service->setUserInfo(nullptr);

@@ -32,17 +32,18 @@ int clampedInt(double value) {
 }  // namespace
 
 QString RpkServerProtocol::baseAddress() {
-    QString base = platform::BuildSetting::value("PELMORA_RESOURCE_SERVER", PELMORA_RESOURCE_SERVER);
+    QString base =
+        platform::BuildSetting::value("PELMORA_RESOURCE_SERVER", PELMORA_RESOURCE_SERVER);
     while (base.endsWith(QLatin1Char('/'))) {
         base.chop(1);
     }
     return base;
 }
 
-QString RpkServerProtocol::packListRequest(const QString& base, const QString& restype,
-                                           int width) {
-    return base + QStringLiteral("/ResManage/bat.shtml?action=getBatch&device=%1&width=%2"
-                                 "&restype=%3&lang=%4&versionCode=%5")
+QString RpkServerProtocol::packListRequest(const QString& base, const QString& restype, int width) {
+    return base + QStringLiteral(
+                      "/ResManage/bat.shtml?action=getBatch&device=%1&width=%2"
+                      "&restype=%3&lang=%4&versionCode=%5")
                       .arg(QStringLiteral("0"))
                       .arg(width)
                       .arg(encoded(restype), QStringLiteral("en"))
@@ -51,8 +52,9 @@ QString RpkServerProtocol::packListRequest(const QString& base, const QString& r
 
 QString RpkServerProtocol::resourceListRequest(const QString& base, const QString& restype,
                                                int sort, const QString& batchId) {
-    return base + QStringLiteral("/ResManage/res.shtml?action=searchRes&device=0&width=320"
-                                 "&restype=%1&sort=%2&batchId=%3")
+    return base + QStringLiteral(
+                      "/ResManage/res.shtml?action=searchRes&device=0&width=320"
+                      "&restype=%1&sort=%2&batchId=%3")
                       .arg(encoded(restype))
                       .arg(sort)
                       .arg(encoded(batchId));
@@ -127,7 +129,7 @@ std::optional<QJsonObject> RpkServerProtocol::parseAnswer(const QByteArray& body
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         platform::log(QStringLiteral("Error: list answer is not a JSON object (%1)")
                           .arg(error.error != QJsonParseError::NoError ? error.errorString()
-                                                                        : QStringLiteral("type")));
+                                                                       : QStringLiteral("type")));
         return std::nullopt;
     }
     return document.object();
@@ -159,8 +161,7 @@ QList<std::shared_ptr<DownloadBatchDO>> RpkServerProtocol::readBatches(const QJs
     return batches;
 }
 
-QList<std::shared_ptr<DownloadItemDO>> RpkServerProtocol::readResources(
-    const QJsonObject& answer) {
+QList<std::shared_ptr<DownloadItemDO>> RpkServerProtocol::readResources(const QJsonObject& answer) {
     QList<std::shared_ptr<DownloadItemDO>> items;
     const QJsonValue list = answer.value(QLatin1String("res"));
     if (!list.isArray()) {

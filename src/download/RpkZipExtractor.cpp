@@ -248,8 +248,8 @@ bool extractEntry(unzFile zip, const Entry& entry, const QString& root, qint64 m
         written += ZPOS64_T(count);
         if (written > entry.declaredSize || result.bytes + count > maxTotal) {
             unzCloseCurrentFile(zip);
-            result.error = QStringLiteral("entry \"%1\" is larger than declared")
-                               .arg(entry.name.left(80));
+            result.error =
+                QStringLiteral("entry \"%1\" is larger than declared").arg(entry.name.left(80));
             return false;
         }
         result.bytes += count;

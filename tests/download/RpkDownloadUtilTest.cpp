@@ -61,10 +61,12 @@ TEST_F(RpkDownloadUtilTest, WithoutAnIndexFileEveryTypeIsEmptyAndNoFileIsMade) {
 }
 
 TEST_F(RpkDownloadUtilTest, EntriesAreFilteredExactlyAndDuplicatesRemovedOneAtATime) {
-    ASSERT_TRUE(RpkDownloadUtil::saveDownloadedItem(item(QStringLiteral("a"), QStringLiteral("WIG"))));
+    ASSERT_TRUE(
+        RpkDownloadUtil::saveDownloadedItem(item(QStringLiteral("a"), QStringLiteral("WIG"))));
     ASSERT_TRUE(
         RpkDownloadUtil::saveDownloadedItem(item(QStringLiteral("b"), QStringLiteral("BLUSH"))));
-    ASSERT_TRUE(RpkDownloadUtil::saveDownloadedItem(item(QStringLiteral("a"), QStringLiteral("WIG"))));
+    ASSERT_TRUE(
+        RpkDownloadUtil::saveDownloadedItem(item(QStringLiteral("a"), QStringLiteral("WIG"))));
     EXPECT_TRUE(QFileInfo::exists(RpkDownloadUtil::indexFilePath()));
     EXPECT_FALSE(QFileInfo(RpkDownloadUtil::indexFilePath()).permissions() &
                  (QFileDevice::ReadOther | QFileDevice::ReadGroup));
@@ -90,7 +92,8 @@ TEST_F(RpkDownloadUtilTest, EntriesAreFilteredExactlyAndDuplicatesRemovedOneAtAT
 }
 
 TEST_F(RpkDownloadUtilTest, FailedIndexWriteIsReportedAndChangesNothing) {
-    ASSERT_TRUE(RpkDownloadUtil::saveDownloadedItem(item(QStringLiteral("a"), QStringLiteral("WIG"))));
+    ASSERT_TRUE(
+        RpkDownloadUtil::saveDownloadedItem(item(QStringLiteral("a"), QStringLiteral("WIG"))));
     const auto index = RpkDownloadUtil::getDownloadedImageList();
     // The index file's place is taken by a folder, so it cannot be replaced.
     ASSERT_TRUE(QFile::remove(RpkDownloadUtil::indexFilePath()));
@@ -138,7 +141,7 @@ TEST_F(RpkDownloadUtilTest, DataIsWrittenOnlyBeneathTheDownloadsFolder) {
     const struct {
         const char* file;
         const char* folder;
-    } refused[] = {{"a.png", "/downloads/BLUSH"}, {"../a.png", "/downloads/WIG"},
+    } refused[] = {{"a.png", "/downloads/BLUSH"},  {"../a.png", "/downloads/WIG"},
                    {"a.png", "/downloads/../WIG"}, {"a.png", "/elsewhere"},
                    {".a.png", "/downloads/WIG"},   {"a/b.png", "/downloads/WIG"}};
     for (const auto& target : refused) {
@@ -151,7 +154,8 @@ TEST_F(RpkDownloadUtilTest, DataIsWrittenOnlyBeneathTheDownloadsFolder) {
 }
 
 TEST_F(RpkDownloadUtilTest, SharedSettingReadsTheIndexOfTheCurrentSandbox) {
-    ASSERT_TRUE(RpkDownloadUtil::saveDownloadedItem(item(QStringLiteral("a"), QStringLiteral("WIG"))));
+    ASSERT_TRUE(
+        RpkDownloadUtil::saveDownloadedItem(item(QStringLiteral("a"), QStringLiteral("WIG"))));
     const QByteArray first = qgetenv("PELMORA_HOME");
     QTemporaryDir other;
     qputenv("PELMORA_HOME", other.path().toUtf8());

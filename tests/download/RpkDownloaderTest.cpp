@@ -115,7 +115,8 @@ TEST_F(RpkDownloaderTest, OnlyHttpAddressesAreFetched) {
 
 TEST_F(RpkDownloaderTest, SmallerLimitRefusesALargerBody) {
     downloader.setMaximumBodySize(100);
-    server().setAnswer(QStringLiteral("/list"), FakeResourceServer::Answer::withBody(QByteArray(101, '{')));
+    server().setAnswer(QStringLiteral("/list"),
+                       FakeResourceServer::Answer::withBody(QByteArray(101, '{')));
     fetch(QStringLiteral("/list"));
     EXPECT_EQ(recorder.failures, QStringList{RpkDownloader::kTooLargeReason});
 }
@@ -139,7 +140,8 @@ TEST_F(RpkDownloaderTest, PagesCountUpWithMoreAndRestartWithoutIt) {
 TEST_F(RpkDownloaderTest, CancelStopsWithoutCallbackAndDoesNothingWhenIdle) {
     downloader.cancel();
     EXPECT_FALSE(downloader.isLoading());
-    server().setAnswer(QStringLiteral("/slow"), FakeResourceServer::Answer::zeros(40 * 1024 * 1024));
+    server().setAnswer(QStringLiteral("/slow"),
+                       FakeResourceServer::Answer::zeros(40 * 1024 * 1024));
     downloader.requestWithUrl(server().baseUrl() + QStringLiteral("/slow"));
     ASSERT_TRUE(waitFor([this] { return !recorder.progress.isEmpty(); }));
     downloader.cancel();

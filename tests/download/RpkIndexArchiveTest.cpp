@@ -148,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
                        for (uint32_t i = 0; i < plist_array_get_size(objects); ++i) {
                            plist_t name =
                                plist_dict_get_item(plist_array_get_item(objects, i), "$classname");
-                           if (name && plist_string_val_compare(name, "EncodedDownloadImage") == 0) {
+                           if (name &&
+                               plist_string_val_compare(name, "EncodedDownloadImage") == 0) {
                                plist_set_string_val(name, "NSURL");
                            }
                        }

@@ -67,7 +67,9 @@ protected:
 
 TEST_F(RpkResourceBatchControllerTest, ListsPacksAndLoadsTheSecondPage) {
     for (int n = 1; n <= 14; ++n) {
-        server().addPack(pack(n, n == 1 ? QJsonValue("3") : n == 2 ? QJsonValue(3) : QJsonValue(4)));
+        server().addPack(pack(n, n == 1   ? QJsonValue("3")
+                                 : n == 2 ? QJsonValue(3)
+                                          : QJsonValue(4)));
     }
     RpkResourceBatchController* batch = open(12);
     EXPECT_TRUE(batch->shouldLoadMore());
@@ -104,9 +106,9 @@ TEST_F(RpkResourceBatchControllerTest, AReusedCellLosesItsBadge) {
     for (int r = 0; r < 12; ++r) {
         platform::TableViewCell* cell = row(batch, r);
         ASSERT_TRUE(cell);
-        EXPECT_EQ(cell->imageView()->viewWithTag(RpkResourceBatchController::kNewBadgeTag) !=
-                      nullptr,
-                  r % 2 == 0)
+        EXPECT_EQ(
+            cell->imageView()->viewWithTag(RpkResourceBatchController::kNewBadgeTag) != nullptr,
+            r % 2 == 0)
             << r;
     }
 }
@@ -116,8 +118,8 @@ TEST_F(RpkResourceBatchControllerTest, TappingAPackPushesItsResources) {
     RpkResourceBatchController* batch = open(1);
     testsupport::tap(row(batch, 0));
     testsupport::settle();
-    auto* list =
-        qobject_cast<RpkResourceListController*>(batch->navigationController()->topViewController());
+    auto* list = qobject_cast<RpkResourceListController*>(
+        batch->navigationController()->topViewController());
     ASSERT_TRUE(list);
     EXPECT_EQ(list->batchController(), batch);
     EXPECT_TRUE(list->requestUrl().endsWith(

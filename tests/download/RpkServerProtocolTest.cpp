@@ -60,8 +60,9 @@ TEST(RpkServerProtocolTest, PagingAndPacksAreRead) {
     const auto answer = RpkServerProtocol::parseAnswer(json(
         {{"page", "1"},
          {"totalPage", 2},
-         {"batch", QJsonArray{QJsonObject{{"batchId", 7}, {"version", "3"}, {"iconUrl", QJsonValue::Null}},
-                              QJsonObject{{"batchId", "b"}, {"version", 4}}}}}));
+         {"batch",
+          QJsonArray{QJsonObject{{"batchId", 7}, {"version", "3"}, {"iconUrl", QJsonValue::Null}},
+                     QJsonObject{{"batchId", "b"}, {"version", 4}}}}}));
     ASSERT_TRUE(answer);
     EXPECT_TRUE(RpkServerProtocol::hasMorePages(*answer));
     const auto packs = RpkServerProtocol::readBatches(*answer);

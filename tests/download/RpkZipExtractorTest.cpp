@@ -46,12 +46,12 @@ TEST_F(RpkZipExtractorTest, UnpacksFoldersAndFilesOwnerOnlyAndOverwrites) {
     const QByteArray picture = rpkfixtures::picturePng(QStringLiteral("1"), Qt::red);
     ASSERT_TRUE(QFile(target + QStringLiteral("/full.png")).open(QIODevice::WriteOnly));
     for (const auto method : {rpkfixtures::ZipMethod::Stored, rpkfixtures::ZipMethod::Deflated}) {
-        const QByteArray zip = rpkfixtures::zipArchive(
-            {{QStringLiteral("icons/"), {}},
-             {QStringLiteral("icons/small.png"), picture},
-             {QStringLiteral("full.png"), picture + picture},
-             {QStringLiteral("deep/er/empty.txt"), {}}},
-            method);
+        const QByteArray zip =
+            rpkfixtures::zipArchive({{QStringLiteral("icons/"), {}},
+                                     {QStringLiteral("icons/small.png"), picture},
+                                     {QStringLiteral("full.png"), picture + picture},
+                                     {QStringLiteral("deep/er/empty.txt"), {}}},
+                                    method);
         const RpkZipExtractor::Result result = RpkZipExtractor::unpackData(zip, target);
         ASSERT_TRUE(result.ok) << result.error.toStdString();
         EXPECT_EQ(result.files, 3);
@@ -62,7 +62,8 @@ TEST_F(RpkZipExtractorTest, UnpacksFoldersAndFilesOwnerOnlyAndOverwrites) {
         constexpr QFileDevice::Permissions kOthers =
             QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
             QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-        EXPECT_FALSE(QFileInfo(target + QStringLiteral("/icons/small.png")).permissions() & kOthers);
+        EXPECT_FALSE(QFileInfo(target + QStringLiteral("/icons/small.png")).permissions() &
+                     kOthers);
         EXPECT_FALSE(QFileInfo(target + QStringLiteral("/icons")).permissions() & kOthers);
     }
 }
@@ -100,7 +101,8 @@ TEST_P(RpkZipExtractorHostileTest, IsRefusedBeforeAnythingLeavesTheFolder) {
     after.removeIf([](const QString& p) { return p.startsWith(QLatin1String("a/b/c/d/pack/")); });
     EXPECT_EQ(after, before);
     for (const QString& entry : contents(target)) {
-        EXPECT_FALSE(QFileInfo(target + QLatin1Char('/') + entry).isSymLink()) << entry.toStdString();
+        EXPECT_FALSE(QFileInfo(target + QLatin1Char('/') + entry).isSymLink())
+            << entry.toStdString();
     }
 }
 
@@ -111,21 +113,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HostilePack{"ClimbsOut",
                     [] {
-                        return rpkfixtures::zipArchive({{QStringLiteral("ok.png"), kSome},
-                                                        {QStringLiteral("../../escape.png"), kSome}});
+                        return rpkfixtures::zipArchive(
+                            {{QStringLiteral("ok.png"), kSome},
+                             {QStringLiteral("../../escape.png"), kSome}});
                     }},
         HostilePack{"ClimbsOutInTheMiddle",
                     [] {
                         return rpkfixtures::zipArchive(
                             {{QStringLiteral("a/../../../../escape.png"), kSome}});
                     }},
-        HostilePack{"AbsoluteName",
-                    [] { return rpkfixtures::zipArchive({{QStringLiteral("/tmp/escape.png"), kSome}}); }},
-        HostilePack{"Backslashes",
-                    [] {
-                        return rpkfixtures::zipArchive(
-                            {{QStringLiteral("..\\..\\escape.png"), kSome}});
-                    }},
+        HostilePack{
+            "AbsoluteName",
+            [] {
+                return rpkfixtures::zipArchive({{QStringLiteral("/tmp/escape.png"), kSome}});
+            }},
+        HostilePack{
+            "Backslashes",
+            [] {
+                return rpkfixtures::zipArchive({{QStringLiteral("..\\..\\escape.png"), kSome}});
+            }},
         HostilePack{"SymbolicLink",
                     [] {
                         return rpkfixtures::zipArchive(
@@ -152,15 +158,14 @@ INSTANTIATE_TEST_SUITE_P(
         HostilePack{"LiesAboutItsSize",
                     [] {
                         return rpkfixtures::withDeclaredSize(
-                            rpkfixtures::zipArchive({{QStringLiteral("bomb"),
-                                                      QByteArray(8 * 1024 * 1024, 0)}}),
+                            rpkfixtures::zipArchive(
+                                {{QStringLiteral("bomb"), QByteArray(8 * 1024 * 1024, 0)}}),
                             100);
                     }},
         HostilePack{"Truncated",
                     [] {
                         const QByteArray zip = rpkfixtures::zipArchive(
-                            {{QStringLiteral("a.png"),
-                              rpkfixtures::detailedPng(1, 20000)}});
+                            {{QStringLiteral("a.png"), rpkfixtures::detailedPng(1, 20000)}});
                         return zip.left(zip.size() - 30);
                     }},
         HostilePack{"DamagedData",

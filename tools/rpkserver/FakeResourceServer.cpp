@@ -82,8 +82,8 @@ void FakeResourceServer::addPack(const Pack& pack) {
 }
 
 QString FakeResourceServer::fileUrl(const Resource& resource) const {
-    const QString extension = resource.filetype == QLatin1String("ZIP") ? QStringLiteral("zip")
-                                                                         : QStringLiteral("png");
+    const QString extension =
+        resource.filetype == QLatin1String("ZIP") ? QStringLiteral("zip") : QStringLiteral("png");
     return baseUrl() + QStringLiteral("/files/%1.%2").arg(resource.resId, extension);
 }
 
@@ -123,9 +123,9 @@ QByteArray FakeResourceServer::packListJson(const QMap<QString, QString>& query)
         member.insert(QStringLiteral("batchId"), pack.batchId);
         member.insert(QStringLiteral("batchName"), pack.batchName);
         member.insert(QStringLiteral("batchSize"), int(pack.resources.size()));
-        member.insert(QStringLiteral("iconUrl"),
-                      pack.icon.isEmpty() ? QJsonValue(QJsonValue::Null)
-                                          : QJsonValue(iconUrl(pack.batchId)));
+        member.insert(QStringLiteral("iconUrl"), pack.icon.isEmpty()
+                                                     ? QJsonValue(QJsonValue::Null)
+                                                     : QJsonValue(iconUrl(pack.batchId)));
         member.insert(QStringLiteral("releaseDate"), pack.releaseDate);
         member.insert(QStringLiteral("restype"), pack.restype);
         member.insert(QStringLiteral("version"), pack.version);

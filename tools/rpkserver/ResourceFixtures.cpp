@@ -111,11 +111,10 @@ QByteArray zipArchive(const QList<ZipEntry>& entries, ZipMethod method) {
         ok = ok &&
              zipOpenNewFileInZip4_64(zip, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
                                      zipMethod, level, 0, -MAX_WBITS, DEF_MEM_LEVEL,
-                                     Z_DEFAULT_STRATEGY, nullptr, 0, kUnixHost, 0,
-                                     0) == ZIP_OK;
-        ok = ok && (entry.data.isEmpty() ||
-                    zipWriteInFileInZip(zip, entry.data.constData(), unsigned(entry.data.size())) ==
-                        ZIP_OK);
+                                     Z_DEFAULT_STRATEGY, nullptr, 0, kUnixHost, 0, 0) == ZIP_OK;
+        ok = ok &&
+             (entry.data.isEmpty() || zipWriteInFileInZip(zip, entry.data.constData(),
+                                                          unsigned(entry.data.size())) == ZIP_OK);
         ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
     }
     ok = zipClose(zip, nullptr) == ZIP_OK && ok;

@@ -22,9 +22,9 @@ namespace {
 constexpr int kPacksPerType = 14;
 constexpr int kResourcesPerPack = 7;
 
-const QStringList kPictureTypes = {
-    QStringLiteral("BLUSH"),   QStringLiteral("WIG"),     QStringLiteral("PUPIL"),
-    QStringLiteral("EYELASH"), QStringLiteral("EYEBROW"), QStringLiteral("EYESHADOW")};
+const QStringList kPictureTypes = {QStringLiteral("BLUSH"),   QStringLiteral("WIG"),
+                                   QStringLiteral("PUPIL"),   QStringLiteral("EYELASH"),
+                                   QStringLiteral("EYEBROW"), QStringLiteral("EYESHADOW")};
 const QStringList kPackTypes = {QStringLiteral("NORMALFRAME"),  QStringLiteral("TEXTUREFRAME"),
                                 QStringLiteral("ALBUMFRAME"),   QStringLiteral("CARDSCENE"),
                                 QStringLiteral("CLASSICSCENE"), QStringLiteral("HOLIDAYSCENE"),
@@ -43,8 +43,8 @@ FakeResourceServer::Pack makePack(const QString& type, int packNumber, bool zip)
                            .arg(1 + packNumber % 12, 2, 10, QLatin1Char('0'))
                            .arg(1 + packNumber * 2, 2, 10, QLatin1Char('0'));
     pack.version = packNumber % 3 == 0 ? 3 : 2;
-    pack.icon = rpkfixtures::picturePng(QString::number(packNumber + 1), colourFor(packNumber), 63,
-                                        63);
+    pack.icon =
+        rpkfixtures::picturePng(QString::number(packNumber + 1), colourFor(packNumber), 63, 63);
     for (int i = 0; i < kResourcesPerPack; ++i) {
         FakeResourceServer::Resource resource;
         resource.resId = QStringLiteral("%1-%2").arg(pack.batchId).arg(i + 1);

@@ -55,7 +55,8 @@ RemoteImageLoader& RemoteImageLoader::shared() {
     return *instance;
 }
 
-RemoteImageLoader::RemoteImageLoader(QObject* parent) : QObject(parent), m_memory(kMemoryCacheBytes) {}
+RemoteImageLoader::RemoteImageLoader(QObject* parent)
+    : QObject(parent), m_memory(kMemoryCacheBytes) {}
 
 QString RemoteImageLoader::cacheFolder() {
     return Sandbox::cachesPath() + QStringLiteral("/ImageCache");
@@ -100,8 +101,8 @@ QImage RemoteImageLoader::fromDisk(const QString& url) {
     }
     const QImage image = decode(file.readAll());
     if (!image.isNull()) {
-        m_memory.insert(url, new QImage(image), int(std::min<qsizetype>(image.sizeInBytes(),
-                                                                         kMemoryCacheBytes)));
+        m_memory.insert(url, new QImage(image),
+                        int(std::min<qsizetype>(image.sizeInBytes(), kMemoryCacheBytes)));
     }
     return image;
 }
