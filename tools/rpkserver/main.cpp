@@ -57,10 +57,10 @@ FakeResourceServer::Pack makePack(const QString& type, int packNumber, bool zip)
             resource.filetype = QStringLiteral("ZIP");
             resource.body = rpkfixtures::zipArchive(
                 {{QStringLiteral("icon.png"), resource.icon},
-                 {QStringLiteral("full.png"), rpkfixtures::picturePng(caption, colour, 320, 480)}});
+                 {QStringLiteral("full.png"), rpkfixtures::picturePng(caption, colour, 160, 240)}});
         } else {
             resource.filetype = QStringLiteral("PNG");
-            resource.body = rpkfixtures::picturePng(caption, colour, 200, 200);
+            resource.body = rpkfixtures::picturePng(caption, colour, 120, 120);
         }
         pack.resources.append(resource);
     }
@@ -79,6 +79,8 @@ int main(int argc, char** argv) {
                       QStringLiteral("port"), QString::number(FakeResourceServer::kDefaultPort)});
     parser.process(application);
 
+    std::printf("Drawing the packs...\n");
+    std::fflush(stdout);
     FakeResourceServer server;
     for (const QString& type : kPictureTypes + kPackTypes) {
         const bool zip = kPackTypes.contains(type);
