@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+// The pack list of the download dialog; its argument is the resource type ("WIG" when none).
+const QStringList LaunchOptions::kDebugScreens = {QStringLiteral("RpkResourceBatchController")};
+
 LaunchOptions LaunchOptions::fromArguments(int argc, char** argv) {
     LaunchOptions options;
     for (int i = 1; i < argc; ++i) {
@@ -20,6 +23,14 @@ LaunchOptions LaunchOptions::fromArguments(int argc, char** argv) {
             ok = ok && port > 0 && port < 65536;
             if (ok) {
                 options.vncPort = quint16(port);
+            }
+        } else if (arg.startsWith(QLatin1String("--open="))) {
+            const QString value = arg.mid(7);
+            const QString name = value.section(QLatin1Char(':'), 0, 0);
+            ok = kDebugScreens.contains(name);
+            if (ok) {
+                options.debugScreen = name;
+                options.debugScreenArgument = value.section(QLatin1Char(':'), 1);
             }
         } else if (!arg.startsWith(QLatin1Char('-')) && options.handOverUrl.isEmpty()) {
             const QUrl url(arg, QUrl::StrictMode);
@@ -41,10 +52,13 @@ LaunchOptions LaunchOptions::fromArguments(int argc, char** argv) {
 
 void LaunchOptions::printUsage() {
     std::fputs(
-        "Usage: pelmora [--scale=N] [--vnc-port=N] [URL]\n"
+        "Usage: pelmora [--scale=N] [--vnc-port=N] [--open=SCREEN[:ARG]] [URL]\n"
         "  --scale=N     draw the 320 x 480 point screen N times its size (default 2)\n"
         "  --vnc-port=N  without a display, serve the window over VNC on 127.0.0.1:N "
         "(default 5900)\n"
+        "  --open=RpkResourceBatchController[:TYPE]\n"
+        "                open the download dialog for a resource type (default WIG), for\n"
+        "                trying it by hand\n"
         "  URL           hand a picture on the clipboard over for editing; a running Pelmora\n"
         "                gets the URL and this start ends\n",
         stdout);

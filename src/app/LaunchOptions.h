@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 struct LaunchOptions {
@@ -13,9 +14,15 @@ struct LaunchOptions {
     quint16 vncPort = 5900;
     // Empty when none was given.
     QUrl handOverUrl;
+    // A screen to open right after the start, for trying it by hand ("--open=NAME[:ARGUMENT]"),
+    // one of kDebugScreens; empty when none.
+    QString debugScreen;
+    QString debugScreenArgument;
+    static const QStringList kDebugScreens;
     QString error;
 
-    // Reads "--scale=N", "--vnc-port=N", "--help" and one URL with a scheme; the environment
+    // Reads "--scale=N", "--vnc-port=N", "--open=NAME[:ARGUMENT]", "--help" and one URL with a
+    // scheme; the environment
     // decides `headless`.
     static LaunchOptions fromArguments(int argc, char** argv);
     static void printUsage();

@@ -10,12 +10,15 @@
 #include <cstdio>
 
 #include "app/PelmoraAppDelegate.h"
+#include "download/RpkDownloadUtil.h"
+#include "download/RpkInputCheck.h"
 #include "platform/core/Application.h"
 #include "platform/core/HandOverChannel.h"
 #include "platform/core/Log.h"
 #include "platform/core/QuitOnSignals.h"
 #include "platform/core/Sandbox.h"
 #include "platform/remote/RfbServer.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -97,7 +100,22 @@ PelmoraLauncher::StartResult PelmoraLauncher::start() {
     if (!url.isEmpty()) {
         application.handleOpenURL(url);
     }
+    openDebugScreen();
     return StartResult::Launched;
+}
+
+void PelmoraLauncher::openDebugScreen() {
+    if (m_options.debugScreen == QLatin1String("RpkResourceBatchController")) {
+        const QString type = m_options.debugScreenArgument.isEmpty()
+                                 ? QStringLiteral("WIG")
+                                 : m_options.debugScreenArgument;
+        if (!RpkInputCheck::isSafeName(type)) {
+            platform::log(QStringLiteral("Ignoring --open: not a resource type: %1").arg(type));
+            return;
+        }
+        RpkDownloadUtil::showDownloadBatchViewFromControllerWithType(m_delegate->rootController(),
+                                                                     type);
+    }
 }
 
 void PelmoraLauncher::listenForHandOvers() {

@@ -43,6 +43,8 @@ private:
     bool startVncServer();
     void listenForHandOvers();
     void quitAfterFirstFrameWhenAsked();
+    // The screen of "--open=", when one was asked for.
+    void openDebugScreen();
 
     LaunchOptions m_options;
     std::unique_ptr<platform::Window> m_window;

@@ -1,0 +1,91 @@
+// RpkDownloader: one HTTP GET at a time for the resource-pack module, on the main thread's
+// QNetworkAccessManager (asynchronous; its callbacks come from the event loop, so they go on while
+// a table scrolls). The body is collected in memory; each chunk reports its progress.
+//
+// A request fails, with a reason text for the delegate, when the address is empty or not an http
+// or https address, when the answer's status is not 2xx ("Network status error!"), when the answer
+// has no Content-Length or announces or sends more than the body limit (50 MB by default, smaller
+// for list answers), when the connection fails or nothing moves for 20 seconds, or when the body
+// ends short of its Content-Length. Progress never exceeds 1 and reaches exactly 1 on the last
+// chunk of a complete body.
+//
+// `cancel` stops a running request with no callback. A new request on a busy downloader replaces
+// the running one. Destroying the downloader cancels. Callbacks may destroy the downloader.
+// Main thread only.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "download/RpkDownLoaderDelegate.h"
+#include "platform/core/DelegatePointer.h"
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+class RpkDownloader : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kTimeoutMs = 20000;
+    static constexpr qint64 kMaxDownloadBytes = 50LL * 1024 * 1024;
+    static constexpr int kPageSize = 12;
+
+    // The reason texts.
+    static constexpr QLatin1String kEmptyUrlReason{"--Requst url is empty--"};
+    static constexpr QLatin1String kRefusedUrlReason{"--Requst url is not http or https--"};
+    static constexpr QLatin1String kStatusReason{"Network status error!"};
+    static constexpr QLatin1String kNoLengthReason{"Server error: answer without Content-Length"};
+    static constexpr QLatin1String kTooLargeReason{"Server error: answer larger than allowed"};
+    static constexpr QLatin1String kShortBodyReason{"Server error: answer shorter than announced"};
+    static constexpr QLatin1String kTimeoutReason{"The request timed out."};
+
+    explicit RpkDownloader(QObject* parent = nullptr);
+    ~RpkDownloader() override;
+
+    // Not retained; a delegate that is a QObject is forgotten when destroyed.
+    RpkDownLoaderDelegate* delegate() const { return m_delegate.get(); }
+    void setDelegate(RpkDownLoaderDelegate* delegate) { m_delegate.reset(delegate); }
+
+    // The largest body accepted (announced or received); kMaxDownloadBytes by default.
+    qint64 maximumBodySize() const { return m_maximumBodySize; }
+    void setMaximumBodySize(qint64 bytes) { m_maximumBodySize = bytes; }
+
+    void requestWithUrl(const QString& address);
+    void downloadWithUrl(const QString& address) { requestWithUrl(address); }
+    // A list page: `more` asks for the page after the last one, otherwise page 1.
+    void requestPaginationWithUrlMore(const QString& address, bool more);
+    // Stops the running request; no callback follows. Nothing happens when idle.
+    void cancel();
+    // Forgets body and response; progress 0, not loading.
+    void clean();
+
+    int pageIndex() const { return m_pageIndex; }
+    int pageSize() const { return m_pageSize; }
+    bool isLoading() const { return m_isLoading; }
+    float dowloadProgress() const { return m_dowloadProgress; }
+    QByteArray receivedData() const { return m_receivedData; }
+    // The address of the last request, for tests and logs.
+    QString lastRequestUrl() const { return m_lastRequestUrl; }
+
+private:
+    static QNetworkAccessManager* sharedManager();
+    void metaDataChanged();
+    void readyRead();
+    void finished();
+    // Cancels, cleans and tells the delegate.
+    void fail(const QString& reason);
+
+    platform::DelegatePointer<RpkDownLoaderDelegate> m_delegate;
+    QPointer<QNetworkReply> m_reply;
+    QByteArray m_receivedData;
+    qint64 m_expectedLength = -1;
+    qint64 m_maximumBodySize = kMaxDownloadBytes;
+    int m_pageIndex = 0;
+    int m_pageSize = 0;
+    bool m_isLoading = false;
+    bool m_hasResponse = false;
+    float m_dowloadProgress = 0;
+    QString m_lastRequestUrl;
+};

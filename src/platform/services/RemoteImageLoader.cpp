@@ -1,0 +1,168 @@
+#include "platform/services/RemoteImageLoader.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSaveFile>
+#include <QUrl>
+
+#include "platform/core/Log.h"
+#include "platform/core/Sandbox.h"
+#include "platform/ui/ImageView.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kMemoryCacheBytes = 16 * 1024 * 1024;
+constexpr int kMaxRedirects = 5;
+const char kUrlProperty[] = "platform.remoteImageUrl";
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+bool isFetchable(const QString& text) {
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+// A picture from bytes, refusing what is too large to decode safely.
+QImage decode(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > RemoteImageLoader::kMaxImageSide ||
+        size.height() > RemoteImageLoader::kMaxImageSide) {
+        return QImage();
+    }
+    return reader.read();
+}
+
+}  // namespace
+
+RemoteImageLoader& RemoteImageLoader::shared() {
+    static QPointer<RemoteImageLoader> instance;
+    if (!instance) {
+        instance = new RemoteImageLoader(QCoreApplication::instance());
+    }
+    return *instance;
+}
+
+RemoteImageLoader::RemoteImageLoader(QObject* parent)
+    : QObject(parent), m_memory(kMemoryCacheBytes) {}
+
+QString RemoteImageLoader::cacheFolder() {
+    return Sandbox::cachesPath() + QStringLiteral("/ImageCache");
+}
+
+QString RemoteImageLoader::cacheFilePath(const QString& url) {
+    const QByteArray digest = QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha256);
+    return cacheFolder() + QLatin1Char('/') + QString::fromLatin1(digest.toHex());
+}
+
+void RemoteImageLoader::setImageWithUrl(ImageView* view, const QString& url,
+                                        const QImage& placeholder) {
+    if (!view) {
+        return;
+    }
+    view->setProperty(kUrlProperty, url);
+    if (!isFetchable(url)) {
+        view->setImage(placeholder);
+        return;
+    }
+    if (const QImage* cached = m_memory.object(url)) {
+        view->setImage(*cached);
+        return;
+    }
+    const QImage stored = fromDisk(url);
+    if (!stored.isNull()) {
+        view->setImage(stored);
+        return;
+    }
+    view->setImage(placeholder);
+    const bool running = m_waiting.contains(url);
+    m_waiting[url].append(view);
+    if (!running) {
+        fetch(url);
+    }
+}
+
+QImage RemoteImageLoader::fromDisk(const QString& url) {
+    QFile file(cacheFilePath(url));
+    if (!file.exists() || file.size() > kMaxImageBytes || !file.open(QIODevice::ReadOnly)) {
+        return QImage();
+    }
+    const QImage image = decode(file.readAll());
+    if (!image.isNull()) {
+        m_memory.insert(url, new QImage(image),
+                        int(std::min<qsizetype>(image.sizeInBytes(), kMemoryCacheBytes)));
+    }
+    return image;
+}
+
+void RemoteImageLoader::fetch(const QString& url) {
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager) {
+        manager = new QNetworkAccessManager(this);
+        manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    }
+    ++m_fetchCount;
+    QNetworkRequest request{QUrl(url, QUrl::StrictMode)};
+    request.setTransferTimeout(kTimeoutMs);
+    request.setMaximumRedirectsAllowed(kMaxRedirects);
+    QNetworkReply* reply = manager->get(request);
+    auto body = std::make_shared<QByteArray>();
+    connect(reply, &QNetworkReply::readyRead, this, [reply, body] {
+        body->append(reply->readAll());
+        if (body->size() > kMaxImageBytes) {
+            body->clear();
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, body, url] {
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        QImage image;
+        if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
+            body->append(reply->readAll());
+            if (body->size() <= kMaxImageBytes) {
+                image = decode(*body);
+            }
+        }
+        if (image.isNull()) {
+            log(QStringLiteral("Error: no picture at %1").arg(url.left(200)));
+        } else {
+            m_memory.insert(url, new QImage(image),
+                            int(std::min<qsizetype>(image.sizeInBytes(), kMemoryCacheBytes)));
+            QDir().mkpath(cacheFolder());
+            QFile::setPermissions(cacheFolder(), kOwnerOnly | QFileDevice::ExeOwner);
+            QSaveFile file(cacheFilePath(url));
+            if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerOnly) ||
+                file.write(*body) != body->size() || !file.commit()) {
+                log(QStringLiteral("Error: %1").arg(file.errorString()));
+            }
+        }
+        deliver(url, image);
+    });
+}
+
+void RemoteImageLoader::deliver(const QString& url, const QImage& image) {
+    const QList<QPointer<ImageView>> views = m_waiting.take(url);
+    if (image.isNull()) {
+        return;
+    }
+    for (const QPointer<ImageView>& view : views) {
+        if (view && view->property(kUrlProperty).toString() == url) {
+            view->setImage(image);
+        }
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,55 @@
+// RemoteImageLoader: pictures given by URL for image views, with a memory cache and a disk cache
+// (Caches/ImageCache, one owner-only file per URL, named by the URL's SHA-256), standing in for the
+// phone's web-image loader. `setImageWithUrl` shows the placeholder at once and the picture when it
+// is known: from memory, from the disk cache, or once fetched. A view that was given another URL
+// in the meantime (a reused table cell) keeps the newer one. Loads of one URL are shared.
+//
+// Only http and https URLs are fetched; other text keeps the placeholder. A download must answer
+// 2xx within 20 seconds of silence and stay within kMaxImageBytes; it is decoded with a size limit
+// and only a picture that decodes is cached. Main thread only.
+#pragma once
+
+#include <QCache>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+namespace platform {
+
+class ImageView;
+
+class RemoteImageLoader : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qint64 kMaxImageBytes = 2 * 1024 * 1024;
+    static constexpr int kMaxImageSide = 4096;
+    static constexpr int kTimeoutMs = 20000;
+
+    // The single loader, made on first use; it lives with the application object.
+    static RemoteImageLoader& shared();
+
+    void setImageWithUrl(ImageView* view, const QString& url, const QImage& placeholder);
+
+    // The disk cache folder of the current sandbox, and the file a URL is kept in.
+    static QString cacheFolder();
+    static QString cacheFilePath(const QString& url);
+    // Forgets the memory cache (the disk cache stays).
+    void clearMemoryCache() { m_memory.clear(); }
+    // How many network fetches were started, for tests of the caches.
+    int fetchCount() const { return m_fetchCount; }
+
+private:
+    explicit RemoteImageLoader(QObject* parent);
+    void fetch(const QString& url);
+    void deliver(const QString& url, const QImage& image);
+    QImage fromDisk(const QString& url);
+
+    QCache<QString, QImage> m_memory;
+    QHash<QString, QList<QPointer<ImageView>>> m_waiting;
+    int m_fetchCount = 0;
+};
+
+}  // namespace platform
