@@ -5,7 +5,10 @@
 #include <exception>
 
 #include "album/home/HomeController.h"
+#include "factory/editor/FacUndoService.h"
+#include "factory/editor/FactoryViewController.h"
 #include "platform/core/Application.h"
+#include "platform/core/ClassRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/services/AnalyticsClient.h"
@@ -141,6 +144,12 @@ bool PelmoraAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariant
         cache.setHintViewController(new PubHintViewController(this));
     }
 
+    // Step files of an edit that ended without clearing them (a crash, a hand-over answered)
+    // are full copies of photos: none may outlive the launch after.
+    FacUndoService::removeOrphanStepFiles();
+    platform::ClassRegistry::registerClass<FactoryViewController>(
+        QStringLiteral("FactoryViewController"));
+
     auto* home = new HomeController;
     m_rootController = new platform::NavigationController(home, this);
     Pst::currentHelper().setRootViewController(m_rootController);
@@ -181,7 +190,9 @@ void PelmoraAppDelegate::applicationWillTerminate() {
             platform::log(QStringLiteral("Error: the quick-edit photo could not be saved"));
         }
     }
-    // The editor's undo history is cleared by the editor itself, which comes later.
+    if (const std::shared_ptr<FacUndoService> history = factory->pubUndoService()) {
+        history->clear();
+    }
 }
 
 bool PelmoraAppDelegate::passwordCheck(platform::ViewController* controller) {
@@ -346,9 +357,16 @@ bool PelmoraAppDelegate::applicationHandleOpenURL(const QUrl& url) {
 }
 
 bool PelmoraAppDelegate::openEditorForHandOver(const std::shared_ptr<COImage>& photo) {
-    Q_UNUSED(photo);
-    // The editor screen is not part of the application yet: the caller gets its answer now
-    // rather than waiting for an edit that cannot start.
-    platform::log(QStringLiteral("Not available yet: FactoryViewController"));
-    return false;
+    if (!m_rootController) {
+        platform::log(QStringLiteral("Error: no screen to open the editor over"));
+        return false;
+    }
+    auto* editor = new FactoryViewController;
+    editor->setImage(photo);
+    CallFromUrlUtil::setCalledDisplayedController(editor);
+    auto* navigation = new platform::NavigationController(editor);
+    navigation->setNavigationBarHidden(false);
+    CallFromUrlUtil::dismissChildModalController(m_rootController->presentedViewController());
+    m_rootController->presentModalViewControllerAnimated(navigation, false);
+    return true;
 }
