@@ -43,6 +43,9 @@ int runBenchmarks(int argc, char** argv, const BenchSetup& setup) {
         BenchReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         reporter.printRatio(*setup.ratio);
+        for (const BenchReporter::RatioLine& line : setup.moreRatios) {
+            reporter.printRatio(line);
+        }
     } else {
         benchmark::RunSpecifiedBenchmarks();
     }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "support/BenchReporter.h"
 
@@ -21,6 +22,8 @@ struct BenchSetup {
     // Printed after the benchmarks; without it the usual reporter runs, so --benchmark_format
     // keeps working.
     std::optional<BenchReporter::RatioLine> ratio{};
+    // Further lines printed after it, for programs that measure several paths.
+    std::vector<BenchReporter::RatioLine> moreRatios{};
 };
 
 // Runs the registered benchmarks with argc/argv's flags; closes the shared database connection

@@ -12,8 +12,8 @@
 //
 // A step that cannot be written leaves the counters (and the steps redo can reach) as they were;
 // a step that cannot be read leaves the photo and currentStep as they were. Step files are full
-// copies of photos (some from locked albums): removeOrphanStepFiles() deletes the ones no live
-// history owns, and runs at start-up.
+// copies of photos (some from locked albums), owner-only: removeOrphanStepFiles(), called at
+// start-up, deletes the ones no live history owns.
 //
 // Always held by std::shared_ptr (create()); the history does not keep its photo alive. Main
 // thread only: undo and redo decode on a worker while the caller waits in a nested event loop.
