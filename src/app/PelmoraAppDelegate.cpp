@@ -9,8 +9,11 @@
 #include "album/edit/AlbumEditScreens.h"
 #include "album/edit/PubEntranceViewController.h"
 #include "album/home/HomeController.h"
+#include "factory/editor/FacUndoService.h"
+#include "factory/editor/FactoryViewController.h"
 #include "platform/core/Application.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/ClassRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/services/AnalyticsClient.h"
@@ -151,6 +154,12 @@ bool PelmoraAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariant
 
     // The album screens the home screen opens by class name.
     AlbumEditScreens::registerClasses();
+    // Step files of an edit that ended without clearing them (a crash, a hand-over answered)
+    // are full copies of photos: none may outlive the launch after.
+    FacUndoService::removeOrphanStepFiles();
+    platform::ClassRegistry::registerClass<FactoryViewController>(
+        QStringLiteral("FactoryViewController"));
+
     auto* home = new HomeController;
     m_rootController = new platform::NavigationController(home, this);
     Pst::currentHelper().setRootViewController(m_rootController);
@@ -227,7 +236,9 @@ void PelmoraAppDelegate::applicationWillTerminate() {
             platform::log(QStringLiteral("Error: the quick-edit photo could not be saved"));
         }
     }
-    // The editor's undo history is cleared by the editor itself, which comes later.
+    if (const std::shared_ptr<FacUndoService> history = factory->pubUndoService()) {
+        history->clear();
+    }
 }
 
 bool PelmoraAppDelegate::passwordCheck(platform::ViewController* controller) {
@@ -392,9 +403,16 @@ bool PelmoraAppDelegate::applicationHandleOpenURL(const QUrl& url) {
 }
 
 bool PelmoraAppDelegate::openEditorForHandOver(const std::shared_ptr<COImage>& photo) {
-    Q_UNUSED(photo);
-    // The editor screen is not part of the application yet: the caller gets its answer now
-    // rather than waiting for an edit that cannot start.
-    platform::log(QStringLiteral("Not available yet: FactoryViewController"));
-    return false;
+    if (!m_rootController) {
+        platform::log(QStringLiteral("Error: no screen to open the editor over"));
+        return false;
+    }
+    auto* editor = new FactoryViewController;
+    editor->setImage(photo);
+    CallFromUrlUtil::setCalledDisplayedController(editor);
+    auto* navigation = new platform::NavigationController(editor);
+    navigation->setNavigationBarHidden(false);
+    CallFromUrlUtil::dismissChildModalController(m_rootController->presentedViewController());
+    m_rootController->presentModalViewControllerAnimated(navigation, false);
+    return true;
 }

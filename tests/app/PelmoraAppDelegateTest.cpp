@@ -1,16 +1,22 @@
 #include "app/PelmoraAppDelegate.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
 
 #include <stdexcept>
 
 #include <gtest/gtest.h>
 
 #include "album/home/HomeController.h"
+#include "factory/editor/FacUndoService.h"
+#include "factory/editor/FactoryViewController.h"
 #include "platform/core/Application.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Sandbox.h"
 #include "platform/services/AnalyticsClient.h"
 #include "platform/services/OfferWallClient.h"
 #include "platform/ui/ImageView.h"
@@ -18,9 +24,11 @@
 #include "platform/ui/View.h"
 #include "share/Pst.h"
 #include "shell/handover/CallFromUrlUtil.h"
+#include "shell/image/COImage.h"
 #include "shell/lock/SecurityViewController.h"
 #include "shell/storage/PubDBService.h"
 #include "shell/storage/PubDataObjectCache.h"
+#include "shell/storage/PubFactoryDO.h"
 #include "shell/storage/PubSettingDO.h"
 #include "shell/storage/RuntimeStatusDO.h"
 #include "support/LogCapture.h"
@@ -300,6 +308,99 @@ TEST_F(PelmoraAppDelegateTest, TerminateClearsTheBadge) {
     platform::Application::sharedApplication().setApplicationIconBadgeNumber(5);
     m_delegate->applicationWillTerminate();
     EXPECT_EQ(platform::Application::sharedApplication().applicationIconBadgeNumber(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class PelmoraAppDelegateEditorTest : public PelmoraAppDelegateTest {
+protected:
+    void SetUp() override {
+        PelmoraAppDelegateTest::SetUp();
+        platform::Application::sharedApplication().registerSchemeHandler(
+            QStringLiteral("caller"), [this](const QUrl& url) {
+                m_answers.append(url.toString());
+                return true;
+            });
+    }
+    void TearDown() override {
+        platform::Application::sharedApplication().unregisterSchemeHandler(
+            QStringLiteral("caller"));
+        QGuiApplication::clipboard()->clear();
+        PelmoraAppDelegateTest::TearDown();
+    }
+    static QImage picture(QRgb colour) {
+        QImage image(80, 60, QImage::Format_RGB32);
+        image.fill(colour);
+        return image;
+    }
+    // The editor the hand-over presented over the home screen, or nullptr.
+    FactoryViewController* handedOverEditor() const {
+        auto* shown = qobject_cast<platform::NavigationController*>(
+            m_delegate->rootController()->presentedViewController());
+        return shown ? qobject_cast<FactoryViewController*>(shown->topViewController()) : nullptr;
+    }
+
+    QStringList m_answers;
+};
+
+TEST_F(PelmoraAppDelegateEditorTest, HandOverEditAnswersSaveWithTheEditAndCancelWithNothing) {
+    constexpr QRgb kHanded = qRgb(20, 140, 60);
+    constexpr QRgb kEdited = qRgb(210, 40, 40);
+    launch();
+    for (const bool save : {true, false}) {
+        SCOPED_TRACE(save ? "Save" : "Back");
+        m_answers.clear();
+        QGuiApplication::clipboard()->setImage(picture(kHanded));
+        ASSERT_TRUE(
+            m_delegate->applicationHandleOpenURL(QUrl(QStringLiteral("pelmora:caller:op"))));
+        testsupport::settle();
+        const QPointer<FactoryViewController> editor = handedOverEditor();
+        ASSERT_FALSE(editor.isNull());
+        EXPECT_FALSE(editor->exportButton()->isEnabled());
+        EXPECT_TRUE(m_answers.isEmpty());
+        // The edit's steps live apart from the user's own.
+        EXPECT_TRUE(QFileInfo::exists(QDir(platform::Sandbox::documentsPath())
+                                          .filePath("CalledUrlUndoRedo/nameUndoModifyImage0.jpg")));
+
+        // A tool applied a change.
+        editor->image()->setImageHaveChanged(true);
+        editor->image()->setModifyImage(picture(kEdited));
+        platform::NotificationCenter::defaultCenter().postNotificationName(
+            QStringLiteral("NOTIFICATION_ENABLE_FACHOME_SAVEBTN"));
+        testsupport::tap(save ? editor->saveButton() : editor->backButton());
+        testsupport::settle();
+
+        EXPECT_EQ(m_answers, QStringList{save ? QStringLiteral("caller:DornvaleNew:SAVE")
+                                              : QStringLiteral("caller:DornvaleNew:CANCEL")});
+        EXPECT_TRUE(editor.isNull());
+        EXPECT_EQ(m_delegate->rootController()->presentedViewController(), nullptr);
+        EXPECT_FALSE(CallFromUrlUtil::isCalledFromOtherApp());
+        const QImage answered = QGuiApplication::clipboard()->image();
+        ASSERT_FALSE(answered.isNull());
+        EXPECT_EQ(answered.pixel(answered.width() / 2, answered.height() / 2),
+                  save ? kEdited : kHanded);
+    }
+}
+
+TEST_F(PelmoraAppDelegateEditorTest, UndoStepsGoAtStartUpAndAtTermination) {
+    const QDir documents(platform::Sandbox::documentsPath());
+    QFile orphan(documents.filePath(QStringLiteral("nameUndoModifyImage3.jpg")));
+    ASSERT_TRUE(orphan.open(QIODevice::WriteOnly));
+    orphan.close();
+    launch();
+    EXPECT_FALSE(orphan.exists());
+
+    QGuiApplication::clipboard()->setImage(picture(qRgb(20, 140, 60)));
+    ASSERT_TRUE(m_delegate->applicationHandleOpenURL(QUrl(QStringLiteral("pelmora:caller:op"))));
+    testsupport::settle();
+    const std::shared_ptr<FacUndoService> history = cache().factoryDO()->pubUndoService();
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->currentStep(), 0);
+    m_delegate->applicationWillTerminate();
+    EXPECT_EQ(history->maxFileIndex(), -1);
+    EXPECT_FALSE(QFileInfo::exists(history->docPathFromString("nameUndoModifyImage0.jpg")));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "MaskPainter.h"
 #include "PanelPainter.h"
 #include "PicturePainter.h"
+#include "ShadowPainter.h"
 #include "TexturePainter.h"
 #include "WordmarkPainter.h"
 
@@ -35,6 +36,7 @@ std::map<QString, std::unique_ptr<ArtPainter>> makePainters() {
     painters[QStringLiteral("mask")] = std::make_unique<MaskPainter>();
     painters[QStringLiteral("panel")] = std::make_unique<PanelPainter>();
     painters[QStringLiteral("picture")] = std::make_unique<PicturePainter>();
+    painters[QStringLiteral("shadow")] = std::make_unique<ShadowPainter>();
     painters[QStringLiteral("texture")] = std::make_unique<TexturePainter>();
     painters[QStringLiteral("wordmark")] = std::make_unique<WordmarkPainter>();
     return painters;

@@ -15,7 +15,7 @@ QList<ArtPainter::Option> ButtonPainter::options() const {
         {QStringLiteral("shape"),
          OptionType::Choice,
          {QStringLiteral("round"), QStringLiteral("pill"), QStringLiteral("tab"),
-          QStringLiteral("none")}},
+          QStringLiteral("none"), QStringLiteral("tile")}},
         {QStringLiteral("glyph"), OptionType::Glyph},
         {QStringLiteral("caption"), OptionType::Text},
         {QStringLiteral("tint"), OptionType::Colour},
@@ -59,6 +59,8 @@ void ButtonPainter::paint(QPainter& p, const ArtItem& item, ArtState state) cons
         paintTab(p, item, state);
     } else if (shape == QLatin1String("none")) {
         paintBare(p, item, state);
+    } else if (shape == QLatin1String("tile")) {
+        paintTile(p, item, state);
     } else {
         const qreal d = std::min(item.size.width(), item.size.height()) * 0.92;
         const QPointF centre(item.size.width() / 2, item.size.height() / 2 - d * 0.02);
@@ -162,4 +164,46 @@ void ButtonPainter::paintBare(QPainter& p, const ArtItem& item, ArtState state) 
         ink = WoodPalette::goldLight;
     }
     Effects::glyph(p, mark(item, glyphBox), ink, false);
+}
+
+void ButtonPainter::paintTile(QPainter& p, const ArtItem& item, ArtState state) const {
+    const bool pressed = state == ArtState::Pressed;
+    const qreal w = item.size.width();
+    const qreal h = item.size.height();
+    const QRectF face(2, 1.5, w - 4, h - 4.5);
+    const qreal radius = std::min(face.width(), face.height()) * 0.2;
+    QPainterPath shape;
+    shape.addRoundedRect(face, radius, radius);
+    const QColor tint = item.colour(QStringLiteral("tint"), WoodPalette::walnut);
+
+    Effects::shadow(p, shape, {0, pressed ? 0.6 : 1.6}, pressed ? 0.8 : 1.8,
+                    QColor(20, 8, 0, pressed ? 110 : 150));
+    const QImage wood = Textures::wood(item.size, Effects::scaleOf(p), item.seed(), tint,
+                                       Textures::Grain::Horizontal);
+    Effects::fillWithImage(p, shape, wood, QRectF(QPointF(0, 0), item.size));
+    QLinearGradient light(face.topLeft(), face.bottomLeft());
+    light.setColorAt(0, QColor(255, 236, 200, pressed ? 15 : 75));
+    light.setColorAt(0.55, QColor(255, 255, 255, 0));
+    light.setColorAt(1, QColor(0, 0, 0, pressed ? 90 : 55));
+    p.fillPath(shape, light);
+    if (pressed) {
+        // Held: sunk into the panel under a warm glow.
+        Effects::innerShadow(p, shape, {0, 1.8}, 2.4, QColor(20, 8, 0, 170));
+        QRadialGradient glow(face.center(), std::max(w, h) * 0.6);
+        glow.setColorAt(0, QColor(255, 206, 120, 70));
+        glow.setColorAt(1, QColor(255, 190, 90, 0));
+        p.fillPath(shape, glow);
+    } else {
+        p.save();
+        p.setClipRect(QRectF(face.left(), face.top(), face.width(), face.height() / 2));
+        p.strokePath(shape.translated(0, 0.8), QPen(QColor(255, 240, 210, 110), 1.0));
+        p.restore();
+    }
+    p.strokePath(shape, QPen(QColor(35, 18, 6, 210), 0.9));
+    const QPainterPath m = mark(item, face.adjusted(face.width() * 0.25, face.height() * 0.2,
+                                                    -face.width() * 0.25, -face.height() * 0.3));
+    if (!m.isEmpty()) {
+        Effects::glyph(p, m.translated(0, pressed ? 0.6 : 0),
+                       item.colour(QStringLiteral("ink"), WoodPalette::ivory), pressed);
+    }
 }

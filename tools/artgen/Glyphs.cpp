@@ -168,8 +168,359 @@ QPainterPath pencil(QPointF tip, qreal angle, qreal length) {
     return t.map(path);
 }
 
+QPainterPath mirrored(const QPainterPath& path) {
+    QTransform t;
+    t.translate(24, 0);
+    t.scale(-1, 1);
+    return t.map(path);
+}
+
+QPainterPath scaledAbout(const QPainterPath& path, QPointF centre, qreal factor) {
+    QTransform t;
+    t.translate(centre.x(), centre.y());
+    t.scale(factor, factor);
+    t.translate(-centre.x(), -centre.y());
+    return t.map(path);
+}
+
+QPainterPath strokedPath(const std::function<void(QPainterPath&)>& draw, qreal width = kStroke) {
+    QPainterPath path;
+    draw(path);
+    return stroke(path, width);
+}
+
+QPainterPath filledPath(const std::function<void(QPainterPath&)>& draw) {
+    QPainterPath path;
+    draw(path);
+    path.closeSubpath();
+    return path;
+}
+
+// An almond eye outline with its iris; the iris keeps a glint.
+QPainterPath eye() {
+    const QPainterPath lids = strokedPath([](QPainterPath& p) {
+        p.moveTo(2.5, 12);
+        p.quadTo(12, 3, 21.5, 12);
+        p.quadTo(12, 21, 2.5, 12);
+    });
+    return join({lids, circle({12, 12}, 3.8)}).subtracted(circle({13.3, 10.7}, 1.1));
+}
+
+QPainterPath undoArrow() {
+    const QPainterPath bow = strokedPath([](QPainterPath& p) {
+        p.moveTo(18.5, 18.5);
+        p.cubicTo(20, 11, 14.5, 7, 7, 9.2);
+    });
+    return join({bow, arrowHead({6.4, 9.5}, {-1, 0.2}, 3.6)});
+}
+
+QPainterPath face() {
+    QPainterPath oval;
+    oval.addEllipse(QRectF(5, 3, 14, 18));
+    return join({stroke(oval), circle({9.5, 10.5}, 1.25), circle({14.5, 10.5}, 1.25),
+                 strokedPath(
+                     [](QPainterPath& p) {
+                         p.moveTo(9, 15.2);
+                         p.quadTo(12, 17.6, 15, 15.2);
+                     },
+                     1.6)});
+}
+
+// A head of long hair: the mass of hair falls past the cheeks, the fringe sweeps across the
+// brow, and the face's chin line shows between.
+QPainterPath hair() {
+    const QPainterPath mane = filledPath([](QPainterPath& p) {
+        p.moveTo(3, 21.5);
+        p.cubicTo(1.5, 11, 5.5, 2.5, 12, 2.5);
+        p.cubicTo(18.5, 2.5, 22.5, 11, 21, 21.5);
+        p.lineTo(17.4, 21.5);
+        p.cubicTo(18, 16, 17.8, 12.5, 16.6, 10.4);
+        p.cubicTo(13.5, 10.6, 10, 9.4, 8.6, 7.6);
+        p.cubicTo(7.4, 9.6, 6.5, 11, 6.9, 13.5);
+        p.cubicTo(6.2, 16.5, 6.3, 19, 6.8, 21.5);
+    });
+    const QPainterPath chin = strokedPath(
+        [](QPainterPath& p) {
+            p.moveTo(7.6, 13.6);
+            p.cubicTo(8, 17.6, 10, 19.6, 12, 19.6);
+            p.cubicTo(14, 19.6, 16, 17.6, 16.4, 13.6);
+        },
+        1.5);
+    return join({mane, chin});
+}
+
+QPainterPath drop(QPointF tip, qreal height) {
+    const qreal r = height * 0.34;
+    const QPointF c(tip.x(), tip.y() + height - r);
+    QPainterPath path;
+    path.moveTo(tip);
+    path.cubicTo(tip.x() - r * 0.4, tip.y() + height * 0.3, c.x() - r, c.y() - r * 0.5, c.x() - r,
+                 c.y());
+    path.arcTo(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), 180, 180);
+    path.cubicTo(c.x() + r, c.y() - r * 0.5, tip.x() + r * 0.4, tip.y() + height * 0.3, tip.x(),
+                 tip.y());
+    path.closeSubpath();
+    return path;
+}
+
 const std::map<QString, std::function<QPainterPath()>>& table() {
     static const std::map<QString, std::function<QPainterPath()>> glyphs = {
+        {QStringLiteral("blush"),
+         [] {
+             QPainterPath oval;
+             oval.addEllipse(QRectF(4.5, 3, 15, 18));
+             return join({stroke(oval, 1.8), circle({8.6, 14.3}, 2.4), circle({15.4, 14.3}, 2.4),
+                          line({{8, 9.5}, {10.5, 9.5}}, 1.5), line({{13.5, 9.5}, {16, 9.5}}, 1.5)});
+         }},
+        {QStringLiteral("brow"),
+         [] {
+             const QPainterPath brow = filledPath([](QPainterPath& p) {
+                 p.moveTo(2.5, 14);
+                 p.cubicTo(6.5, 7.5, 14, 5.5, 21.5, 9.5);
+                 p.cubicTo(15, 8.8, 9, 10.5, 3.5, 15.8);
+             });
+             return join({brow, stroke(brow, 0.8),
+                          strokedPath(
+                              [](QPainterPath& p) {
+                                  p.moveTo(6, 19.5);
+                                  p.quadTo(12, 15, 18, 19.5);
+                              },
+                              1.5)});
+         }},
+        {QStringLiteral("caret"),
+         [] {
+             QPainterPath tri;
+             tri.addPolygon(QPolygonF({QPointF(3, 6), QPointF(21, 6), QPointF(12, 19)}));
+             tri.closeSubpath();
+             return stroke(tri, 2.4).united(tri);
+         }},
+        {QStringLiteral("check"),
+         [] {
+             return line({{4.5, 12.5}, {9.8, 17.8}, {19.5, 6.2}}, 2.9);
+         }},
+        {QStringLiteral("compare"),
+         [] {
+             return join({outline({3, 5, 18, 14}, 2), roundRect({4, 6, 8, 12}, 1),
+                          line({{12, 2.5}, {12, 21.5}}, 1.8)});
+         }},
+        {QStringLiteral("crop"),
+         [] {
+             return join({line({{7, 2.5}, {7, 17}, {21.5, 17}}, 2.4),
+                          line({{2.5, 7}, {17, 7}, {17, 21.5}}, 2.4)});
+         }},
+        {QStringLiteral("doodle"),
+         [] {
+             return join(
+                 {pencil({6, 15.5}, -45, 14), strokedPath(
+                                                  [](QPainterPath& p) {
+                                                      p.moveTo(3, 21);
+                                                      p.cubicTo(6, 17.5, 8.5, 23.5, 12, 20.5);
+                                                      p.cubicTo(14.5, 18.5, 17, 20, 20, 20.8);
+                                                  },
+                                                  1.5)});
+         }},
+        {QStringLiteral("drop"),
+         [] {
+             return drop({12, 2.5}, 19).subtracted(circle({9, 15.5}, 1.4));
+         }},
+        {QStringLiteral("export"),
+         [] {
+             return join({line({{10, 5}, {5, 5}, {5, 19}, {19, 19}, {19, 14}}),
+                          line({{10.5, 13.5}, {19, 5}}),
+                          line({{13.5, 4.8}, {19.2, 4.8}, {19.2, 10.5}})});
+         }},
+        {QStringLiteral("eye"), eye},
+        {QStringLiteral("eyeplus"),
+         [] {
+             return join({scaledAbout(eye(), {10, 14}, 0.8), line({{19, 2.5}, {19, 9.5}}, 2.2),
+                          line({{15.5, 6}, {22.5, 6}}, 2.2)});
+         }},
+        {QStringLiteral("eyeshadow"),
+         [] {
+             const QPainterPath shade = filledPath([](QPainterPath& p) {
+                 p.moveTo(2.5, 13);
+                 p.quadTo(12, 1.5, 21.5, 13);
+                 p.quadTo(12, 6.5, 2.5, 13);
+             });
+             const QPainterPath lower = strokedPath(
+                 [](QPainterPath& p) {
+                     p.moveTo(3.5, 13.5);
+                     p.quadTo(12, 22, 20.5, 13.5);
+                 },
+                 1.6);
+             return join({shade, lower, circle({12, 14.3}, 3)});
+         }},
+        {QStringLiteral("face"), face},
+        {QStringLiteral("facelift"),
+         [] {
+             const QPainterPath jaw = strokedPath([](QPainterPath& p) {
+                 p.moveTo(8, 3.5);
+                 p.cubicTo(5.5, 8, 6, 16, 12, 20.5);
+                 p.cubicTo(18, 16, 18.5, 8, 16, 3.5);
+             });
+             return join({jaw, line({{1.5, 13}, {4.5, 13}}, 1.6), arrowHead({5, 13}, {1, 0}, 2.2),
+                          line({{22.5, 13}, {19.5, 13}}, 1.6), arrowHead({19, 13}, {-1, 0}, 2.2)});
+         }},
+        {QStringLiteral("frame"),
+         [] {
+             return join({outline({2.5, 2.5, 19, 19}, 1.5, 2.2), outline({7, 7, 10, 10}, 0.5, 1.4),
+                          line({{3.5, 3.5}, {7, 7}}, 1.2), line({{20.5, 3.5}, {17, 7}}, 1.2),
+                          line({{3.5, 20.5}, {7, 17}}, 1.2), line({{20.5, 20.5}, {17, 17}}, 1.2)});
+         }},
+        {QStringLiteral("hair"), hair},
+        {QStringLiteral("hairdye"),
+         [] {
+             QPainterPath teeth;
+             for (int i = 0; i < 6; ++i) {
+                 teeth.addRoundedRect(QRectF(3.2 + i * 2.4, 7.5, 1.3, 7), 0.6, 0.6);
+             }
+             return join({roundRect({2.5, 4, 15, 4}, 1.4), teeth,
+                          drop({18.5, 11}, 11).subtracted(circle({17.2, 18.4}, 0.9))});
+         }},
+        {QStringLiteral("lash"),
+         [] {
+             const QPainterPath lid = strokedPath(
+                 [](QPainterPath& p) {
+                     p.moveTo(3, 15);
+                     p.quadTo(12, 6, 21, 15);
+                 },
+                 2.3);
+             QPainterPath lashes;
+             const QPointF roots[] = {{6, 11.8}, {9, 10.2}, {12, 9.7}, {15, 10.2}, {18, 11.8}};
+             const QPointF tips[] = {{3.5, 7.5}, {7.5, 5}, {12, 4}, {16.5, 5}, {20.5, 7.5}};
+             for (int i = 0; i < 5; ++i) {
+                 lashes = lashes.united(line({roots[i], tips[i]}, 1.5));
+             }
+             return join({lid, lashes,
+                          strokedPath(
+                              [](QPainterPath& p) {
+                                  p.moveTo(6, 17.5);
+                                  p.quadTo(12, 21, 18, 17.5);
+                              },
+                              1.2)});
+         }},
+        {QStringLiteral("lips"),
+         [] {
+             const QPainterPath mouth = filledPath([](QPainterPath& p) {
+                 p.moveTo(2.5, 12);
+                 p.cubicTo(6, 6.5, 9, 7, 12, 9.2);
+                 p.cubicTo(15, 7, 18, 6.5, 21.5, 12);
+                 p.cubicTo(17, 19, 7, 19, 2.5, 12);
+             });
+             return mouth.subtracted(strokedPath(
+                 [](QPainterPath& p) {
+                     p.moveTo(4, 12.2);
+                     p.quadTo(12, 14, 20, 12.2);
+                 },
+                 1.2));
+         }},
+        {QStringLiteral("mosaic"),
+         [] {
+             QPainterPath tiles;
+             for (int r = 0; r < 3; ++r) {
+                 for (int c = 0; c < 3; ++c) {
+                     const qreal inset = (r + c) % 2 == 0 ? 0 : 0.9;
+                     tiles.addRoundedRect(QRectF(3 + c * 6.3 + inset, 3 + r * 6.3 + inset,
+                                                 5.3 - 2 * inset, 5.3 - 2 * inset),
+                                          0.8, 0.8);
+                 }
+             }
+             return tiles;
+         }},
+        {QStringLiteral("palette"),
+         [] {
+             const QPainterPath board = filledPath([](QPainterPath& p) {
+                 p.moveTo(12, 3);
+                 p.cubicTo(17.5, 3, 21.5, 6.8, 21.5, 11.5);
+                 p.cubicTo(21.5, 15, 18.5, 15.5, 16.8, 15.5);
+                 p.cubicTo(15, 15.5, 14.2, 17, 15, 18.4);
+                 p.cubicTo(16, 20.3, 14.5, 21.5, 12, 21.5);
+                 p.cubicTo(6.5, 21.5, 2.5, 17.3, 2.5, 12);
+                 p.cubicTo(2.5, 7, 6.5, 3, 12, 3);
+             });
+             return board.subtracted(join({circle({7.3, 12.5}, 1.7), circle({9, 7.6}, 1.7),
+                                           circle({14, 6.9}, 1.7), circle({17.8, 10.3}, 1.7)}));
+         }},
+        {QStringLiteral("pupil"),
+         [] {
+             return join({ring({12, 12}, 8.4, 1.8), circle({12, 12}, 4.6)})
+                 .subtracted(circle({13.7, 10.3}, 1.4));
+         }},
+        {QStringLiteral("question"),
+         [] {
+             return join({strokedPath(
+                              [](QPainterPath& p) {
+                                  p.moveTo(8, 8.5);
+                                  p.cubicTo(8, 4, 16, 4, 16, 8.5);
+                                  p.cubicTo(16, 12, 12, 11.8, 12, 15.2);
+                              },
+                              2.6),
+                          circle({12, 19.5}, 1.6)});
+         }},
+        {QStringLiteral("redo"), [] { return mirrored(undoArrow()); }},
+        {QStringLiteral("reset"), [] { return mirrored(rotateArrow()); }},
+        {QStringLiteral("save"),
+         [] {
+             return join({line({{4, 14}, {4, 20}, {20, 20}, {20, 14}}), line({{12, 3.5}, {12, 14}}),
+                          arrowHead({12, 15}, {0, 1}, 4)});
+         }},
+        {QStringLiteral("sparkles"),
+         [] {
+             return join({sparkle({11, 10}, 7.5), sparkle({19, 17.5}, 3), sparkle({5, 19}, 2.4)});
+         }},
+        {QStringLiteral("spot"),
+         [] {
+             return join({ring({12, 12}, 6.2, 1.8), circle({12, 12}, 2.2),
+                          line({{12, 1.8}, {12, 4.2}}, 1.8), line({{12, 19.8}, {12, 22.2}}, 1.8),
+                          line({{1.8, 12}, {4.2, 12}}, 1.8), line({{19.8, 12}, {22.2, 12}}, 1.8)});
+         }},
+        {QStringLiteral("sun"),
+         [] {
+             QPainterPath rays;
+             for (int i = 0; i < 8; ++i) {
+                 const qreal a = i * std::numbers::pi / 4;
+                 rays = rays.united(line({{12 + 6.8 * std::cos(a), 12 + 6.8 * std::sin(a)},
+                                          {12 + 9.6 * std::cos(a), 12 + 9.6 * std::sin(a)}},
+                                         2.0));
+             }
+             return join({circle({12, 12}, 4.4), rays});
+         }},
+        {QStringLiteral("swatches"),
+         [] {
+             return join(
+                 {ring({9, 9.2}, 5, 1.8), ring({15, 9.2}, 5, 1.8), ring({12, 14.6}, 5, 1.8)});
+         }},
+        {QStringLiteral("text"),
+         [] {
+             return join({roundRect({4, 3.5, 16, 3.4}, 1), roundRect({10.3, 3.5, 3.4, 16.5}, 1),
+                          roundRect({8, 18.5, 8, 2.4}, 1)});
+         }},
+        {QStringLiteral("undo"), undoArrow},
+        {QStringLiteral("wave"),
+         [] {
+             QPainterPath waves;
+             for (const qreal y : {6.5, 12.0, 17.5}) {
+                 waves = waves.united(strokedPath(
+                     [y](QPainterPath& p) {
+                         p.moveTo(2.5, y);
+                         p.cubicTo(5.5, y - 4, 8.5, y + 4, 12, y);
+                         p.cubicTo(15.5, y - 4, 18.5, y + 4, 21.5, y);
+                     },
+                     1.9));
+             }
+             return waves;
+         }},
+        {QStringLiteral("wig"),
+         [] {
+             const QPainterPath curls =
+                 join({circle({7, 8.5}, 4.2), circle({12, 6}, 4.6), circle({17, 8.5}, 4.2),
+                       circle({5, 13.5}, 3.4), circle({19, 13.5}, 3.4), circle({5.5, 18.5}, 2.8),
+                       circle({18.5, 18.5}, 2.8)});
+             QPainterPath faceOval;
+             faceOval.addEllipse(QRectF(8, 9, 8, 12));
+             return curls.subtracted(faceOval).united(
+                 strokedPath([](QPainterPath& p) { p.addEllipse(QRectF(8, 9, 8, 12)); }, 1.2));
+         }},
         {QStringLiteral("album"),
          [] {
              return join({outline({5, 3, 15, 18}, 2), line({{8.5, 3.5}, {8.5, 20.5}}, 1.6),
@@ -189,10 +540,6 @@ const std::map<QString, std::function<QPainterPath()>>& table() {
              top.lineTo(16, 7.5);
              return join({outline({3, 7.5, 18, 12.5}, 2.5), stroke(top), ring({12, 13.6}, 3.4),
                           circle({17.4, 10.4}, 0.9)});
-         }},
-        {QStringLiteral("check"),
-         [] {
-             return line({{4.5, 12.5}, {9.5, 17.5}, {19.5, 6.5}}, 2.8);
          }},
         {QStringLiteral("collage"),
          [] {

@@ -11,6 +11,7 @@
 #include "album/store/AlbumFolderDO.h"
 #include "album/store/AlbumPhotoDO.h"
 #include "album/store/AlbumService.h"
+#include "factory/editor/FactoryViewController.h"
 #include "platform/core/Application.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/ClassRegistry.h"
@@ -413,6 +414,9 @@ void HomeController::gotoFactoryWithImag(const std::shared_ptr<COImage>& image) 
     ViewController* editor = makeScreen(kEditorScreen);
     if (!editor) {
         return;
+    }
+    if (auto* factory = qobject_cast<FactoryViewController*>(editor)) {
+        factory->setImage(image);
     }
     if (NavigationController* navigation = navigationController()) {
         navigation->pushViewControllerAnimated(editor, true);

@@ -57,6 +57,10 @@ void AnalyticsClient::logErrorMessageException(const QString& identifier, const 
     append({QStringLiteral("error"), identifier, message, exception});
 }
 
+void AnalyticsClient::logEvent(const QString& event) {
+    append({QStringLiteral("event"), event});
+}
+
 void AnalyticsClient::append(const QStringList& fields) {
     QStringList line{QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)};
     for (const QString& field : fields) {

@@ -19,6 +19,8 @@ public:
     bool isSessionStarted() const;
     void logErrorMessageException(const QString& identifier, const QString& message,
                                   const QString& exception);
+    // A named event, such as the screen the user opened.
+    void logEvent(const QString& event);
 
     static QString logFilePath();
 

@@ -10,6 +10,7 @@
 #include "album/home/AlbumItemPage.h"
 #include "album/store/AlbumService.h"
 #include "app/PelmoraAppDelegate.h"
+#include "factory/editor/FactoryViewController.h"
 #include "platform/core/Application.h"
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/NotificationCenter.h"
@@ -350,6 +351,30 @@ TEST_F(HomeControllerTest, ButtonsOpenTheirScreensOnceTheyExist) {
         PubPresentModalMng::sharedPubPresentModalMng().removeCurController();
         testsupport::settle();
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HomeControllerTest, QuickEditHandsThePhotoToTheEditor) {
+    ClassRegistry::registerClass<FactoryViewController>(QStringLiteral("FactoryViewController"));
+    ASSERT_TRUE(AlbumService().importTempPhoto(picture()));
+    showHome();
+    testsupport::answerAlertLater(0);  // continue the earlier edit
+    testsupport::tap(home->quickEditButton());
+    testsupport::settle();
+
+    auto* editor = qobject_cast<FactoryViewController*>(navigation->topViewController());
+    ASSERT_NE(editor, nullptr);
+    const auto editing =
+        PubDataObjectCache::sharedPubDataObjectCache().factoryDO()->currentEditingCOImage();
+    ASSERT_NE(editing, nullptr);
+    EXPECT_EQ(editor->image(), editing);
+    EXPECT_EQ(editor->previewImageView()->image(), editing->previewImage());
+    EXPECT_TRUE(editor->saveButton()->isEnabled());  // a temporary photo
+    window()->setRootViewController(nullptr);
+    delete navigation;
 }
 
 }  // namespace

@@ -1,0 +1,51 @@
+#include "factory/editor/FacToolRegistry.h"
+
+#include <QHash>
+
+#include "platform/core/Log.h"
+
+namespace {
+
+template <class T>
+FacToolRegistry::Factory make() {
+    return [] { return new T; };
+}
+
+// The tool screens built so far, one line per tool:
+//     {QStringLiteral("FacRotateViewController"), make<FacRotateViewController>()},
+QHash<QString, FacToolRegistry::Factory> builtInTools() {
+    return {};
+}
+
+QHash<QString, FacToolRegistry::Factory>& registry() {
+    static QHash<QString, FacToolRegistry::Factory> table = builtInTools();
+    return table;
+}
+
+}  // namespace
+
+void FacToolRegistry::add(const QString& name, Factory factory) {
+    if (name.isEmpty() || !factory) {
+        platform::log(
+            QStringLiteral("Error: a tool screen needs a name and a factory (%1)").arg(name));
+        return;
+    }
+    registry().insert(name, std::move(factory));
+}
+
+void FacToolRegistry::remove(const QString& name) {
+    registry().remove(name);
+}
+
+FacToolRegistry::Factory FacToolRegistry::factory(const QString& name) {
+    return registry().value(name);
+}
+
+bool FacToolRegistry::contains(const QString& name) {
+    return registry().contains(name);
+}
+
+FactorySubViewController* FacToolRegistry::create(const QString& name) {
+    const Factory factory = registry().value(name);
+    return factory ? factory() : nullptr;
+}
