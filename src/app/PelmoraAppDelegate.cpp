@@ -6,6 +6,7 @@
 
 #include "album/home/HomeController.h"
 #include "platform/core/Application.h"
+#include "platform/core/ClassRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/services/AnalyticsClient.h"
@@ -20,6 +21,9 @@
 #include "shell/handover/CallFromUrlUtil.h"
 #include "shell/image/COImage.h"
 #include "shell/lock/SecurityViewController.h"
+#include "shell/notices/RateMeUtility.h"
+#include "shell/notices/UpdateUtility.h"
+#include "shell/settings/PubSettingController.h"
 #include "shell/storage/PubDBService.h"
 #include "shell/storage/PubDataObjectCache.h"
 #include "shell/storage/PubFactoryDO.h"
@@ -141,6 +145,8 @@ bool PelmoraAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariant
         cache.setHintViewController(new PubHintViewController(this));
     }
 
+    platform::ClassRegistry::registerClass<PubSettingController>(
+        QStringLiteral("PubSettingController"));
     auto* home = new HomeController;
     m_rootController = new platform::NavigationController(home, this);
     Pst::currentHelper().setRootViewController(m_rootController);
@@ -156,7 +162,9 @@ bool PelmoraAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariant
         platform::LocationManager::kLocationAccuracyNearestTenMeters);
     m_locationManager->startUpdatingLocation();
 
-    // The rating prompt and the maker's notices come with their own screens.
+    RateMeUtility::initAndCheckRate(
+        platform::BuildSetting::value("PELMORA_STORE_APP_ID", PELMORA_STORE_APP_ID));
+    UpdateUtility::initAndCheckUpdateWithUpdateURLWithRootController(QString(), m_rootController);
     platform::OfferWallClient::sharedClient().connectWithAppIdWithSecretKey(
         platform::BuildSetting::value("PELMORA_OFFER_WALL_APP_ID", PELMORA_OFFER_WALL_APP_ID),
         platform::BuildSetting::value("PELMORA_OFFER_WALL_SECRET_KEY",
