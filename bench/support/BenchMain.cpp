@@ -30,6 +30,8 @@ int runBenchmarks(int argc, char** argv, const BenchSetup& setup) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir sandbox;
     qputenv("PELMORA_HOME", sandbox.path().toUtf8());
+    // A launch asks the maker's notice server; benchmarks keep that on this machine.
+    qputenv("PELMORA_NOTICE_SERVER_URL", "http://127.0.0.1:1");
     const std::unique_ptr<QCoreApplication> app = makeApplication(setup.application, argc, argv);
     if (setup.prepare) {
         if (const QString failure = setup.prepare(sandbox.path()); !failure.isEmpty()) {

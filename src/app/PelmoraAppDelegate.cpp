@@ -30,6 +30,9 @@
 #include "shell/image/COImage.h"
 #include "shell/lock/SecurityViewController.h"
 #include "shell/storage/BaseMgrService.h"
+#include "shell/notices/RateMeUtility.h"
+#include "shell/notices/UpdateUtility.h"
+#include "shell/settings/PubSettingController.h"
 #include "shell/storage/PubDBService.h"
 #include "shell/storage/PubDataObjectCache.h"
 #include "shell/storage/PubFactoryDO.h"
@@ -159,6 +162,8 @@ bool PelmoraAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariant
     FacUndoService::removeOrphanStepFiles();
     platform::ClassRegistry::registerClass<FactoryViewController>(
         QStringLiteral("FactoryViewController"));
+    platform::ClassRegistry::registerClass<PubSettingController>(
+        QStringLiteral("PubSettingController"));
 
     auto* home = new HomeController;
     m_rootController = new platform::NavigationController(home, this);
@@ -181,7 +186,9 @@ bool PelmoraAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariant
     PubEntranceViewController::setLocationSource(
         [locations] { return locations ? locations->location() : std::nullopt; });
 
-    // The rating prompt and the maker's notices come with their own screens.
+    RateMeUtility::initAndCheckRate(
+        platform::BuildSetting::value("PELMORA_STORE_APP_ID", PELMORA_STORE_APP_ID));
+    UpdateUtility::initAndCheckUpdateWithUpdateURLWithRootController(QString(), m_rootController);
     platform::OfferWallClient::sharedClient().connectWithAppIdWithSecretKey(
         platform::BuildSetting::value("PELMORA_OFFER_WALL_APP_ID", PELMORA_OFFER_WALL_APP_ID),
         platform::BuildSetting::value("PELMORA_OFFER_WALL_SECRET_KEY",

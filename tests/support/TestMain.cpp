@@ -7,6 +7,12 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // The maker's servers: no test reaches the built-in addresses. A test that needs one runs
+    // a fake on 127.0.0.1 and points the setting at it; the rest find a closed local port.
+    qputenv("PELMORA_NOTICE_SERVER_URL", "http://127.0.0.1:1");
+    qputenv("PELMORA_AD_SERVICE_URL", "http://127.0.0.1:1");
+    qputenv("PELMORA_FREE_APP_LIST_URL", "http://127.0.0.1:1/?c=list");
+    qputenv("PELMORA_RECOMMEND_APP_URL", "http://127.0.0.1:1/?c=app");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

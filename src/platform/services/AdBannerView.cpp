@@ -1,0 +1,109 @@
+#include "platform/services/AdBannerView.h"
+
+#include <QTimer>
+
+#include "platform/core/Bundle.h"
+#include "platform/ui/ImageLoader.h"
+#include "platform/ui/ImageView.h"
+
+namespace platform {
+namespace {
+
+// The house banner's pictures in the package's common folder, and where they go.
+const QRectF kIconFrame(6, 5, 40, 40);
+const QRectF kTitleFrame(56, 12, 250, 26);
+
+QImage housePicture(const QString& name) {
+    const QString path = Bundle::main().pathForResource(
+        QStringLiteral("AdBanner/") + name, QStringLiteral("png"), QStringLiteral("common"));
+    return path.isEmpty() ? QImage() : loadImage(path);
+}
+
+}  // namespace
+
+View* AdBannerView::makeHouseBanner() {
+    const QImage background = housePicture(QStringLiteral("house_bg"));
+    const QImage icon = housePicture(QStringLiteral("house_icon"));
+    const QImage title = housePicture(QStringLiteral("house_title"));
+    if (background.isNull() || icon.isNull() || title.isNull()) {
+        return nullptr;
+    }
+    auto* banner = new ImageView(background, this);
+    banner->setFrame(QRectF(QPointF(0, 0), kBannerSize));
+    auto* iconView = new ImageView(kIconFrame);
+    iconView->setImage(icon);
+    banner->addSubview(iconView);
+    auto* titleView = new ImageView(kTitleFrame);
+    titleView->setContentMode(ContentMode::ScaleAspectFit);
+    titleView->setImage(title);
+    banner->addSubview(titleView);
+    return banner;
+}
+
+AdBannerView::AdBannerView(QObject* parent) : View(QRectF(QPointF(0, 0), kBannerSize), parent) {}
+
+AdBannerView* AdBannerView::requestAdBannerViewWithDelegate(AdBannerViewDelegate* delegate) {
+    auto* banner = new AdBannerView;
+    banner->setDelegate(delegate);
+    QTimer::singleShot(0, banner, [banner] { banner->requestAd(); });
+    return banner;
+}
+
+QSizeF AdBannerView::actualAdSize() const {
+    return m_content ? m_content->bounds().size() : kBannerSize;
+}
+
+void AdBannerView::requestAd() {
+    const QPointer<AdBannerView> self(this);
+    AdBannerViewDelegate* d = delegate();
+    if (!d) {
+        return;
+    }
+    m_configuration = d->adBannerConfiguration(this);
+    if (!self) {
+        return;
+    }
+    if (m_configuration->applicationKey.isEmpty()) {
+        if ((d = delegate())) {
+            d->adBannerViewAdsAreOff(this);
+        }
+        return;
+    }
+    if ((d = delegate())) {
+        d->adBannerViewDidReceiveConfig(this);
+        if (!self) {
+            return;
+        }
+    }
+    View* ad = makeHouseBanner();
+    if (!ad) {
+        if ((d = delegate())) {
+            d->adBannerViewDidFailToReceiveAd(this);
+        }
+        return;
+    }
+    replaceBannerContentWithView(ad);
+    if ((d = delegate())) {
+        d->adBannerViewDidReceiveAd(this);
+    }
+}
+
+void AdBannerView::replaceBannerContentWithView(View* view) {
+    if (m_content == view) {
+        return;
+    }
+    if (m_content) {
+        m_content->removeFromSuperview();
+        m_content->deleteLater();
+    }
+    m_content = view;
+    if (view) {
+        if (!view->parent()) {
+            view->setParent(this);
+        }
+        view->setFrame(QRectF(QPointF(0, 0), view->bounds().size()));
+        addSubview(view);
+    }
+}
+
+}  // namespace platform

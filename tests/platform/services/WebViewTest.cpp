@@ -1,0 +1,65 @@
+#include "platform/services/WebView.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "support/FakeMakerServer.h"
+#include "support/PlatformTest.h"
+
+using platform::WebView;
+
+namespace {
+
+class RecordingWebDelegate : public platform::WebViewDelegate {
+public:
+    void webViewDidStartLoad(WebView*) override { events << QStringLiteral("start"); }
+    void webViewDidFinishLoad(WebView*) override { events << QStringLiteral("finish"); }
+    void webViewDidFailLoadWithError(WebView*, const QString&) override {
+        events << QStringLiteral("fail");
+    }
+    QStringList events;
+};
+
+struct LoadCase {
+    const char* name;
+    const char* path;  // on the fake server, or a whole address when it holds ":"
+    QStringList events;
+    bool shown;
+};
+
+class WebViewTest : public testsupport::UiTest, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(WebViewTest, LoadsOnlySmallWebPages) {
+    testsupport::FakeMakerServer server;
+    testsupport::FakeMakerServer::Answer small;
+    small.body = "<p>Hello <a href=\"/next\">next</a></p>";
+    small.contentType = "text/html";
+    server.answer("/small", {}, small);
+    testsupport::FakeMakerServer::Answer large = small;
+    large.body.assign(WebView::kMaxPageBytes + 1, 'x');
+    server.answer("/large", {}, large);
+
+    WebView view(QRectF(0, 0, 320, 400));
+    RecordingWebDelegate delegate;
+    view.setDelegate(&delegate);
+    const QString path = QString::fromLatin1(GetParam().path);
+    view.loadRequest(QUrl(path.contains(QLatin1Char(':')) ? path : server.baseUrl() + path));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return delegate.events.size() == GetParam().events.size(); }, 10000));
+    QTest::qWait(0);
+    EXPECT_EQ(delegate.events, GetParam().events);
+    EXPECT_EQ(view.pageText().contains(QStringLiteral("Hello")), GetParam().shown);
+    EXPECT_EQ(!view.rectForLink(QStringLiteral("/next")).isEmpty(), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, WebViewTest,
+    ::testing::Values(LoadCase{"SmallPage", "/small", {"start", "finish"}, true},
+                      LoadCase{"TooLarge", "/large", {"start", "fail"}, false},
+                      LoadCase{"Missing", "/missing", {"start", "fail"}, false},
+                      LoadCase{"LocalFileRefused", "file:///etc/hostname", {"fail"}, false},
+                      LoadCase{"ScriptRefused", "javascript:alert(1)", {"fail"}, false}),
+    [](const ::testing::TestParamInfo<LoadCase>& info) { return info.param.name; });
+
+}  // namespace

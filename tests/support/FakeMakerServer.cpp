@@ -1,0 +1,77 @@
+#include "support/FakeMakerServer.h"
+
+#include <httplib.h>
+
+namespace testsupport {
+
+FakeMakerServer::FakeMakerServer() : m_server(std::make_unique<httplib::Server>()) {
+    m_server->set_read_timeout(5, 0);
+    m_server->set_write_timeout(5, 0);
+    m_server->set_payload_max_length(64 * 1024);
+    // One request a connection: stopping never waits for an idle keep-alive connection.
+    m_server->set_keep_alive_max_count(1);
+    m_server->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+        Request seen;
+        seen.path = request.path;
+        for (const auto& [name, value] : request.params) {
+            seen.params[name] = value;
+        }
+        seen.target = request.target;
+        const std::string command =
+            request.has_param("c") ? request.get_param_value("c") : std::string();
+        const std::lock_guard lock(m_mutex);
+        m_requests.push_back(seen);
+        auto it = m_answers.find({request.path, command});
+        if (it == m_answers.end()) {
+            it = m_answers.find({request.path, std::string()});
+        }
+        if (it == m_answers.end()) {
+            response.status = 404;
+            return;
+        }
+        response.status = it->second.status;
+        response.set_content(it->second.body, it->second.contentType.c_str());
+    });
+    m_port = m_server->bind_to_any_port("127.0.0.1");
+    if (m_port > 0) {
+        m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    }
+}
+
+FakeMakerServer::~FakeMakerServer() {
+    m_server->stop();
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+}
+
+QString FakeMakerServer::baseUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+void FakeMakerServer::answer(const std::string& path, const std::string& command, Answer answer) {
+    const std::lock_guard lock(m_mutex);
+    m_answers[{path, command}] = std::move(answer);
+}
+
+std::vector<FakeMakerServer::Request> FakeMakerServer::requests() const {
+    const std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+int FakeMakerServer::requestCount(const std::string& path, const std::string& command) const {
+    const std::lock_guard lock(m_mutex);
+    int count = 0;
+    for (const Request& request : m_requests) {
+        if (request.path != path) {
+            continue;
+        }
+        const auto c = request.params.find("c");
+        if (command.empty() || (c != request.params.end() && c->second == command)) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+}  // namespace testsupport

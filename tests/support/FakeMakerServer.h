@@ -1,0 +1,59 @@
+// A fake of the maker's servers for tests: a real HTTP server (cpp-httplib) on 127.0.0.1 at a
+// free port, on a thread of its own, that answers GET requests with the answers a test set and
+// records every request (path, decoded parameters, raw target). Unset paths answer 404.
+// Requests are answered on the server's thread; set answers before the application asks.
+#pragma once
+
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+namespace testsupport {
+
+class FakeMakerServer {
+public:
+    struct Answer {
+        int status = 200;
+        std::string body;
+        std::string contentType = "application/json";
+    };
+    struct Request {
+        std::string path;
+        std::map<std::string, std::string> params;
+        std::string target;  // as sent, still percent-encoded
+    };
+
+    FakeMakerServer();
+    ~FakeMakerServer();
+    FakeMakerServer(const FakeMakerServer&) = delete;
+    FakeMakerServer& operator=(const FakeMakerServer&) = delete;
+
+    bool isListening() const { return m_port > 0; }
+    // "http://127.0.0.1:<port>".
+    QString baseUrl() const;
+
+    // Answers GETs of `path` whose "c" parameter is `command` (any "c" when empty).
+    void answer(const std::string& path, const std::string& command, Answer answer);
+    std::vector<Request> requests() const;
+    // Requests of `path` with that "c" parameter (any when empty).
+    int requestCount(const std::string& path, const std::string& command = {}) const;
+
+private:
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_thread;
+    int m_port = 0;
+    mutable std::mutex m_mutex;
+    std::map<std::pair<std::string, std::string>, Answer> m_answers;
+    std::vector<Request> m_requests;
+};
+
+}  // namespace testsupport
