@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "d2d/server/D2DFileCache.h"
 #include "d2d/server/D2DRouting.h"
 #include "d2d/server/D2DServer.h"
 #include "d2d/server/D2DServerSettings.h"
@@ -92,11 +93,13 @@ bool asksTheDelegate(const QByteArray& path) {
 }  // namespace
 
 D2DConnection::D2DConnection(qintptr descriptor, quint64 id, int workerIndex,
-                             std::shared_ptr<const D2DServerSettings> settings, QObject* parent)
+                             std::shared_ptr<const D2DServerSettings> settings,
+                             D2DFileCache* fileCache, QObject* parent)
     : QObject(parent),
       m_id(id),
       m_workerIndex(workerIndex),
       m_settings(std::move(settings)),
+      m_fileCache(fileCache),
       m_socket(new QTcpSocket(this)),
       m_idle(new QTimer(this)),
       m_reader({"GET", "HEAD", "POST"}, m_settings->maxBodyLength) {
@@ -261,6 +264,11 @@ void D2DConnection::onHead() {
         }
         return true;
     });
+    // The request may go on: a client that waits for leave to send its body gets it now.
+    if (m_head.version == "HTTP/1.1" &&
+        m_head.header("Expect").compare("100-continue", Qt::CaseInsensitive) == 0) {
+        m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+    }
 }
 
 void D2DConnection::onBody(const QByteArray& chunk) {
@@ -473,6 +481,14 @@ void D2DConnection::send(const HttpResponse& response) {
             writeHead(response.status, {}, 0, headers);
             break;
         case HttpResponse::Kind::File: {
+            if (const auto cached = m_fileCache->contents(response.filePath)) {
+                writeHead(200, HttpResponse::contentTypeForPath(response.filePath), cached->size(),
+                          headers);
+                if (withBody) {
+                    m_socket->write(*cached);  // shared with the cache, not copied
+                }
+                break;
+            }
             auto file = std::make_unique<QFile>(response.filePath);
             if (!file->open(QIODevice::ReadOnly)) {
                 send(HttpResponse::none());

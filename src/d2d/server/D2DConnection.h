@@ -28,13 +28,16 @@ class QTcpSocket;
 class QTemporaryFile;
 class QTimer;
 class D2DServer;
+class D2DFileCache;
 struct D2DServerSettings;
 
 class D2DConnection : public QObject {
     Q_OBJECT
 public:
+    // `fileCache` belongs to the worker thread and outlives the connection.
     D2DConnection(qintptr descriptor, quint64 id, int workerIndex,
-                  std::shared_ptr<const D2DServerSettings> settings, QObject* parent = nullptr);
+                  std::shared_ptr<const D2DServerSettings> settings, D2DFileCache* fileCache,
+                  QObject* parent = nullptr);
     ~D2DConnection() override;
 
     quint64 id() const { return m_id; }
@@ -76,6 +79,7 @@ private:
     quint64 m_id;
     int m_workerIndex;
     std::shared_ptr<const D2DServerSettings> m_settings;
+    D2DFileCache* m_fileCache;
     QTcpSocket* m_socket;
     QTimer* m_idle;
     QHostAddress m_peerAddress;

@@ -21,6 +21,12 @@ bool D2DMultipartReader::processDataChunk(const QByteArray& chunk) {
 }
 
 bool D2DMultipartReader::readHeader() {
+    // The bounds count the header's own bytes, so a body fails the same way however it is cut.
+    const auto fail = [this] {
+        m_state = State::Failed;
+        m_pending.clear();
+        return false;
+    };
     qsizetype start = 0;
     for (;;) {
         const qsizetype end = m_pending.indexOf("\r\n", start);
@@ -29,12 +35,15 @@ bool D2DMultipartReader::readHeader() {
         }
         const QByteArray line = m_pending.mid(start, end - start);
         start = end + 2;
+        m_headerBytes += line.size() + 2;
+        if (m_headerBytes > kMaxHeaderBytes) {
+            return fail();
+        }
         if (m_lines.isEmpty()) {
             const QByteArray boundary = line.mid(2);
             if (!line.startsWith("--") || boundary.isEmpty() ||
                 boundary.size() > kMaxBoundaryLength) {
-                m_state = State::Failed;
-                return false;
+                return fail();
             }
             m_delimiter = "\r\n--" + boundary;
             m_lines.append(line);
@@ -46,15 +55,15 @@ bool D2DMultipartReader::readHeader() {
             return readContent();
         }
         if (m_lines.size() > kMaxHeaderLines) {
-            m_state = State::Failed;
-            return false;
+            return fail();
         }
         m_lines.append(line);
     }
     m_pending.remove(0, start);
-    if (m_pending.size() > kMaxHeaderBytes) {
-        m_state = State::Failed;
-        return false;
+    // A CR at the end may be half of the next line break.
+    const qsizetype partial = m_pending.endsWith('\r') ? m_pending.size() - 1 : m_pending.size();
+    if (m_headerBytes + partial > kMaxHeaderBytes) {
+        return fail();
     }
     return true;
 }

@@ -51,4 +51,5 @@ private:
     QByteArray m_pending;
     QList<QByteArray> m_lines;
     QByteArray m_delimiter;  // "\r\n--" + boundary
+    qsizetype m_headerBytes = 0;
 };

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "d2d/server/D2DFileCache.h"
 #include "platform/http/HttpResponse.h"
 
 class D2DConnection;
@@ -25,9 +26,11 @@ public:
     void deliver(quint64 id, const std::optional<platform::HttpResponse>& answer);
     // Closes every connection (before the thread ends).
     void closeAll();
+    D2DFileCache& fileCache() { return m_fileCache; }
 
 private:
     int m_index;
     std::shared_ptr<const D2DServerSettings> m_settings;
     QHash<quint64, QPointer<D2DConnection>> m_connections;
+    D2DFileCache m_fileCache;
 };

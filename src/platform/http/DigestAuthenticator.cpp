@@ -187,8 +187,11 @@ DigestAuthenticator::Verdict DigestAuthenticator::check(const QByteArray& author
     if (state == NonceState::Expired) {
         return Verdict::Stale;  // right password, old nonce: not a failure
     }
-    const std::lock_guard lock(m_mutex);
-    m_failures.remove(client.toString());
+    if (m_failingClients.load(std::memory_order_relaxed) > 0) {  // the usual case takes no lock
+        const std::lock_guard lock(m_mutex);
+        m_failures.remove(client.toString());
+        m_failingClients = int(m_failures.size());
+    }
     return Verdict::Accepted;
 }
 
@@ -198,9 +201,13 @@ void DigestAuthenticator::countFailure(const QHostAddress& client) {
         m_failures.clear();  // bounded: forget old clients rather than grow
     }
     ++m_failures[client.toString()];
+    m_failingClients = int(m_failures.size());
 }
 
 std::chrono::milliseconds DigestAuthenticator::refusalDelay(const QHostAddress& client) const {
+    if (m_failingClients.load(std::memory_order_relaxed) == 0) {
+        return std::chrono::milliseconds(0);
+    }
     const std::lock_guard lock(m_mutex);
     const int failures = m_failures.value(client.toString());
     if (failures < kFreeFailures) {

@@ -15,6 +15,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 
@@ -64,6 +65,7 @@ private:
     QByteArray m_key;
     mutable std::mutex m_mutex;
     QHash<QString, int> m_failures;
+    std::atomic<int> m_failingClients{0};  // m_failures.size(), read without the lock
 };
 
 }  // namespace platform

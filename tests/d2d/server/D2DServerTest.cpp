@@ -197,6 +197,10 @@ INSTANTIATE_TEST_SUITE_P(
                    413, true},
         ReaderCase{"UnauthenticatedUploadIsRefusedUnwritten",
                    post("/album/photo/upload/3", multipartBody("JPEGDATA")), 401, true},
+        ReaderCase{"RefusedUploadIsAnsweredBeforeItsBodyIsSent",
+                   "POST /album/photo/upload/3 HTTP/1.1\r\nContent-Length: 9000000\r\n"
+                   "Expect: 100-continue\r\n\r\n",
+                   401, true},
         ReaderCase{"WrongPasswordIsRefused",
                    post("/album/photo/upload/3", multipartBody("JPEGDATA"),
                         "Authorization: Digest username=\"album\", realm=\"Pelmora\", "
