@@ -14,6 +14,7 @@
 #include "d2d/server/D2DServerSettings.h"
 #include "d2d/server/D2DServerWorker.h"
 #include "d2d/store/D2DFileService.h"
+#include "platform/core/Application.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
@@ -188,10 +189,15 @@ bool D2DServer::start(QString* error) {
         m_netService->setDelegate(this);
         m_netService->publish();
     }
+    // The device must not lock while peers and browsers are served.
+    platform::Application::sharedApplication().setIdleTimerDisabled(true);
     return true;
 }
 
 void D2DServer::stop() {
+    if (isRunning()) {
+        platform::Application::sharedApplication().setIdleTimerDisabled(false);
+    }
     if (m_netService) {
         m_netService->setDelegate(nullptr);
         m_netService->stop();
