@@ -1,0 +1,564 @@
+#include "d2d/server/D2DConnection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTcpSocket>
+#include <QTemporaryFile>
+#include <QTimer>
+
+#include <filesystem>
+#include <system_error>
+
+#include "d2d/server/D2DFileCache.h"
+#include "d2d/server/D2DRouting.h"
+#include "d2d/server/D2DServer.h"
+#include "d2d/server/D2DServerSettings.h"
+#include "d2d/store/D2DUserInfoDO.h"
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+
+using platform::HttpResponse;
+
+namespace {
+
+// Socket bytes read ahead of the request being served; beyond it the kernel holds the client.
+constexpr qint64 kReadAhead = 65536;
+// Files up to this size are sent in one piece; larger ones are streamed.
+constexpr qint64 kWholeFileLimit = qint64(1) << 20;
+constexpr qint64 kStreamPiece = 256 * 1024;
+
+bool pathHolds(const QByteArray& path, const char* text) {
+    return path.contains(text);
+}
+
+// Steps of the router that ask the delegate, in order. std::nullopt: none of them answered.
+std::optional<HttpResponse> routeOnMain(D2DServer& server, const platform::HttpRequestHead& head,
+                                        const QVariantMap& parameters,
+                                        const D2DConnectionInfo& info) {
+    D2DServerDelegate* delegate = server.d2dDelegate();
+    const QByteArray path = head.path();
+    if (delegate && path == "/") {
+        if (auto answer = delegate->responseForWebServerRoot()) {
+            return answer;
+        }
+    }
+    if (delegate && path == "/album/album_files/rss.xml") {
+        if (auto answer = delegate->responseForAlbumRSS()) {
+            return answer;
+        }
+    }
+    if (pathHolds(path, "/album/photo/upload/")) {
+        const auto album = D2DRouting::lastPathComponentInteger(path);
+        if (!album) {
+            return HttpResponse::none();
+        }
+        return HttpResponse::redirect("/album/ye_mian/photo.html?aid=" +
+                                      QByteArray::number(*album));
+    }
+    if (delegate && pathHolds(path, "/photo_files/Media/")) {
+        const QByteArray rest = path.mid(path.lastIndexOf("/photo_files/Media/") + 19);
+        const QList<QByteArray> pieces = rest.split('/');
+        const QByteArray last = pieces.last();
+        const QVariantMap photo{
+            {QStringLiteral("p"), pieces.first().toInt()},
+            {QStringLiteral("s"),
+             last.left(last.indexOf('.') < 0 ? last.size() : last.indexOf('.')).toInt()},
+        };
+        if (auto answer = delegate->responseForPhotoForConnection(photo, info)) {
+            return answer;
+        }
+    }
+    const int album = parameters.value(QStringLiteral("aid")).toString().toInt();
+    if (delegate && pathHolds(path, "/photo_files/rss.xml")) {
+        if (auto answer = delegate->responseForPhotoRSS(album)) {
+            return answer;
+        }
+    }
+    if (delegate && pathHolds(path, "/album/ye_mian/photo.html")) {
+        if (auto answer = delegate->responseForPhotoHtmlForConnection(album, info)) {
+            return answer;
+        }
+    }
+    return std::nullopt;
+}
+
+bool asksTheDelegate(const QByteArray& path) {
+    return path == "/" || path == "/album/album_files/rss.xml" ||
+           pathHolds(path, "/album/photo/upload/") || pathHolds(path, "/photo_files/Media/") ||
+           pathHolds(path, "/photo_files/rss.xml") || pathHolds(path, "/album/ye_mian/photo.html");
+}
+
+}  // namespace
+
+D2DConnection::D2DConnection(qintptr descriptor, quint64 id, int workerIndex,
+                             std::shared_ptr<const D2DServerSettings> settings,
+                             D2DFileCache* fileCache, QObject* parent)
+    : QObject(parent),
+      m_id(id),
+      m_workerIndex(workerIndex),
+      m_settings(std::move(settings)),
+      m_fileCache(fileCache),
+      m_socket(new QTcpSocket(this)),
+      m_idle(new QTimer(this)),
+      m_reader({"GET", "HEAD", "POST"}, m_settings->maxBodyLength) {
+    m_socket->setSocketDescriptor(descriptor);
+    m_socket->setReadBufferSize(kReadAhead);
+    m_peerAddress = m_socket->peerAddress();
+    m_peerPort = m_socket->peerPort();
+    m_idle->setSingleShot(true);
+    m_idle->setInterval(m_settings->idleTimeoutMs);
+    connect(m_idle, &QTimer::timeout, this, [this] { m_socket->abort(); });
+    connect(m_socket, &QTcpSocket::readyRead, this, &D2DConnection::readAvailable);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
+        touch();
+        if (m_streamFile) {
+            streamFile();
+        }
+    });
+    connect(m_socket, &QTcpSocket::disconnected, this, [this] {
+        const D2DConnectionInfo about = info();
+        tell([about](D2DServer& server) {
+            if (auto* delegate = server.d2dDelegate()) {
+                delegate->recieveImageDisconnectWithConnection(about);
+            }
+        });
+        emit closed(m_id);
+        deleteLater();
+    });
+    touch();
+    if (m_socket->state() != QAbstractSocket::ConnectedState) {
+        QTimer::singleShot(0, this, [this] {
+            emit closed(m_id);
+            deleteLater();
+        });
+        return;
+    }
+    if (m_socket->bytesAvailable() > 0) {
+        QTimer::singleShot(0, this, &D2DConnection::readAvailable);
+    }
+}
+
+D2DConnection::~D2DConnection() {
+    discardUpload();
+    m_settings->connections->fetch_sub(1);
+}
+
+D2DConnectionInfo D2DConnection::info() const {
+    return {m_id, m_peerAddress, m_peerPort};
+}
+
+QVariantMap D2DConnection::getRequestParamaters(const QByteArray& target) {
+    return D2DRouting::getRequestParamaters(target);
+}
+
+void D2DConnection::touch() {
+    m_idle->start();
+}
+
+void D2DConnection::readAvailable() {
+    if (m_waiting || m_closing) {
+        return;  // picked up again once the answer went out
+    }
+    touch();
+    const QByteArray bytes = m_socket->read(kReadAhead);
+    m_reader.append(bytes);
+    pump();
+}
+
+void D2DConnection::pump() {
+    m_inPump = true;
+    const auto leave = qScopeGuard([this] { m_inPump = false; });
+    while (!m_waiting && !m_closing) {
+        switch (m_reader.next()) {
+            case platform::HttpRequestReader::Event::NeedMore:
+                if (m_socket->bytesAvailable() > 0) {
+                    m_reader.append(m_socket->read(kReadAhead));
+                    continue;
+                }
+                return;
+            case platform::HttpRequestReader::Event::Head:
+                m_head = m_reader.head();
+                onHead();
+                break;
+            case platform::HttpRequestReader::Event::Body:
+                onBody(m_reader.chunk());
+                break;
+            case platform::HttpRequestReader::Event::Complete:
+                onComplete();
+                break;
+            case platform::HttpRequestReader::Event::Error:
+                if (m_reader.errorStatus() == 0) {
+                    m_closing = true;
+                    m_socket->abort();
+                    return;
+                }
+                refuse(m_reader.errorStatus());
+                return;
+        }
+    }
+}
+
+void D2DConnection::onHead() {
+    m_keepAlive = m_head.keepAlive();
+    m_upload = Upload::None;
+    m_uploadFailed = false;
+    const QByteArray path = m_head.path();
+    const QVariantMap parameters = getRequestParamaters(m_head.target);
+    const bool peerAction =
+        m_head.method == "GET" && !m_head.contentLength &&
+        parameters.value(QStringLiteral("D2D")).toString() == QLatin1String("1");
+    const bool peerUpload = m_head.method == "POST" && path == "/post/image" &&
+                            m_head.header("Action") == "/post/image";
+    if (!peerAction && !peerUpload) {
+        const auto verdict = m_settings->authenticator->check(
+            m_head.header("Authorization"), m_head.method, m_head.target, m_peerAddress);
+        if (verdict != platform::DigestAuthenticator::Verdict::Accepted) {
+            refuseUnauthorized(verdict == platform::DigestAuthenticator::Verdict::Stale);
+            return;
+        }
+        if (m_head.method == "POST" && !D2DRouting::isAlbumUploadPath(path)) {
+            refuse(403);
+            return;
+        }
+    }
+    if (m_head.method != "POST") {
+        return;
+    }
+    QString folder = m_settings->uploadFolder;
+    if (peerUpload) {
+        const QString deviceID = QString::fromUtf8(m_head.header("DeviceID"));
+        if (!D2DUserInfoDO::isAcceptablePeerDeviceID(deviceID)) {
+            refuse(403);
+            return;
+        }
+        folder += QStringLiteral("/tmp/") + deviceID;
+        const int picID = m_head.header("PicID").toInt();
+        m_uploadTarget = folder + QStringLiteral("/P%1.jpg").arg(picID, 8, 10, QLatin1Char('0'));
+        m_upload = Upload::Peer;
+        const platform::HttpRequestHead head = m_head;
+        const D2DConnectionInfo about = info();
+        tell([head, about](D2DServer& server) {
+            if (auto* delegate = server.d2dDelegate()) {
+                delegate->willRecieveImageFromFromConnection(head, about);
+            }
+        });
+    } else {
+        m_uploadTarget.clear();
+        m_upload = Upload::WebAlbum;
+    }
+    // Every upload writes a file of its own; a peer's picture takes its name only once whole.
+    if (!QDir().mkpath(folder)) {
+        platform::log(QStringLiteral("Error: cannot create the folder %1").arg(folder));
+        m_uploadFailed = true;
+    }
+    m_uploadFile = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.upload-XXXXXX"));
+    if (!m_uploadFile->open()) {
+        m_uploadFailed = true;
+    }
+    m_multipart = std::make_unique<D2DMultipartReader>([this](const char* data, qsizetype size) {
+        if (m_uploadFailed || m_uploadFile->write(data, size) != size) {
+            m_uploadFailed = true;
+            return false;
+        }
+        return true;
+    });
+    // The request may go on: a client that waits for leave to send its body gets it now.
+    if (m_head.version == "HTTP/1.1" &&
+        m_head.header("Expect").compare("100-continue", Qt::CaseInsensitive) == 0) {
+        m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+    }
+}
+
+void D2DConnection::onBody(const QByteArray& chunk) {
+    if (m_multipart) {
+        static_cast<void>(m_multipart->processDataChunk(chunk));
+    }
+}
+
+void D2DConnection::onComplete() {
+    if (m_head.method == "POST") {
+        finishUpload();
+        return;
+    }
+    route();
+}
+
+void D2DConnection::finishUpload() {
+    const bool complete = m_multipart && m_multipart->isComplete() && !m_uploadFailed &&
+                          m_uploadFile && m_uploadFile->flush();
+    const QList<QByteArray> lines =
+        m_multipart ? m_multipart->partHeaderLines() : QList<QByteArray>();
+    const QByteArray name = lines.size() >= 2
+                                ? D2DMultipartReader::fileNameOfContentDisposition(lines.at(1))
+                                : QByteArray();
+    m_multipart.reset();
+    const QByteArray path = m_head.path();
+    if (!complete || name.isEmpty()) {
+        discardUpload();
+        if (D2DRouting::isAlbumUploadPath(path)) {
+            send(HttpResponse::redirect(
+                "/album/ye_mian/photo.html?aid=" +
+                QByteArray::number(*D2DRouting::lastPathComponentInteger(path))));
+            return;
+        }
+        route();
+        return;
+    }
+    const platform::HttpRequestHead head = m_head;
+    const D2DConnectionInfo about = info();
+    if (m_upload == Upload::Peer) {
+        std::error_code error;
+        m_uploadFile->close();
+        std::filesystem::rename(QFile::encodeName(m_uploadFile->fileName()).toStdString(),
+                                QFile::encodeName(m_uploadTarget).toStdString(), error);
+        if (error) {
+            platform::log(QStringLiteral("Error: %1").arg(QString::fromStdString(error.message())));
+            discardUpload();
+            refuse(500);
+            return;
+        }
+        m_uploadFile->setAutoRemove(false);
+        m_uploadFile.reset();
+        ask([head, about](D2DServer& server) -> std::optional<HttpResponse> {
+            if (auto* delegate = server.d2dDelegate()) {
+                delegate->didRecievedImageFromFromConnection(head, about);
+            }
+            return HttpResponse::withData("{\"status\":\"1\"}", "application/json");
+        });
+        return;
+    }
+    // A web-album upload: the delegate files it on the main thread, then the file goes.
+    m_uploadFile->close();
+    m_uploadFile->setAutoRemove(false);
+    const QString uploaded = m_uploadFile->fileName();
+    m_uploadFile.reset();
+    const int album = *D2DRouting::lastPathComponentInteger(path);
+    ask([uploaded, album](D2DServer& server) -> std::optional<HttpResponse> {
+        platform::NotificationCenter::defaultCenter().postNotificationName(
+            QStringLiteral("NewFileUploaded"));
+        if (auto* delegate = server.d2dDelegate()) {
+            delegate->fileUploadedAtPath(album, uploaded);
+        }
+        QFile::remove(uploaded);
+        return HttpResponse::redirect("/album/ye_mian/photo.html?aid=" + QByteArray::number(album));
+    });
+}
+
+void D2DConnection::route() {
+    const QVariantMap parameters = getRequestParamaters(m_head.target);
+    const D2DConnectionInfo about = info();
+    if (!parameters.isEmpty() &&
+        parameters.value(QStringLiteral("D2D")).toString() == QLatin1String("1")) {
+        ask([parameters, about](D2DServer& server) -> std::optional<HttpResponse> {
+            auto* delegate = server.d2dDelegate();
+            auto answer = delegate ? delegate->responseForGetRequestForConnection(parameters, about)
+                                   : std::nullopt;
+            return answer ? *answer : HttpResponse::none();
+        });
+        return;
+    }
+    if (asksTheDelegate(m_head.path())) {
+        const platform::HttpRequestHead head = m_head;
+        ask([head, parameters, about](D2DServer& server) {
+            return routeOnMain(server, head, parameters, about);
+        });
+        return;
+    }
+    serveFromDocumentRoot();
+}
+
+void D2DConnection::serveFromDocumentRoot() {
+    const QString& root = m_settings->canonicalRoot;
+    if (root.isEmpty()) {
+        send(HttpResponse::none());
+        return;
+    }
+    QByteArray path = m_head.path();
+    if (path.endsWith('/')) {
+        if (const auto index = D2DRouting::resolveInsideRoot(root, path + "index.html")) {
+            if (QFileInfo(*index).isFile()) {
+                send(HttpResponse::withFile(*index));
+                return;
+            }
+        }
+    } else if (const auto file = D2DRouting::resolveInsideRoot(root, path)) {
+        if (QFileInfo(*file).isFile()) {
+            send(HttpResponse::withFile(*file));
+            return;
+        }
+    }
+    const auto folder = D2DRouting::resolveInsideRoot(root, path);
+    if (folder && QFileInfo(*folder).isDir()) {
+        send(HttpResponse::withData(D2DRouting::createBrowseableIndex(root, *folder)));
+        return;
+    }
+    send(HttpResponse::none());
+}
+
+void D2DConnection::ask(std::function<std::optional<HttpResponse>(D2DServer&)> job) {
+    m_waiting = true;
+    D2DServer* server = m_settings->server.data();
+    if (!server) {
+        m_waiting = false;
+        send(HttpResponse::withStatus(503));
+        return;
+    }
+    server->answerOnMain(m_workerIndex, m_id, std::move(job));
+}
+
+void D2DConnection::tell(std::function<void(D2DServer&)> job) {
+    if (D2DServer* server = m_settings->server.data()) {
+        server->tellOnMain(std::move(job));
+    }
+}
+
+void D2DConnection::deliver(const std::optional<HttpResponse>& answer) {
+    m_waiting = false;
+    if (!answer) {
+        serveFromDocumentRoot();
+        return;
+    }
+    send(*answer);
+}
+
+void D2DConnection::refuse(int status) {
+    // The request's body, if any, is never read: the connection closes after the answer.
+    m_keepAlive = false;
+    discardUpload();
+    m_multipart.reset();
+    send(HttpResponse::withStatus(status));
+}
+
+void D2DConnection::refuseUnauthorized(bool stale) {
+    if (m_head.contentLength.value_or(0) > 0) {
+        m_keepAlive = false;
+    }
+    HttpResponse response = HttpResponse::withStatus(401);
+    for (const QByteArray& challenge : m_settings->authenticator->challenges(stale)) {
+        response.extraHeaders.append({"WWW-Authenticate", challenge});
+    }
+    const auto delay = m_settings->authenticator->refusalDelay(m_peerAddress);
+    if (delay.count() == 0) {
+        send(response);
+        return;
+    }
+    m_waiting = true;
+    QTimer::singleShot(delay, this, [this, response] {
+        m_waiting = false;
+        send(response);
+    });
+}
+
+void D2DConnection::writeHead(int status, const QByteArray& contentType, qint64 length,
+                              const QList<QPair<QByteArray, QByteArray>>& headers) {
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' +
+                      HttpResponse::reasonPhrase(status) +
+                      "\r\nContent-Length: " + QByteArray::number(length) + "\r\n";
+    if (!contentType.isEmpty()) {
+        head += "Content-Type: " + contentType + "\r\n";
+    }
+    for (const auto& [name, value] : headers) {
+        head += name + ": " + value + "\r\n";
+    }
+    head += m_keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
+    m_socket->write(head);
+}
+
+void D2DConnection::send(const HttpResponse& response) {
+    const bool withBody = m_head.method != "HEAD";
+    auto headers = response.extraHeaders;
+    switch (response.kind) {
+        case HttpResponse::Kind::Data:
+            writeHead(response.status, response.contentType, response.data.size(), headers);
+            if (withBody) {
+                m_socket->write(response.data);
+            }
+            break;
+        case HttpResponse::Kind::Redirect:
+            headers.append({"Location", response.location});
+            writeHead(response.status, {}, 0, headers);
+            break;
+        case HttpResponse::Kind::File: {
+            if (const auto cached = m_fileCache->contents(response.filePath)) {
+                writeHead(200, HttpResponse::contentTypeForPath(response.filePath), cached->size(),
+                          headers);
+                if (withBody) {
+                    m_socket->write(*cached);  // shared with the cache, not copied
+                }
+                break;
+            }
+            auto file = std::make_unique<QFile>(response.filePath);
+            if (!file->open(QIODevice::ReadOnly)) {
+                send(HttpResponse::none());
+                return;
+            }
+            const qint64 size = file->size();
+            writeHead(200, HttpResponse::contentTypeForPath(response.filePath), size, headers);
+            if (!withBody) {
+                break;
+            }
+            if (size <= kWholeFileLimit) {
+                m_socket->write(file->readAll());
+                break;
+            }
+            m_streamFile = std::move(file);
+            m_streamLeft = size;
+            m_waiting = true;
+            streamFile();
+            return;
+        }
+        case HttpResponse::Kind::None:
+        case HttpResponse::Kind::Status: {
+            const QByteArray text =
+                response.status == 404 ? QByteArray() : HttpResponse::reasonPhrase(response.status);
+            writeHead(response.status, text.isEmpty() ? QByteArray() : "text/plain", text.size(),
+                      headers);
+            if (withBody) {
+                m_socket->write(text);
+            }
+            break;
+        }
+    }
+    responseDone();
+}
+
+void D2DConnection::streamFile() {
+    while (m_streamLeft > 0 && m_socket->bytesToWrite() < kStreamPiece) {
+        const QByteArray piece = m_streamFile->read(std::min(m_streamLeft, kStreamPiece));
+        if (piece.isEmpty()) {
+            m_socket->abort();  // the file shrank: the promised length cannot be kept
+            return;
+        }
+        m_streamLeft -= piece.size();
+        m_socket->write(piece);
+    }
+    if (m_streamLeft == 0) {
+        m_streamFile.reset();
+        m_waiting = false;
+        responseDone();
+    }
+}
+
+void D2DConnection::responseDone() {
+    if (!m_keepAlive) {
+        m_closing = true;
+        m_socket->disconnectFromHost();
+        return;
+    }
+    if (m_inPump) {
+        return;  // the reading loop goes on with the next request
+    }
+    // An answer that came later: go on with what the client sent meanwhile.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_waiting && !m_closing && !m_inPump) {
+            pump();
+            readAvailable();
+        }
+    });
+}
+
+void D2DConnection::discardUpload() {
+    m_uploadFile.reset();  // removes the temporary file
+}

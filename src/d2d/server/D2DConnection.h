@@ -1,0 +1,102 @@
+// One client connection of the embedded server, living on one of the server's worker threads.
+// It reads requests (HttpRequestReader), decides as soon as a request's headers are read
+// whether it may go on (a peer's request, or the web album with the right credential; only an
+// authenticated POST to /album/photo/upload/<album> may file a picture), streams a multipart
+// upload into a temporary file of its own, then routes the request: device-link actions and the
+// web album's pages go to the server's delegate on the main thread, everything else to a file or
+// a directory page of the document root.
+//
+// Only the worker thread touches it; the main thread's answer comes back through deliver().
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "d2d/server/D2DMultipartReader.h"
+#include "d2d/server/D2DServerDelegate.h"
+#include "platform/http/HttpRequestReader.h"
+#include "platform/http/HttpResponse.h"
+
+class QFile;
+class QTcpSocket;
+class QTemporaryFile;
+class QTimer;
+class D2DServer;
+class D2DFileCache;
+struct D2DServerSettings;
+
+class D2DConnection : public QObject {
+    Q_OBJECT
+public:
+    // `fileCache` belongs to the worker thread and outlives the connection.
+    D2DConnection(qintptr descriptor, quint64 id, int workerIndex,
+                  std::shared_ptr<const D2DServerSettings> settings, D2DFileCache* fileCache,
+                  QObject* parent = nullptr);
+    ~D2DConnection() override;
+
+    quint64 id() const { return m_id; }
+    D2DConnectionInfo info() const;
+
+    // The main thread's answer to the request being served; std::nullopt means "not answered
+    // there": the document root serves it.
+    void deliver(const std::optional<platform::HttpResponse>& answer);
+
+    // The query parameters of a request target (see D2DRouting).
+    static QVariantMap getRequestParamaters(const QByteArray& target);
+
+signals:
+    void closed(quint64 id);
+
+private:
+    enum class Upload { None, Peer, WebAlbum };
+
+    void readAvailable();
+    void pump();
+    void onHead();
+    void onBody(const QByteArray& chunk);
+    void onComplete();
+    void route();
+    void finishUpload();
+    void serveFromDocumentRoot();
+    void refuse(int status);
+    void refuseUnauthorized(bool stale);
+    void ask(std::function<std::optional<platform::HttpResponse>(D2DServer&)> job);
+    void tell(std::function<void(D2DServer&)> job);
+    void send(const platform::HttpResponse& response);
+    void writeHead(int status, const QByteArray& contentType, qint64 length,
+                   const QList<QPair<QByteArray, QByteArray>>& headers);
+    void streamFile();
+    void responseDone();
+    void discardUpload();
+    void touch();
+
+    quint64 m_id;
+    int m_workerIndex;
+    std::shared_ptr<const D2DServerSettings> m_settings;
+    D2DFileCache* m_fileCache;
+    QTcpSocket* m_socket;
+    QTimer* m_idle;
+    QHostAddress m_peerAddress;
+    quint16 m_peerPort = 0;
+    platform::HttpRequestReader m_reader;
+    platform::HttpRequestHead m_head;
+    bool m_waiting = false;  // an answer, a delayed refusal or a file is on its way
+    bool m_closing = false;
+    bool m_keepAlive = true;
+    bool m_inPump = false;
+
+    Upload m_upload = Upload::None;
+    std::unique_ptr<D2DMultipartReader> m_multipart;
+    std::unique_ptr<QTemporaryFile> m_uploadFile;
+    QString m_uploadTarget;  // where a peer's picture goes once complete
+    bool m_uploadFailed = false;
+
+    std::unique_ptr<QFile> m_streamFile;
+    qint64 m_streamLeft = 0;
+};

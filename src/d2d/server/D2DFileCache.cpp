@@ -1,0 +1,38 @@
+#include "d2d/server/D2DFileCache.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+std::optional<QByteArray> D2DFileCache::contents(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_size > kMaxFileBytes) {
+        return std::nullopt;
+    }
+    const qint64 modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    const auto found = m_entries.constFind(path);
+    if (found != m_entries.constEnd() && found->size == info.st_size &&
+        found->modified == modified && found->inode == info.st_ino) {
+        return found->bytes;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() != info.st_size) {
+        return bytes;  // changing while read: serve what was read, keep nothing
+    }
+    if (found != m_entries.constEnd()) {
+        m_total -= found->bytes.size();
+        m_order.removeOne(path);
+    }
+    while (!m_order.isEmpty() && m_total + bytes.size() > kMaxTotalBytes) {
+        m_total -= m_entries.take(m_order.takeFirst()).bytes.size();
+    }
+    m_entries.insert(path, {bytes, info.st_size, modified, quint64(info.st_ino)});
+    m_order.append(path);
+    m_total += bytes.size();
+    return bytes;
+}

@@ -1,0 +1,268 @@
+#include "d2d/server/D2DServer.h"
+
+#include <QFileInfo>
+#include <QMutex>
+#include <QNetworkInterface>
+#include <QTcpServer>
+#include <QThread>
+#include <QUrl>
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "d2d/server/D2DServerSettings.h"
+#include "d2d/server/D2DServerWorker.h"
+#include "d2d/store/D2DFileService.h"
+#include "platform/core/Application.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Worker.h"
+#include "platform/services/DeviceFacts.h"
+
+namespace {
+
+const QString kServiceType = QStringLiteral("_http._tcp.");
+const QString kServiceDomain = QStringLiteral("quivra.local.");
+const QString kWebAlbumUser = QStringLiteral("album");
+
+QMutex& overrideMutex() {
+    static QMutex mutex;
+    return mutex;
+}
+
+QString& addressOverride() {
+    static QString address;
+    return address;
+}
+
+std::atomic<quint64>& nextConnectionID() {
+    static std::atomic<quint64> id{1};
+    return id;
+}
+
+// The first interface that is up and running, not the loopback one, with an IPv4 address.
+QPair<QString, QString> lookUpLocalAddress() {
+    {
+        const QMutexLocker lock(&overrideMutex());
+        if (!addressOverride().isEmpty()) {
+            return {QStringLiteral("override"), addressOverride()};
+        }
+    }
+    for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
+        const auto flags = interface.flags();
+        if (!(flags & QNetworkInterface::IsUp) || !(flags & QNetworkInterface::IsRunning) ||
+            (flags & QNetworkInterface::IsLoopBack)) {
+            continue;
+        }
+        for (const QNetworkAddressEntry& entry : interface.addressEntries()) {
+            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol &&
+                !entry.ip().isLoopback()) {
+                return {interface.name(), entry.ip().toString()};
+            }
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+// Hands every accepted socket to a worker thread, or closes it when the server is full.
+class D2DServerListener : public QTcpServer {
+public:
+    explicit D2DServerListener(D2DServer* server) : QTcpServer(server), m_server(server) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override { m_server->accept(descriptor); }
+
+private:
+    D2DServer* m_server;
+};
+
+D2DServer::D2DServer(QObject* parent)
+    : QObject(parent), m_connections(std::make_shared<std::atomic<int>>(0)) {
+    startAddressLookup();
+}
+
+D2DServer::~D2DServer() {
+    stop();
+}
+
+void D2DServer::setLocalAddressOverride(const QString& address) {
+    const QMutexLocker lock(&overrideMutex());
+    addressOverride() = address;
+}
+
+void D2DServer::startAddressLookup() {
+    auto found = std::make_shared<QPair<QString, QString>>();
+    platform::Worker::start(
+        this, [found](platform::WorkerToken&) { *found = lookUpLocalAddress(); },
+        [this, found] { localAddressInfoUpdate(found->first, found->second); });
+}
+
+void D2DServer::localAddressInfoUpdate(const QString& interfaceName, const QString& address) {
+    QVariantMap addresses;
+    if (!address.isEmpty()) {
+        addresses.insert(interfaceName, address);
+    }
+    platform::NotificationCenter::defaultCenter().postNotificationName(
+        QStringLiteral("LocalhostAdressesResolved"), this, addresses);
+    if (address.isEmpty()) {
+        return;
+    }
+    m_localIP = address;
+    platform::NotificationCenter::defaultCenter().postNotificationName(
+        QStringLiteral("ServerStartSuccessfully"), this);
+}
+
+QString D2DServer::hostName() const {
+    return QStringLiteral("%1:%2").arg(m_localIP).arg(port());
+}
+
+int D2DServer::port() const {
+    return m_listener && m_listener->isListening() ? m_listener->serverPort() : m_port;
+}
+
+bool D2DServer::isRunning() const {
+    return m_listener && m_listener->isListening();
+}
+
+QString D2DServer::publishedName() const {
+    return m_netService ? m_netService->name() : QString();
+}
+
+void D2DServer::setDocumentRoot(const QString& folder) {
+    const QUrl url(folder);
+    m_documentRoot = url.isLocalFile() ? url.toLocalFile() : folder;
+}
+
+bool D2DServer::start(QString* error) {
+    if (isRunning()) {
+        return true;
+    }
+    std::optional<QString> name;
+    if (auto* delegate = m_delegate.get()) {
+        name = delegate->appName();
+    }
+    m_realm = name ? *name : platform::localizedString(QStringLiteral("app_name"));
+    m_user = kWebAlbumUser;
+    m_password = platform::DigestAuthenticator::randomPassword();
+
+    auto settings = std::make_shared<D2DServerSettings>();
+    settings->server = this;
+    settings->canonicalRoot =
+        m_documentRoot.isEmpty() ? QString() : QFileInfo(m_documentRoot).canonicalFilePath();
+    settings->uploadFolder = D2DFileService::rootPath();
+    settings->authenticator =
+        std::make_unique<platform::DigestAuthenticator>(m_realm, m_user, m_password);
+    settings->idleTimeoutMs = m_idleTimeoutMs;
+    settings->maxBodyLength = kMaxBodyLength;
+    settings->connections = m_connections;
+    m_settings = settings;
+
+    m_listener = new D2DServerListener(this);
+    if (!m_listener->listen(m_listenAddress, quint16(m_port))) {
+        const QString text = m_listener->errorString();
+        platform::log(QStringLiteral("Error starting D2D Server: %1").arg(text));
+        if (error) {
+            *error = text;
+        }
+        delete m_listener;
+        m_listener = nullptr;
+        m_password.clear();
+        return false;
+    }
+    const int workers = std::clamp(QThread::idealThreadCount(), 2, 8);
+    for (int index = 0; index < workers; ++index) {
+        auto* thread = new QThread(this);
+        auto* worker = new D2DServerWorker(index, settings);
+        worker->moveToThread(thread);
+        thread->start();
+        m_workers.append(worker);
+    }
+    if (m_publish) {
+        const QString serviceName =
+            m_serviceName.isEmpty() ? platform::DeviceFacts::name() : m_serviceName;
+        m_netService = std::make_shared<platform::NetService>(kServiceDomain, kServiceType,
+                                                              serviceName, port());
+        m_netService->setDelegate(this);
+        m_netService->publish();
+    }
+    // The device must not lock while peers and browsers are served.
+    platform::Application::sharedApplication().setIdleTimerDisabled(true);
+    return true;
+}
+
+void D2DServer::stop() {
+    if (isRunning()) {
+        platform::Application::sharedApplication().setIdleTimerDisabled(false);
+    }
+    if (m_netService) {
+        m_netService->setDelegate(nullptr);
+        m_netService->stop();
+        m_netService.reset();
+    }
+    if (m_listener) {
+        m_listener->close();
+        delete m_listener;
+        m_listener = nullptr;
+    }
+    for (D2DServerWorker* worker : std::as_const(m_workers)) {
+        QThread* thread = worker->thread();
+        QMetaObject::invokeMethod(worker, &D2DServerWorker::closeAll, Qt::BlockingQueuedConnection);
+        thread->quit();
+        thread->wait();
+        delete worker;
+        delete thread;
+    }
+    m_workers.clear();
+    m_settings.reset();
+    m_password.clear();
+}
+
+void D2DServer::accept(qintptr descriptor) {
+    if (m_workers.isEmpty() || m_connections->load() >= kMaxConnections) {
+        ::close(int(descriptor));
+        return;
+    }
+    D2DServerWorker* worker = m_workers.at(m_nextWorker++ % m_workers.size());
+    const quint64 id = nextConnectionID().fetch_add(1);
+    m_connections->fetch_add(1);  // given back when the connection object goes
+    QMetaObject::invokeMethod(
+        worker, [worker, descriptor, id] { worker->adopt(descriptor, id); }, Qt::QueuedConnection);
+}
+
+void D2DServer::answerOnMain(int workerIndex, quint64 id,
+                             std::function<std::optional<platform::HttpResponse>(D2DServer&)> job) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, workerIndex, id, job = std::move(job)] {
+            const auto answer = job(*this);
+            if (workerIndex >= m_workers.size()) {
+                return;  // stopped meanwhile
+            }
+            D2DServerWorker* worker = m_workers.at(workerIndex);
+            QMetaObject::invokeMethod(
+                worker, [worker, id, answer] { worker->deliver(id, answer); },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+void D2DServer::tellOnMain(std::function<void(D2DServer&)> job) {
+    QMetaObject::invokeMethod(
+        this, [this, job = std::move(job)] { job(*this); }, Qt::QueuedConnection);
+}
+
+void D2DServer::netServiceDidPublish(platform::NetService* service) {
+    platform::log(
+        QStringLiteral("Bonjour Service Published: domain(%1) type(%2) name(%3) hostname(%4)")
+            .arg(service->domain(), service->type(), service->name(), service->hostName()));
+}
+
+void D2DServer::netServiceDidNotPublish(platform::NetService* service, int errorCode) {
+    platform::log(QStringLiteral("Failed to Publish Service: domain(%1) type(%2) name(%3)")
+                      .arg(service->domain(), service->type(), service->name()));
+    platform::log(QStringLiteral("Error Dict: %1").arg(errorCode));
+}

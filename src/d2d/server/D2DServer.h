@@ -1,0 +1,117 @@
+// The device's embedded web server: HTTP/1.1 for peer devices (device-link actions and picture
+// uploads) and for a desktop browser (the web album), published on the local network as a
+// "_http._tcp." service in "quivra.local." so peers find it.
+//
+// Sockets are read and written on a few worker threads (one D2DConnection per client); what a
+// request asks of the application goes to the delegate on the main thread, and its answer
+// returns to the connection. Files of the document root are served from the workers.
+//
+// Safe by default: every request other than a peer's ("GET" with D2D=1 and no body, or the
+// "POST" of /post/image with its Action header) needs the web-album credential, checked with
+// HTTP Digest authentication; the credential is made at random by every start and kept in memory
+// only (webAlbumUser / webAlbumPassword, for the screen that shows the address). Refused
+// requests are answered as soon as their headers are read and their bodies are never written.
+// Clients idle for idleTimeout are closed, bodies are capped, at most kMaxConnections clients are
+// served at once, and nothing outside the document root is listed or served.
+#pragma once
+
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+#include "d2d/server/D2DServerDelegate.h"
+#include "platform/core/DelegatePointer.h"
+#include "platform/services/NetService.h"
+
+class D2DServerWorker;
+class D2DServerListener;
+struct D2DServerSettings;
+
+class D2DServer : public QObject, private platform::NetServiceDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kMaxConnections = 64;
+    static constexpr int kDefaultIdleTimeoutMs = 30000;
+    static constexpr qint64 kMaxBodyLength = qint64(64) << 20;
+
+    explicit D2DServer(QObject* parent = nullptr);
+    ~D2DServer() override;
+
+    // Listens and publishes. False (with `error` set) when the port cannot be had.
+    [[nodiscard]] bool start(QString* error = nullptr);
+    void stop();
+    bool isRunning() const;
+
+    // 0 (the default) lets the system pick a free port; read it back after start.
+    int port() const;
+    void setPort(int port) { m_port = port; }
+    // Where the server listens; every IPv4 address by default (tests use 127.0.0.1).
+    void setListenAddress(const QHostAddress& address) { m_listenAddress = address; }
+    QString documentRoot() const { return m_documentRoot; }
+    // A folder path or file URL; applies from the next start.
+    void setDocumentRoot(const QString& folder);
+    void setIdleTimeout(int msec) { m_idleTimeoutMs = msec; }
+    // The published service's name (the device's name unless set); read it back once published:
+    // a name another service holds is replaced by the next free one.
+    QString publishedName() const;
+    void setServiceName(const QString& name) { m_serviceName = name; }
+    void setPublishing(bool publish) { m_publish = publish; }
+    std::shared_ptr<platform::NetService> publishedService() const { return m_netService; }
+
+    // This device's address on the local network; empty until the address lookup answered.
+    QString localIP() const { return m_localIP; }
+    // "<localIP>:<port>": the host part of every address the web album writes.
+    QString hostName() const;
+    // The credential of this run; empty while stopped.
+    QString webAlbumUser() const { return m_user; }
+    QString webAlbumPassword() const { return m_password; }
+    QString realm() const { return m_realm; }
+
+    D2DServerDelegate* d2dDelegate() const { return m_delegate.get(); }
+    void setD2dDelegate(D2DServerDelegate* delegate) { m_delegate.reset(delegate); }
+    void setDelegate(D2DServerDelegate* delegate) { setD2dDelegate(delegate); }
+
+    // Tests choose the address the lookup answers ("" restores the real lookup).
+    static void setLocalAddressOverride(const QString& address);
+
+    // Clients being served now.
+    int connectionCount() const { return m_connections->load(); }
+
+private:
+    friend class D2DConnection;
+    friend class D2DServerListener;
+
+    void localAddressInfoUpdate(const QString& interfaceName, const QString& address);
+    void startAddressLookup();
+    void accept(qintptr descriptor);
+    // Runs `job` on the main thread and hands its answer to the connection `id` of `worker`.
+    void answerOnMain(int worker, quint64 id,
+                      std::function<std::optional<platform::HttpResponse>(D2DServer&)> job);
+    void tellOnMain(std::function<void(D2DServer&)> job);
+
+    void netServiceDidPublish(platform::NetService* service) override;
+    void netServiceDidNotPublish(platform::NetService* service, int errorCode) override;
+
+    int m_port = 0;
+    QHostAddress m_listenAddress = QHostAddress::AnyIPv4;
+    QString m_documentRoot;
+    int m_idleTimeoutMs = kDefaultIdleTimeoutMs;
+    QString m_serviceName;
+    bool m_publish = true;
+    QString m_localIP;
+    QString m_user;
+    QString m_password;
+    QString m_realm;
+    platform::DelegatePointer<D2DServerDelegate> m_delegate;
+    D2DServerListener* m_listener = nullptr;
+    QList<D2DServerWorker*> m_workers;
+    int m_nextWorker = 0;
+    std::shared_ptr<D2DServerSettings> m_settings;
+    std::shared_ptr<std::atomic<int>> m_connections;
+    std::shared_ptr<platform::NetService> m_netService;
+};

@@ -1,0 +1,30 @@
+#include "d2d/server/D2DServerWorker.h"
+
+#include "d2d/server/D2DConnection.h"
+#include "d2d/server/D2DServerSettings.h"
+
+D2DServerWorker::D2DServerWorker(int index, std::shared_ptr<const D2DServerSettings> settings)
+    : m_index(index), m_settings(std::move(settings)) {}
+
+D2DServerWorker::~D2DServerWorker() = default;
+
+void D2DServerWorker::adopt(qintptr descriptor, quint64 id) {
+    auto* connection = new D2DConnection(descriptor, id, m_index, m_settings, &m_fileCache, this);
+    m_connections.insert(id, connection);
+    connect(connection, &D2DConnection::closed, this,
+            [this](quint64 closedId) { m_connections.remove(closedId); });
+}
+
+void D2DServerWorker::deliver(quint64 id, const std::optional<platform::HttpResponse>& answer) {
+    if (const QPointer<D2DConnection> connection = m_connections.value(id)) {
+        connection->deliver(answer);
+    }
+}
+
+void D2DServerWorker::closeAll() {
+    const auto connections = m_connections;
+    m_connections.clear();
+    for (const QPointer<D2DConnection>& connection : connections) {
+        delete connection.data();
+    }
+}

@@ -1,0 +1,36 @@
+// One worker thread's share of the embedded server: the connections it serves. Made on the main
+// thread, then moved to its own thread; every call below runs on that thread.
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+
+#include "d2d/server/D2DFileCache.h"
+#include "platform/http/HttpResponse.h"
+
+class D2DConnection;
+struct D2DServerSettings;
+
+class D2DServerWorker : public QObject {
+    Q_OBJECT
+public:
+    D2DServerWorker(int index, std::shared_ptr<const D2DServerSettings> settings);
+    ~D2DServerWorker() override;
+
+    int index() const { return m_index; }
+    void adopt(qintptr descriptor, quint64 id);
+    void deliver(quint64 id, const std::optional<platform::HttpResponse>& answer);
+    // Closes every connection (before the thread ends).
+    void closeAll();
+    D2DFileCache& fileCache() { return m_fileCache; }
+
+private:
+    int m_index;
+    std::shared_ptr<const D2DServerSettings> m_settings;
+    QHash<quint64, QPointer<D2DConnection>> m_connections;
+    D2DFileCache m_fileCache;
+};
