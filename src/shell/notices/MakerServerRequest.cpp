@@ -43,6 +43,20 @@ void capReply(QNetworkReply* reply, const std::shared_ptr<QByteArray>& received,
     });
 }
 
+bool isUnreachable(QNetworkReply::NetworkError error) {
+    switch (error) {
+        case QNetworkReply::ConnectionRefusedError:
+        case QNetworkReply::HostNotFoundError:
+        case QNetworkReply::TimeoutError:
+        case QNetworkReply::TemporaryNetworkFailureError:
+        case QNetworkReply::NetworkSessionFailedError:
+        case QNetworkReply::UnknownNetworkError:
+            return true;
+        default:
+            return false;
+    }
+}
+
 std::optional<QByteArray> finishedAnswer(QNetworkReply* reply, const QByteArray& received,
                                          bool tooLarge) {
     if (tooLarge) {
@@ -52,8 +66,11 @@ std::optional<QByteArray> finishedAnswer(QNetworkReply* reply, const QByteArray&
         return std::nullopt;
     }
     if (reply->error() != QNetworkReply::NoError) {
-        platform::log(QStringLiteral("Error: %1 did not answer: %2")
-                          .arg(reply->url().toString(QUrl::RemoveQuery), reply->errorString()));
+        // A device without a network is no fault: the notices simply wait for the next start.
+        if (!isUnreachable(reply->error())) {
+            platform::log(QStringLiteral("Error: %1 did not answer: %2")
+                              .arg(reply->url().toString(QUrl::RemoveQuery), reply->errorString()));
+        }
         return std::nullopt;
     }
     QByteArray answer = received;

@@ -127,7 +127,7 @@ TEST_F(AlbumBackupManagerTest, ProgressCountsFinishedCopiesOnly) {
     // Nothing has finished yet: the first of two is under way.
     EXPECT_EQ(panel->infoLabel()->text(), "Backing up photo 1 of 2\u2026");
     EXPECT_FLOAT_EQ(panel->backupProgressView()->progress(), 0.0f);
-    EXPECT_EQ(panel->cancelButtonLabel()->text(), "Stop");
+    EXPECT_EQ(panel->cancelButtonLabel()->text(), "Cancel");
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager.index() == 2; }, 20000));
     EXPECT_EQ(panel->cancelButtonLabel()->text(), "Done");
 }
