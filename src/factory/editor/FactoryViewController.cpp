@@ -555,26 +555,18 @@ void FactoryViewController::enableSaveButton() {
 }
 
 void FactoryViewController::undoAction() {
-    PubLoadingView& loading = PubLoadingView::sharedPubLoadingView();
-    loading.showMessageWithIndicator(localizedString(QStringLiteral("Home_Loading")));
-    const QPointer<FactoryViewController> self(this);
-    const bool moved = m_undoService && m_undoService->undo();
-    loading.dismissLoadingViewWithMessage();
-    if (!self) {
-        return;
-    }
-    m_previewImageView->setImage(m_image ? m_image->previewImage() : QImage());
-    refreshUndoRedoState();
-    if (moved) {
-        enableSaveButton();
-    }
+    stepThroughHistory(&FacUndoService::undo);
 }
 
 void FactoryViewController::redoAction() {
+    stepThroughHistory(&FacUndoService::redo);
+}
+
+void FactoryViewController::stepThroughHistory(bool (FacUndoService::*step)()) {
     PubLoadingView& loading = PubLoadingView::sharedPubLoadingView();
     loading.showMessageWithIndicator(localizedString(QStringLiteral("Home_Loading")));
     const QPointer<FactoryViewController> self(this);
-    const bool moved = m_undoService && m_undoService->redo();
+    const bool moved = m_undoService && (m_undoService.get()->*step)();
     loading.dismissLoadingViewWithMessage();
     if (!self) {
         return;

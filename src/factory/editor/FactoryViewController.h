@@ -141,6 +141,8 @@ private:
     QImage editedImageOrAlert();
     // Drops the edit: clears the history and the renditions in memory, then pops.
     void discard();
+    // Undo or redo under the loading overlay, then shows the step reached.
+    void stepThroughHistory(bool (FacUndoService::*step)());
     // A screen of a later part of the application by class name, or nullptr (logged).
     platform::ViewController* makeScreen(const QString& className) const;
 
