@@ -1,56 +1,14 @@
 #include "platform/services/DeviceFacts.h"
 
-#include <QDir>
-#include <QFile>
-#include <QRegularExpression>
-#include <QSaveFile>
 #include <QSysInfo>
-#include <QUuid>
 
-#include <mutex>
-
-#include "platform/core/Log.h"
-#include "platform/core/Sandbox.h"
+#include "platform/services/InstallationIdentifier.h"
 
 namespace platform {
 
-namespace {
-
-QString newIdentifier() {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
-
-bool isIdentifier(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral("^[0-9A-F-]{36}$"));
-    return pattern.match(text).hasMatch();
-}
-
-}  // namespace
-
 QString DeviceFacts::uniqueIdentifier() {
-    static std::mutex mutex;
-    static QString processFallback;
-    const std::lock_guard lock(mutex);
-    const QString path = Sandbox::preferencesPath() + QStringLiteral("/device-id");
-    QFile existing(path);
-    if (existing.open(QIODevice::ReadOnly)) {
-        const QString text = QString::fromLatin1(existing.read(64)).trimmed();
-        if (isIdentifier(text)) {
-            return text;
-        }
-    }
-    const QString identifier = newIdentifier();
-    QSaveFile file(path);
-    if (QDir().mkpath(Sandbox::preferencesPath()) && file.open(QIODevice::WriteOnly) &&
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) &&
-        file.write(identifier.toLatin1()) == identifier.size() && file.commit()) {
-        return identifier;
-    }
-    log(QStringLiteral("Error: cannot keep the device identifier in %1").arg(path));
-    if (processFallback.isEmpty()) {
-        processFallback = identifier;
-    }
-    return processFallback;
+    // One identifier per installation, shared with what the maker's servers are told.
+    return InstallationIdentifier::value();
 }
 
 QString DeviceFacts::name() {

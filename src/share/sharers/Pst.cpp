@@ -1,4 +1,4 @@
-#include "share/Pst.h"
+#include "share/sharers/Pst.h"
 
 Pst& Pst::currentHelper() {
     static Pst instance;
