@@ -2,6 +2,7 @@
 # Configures and builds the project into a build folder.
 # Usage: scripts/build.sh [build-dir] [extra cmake arguments...]
 # PELMORA_TARGETS (space-separated) builds only those targets; every target by default.
+# PELMORA_JOBS caps the parallel compile jobs (all processors by default).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build"}
@@ -23,4 +24,4 @@ targets=()
 for t in ${PELMORA_TARGETS:-}; do
     targets+=(--target "$t")
 done
-cmake --build "$build" --parallel "$(nproc)" "${targets[@]}"
+cmake --build "$build" --parallel "${PELMORA_JOBS:-$(nproc)}" "${targets[@]}"
