@@ -9,8 +9,6 @@
 // end.
 #include <QDir>
 #include <QImage>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +18,7 @@
 #include "jigsaw/PJTemplateManage.h"
 #include "platform/core/Bundle.h"
 #include "support/BenchMain.h"
+#include "support/ReferenceTool.h"
 #include "support/SamplePhoto.h"
 
 namespace {
@@ -69,17 +68,10 @@ void FreeCollage(benchmark::State& state) {
 }
 BENCHMARK(FreeCollage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-bool runTool(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-}
-
 void MontageReference(benchmark::State& state) {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("montage"));
+    const QString program = benchsupport::findReferenceTool(state, QStringLiteral("montage"),
+                                                            "ImageMagick's montage", "imagemagick");
     if (program.isEmpty()) {
-        state.SkipWithError("ImageMagick's montage is not installed (Debian imagemagick)");
         return;
     }
     QStringList arguments = g_photoPaths;
@@ -87,8 +79,7 @@ void MontageReference(benchmark::State& state) {
               << QStringLiteral("152x232+4+4") << QStringLiteral("-texture") << g_backgroundPath
               << QDir(g_workDir).filePath(QStringLiteral("montage.ppm"));
     for (auto _ : state) {
-        if (!runTool(program, arguments)) {
-            state.SkipWithError("montage failed");
+        if (!benchsupport::runReferenceTool(state, program, arguments)) {
             return;
         }
     }
@@ -96,17 +87,16 @@ void MontageReference(benchmark::State& state) {
 BENCHMARK(MontageReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void CompositeReference(benchmark::State& state) {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("composite"));
+    const QString program = benchsupport::findReferenceTool(
+        state, QStringLiteral("composite"), "ImageMagick's composite", "imagemagick");
     if (program.isEmpty()) {
-        state.SkipWithError("ImageMagick's composite is not installed (Debian imagemagick)");
         return;
     }
     const QStringList arguments{QStringLiteral("-geometry"), QStringLiteral("200x150+40+60"),
                                 g_photoPaths.first(), g_backgroundPath,
                                 QDir(g_workDir).filePath(QStringLiteral("composite.ppm"))};
     for (auto _ : state) {
-        if (!runTool(program, arguments)) {
-            state.SkipWithError("composite failed");
+        if (!benchsupport::runReferenceTool(state, program, arguments)) {
             return;
         }
     }

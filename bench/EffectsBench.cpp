@@ -7,7 +7,6 @@
 // reads the file ("read only") is timed too, and the ratios are taken against convert's time net
 // of that run. At the end a table of all effect times and a table of ratios are printed.
 #include <QGuiApplication>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -22,6 +21,7 @@
 #include "factory/effects/EffectDispatch.h"
 #include "shell/image/ImageFiles.h"
 #include "support/BenchReporter.h"
+#include "support/ReferenceTool.h"
 #include "support/SamplePhoto.h"
 
 namespace {
@@ -76,11 +76,7 @@ void runConvert(benchmark::State& state, const QStringList& operation, const Pic
     }
     const QStringList arguments = QStringList{picture->path} + operation + QStringList{"null:"};
     for (auto _ : state) {
-        QProcess process;
-        process.start(g_convert, arguments);
-        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
-            process.exitCode() != 0) {
-            state.SkipWithError("convert failed");
+        if (!benchsupport::runReferenceTool(state, g_convert, arguments)) {
             return;
         }
     }

@@ -10,8 +10,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +24,7 @@
 #include "shell/image/COImage.h"
 #include "shell/storage/BaseMgrService.h"
 #include "support/BenchMain.h"
+#include "support/ReferenceTool.h"
 #include "support/SamplePhoto.h"
 
 namespace {
@@ -95,18 +94,16 @@ void ImportPickedPhoto(benchmark::State& state) {
 BENCHMARK(ImportPickedPhoto)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 bool runVipsThumbnail(const QString& program, int size) {
-    QProcess process;
     const QString out = QStringLiteral("%1/vips_%2.jpg[Q=70]").arg(g_workDir).arg(size);
-    process.start(program, {g_sourcePath, QStringLiteral("-s"), QString::number(size),
-                            QStringLiteral("-o"), out});
-    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
+    return benchsupport::runReferenceTool(
+        program,
+        {g_sourcePath, QStringLiteral("-s"), QString::number(size), QStringLiteral("-o"), out});
 }
 
 void VipsThumbnailReference(benchmark::State& state) {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail"));
+    const QString program = benchsupport::findReferenceTool(state, QStringLiteral("vipsthumbnail"),
+                                                            "vipsthumbnail", "libvips-tools");
     if (program.isEmpty()) {
-        state.SkipWithError("vipsthumbnail is not installed (Debian libvips-tools)");
         return;
     }
     for (auto _ : state) {

@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <benchmark/benchmark.h>
@@ -30,6 +29,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 #include "support/BenchMain.h"
+#include "support/ReferenceTool.h"
 #include "support/SamplePhoto.h"
 
 namespace {
@@ -159,19 +159,17 @@ void VisibleThumbnails(benchmark::State& state) {
 BENCHMARK(VisibleThumbnails)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void VipsThumbnailReference(benchmark::State& state) {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail"));
+    const QString program = benchsupport::findReferenceTool(state, QStringLiteral("vipsthumbnail"),
+                                                            "vipsthumbnail", "libvips-tools");
     if (program.isEmpty()) {
-        state.SkipWithError("vipsthumbnail is not installed (Debian libvips-tools)");
         return;
     }
     const QString source = QDir(g_library).filePath(photoName(0));
     const QString out = g_workDir + QStringLiteral("/vips_150.jpg[Q=70]");
     for (auto _ : state) {
-        QProcess process;
-        process.start(program, {source, QStringLiteral("-s"), QStringLiteral("150"),
-                                QStringLiteral("-o"), out});
-        if (!process.waitForFinished(30000) || process.exitCode() != 0) {
-            state.SkipWithError("vipsthumbnail failed");
+        if (!benchsupport::runReferenceTool(
+                state, program,
+                {source, QStringLiteral("-s"), QStringLiteral("150"), QStringLiteral("-o"), out})) {
             return;
         }
     }

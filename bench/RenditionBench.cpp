@@ -6,8 +6,6 @@
 // the preview and icon it makes). VipsThumbnailReference runs vipsthumbnail twice on the same
 // file, for a 1200-pixel and a 100-pixel thumbnail. The ratio is printed at the end.
 #include <QDir>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +14,7 @@
 #include "album/store/AlbumPhotoDO.h"
 #include "shell/image/COImage.h"
 #include "support/BenchMain.h"
+#include "support/ReferenceTool.h"
 #include "support/SamplePhoto.h"
 
 namespace {
@@ -67,18 +66,16 @@ void LoadWorkingRendition(benchmark::State& state) {
 BENCHMARK(LoadWorkingRendition)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 bool runVipsThumbnail(const QString& program, int size) {
-    QProcess process;
     const QString out = QStringLiteral("%1/vips_%2.jpg[Q=70]").arg(g_workDir).arg(size);
-    process.start(program, {g_sourcePath, QStringLiteral("-s"), QString::number(size),
-                            QStringLiteral("-o"), out});
-    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
+    return benchsupport::runReferenceTool(
+        program,
+        {g_sourcePath, QStringLiteral("-s"), QString::number(size), QStringLiteral("-o"), out});
 }
 
 void VipsThumbnailReference(benchmark::State& state) {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail"));
+    const QString program = benchsupport::findReferenceTool(state, QStringLiteral("vipsthumbnail"),
+                                                            "vipsthumbnail", "libvips-tools");
     if (program.isEmpty()) {
-        state.SkipWithError("vipsthumbnail is not installed (Debian libvips-tools)");
         return;
     }
     for (auto _ : state) {

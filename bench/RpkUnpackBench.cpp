@@ -3,14 +3,13 @@
 // the same file in the same run. Target: at most 1.5 times unzip's time (the printed ratio).
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <benchmark/benchmark.h>
 
 #include "ResourceFixtures.h"
 #include "download/RpkZipExtractor.h"
 #include "support/BenchMain.h"
+#include "support/ReferenceTool.h"
 
 namespace {
 
@@ -42,20 +41,18 @@ void UnpackPack(benchmark::State& state) {
 BENCHMARK(UnpackPack)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void UnzipReference(benchmark::State& state) {
-    const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
+    const QString unzip =
+        benchsupport::findReferenceTool(state, QStringLiteral("unzip"), "unzip", "unzip");
     if (unzip.isEmpty()) {
-        state.SkipWithError("unzip is not installed (Debian unzip)");
         return;
     }
     for (auto _ : state) {
         state.PauseTiming();
         const QString folder = freshFolder("unzip");
         state.ResumeTiming();
-        QProcess process;
-        process.start(unzip, {QStringLiteral("-qq"), QStringLiteral("-o"), g_pack,
-                              QStringLiteral("-d"), folder});
-        if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-            state.SkipWithError("unzip failed");
+        if (!benchsupport::runReferenceTool(state, unzip,
+                                            {QStringLiteral("-qq"), QStringLiteral("-o"), g_pack,
+                                             QStringLiteral("-d"), folder})) {
             return;
         }
     }

@@ -6,8 +6,6 @@
 // encodes the same three renditions at quality 70 with cjpeg, DjpegReference decodes the three
 // step files with djpeg. The ratios are printed at the end.
 #include <QDir>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +14,7 @@
 #include "factory/editor/FacUndoService.h"
 #include "shell/image/COImage.h"
 #include "support/BenchMain.h"
+#include "support/ReferenceTool.h"
 #include "support/SamplePhoto.h"
 
 namespace {
@@ -86,19 +85,9 @@ void Redo(benchmark::State& state) {
 }
 BENCHMARK(Redo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-bool runTool(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-}
-
 QString findTool(benchmark::State& state, const char* name) {
-    const QString program = QStandardPaths::findExecutable(QString::fromLatin1(name));
-    if (program.isEmpty()) {
-        state.SkipWithError("cjpeg/djpeg are not installed (Debian libjpeg-turbo-progs)");
-    }
-    return program;
+    return benchsupport::findReferenceTool(state, QString::fromLatin1(name), name,
+                                           "libjpeg-turbo-progs");
 }
 
 void CjpegReference(benchmark::State& state) {
@@ -109,9 +98,10 @@ void CjpegReference(benchmark::State& state) {
     for (auto _ : state) {
         for (int i = 0; i < g_renditionImages.size(); ++i) {
             const QString out = QStringLiteral("%1/cjpeg_%2.jpg").arg(g_workDir).arg(i);
-            if (!runTool(cjpeg, {QStringLiteral("-quality"), QStringLiteral("70"),
-                                 QStringLiteral("-outfile"), out, g_renditionImages[i]})) {
-                state.SkipWithError("cjpeg failed");
+            if (!benchsupport::runReferenceTool(
+                    state, cjpeg,
+                    {QStringLiteral("-quality"), QStringLiteral("70"), QStringLiteral("-outfile"),
+                     out, g_renditionImages[i]})) {
                 return;
             }
         }
@@ -139,8 +129,8 @@ void DjpegReference(benchmark::State& state) {
     for (auto _ : state) {
         for (int i = 0; i < steps.size(); ++i) {
             const QString out = QStringLiteral("%1/djpeg_%2.ppm").arg(g_workDir).arg(i);
-            if (!runTool(djpeg, {QStringLiteral("-outfile"), out, steps[i]})) {
-                state.SkipWithError("djpeg failed");
+            if (!benchsupport::runReferenceTool(state, djpeg,
+                                                {QStringLiteral("-outfile"), out, steps[i]})) {
                 return;
             }
         }

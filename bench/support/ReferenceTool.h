@@ -1,0 +1,26 @@
+// The reference programs benchmarks compare against (vipsthumbnail, ImageMagick, cjpeg, unzip):
+// found on the PATH, run to the end, and a benchmark skipped with the reason when they are
+// missing or fail.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <benchmark/benchmark.h>
+
+namespace benchsupport {
+
+// The program's path, or an empty text after marking the benchmark skipped with "<label> is not
+// installed (Debian <package>)".
+QString findReferenceTool(benchmark::State& state, const QString& name, const char* label,
+                          const char* debianPackage);
+
+// Runs the program to the end (a minute at most); true when it exited normally with status 0.
+bool runReferenceTool(const QString& program, const QStringList& arguments);
+
+// The same, marking the benchmark skipped with "<name of the program> failed" when it did not
+// succeed.
+bool runReferenceTool(benchmark::State& state, const QString& program,
+                      const QStringList& arguments);
+
+}  // namespace benchsupport
