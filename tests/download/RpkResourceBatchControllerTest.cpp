@@ -45,8 +45,7 @@ protected:
         ResourceServerTest::TearDown();
     }
     RpkResourceBatchController* open(int expectedRows) {
-        opener = new Opener;
-        window()->setRootViewController(opener);
+        opener = showRoot(new Opener);
         RpkResourceBatchController* batch =
             RpkDownloadUtil::showDownloadBatchViewFromControllerWithType(opener,
                                                                          QStringLiteral("WIG"));
@@ -139,8 +138,7 @@ TEST_F(RpkResourceBatchControllerTest, CancelClosesTheDialogAndTellsTheOpener) {
 TEST_F(RpkResourceBatchControllerTest, FailedRequestClosesWithAnAlertAndStillTellsTheOpener) {
     server().setAnswer(QStringLiteral("/ResManage/bat.shtml"),
                        FakeResourceServer::Answer::withBody("down", 503));
-    opener = new Opener;
-    window()->setRootViewController(opener);
+    opener = showRoot(new Opener);
     RpkDownloadUtil::showDownloadBatchViewFromControllerWithType(opener, QStringLiteral("WIG"));
     ASSERT_TRUE(waitFor([&] { return testsupport::visibleAlert() != nullptr; }));
     EXPECT_EQ(testsupport::visibleAlert()->title(),

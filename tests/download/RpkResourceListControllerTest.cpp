@@ -79,8 +79,7 @@ protected:
 
     // Opens the dialog and the pack's resource list, and waits for `rows` items.
     RpkResourceListController* openList(int items, const QString& type = QStringLiteral("WIG")) {
-        opener = new platform::ViewController;
-        window()->setRootViewController(opener);
+        opener = showRoot(new platform::ViewController);
         batch = RpkDownloadUtil::showDownloadBatchViewFromControllerWithType(opener, type);
         EXPECT_TRUE(waitFor([&] { return batch->dataArray().size() == 1; }));
         testsupport::settle();

@@ -48,6 +48,7 @@ platform::Window* UiTest::window() {
 
 void UiTest::TearDown() {
     m_window.reset();
+    delete m_root.data();
     PlatformTest::TearDown();
 }
 

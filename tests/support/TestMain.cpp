@@ -1,5 +1,6 @@
 // Test entry: every test runs against the offscreen platform with one QApplication.
 #include <QApplication>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -15,5 +16,13 @@ int main(int argc, char** argv) {
     qputenv("PELMORA_RECOMMEND_APP_URL", "http://127.0.0.1:1/?c=app");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Requests a test cancelled are torn down in Qt's network thread through deferred deletes;
+    // let them finish before the application and its network managers go.
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QThread::msleep(10);
+    }
+    return result;
 }

@@ -55,8 +55,7 @@ protected:
     void SetUp() override {
         UiTest::SetUp();
         testsupport::resetAlbumStore();
-        root = new platform::ViewController;
-        window()->setRootViewController(root);
+        root = showRoot(new platform::ViewController);
     }
     void TearDown() override {
         window()->setRootViewController(nullptr);

@@ -21,8 +21,7 @@ class FacCompareViewControllerTest : public testsupport::UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
-        root = new platform::ViewController();
-        window()->setRootViewController(root);
+        root = showRoot(new platform::ViewController);
     }
     void TearDown() override {
         delete root;

@@ -58,8 +58,7 @@ protected:
         ASSERT_TRUE(library.isValid());
         m_previous = qgetenv("PELMORA_PHOTO_LIBRARY");
         qputenv("PELMORA_PHOTO_LIBRARY", library.path().toUtf8());
-        root = new platform::ViewController;
-        window()->setRootViewController(root);
+        root = showRoot(new platform::ViewController);
     }
     void TearDown() override {
         window()->setRootViewController(nullptr);

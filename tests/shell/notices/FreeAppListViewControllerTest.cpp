@@ -24,8 +24,7 @@ protected:
             "<p><a href=\"/go?to=https://store.platform.example/app/x\">Tricky</a></p>"
             "</body></html>");
         FakeMakerServerPage("/go", "<html><body><p>Went elsewhere</p></body></html>");
-        root = new platform::ViewController;
-        window()->setRootViewController(root);
+        root = showRoot(new platform::ViewController);
         list = new FreeAppListViewController;
         root->presentModalViewControllerAnimated(list, false);
         settle();

@@ -34,8 +34,7 @@ class PushUtilityTest : public testsupport::MakerServerTest,
 protected:
     void SetUp() override {
         MakerServerTest::SetUp();
-        root = new platform::ViewController;
-        window()->setRootViewController(root);
+        root = showRoot(new platform::ViewController);
         platform::Application::sharedApplication().registerSchemeHandler(
             QString::fromLatin1(kInstalledScheme), [](const QUrl&) { return true; });
         settle();

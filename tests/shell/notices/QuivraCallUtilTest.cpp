@@ -26,7 +26,7 @@ class QuivraCallUtilTest : public testsupport::UiTest,
 protected:
     void SetUp() override {
         UiTest::SetUp();
-        window()->setRootViewController(new platform::ViewController);
+        showRoot(new platform::ViewController);
         for (const QString& scheme : GetParam().installed) {
             platform::Application::sharedApplication().registerSchemeHandler(
                 scheme, [](const QUrl&) { return true; });

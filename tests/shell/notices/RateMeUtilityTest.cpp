@@ -31,7 +31,7 @@ class RateMeUtilityTest : public testsupport::UiTest,
 protected:
     void SetUp() override {
         UiTest::SetUp();
-        window()->setRootViewController(new platform::ViewController);
+        showRoot(new platform::ViewController);
         platform::Application::sharedApplication().registerSchemeHandler(
             QStringLiteral("itms-apps"), [](const QUrl&) { return true; });
     }

@@ -26,7 +26,7 @@ class RecommendAppTest : public testsupport::MakerServerTest,
 
 TEST_P(RecommendAppTest, OffersAnotherApplicationOnly) {
     const RecommendCase& c = GetParam();
-    window()->setRootViewController(new platform::ViewController);
+    showRoot(new platform::ViewController);
     server().answer("/free/", "app",
                     json(QString::fromStdString(c.body)
                              .replace(QStringLiteral("%SELF%"), MakerSettings::packageIdentifier())

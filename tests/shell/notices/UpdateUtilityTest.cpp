@@ -30,8 +30,7 @@ class NoticeChainTest : public testsupport::MakerServerTest {
 protected:
     void SetUp() override {
         MakerServerTest::SetUp();
-        root = new platform::ViewController;
-        window()->setRootViewController(root);
+        root = showRoot(new platform::ViewController);
         settle();
     }
     void TearDown() override {

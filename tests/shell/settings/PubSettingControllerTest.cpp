@@ -48,8 +48,7 @@ protected:
     // Opens the screen as the home screen does: at the root of a navigation controller shown
     // modally.
     void open() {
-        root = new platform::ViewController;
-        window()->setRootViewController(root);
+        root = showRoot(new platform::ViewController);
         settings = new PubSettingController;
         navigation = new platform::NavigationController(settings);
         root->presentModalViewControllerAnimated(navigation, false);
