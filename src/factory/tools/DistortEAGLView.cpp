@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::uint32_t kOpaqueBlack = 0xff000000u;
 constexpr float kDepthRange = 2000;
+// The most pixels one band of a full-size rendering holds (8 MB of colour).
+constexpr int kBandPixels = 2 * 1024 * 1024;
 
 QString stepText(DistortGLStep step) {
     switch (step) {
@@ -126,7 +128,7 @@ bool DistortEAGLView::loadImageTexture(const QImage& image) {
     return drawView();
 }
 
-void DistortEAGLView::renderScene(const QSizeF& size, const QSize& pixels,
+void DistortEAGLView::renderScene(const QSizeF& size, const QRectF& band, const QSize& pixels,
                                   const TextureInfo& texture) {
     const float w = static_cast<float>(size.width());
     const float h = static_cast<float>(size.height());
@@ -134,12 +136,14 @@ void DistortEAGLView::renderScene(const QSizeF& size, const QSize& pixels,
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glClearColor(1, 1, 1, 1);
     glClearDepthf(1);
+    // Drawing uses frame points, origin at the bottom-left; the viewport shows `band` of them.
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrthof(-w / 2, w / 2, -h / 2, h / 2, -kDepthRange, kDepthRange);
+    glOrthof(static_cast<float>(band.left()), static_cast<float>(band.right()),
+             static_cast<float>(band.top()), static_cast<float>(band.bottom()), -kDepthRange,
+             kDepthRange);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glTranslatef(-w / 2, -h / 2, 0);
     glShadeModel(GL_SMOOTH);
     glEnable(GL_POINT_SMOOTH);
     glEnable(GL_LINE_SMOOTH);
@@ -150,22 +154,27 @@ void DistortEAGLView::renderScene(const QSizeF& size, const QSize& pixels,
 
 QImage DistortEAGLView::readGLPixelsImageGlHeight(int width, int height) {
     QImage image(width, height, QImage::Format_RGBA8888_Premultiplied);
-    if (image.isNull()) {
+    if (image.isNull() || !readGLPixelsInto(image.bits(), width, height)) {
         return {};
     }
+    return uprightImage(std::move(image));
+}
+
+bool DistortEAGLView::readGLPixelsInto(uchar* rows, int width, int height) {
     while (glGetError() != GL_NO_ERROR) {
     }
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     // RGBA with unsigned bytes is the one read-back format every driver must take.
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
-    if (glGetError() != GL_NO_ERROR ||
-        DistortGLContext::isFailureSimulated(DistortGLStep::ReadBack)) {
-        return {};
-    }
-    // GL rows run bottom-up.
-    image.mirror(false, true);
-    image.convertTo(QImage::Format_ARGB32_Premultiplied);
-    return image;
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows);
+    return glGetError() == GL_NO_ERROR &&
+           !DistortGLContext::isFailureSimulated(DistortGLStep::ReadBack);
+}
+
+QImage DistortEAGLView::uprightImage(QImage glRows) {
+    // GL rows run bottom-up; both steps work in place.
+    glRows.mirror(false, true);
+    glRows.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return glRows;
 }
 
 bool DistortEAGLView::drawView() {
@@ -185,8 +194,8 @@ bool DistortEAGLView::drawView() {
                 DistortGLStep::Context,
                 QStringLiteral("no %1 x %2 framebuffer").arg(pixels.width()).arg(pixels.height()));
         } else {
-            renderScene(QSizeF(std::floor(bounds().width()), std::floor(bounds().height())), pixels,
-                        m_input);
+            const QSizeF points(std::floor(bounds().width()), std::floor(bounds().height()));
+            renderScene(points, QRectF(QPointF(0, 0), points), pixels, m_input);
             QImage frame = readGLPixelsImageGlHeight(pixels.width(), pixels.height());
             if (frame.isNull()) {
                 failed(DistortGLStep::ReadBack, QStringLiteral("the frame could not be read"));
@@ -231,13 +240,7 @@ QImage DistortEAGLView::getBigImage(const QImage& source) {
     }
     const int bigWidth = source.width();
     const int bigHeight = source.height();
-    TextureInfo big;
-    big.wide = bigWidth;
-    big.high = bigHeight;
-    if (!loadTexture(source, &big, m_renderer)) {
-        failed(DistortGLStep::Texture, QStringLiteral("the %1 x %2 picture could not be uploaded")
-                                           .arg(bigWidth)
-                                           .arg(bigHeight));
+    if (!uploadBigTexture(source)) {
         return {};
     }
 
@@ -257,28 +260,74 @@ QImage DistortEAGLView::getBigImage(const QImage& source) {
     renderer.setOffsetYoff(u * static_cast<float>(bigWidth), v * static_cast<float>(bigHeight));
     renderer.zoomRadius(static_cast<float>(bigWidth) / drawnW);
 
-    GLuint framebuffer = 0;
-    GLuint renderbuffer = 0;
-    int backingWidth = 0;
-    int backingHeight = 0;
-    QImage image;
-    if (!prepareFramebuffer(*m_context, framebuffer, renderbuffer, backingWidth, backingHeight,
-                            bigWidth, bigHeight)) {
-        failed(DistortGLStep::Context,
-               QStringLiteral("no %1 x %2 framebuffer").arg(bigWidth).arg(bigHeight));
-    } else {
-        renderScene(QSizeF(bigWidth, bigHeight), QSize(bigWidth, bigHeight), big);
-        image = readGLPixelsImageGlHeight(bigWidth, bigHeight);
-        if (image.isNull()) {
-            failed(DistortGLStep::ReadBack, QStringLiteral("the %1 x %2 picture could not be read")
-                                                .arg(bigWidth)
-                                                .arg(bigHeight));
-        }
-    }
-    deleteFramebuffer(*m_context, framebuffer, renderbuffer);
-    glDeleteTextures(1, &big.texID);
+    QImage image = renderBands(m_bigTexture, bigWidth, bigHeight);
     renderer = saved;
     return image;
+}
+
+bool DistortEAGLView::prepareBigImage(const QImage& source) {
+    if (source.isNull() || !isReady() || !m_context->makeCurrent()) {
+        return false;
+    }
+    return uploadBigTexture(source);
+}
+
+bool DistortEAGLView::uploadBigTexture(const QImage& source) {
+    if (m_bigTexture.texID != 0 && m_bigTextureKey == source.cacheKey()) {
+        return true;
+    }
+    m_bigTexture.wide = source.width();
+    m_bigTexture.high = source.height();
+    if (!loadTexture(source, &m_bigTexture, m_renderer)) {
+        m_bigTextureKey = 0;
+        return failed(DistortGLStep::Texture,
+                      QStringLiteral("the %1 x %2 picture could not be uploaded")
+                          .arg(source.width())
+                          .arg(source.height()));
+    }
+    m_bigTextureKey = source.cacheKey();
+    return true;
+}
+
+QImage DistortEAGLView::renderBands(const TextureInfo& texture, int width, int height) {
+    GLint maxSize[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxSize);
+    GLint maxRenderbuffer = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE_OES, &maxRenderbuffer);
+    const int widest = std::min<int>(maxSize[0], maxRenderbuffer);
+    if (width > widest) {
+        failed(DistortGLStep::ReadBack,
+               QStringLiteral("a %1 pixel wide picture exceeds the driver's %2")
+                   .arg(width)
+                   .arg(widest));
+        return {};
+    }
+    QImage image(width, height, QImage::Format_RGBA8888_Premultiplied);
+    if (image.isNull()) {
+        failed(DistortGLStep::ReadBack,
+               QStringLiteral("no memory for a %1 x %2 picture").arg(width).arg(height));
+        return {};
+    }
+    // Whole-width bands of a bounded size: the render target stays small however large the
+    // photo, and each band is read straight into its rows of the picture.
+    const int bandHeight = std::clamp(kBandPixels / width, 1, std::min<int>(height, maxSize[1]));
+    for (int y = 0; y < height; y += bandHeight) {
+        const int rows = std::min(bandHeight, height - y);
+        if (!prepareFramebuffer(*m_context, m_bandFramebuffer, m_bandRenderbuffer, m_bandWidth,
+                                m_bandHeight, width, bandHeight)) {
+            failed(DistortGLStep::Context,
+                   QStringLiteral("no %1 x %2 framebuffer").arg(width).arg(bandHeight));
+            return {};
+        }
+        renderScene(QSizeF(width, height), QRectF(0, y, width, bandHeight),
+                    QSize(width, bandHeight), texture);
+        if (!readGLPixelsInto(image.scanLine(y), width, rows)) {
+            failed(DistortGLStep::ReadBack,
+                   QStringLiteral("the %1 x %2 picture could not be read").arg(width).arg(height));
+            return {};
+        }
+    }
+    return uprightImage(std::move(image));
 }
 
 void DistortEAGLView::requestBigImage(SaveImageDelegate* delegate, const QImage& source) {
@@ -308,13 +357,19 @@ void DistortEAGLView::deliverBigImage() {
 
 void DistortEAGLView::releaseOpenGL() {
     if (m_context && m_context->isValid() && m_context->makeCurrent()) {
-        if (m_input.texID != 0) {
-            glDeleteTextures(1, &m_input.texID);
+        for (GLuint* texture : {&m_input.texID, &m_bigTexture.texID}) {
+            if (*texture != 0) {
+                glDeleteTextures(1, texture);
+            }
         }
         deleteFramebuffer(*m_context, m_defaultFramebuffer, m_colorRenderbuffer);
+        deleteFramebuffer(*m_context, m_bandFramebuffer, m_bandRenderbuffer);
     }
     m_input = TextureInfo{};
+    m_bigTexture = TextureInfo{};
+    m_bigTextureKey = 0;
     m_backingWidth = m_backingHeight = 0;
+    m_bandWidth = m_bandHeight = 0;
     m_context.reset();
 }
 

@@ -46,6 +46,9 @@ public:
     QImage getCurrentLayerImage() const { return m_layerImage; }
     // `source` warped as the view shows its texture, at the source's own size; null on failure.
     [[nodiscard]] QImage getBigImage(const QImage& source);
+    // Uploads the full-size picture ahead of getBigImage, which then only draws and reads; false
+    // when it cannot be uploaded (getBigImage tries again).
+    bool prepareBigImage(const QImage& source);
     // getBigImage from a zero-second timer, answered through the delegate (not retained).
     void requestBigImage(SaveImageDelegate* delegate, const QImage& source);
     bool isBigImageRequested() const { return m_requestBigImage; }
@@ -76,12 +79,20 @@ private:
     // Makes the framebuffer hold a colour renderbuffer of the given pixel size and binds it.
     bool ensureFramebuffer(int width, int height);
     // Draws the black ground and the mesh over a frame of `size` points into the bound
-    // framebuffer, with a viewport of `pixels`.
-    void renderScene(const QSizeF& size, const QSize& pixels, const TextureInfo& texture);
+    // framebuffer: the part `band` of the frame (GL coordinates, y upward) fills `pixels`.
+    void renderScene(const QSizeF& size, const QRectF& band, const QSize& pixels,
+                     const TextureInfo& texture);
+    // A frame of the texture at width x height pixels, drawn and read band by band.
+    QImage renderBands(const TextureInfo& texture, int width, int height);
     // The bound framebuffer's pixels, upright, or a null image when GL reports an error.
     QImage readGLPixelsImageGlHeight(int width, int height);
+    // Reads the bound framebuffer's lowest rows as RGBA; false when GL reports an error.
+    bool readGLPixelsInto(uchar* rows, int width, int height);
+    static QImage uprightImage(QImage glRows);
     QSize pixelSize() const;
     void deliverBigImage();
+    // The full-size picture's texture, kept while the same picture is asked for.
+    bool uploadBigTexture(const QImage& source);
 
     std::unique_ptr<ESDistortRenderer> m_distortRenderer;
     platform::DelegatePointer<SaveImageDelegate> m_saveImageDelegate;
@@ -90,8 +101,15 @@ private:
     GLuint m_colorRenderbuffer = 0;
     int m_backingWidth = 0;
     int m_backingHeight = 0;
+    // The band target of full-size renderings, kept for the next one.
+    GLuint m_bandFramebuffer = 0;
+    GLuint m_bandRenderbuffer = 0;
+    int m_bandWidth = 0;
+    int m_bandHeight = 0;
     RendererCaps m_renderer;
     TextureInfo m_input;
+    TextureInfo m_bigTexture;
+    qint64 m_bigTextureKey = 0;
     bool m_requestBigImage = false;
     QImage m_bigImageSource;
     QImage m_layerImage;

@@ -90,7 +90,10 @@ bool loadTexture(const QImage& source, TextureInfo* info, const RendererCaps& ca
         default:
             // Alpha first, 32-bit little-endian: B, G, R, A in memory. Without BGRA uploads the
             // red and blue bytes trade places.
-            image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            if (image.format() != QImage::Format_ARGB32_Premultiplied &&
+                image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32) {
+                image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            }
             switch (caps.extension[RendererCaps::BGRA]) {
                 case RendererCaps::BGRAInternalBGRA:
                     internalFormat = GL_BGRA_EXT;
@@ -105,19 +108,15 @@ bool loadTexture(const QImage& source, TextureInfo* info, const RendererCaps& ca
             }
             break;
     }
-    // A private, tightly packed copy of the rows.
-    const int rowBytes = image.width() * bytesPerPixel;
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(rowBytes) * image.height());
-    for (int y = 0; y < image.height(); ++y) {
-        std::memcpy(pixels.data() + static_cast<std::size_t>(y) * rowBytes, image.constScanLine(y),
-                    rowBytes);
-    }
     info->wide = image.width();
     info->high = image.height();
     info->s = 1;
     info->t = 1;
-    return loadTextureWithBuffer(pixels.data(), rowBytes, image.width(), image.height(),
-                                 bytesPerPixel, internalFormat, format, info, caps);
+    // The rows go to GL as they are: the driver copies them, and a copy of a large photo here
+    // would cost as much again.
+    return loadTextureWithBuffer(image.constBits(), static_cast<int>(image.bytesPerLine()),
+                                 image.width(), image.height(), bytesPerPixel, internalFormat,
+                                 format, info, caps);
 }
 
 bool loadTextureWithBuffer(const std::uint8_t* pixels, int bytesPerRow, int width, int height,
@@ -133,20 +132,29 @@ bool loadTextureWithBuffer(const std::uint8_t* pixels, int bytesPerRow, int widt
     if (!pixels || width <= 0 || height <= 0) {
         return false;
     }
+    const int tightRowBytes = width * bytesPerPixel;
     const std::uint8_t* upload = pixels;
     int uploadRowBytes = bytesPerRow;
     std::vector<std::uint8_t> padded;
-    if (!caps.extension[RendererCaps::NonPowerOfTwo]) {
+    std::vector<std::uint8_t> packed;
+    const bool pad = !caps.extension[RendererCaps::NonPowerOfTwo];
+    if (pad) {
         const int oldWide = info->wide;
         const int oldHigh = info->high;
         info->wide = static_cast<int>(nextPOT(static_cast<unsigned>(oldWide)));
         info->high = static_cast<int>(nextPOT(static_cast<unsigned>(oldHigh)));
         info->s *= static_cast<float>(oldWide) / static_cast<float>(info->wide);
         info->t *= static_cast<float>(oldHigh) / static_cast<float>(info->high);
+    }
+    if (info->wide > caps.maxTextureSize || info->high > caps.maxTextureSize ||
+        DistortGLContext::isFailureSimulated(DistortGLStep::Texture)) {
+        return false;
+    }
+    if (pad) {
         // Zero-filled, so no stale memory ever reaches the texture.
         uploadRowBytes = info->wide * bytesPerPixel;
         padded.assign(static_cast<std::size_t>(uploadRowBytes) * info->high, 0);
-        const int copyBytes = std::min(bytesPerRow, width * bytesPerPixel);
+        const int copyBytes = std::min(bytesPerRow, tightRowBytes);
         for (int y = 0; y < height; ++y) {
             std::memcpy(padded.data() + static_cast<std::size_t>(y) * uploadRowBytes,
                         pixels + static_cast<std::size_t>(y) * bytesPerRow, copyBytes);
@@ -166,10 +174,15 @@ bool loadTextureWithBuffer(const std::uint8_t* pixels, int bytesPerRow, int widt
                         uploadRowBytes);
         }
         upload = padded.data();
-    }
-    if (info->wide > caps.maxTextureSize || info->high > caps.maxTextureSize ||
-        DistortGLContext::isFailureSimulated(DistortGLStep::Texture)) {
-        return false;
+    } else if (bytesPerRow != tightRowBytes && bytesPerRow != (tightRowBytes + 3) / 4 * 4) {
+        // GL takes rows padded to 4 bytes at most; wider rows are packed first.
+        uploadRowBytes = tightRowBytes;
+        packed.resize(static_cast<std::size_t>(tightRowBytes) * height);
+        for (int y = 0; y < height; ++y) {
+            std::memcpy(packed.data() + static_cast<std::size_t>(y) * tightRowBytes,
+                        pixels + static_cast<std::size_t>(y) * bytesPerRow, tightRowBytes);
+        }
+        upload = packed.data();
     }
     while (glGetError() != GL_NO_ERROR) {
     }

@@ -91,6 +91,12 @@ void DistortView::resetPower(float power) {
     }
 }
 
+void DistortView::prepareBigImage() {
+    if (m_distortEAGLView && m_srcImageView) {
+        m_distortEAGLView->prepareBigImage(m_srcImageView->image());
+    }
+}
+
 void DistortView::requestBigImage(SaveImageDelegate* delegate) {
     if (m_distortEAGLView) {
         m_distortEAGLView->requestBigImage(delegate,

@@ -34,6 +34,8 @@ public:
     int operatorType() const { return m_operatorType; }
 
     void resetPower(float power);
+    // Readies the photo view's full-size picture for requestBigImage, so that Apply only draws.
+    void prepareBigImage();
     // The photo view's full-size picture, warped, delivered to the delegate (not retained).
     void requestBigImage(SaveImageDelegate* delegate);
     // The warped picture at screen size.

@@ -204,6 +204,8 @@ void FacDistortViewController::distortButtonAction() {
     m_distortButton->setEnabled(false);
     m_tapView->setOperatorType(DistortView::Distort);
     m_tapView->setUserInteractionEnabled(true);
+    // Apply then has only to draw: the full-size upload happens now, while the panel slides.
+    m_tapView->prepareBigImage();
     enableSaveButton();
     if (image()) {
         image()->setImageHaveChanged(true);

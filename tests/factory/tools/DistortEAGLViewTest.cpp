@@ -78,8 +78,11 @@ TEST_F(DistortEAGLViewTest, AnIdentityMeshReadsBackTheInput) {
     b->refreshPower(0);
     EXPECT_LE(maxDifference(a->getCurrentLayerImage(), first), 1);
     EXPECT_LE(maxDifference(b->getCurrentLayerImage(), second), 1);
-    const QImage big = noise(1201, 901, 3);
-    EXPECT_LE(maxDifference(a->getBigImage(big), big), 1);
+    // The larger one is drawn and read in two bands.
+    for (const QSize size : {QSize(1201, 901), QSize(1500, 1500)}) {
+        const QImage big = noise(size.width(), size.height(), 3);
+        EXPECT_LE(maxDifference(a->getBigImage(big), big), 1) << size.width();
+    }
     a->refreshPower(0);
     EXPECT_LE(maxDifference(a->getCurrentLayerImage(), first), 1);
 }
