@@ -63,6 +63,14 @@ FacDistortViewController::FacDistortViewController(QObject* parent)
     : FactorySubViewController(parent) {
     PubLoadingView::sharedPubLoadingView().showMessageWithIndicator(
         localizedString(QStringLiteral("PLEASE_WAIT")));
+    m_waitOverlayShown = true;
+}
+
+FacDistortViewController::~FacDistortViewController() {
+    // A screen dropped before it appeared takes its overlay with it.
+    if (m_waitOverlayShown) {
+        PubLoadingView::sharedPubLoadingView().dismissLoadingViewWithMessage();
+    }
 }
 
 void FacDistortViewController::loadView() {
@@ -186,6 +194,7 @@ void FacDistortViewController::viewDidAppear(bool animated) {
         m_needReload = false;
     }
     PubLoadingView::sharedPubLoadingView().dismissLoadingViewWithMessage();
+    m_waitOverlayShown = false;
 }
 
 void FacDistortViewController::moveStrengthPanel(bool up) {

@@ -31,6 +31,7 @@ public:
     static constexpr float kSliderStart = 1.7f;
 
     explicit FacDistortViewController(QObject* parent = nullptr);
+    ~FacDistortViewController() override;
 
     void viewDidAppear(bool animated) override;
 
@@ -85,6 +86,8 @@ private:
     QPointer<DistortView> m_tapView;
     bool m_needReload = false;
     bool m_rendererFailed = false;
+    // The overlay shown on creation is still up (the screen has not appeared yet).
+    bool m_waitOverlayShown = false;
     // The full-size rendering on its way into the photo during Apply.
     QImage m_bigImage;
 };

@@ -108,4 +108,19 @@ TEST(ESDistortRendererTest, APaddedTextureIsSampledOnlyWhereThePictureIs) {
     EXPECT_NEAR(meshPoint(renderer, 0, 0).x(), 0, 1e-3);
 }
 
+// The first draw centres a warp whose centre was never set; a centre dragged past the left or top
+// edge (negative) stays where it was put.
+TEST(ESDistortRendererTest, OnlyAnUnsetCentreIsCentred) {
+    const QRectF frame(0, 0, 300, 200);
+    ESDistortRenderer fresh;
+    fresh.renderFrame(TextureInfo{}, frame);
+    EXPECT_EQ(fresh.xOffset(), 150);
+    EXPECT_EQ(fresh.yOffset(), 100);
+    ESDistortRenderer dragged;
+    dragged.setOffsetYoff(-10, -20);
+    dragged.renderFrame(TextureInfo{}, frame);
+    EXPECT_EQ(dragged.xOffset(), -10);
+    EXPECT_EQ(dragged.yOffset(), -20);
+}
+
 }  // namespace
