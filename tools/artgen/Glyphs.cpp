@@ -592,6 +592,12 @@ const std::map<QString, std::function<QPainterPath()>>& table() {
          [] {
              return join({ring({10, 10}, 6, 2.2), line({{14.6, 14.6}, {20, 20}}, 3.2)});
          }},
+        {QStringLiteral("move"),
+         [] {
+             return join({line({{12, 3}, {12, 21}}, 2.2), line({{3, 12}, {21, 12}}, 2.2),
+                          arrowHead({12, 2.5}, {0, -1}, 3.2), arrowHead({12, 21.5}, {0, 1}, 3.2),
+                          arrowHead({2.5, 12}, {-1, 0}, 3.2), arrowHead({21.5, 12}, {1, 0}, 3.2)});
+         }},
         {QStringLiteral("picture"), landscape},
         {QStringLiteral("plus"),
          [] {

@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include "factory/tools/FacDistortViewController.h"
 #include "platform/core/Log.h"
 
 namespace {
@@ -14,7 +15,9 @@ FacToolRegistry::Factory make() {
 // The tool screens built so far, one line per tool:
 //     {QStringLiteral("FacRotateViewController"), make<FacRotateViewController>()},
 QHash<QString, FacToolRegistry::Factory> builtInTools() {
-    return {};
+    return {
+        {QStringLiteral("FacDistortViewController"), make<FacDistortViewController>()},
+    };
 }
 
 QHash<QString, FacToolRegistry::Factory>& registry() {
