@@ -2,6 +2,10 @@
 
 #include <QHash>
 
+#include "factory/tools/FacCutViewController.h"
+#include "factory/tools/FacDoodleViewController.h"
+#include "factory/tools/FacMassaicViewController.h"
+#include "factory/tools/FacSplashViewController.h"
 #include "platform/core/Log.h"
 
 namespace {
@@ -14,7 +18,13 @@ FacToolRegistry::Factory make() {
 // The tool screens built so far, one line per tool:
 //     {QStringLiteral("FacRotateViewController"), make<FacRotateViewController>()},
 QHash<QString, FacToolRegistry::Factory> builtInTools() {
-    return {};
+    return {
+        // Crop and brushes.
+        {QStringLiteral("FacCutViewController"), make<FacCutViewController>()},
+        {QStringLiteral("FacDoodleViewController"), make<FacDoodleViewController>()},
+        {QStringLiteral("FacSplashViewController"), make<FacSplashViewController>()},
+        {QStringLiteral("FacMassaicViewController"), make<FacMassaicViewController>()},
+    };
 }
 
 QHash<QString, FacToolRegistry::Factory>& registry() {
