@@ -249,6 +249,7 @@ void FacCutImageViewFrame::clipRotate(float degrees) {
     const float angle = degrees * std::numbers::pi_v<float> / 180.0f;
     m_clipFrameAngle += angle;
     turnAllBy(angle);
+    updateClipPoints();
 }
 
 float FacCutImageViewFrame::polarAngleOf(const QPointF& f) const {
