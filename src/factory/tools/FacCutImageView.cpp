@@ -165,8 +165,16 @@ void FacCutImageView::oneFingerTouchEndedWithEvent(const TapTouchList& touches,
 
 void FacCutImageView::twoFingersMoveWithEvent(const TapTouchList& touches,
                                               const TapTouchEvent& event) {
+    // The pinch moves the picture through zoomAndMoveWithMiddlePointWithTimes, which keeps the
+    // frame's picture rectangle in step.
     TapDetectingView::twoFingersMoveWithEvent(touches, event);
-    if (frameShown() && tapSubview()) {
+}
+
+void FacCutImageView::zoomAndMoveWithMiddlePointWithTimes(const QPointF& middlePoint,
+                                                          double times) {
+    TapDetectingView::zoomAndMoveWithMiddlePointWithTimes(middlePoint, times);
+    // Also after a double-tap zoom: the frame must always map to the pixels shown under it.
+    if (m_frameView && tapSubview()) {
         m_frameView->clipFrame().setBackGroundRect(tapSubview()->frame());
         m_frameView->setNeedsDisplay();
     }

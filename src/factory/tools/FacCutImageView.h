@@ -48,6 +48,7 @@ public:
     void oneFingerTouchEndedWithEvent(const TapTouchList& touches,
                                       const TapTouchEvent& event) override;
     void twoFingersMoveWithEvent(const TapTouchList& touches, const TapTouchEvent& event) override;
+    void zoomAndMoveWithMiddlePointWithTimes(const QPointF& middlePoint, double times) override;
 
 private:
     bool frameShown() const;

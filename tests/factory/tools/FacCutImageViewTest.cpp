@@ -166,6 +166,23 @@ TEST_F(FacCutImageViewTest, CutsCompoundAndResetReturnsToTheOpeningPicture) {
     EXPECT_EQ(frame().backGroundRect(), kPictureOnScreen);
 }
 
+TEST_F(FacCutImageViewTest, ZoomingThePictureKeepsTheFrameOnThePixelsUnderIt) {
+    // A double tap zooms 1.5 times about (150, 200), the picture's centre.
+    canvas->gesture().setTapLocation(QPointF(150, 200));
+    canvas->handleDoubleTap();
+    const QRectF zoomed = canvas->tapSubview()->frame();
+    EXPECT_EQ(zoomed, QRectF(0, 125, 300, 150));
+    EXPECT_EQ(frame().backGroundRect(), zoomed);
+    // 60 x 40 points now hold 40 x 26.67 pixels about the picture's centre.
+    placeFrame(QPointF(150, 200), QSizeF(60, 40));
+    ASSERT_TRUE(canvas->cutImage());
+    EXPECT_EQ(canvas->shownImage().size(), QSize(40, 26));
+    // Its first pixel is the picture's (80, 36), give or take the sampling of a part pixel.
+    const QRgb first = canvas->shownImage().pixel(0, 0);
+    EXPECT_EQ(qRed(first), 80);
+    EXPECT_NEAR(qGreen(first), 36, 1);
+}
+
 TEST_F(FacCutImageViewTest, AFrameOffThePictureLeavesItAsItWas) {
     placeFrame(QPointF(20, 60), QSizeF(30, 30));
     EXPECT_FALSE(canvas->cutImage());
