@@ -119,7 +119,8 @@ void FacCutViewController::loadView() {
     m_proportionSwitchButtonBall = new ImageView(kBallOnFrame);
     root->addSubview(m_proportionSwitchButtonBall);
 
-    m_clipTypeSegment = new SegmentedControl(QStringList{QStringLiteral("□"), QStringLiteral("○")});
+    m_clipTypeSegment = new SegmentedControl(
+        QList<QImage>{styled("FacCut/fa_cjjm_jx_btn"), styled("FacCut/fa_cjjm_yq_btn")});
     m_clipTypeSegment->setFrame(kClipTypeSegmentFrame);
     m_clipTypeSegment->setSelectedSegmentIndex(0);
     m_clipTypeSegment->setHidden(true);

@@ -268,6 +268,8 @@ void FacDrawBaseViewController::changeTypeByTimer() {
 void FacDrawBaseViewController::zoom() {
     showChangMenuAnimation();
     clearPanel();
+    // An empty panel would only keep the finger from the photo beneath it.
+    m_secMenuView->setHidden(true);
     m_type = FacDrawBaseView::kZoom;
     if (m_tapView) {
         m_tapView->switchOperationType(FacDrawBaseView::kZoom);
@@ -326,6 +328,7 @@ void FacDrawBaseViewController::showSliderPanel(Panel panel) {
         m_tapView->setPencilWidth(value);
     }
     putPanelInPlace();
+    m_secMenuView->setHidden(false);
     showChangMenuAnimation();
     clearPanel();
     auto* background = new ImageView(kSliderPanelBackground);
@@ -358,6 +361,7 @@ void FacDrawBaseViewController::showColorView() {
         m_tapView->setPencilWidth(m_currentPencelSize);
     }
     putPanelInPlace();
+    m_secMenuView->setHidden(false);
     showChangMenuAnimation();
     clearPanel();
     auto* background = new ImageView(kColorPanelBackground);

@@ -103,6 +103,24 @@ TEST_F(FacCutViewControllerTest, PanelShapeAndGridControls) {
     EXPECT_EQ(tool->proportionSwitchButtonBall()->frame(), FacCutViewController::kBallOffFrame);
 }
 
+TEST_F(FacCutViewControllerTest, OneFingerDragsTheFrameTwoFingersZoomThePicture) {
+    FacCutViewController* tool = openCrop();
+    ASSERT_NE(tool, nullptr);
+    FacCutImageView* canvas = tool->tapView();
+    const FacCutImageViewFrame& frame = canvas->frameView()->clipFrame();
+    const QRectF picture = canvas->tapSubview()->frame();
+    const QPointF centre = frame.screenCenter();
+
+    testsupport::drag(canvas, centre, centre + QPointF(20, 10));
+    EXPECT_NEAR(frame.screenCenter().x(), centre.x() + 20, 0.5);
+    EXPECT_NEAR(frame.screenCenter().y(), centre.y() + 10, 0.5);
+    EXPECT_EQ(canvas->tapSubview()->frame(), picture);  // the picture stays
+
+    testsupport::pinch(canvas, 1.5);
+    EXPECT_GT(canvas->tapSubview()->frame().width(), picture.width());
+    EXPECT_EQ(frame.backGroundRect(), canvas->tapSubview()->frame());
+}
+
 TEST_F(FacCutViewControllerTest, ResetButtonBringsBackTheOpeningPicture) {
     FacCutViewController* tool = openCrop();
     ASSERT_NE(tool, nullptr);
