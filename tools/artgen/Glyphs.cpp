@@ -323,6 +323,24 @@ const std::map<QString, std::function<QPainterPath()>>& table() {
          [] {
              return drop({12, 2.5}, 19).subtracted(circle({9, 15.5}, 1.4));
          }},
+        // The brushes' eraser: a tilted block with its worn end, over a wiped trail.
+        {QStringLiteral("eraser"),
+         [] {
+             QPainterPath block;
+             block.addRoundedRect(QRectF(-8, -4.5, 16, 9), 1.6, 1.6);
+             QTransform tilt;
+             tilt.translate(13, 10);
+             tilt.rotate(-40);
+             const QPainterPath body = tilt.map(block);
+             QPainterPath band;
+             band.addRect(QRectF(-2.2, -5, 1.4, 10));
+             return join({body.subtracted(tilt.map(band)), line({{3, 21}, {20, 21}}, 1.4)});
+         }},
+        // The crop tool's ellipse shape.
+        {QStringLiteral("oval"),
+         [] {
+             return strokedPath([](QPainterPath& p) { p.addEllipse(QRectF(2.5, 5, 19, 14)); }, 2.2);
+         }},
         {QStringLiteral("export"),
          [] {
              return join({line({{10, 5}, {5, 5}, {5, 19}, {19, 19}, {19, 14}}),

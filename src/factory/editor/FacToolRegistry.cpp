@@ -2,7 +2,11 @@
 
 #include <QHash>
 
+#include "factory/tools/FacCutViewController.h"
 #include "factory/tools/FacDistortViewController.h"
+#include "factory/tools/FacDoodleViewController.h"
+#include "factory/tools/FacMassaicViewController.h"
+#include "factory/tools/FacSplashViewController.h"
 #include "platform/core/Log.h"
 
 namespace {
@@ -17,6 +21,11 @@ FacToolRegistry::Factory make() {
 QHash<QString, FacToolRegistry::Factory> builtInTools() {
     return {
         {QStringLiteral("FacDistortViewController"), make<FacDistortViewController>()},
+        // Crop and brushes.
+        {QStringLiteral("FacCutViewController"), make<FacCutViewController>()},
+        {QStringLiteral("FacDoodleViewController"), make<FacDoodleViewController>()},
+        {QStringLiteral("FacSplashViewController"), make<FacSplashViewController>()},
+        {QStringLiteral("FacMassaicViewController"), make<FacMassaicViewController>()},
     };
 }
 

@@ -1,0 +1,141 @@
+#include "factory/tools/FacCutViewController.h"
+
+#include <gtest/gtest.h>
+
+#include "factory/tools/FacCutImageView.h"
+#include "shell/image/COImage.h"
+#include "support/EditorHelpers.h"
+#include "support/UiHelpers.h"
+
+namespace {
+
+using testsupport::settle;
+using testsupport::tap;
+
+constexpr QRgb kColour = qRgb(40, 160, 90);
+
+class FacCutViewControllerTest : public testsupport::EditorTest {
+protected:
+    FacCutViewController* openCrop() {
+        photo = testsupport::filedPhoto(false, kColour);
+        if (!photo) {
+            return nullptr;
+        }
+        openEditor(photo);
+        return qobject_cast<FacCutViewController*>(
+            openTool(QStringLiteral("FacCutViewController")));
+    }
+    // Puts the frame over `size` points about the shown picture's centre.
+    static void placeFrame(FacCutViewController* tool, const QPointF& screenCentre,
+                           const QSizeF& size) {
+        FacCutImageViewFrame& frame = tool->tapView()->frameView()->clipFrame();
+        frame.initClipPointsBsize(frame.fromScreen(screenCentre), size);
+    }
+
+    std::shared_ptr<COImage> photo;
+};
+
+TEST_F(FacCutViewControllerTest, CutThenApplyStoresTheCutAndReturnsToTheEditor) {
+    FacCutViewController* tool = openCrop();
+    ASSERT_NE(tool, nullptr);
+    EXPECT_FALSE(tool->topBarSaveButton()->isEnabled());
+    EXPECT_FALSE(tool->proportionButtonAt(8)->isEnabled());  // free is chosen
+    EXPECT_FALSE(tool->rectButton()->isEnabled());
+    const QSize working = photo->modifyImage().size();
+    const QRectF shown = tool->tapView()->tapSubview()->frame();
+
+    placeFrame(tool, shown.center(), shown.size() / 2);
+    tap(tool->cutButton());
+    const QSize cut = tool->tapView()->shownImage().size();
+    EXPECT_NEAR(cut.width(), working.width() / 2, 1);
+    EXPECT_NEAR(cut.height(), working.height() / 2, 1);
+    EXPECT_TRUE(photo->imageHaveChanged());
+    EXPECT_TRUE(tool->topBarSaveButton()->isEnabled());
+
+    tap(tool->topBarSaveButton());
+    settle();
+    EXPECT_EQ(photo->modifyImage().size(), cut);
+    EXPECT_FALSE(photo->imageHaveChanged());
+    EXPECT_EQ(navigation->topViewController(), editor);
+    EXPECT_GE(notices(QStringLiteral("NOTIFICATION_ENABLE_FACHOME_SAVEBTN")), 1);
+}
+
+TEST_F(FacCutViewControllerTest, CutOffThePictureChangesNothingAndApplyKeepsThePhoto) {
+    FacCutViewController* tool = openCrop();
+    ASSERT_NE(tool, nullptr);
+    const QImage working = photo->modifyImage();
+    placeFrame(tool, QPointF(12, 440), QSizeF(16, 16));
+    tap(tool->cutButton());
+    EXPECT_FALSE(photo->imageHaveChanged());
+    EXPECT_FALSE(tool->topBarSaveButton()->isEnabled());
+    EXPECT_EQ(tool->tapView()->shownImage(), working);
+
+    tool->saveCurrentImage();
+    EXPECT_EQ(photo->modifyImage().size(), working.size());
+}
+
+TEST_F(FacCutViewControllerTest, PanelShapeAndGridControls) {
+    FacCutViewController* tool = openCrop();
+    ASSERT_NE(tool, nullptr);
+    const FacCutImageViewFrame& frame = tool->tapView()->frameView()->clipFrame();
+
+    tap(tool->proportionButton());
+    settle();
+    EXPECT_EQ(tool->scaleView()->alpha(), 1.0);
+    tap(tool->proportionButtonAt(6));  // 16:9
+    settle();
+    EXPECT_EQ(tool->scaleView()->alpha(), 0.0);
+    EXPECT_TRUE(frame.lockProportion());
+    EXPECT_NEAR(frame.clipFrameWidth() / frame.clipFrameHeight(), 16.0 / 9.0, 0.001);
+    EXPECT_EQ(tool->currentProportionButton(), tool->proportionButtonAt(6));
+    EXPECT_FALSE(tool->proportionButtonAt(6)->isEnabled());
+    EXPECT_TRUE(tool->proportionButtonAt(8)->isEnabled());
+
+    tap(tool->circleButton());
+    EXPECT_EQ(frame.currentClipFrameType(), FacCutImageViewFrame::kEllipse);
+    EXPECT_TRUE(tool->rectButton()->isEnabled());
+    EXPECT_FALSE(tool->circleButton()->isEnabled());
+
+    tap(tool->proportionSwitchButton());
+    settle();
+    EXPECT_FALSE(tool->showGrid());
+    EXPECT_FALSE(frame.showGrid());
+    EXPECT_EQ(tool->proportionSwitchButtonBall()->frame(), FacCutViewController::kBallOffFrame);
+}
+
+TEST_F(FacCutViewControllerTest, OneFingerDragsTheFrameTwoFingersZoomThePicture) {
+    FacCutViewController* tool = openCrop();
+    ASSERT_NE(tool, nullptr);
+    FacCutImageView* canvas = tool->tapView();
+    const FacCutImageViewFrame& frame = canvas->frameView()->clipFrame();
+    const QRectF picture = canvas->tapSubview()->frame();
+    const QPointF centre = frame.screenCenter();
+
+    testsupport::drag(canvas, centre, centre + QPointF(20, 10));
+    EXPECT_NEAR(frame.screenCenter().x(), centre.x() + 20, 0.5);
+    EXPECT_NEAR(frame.screenCenter().y(), centre.y() + 10, 0.5);
+    EXPECT_EQ(canvas->tapSubview()->frame(), picture);  // the picture stays
+
+    testsupport::pinch(canvas, 1.5);
+    EXPECT_GT(canvas->tapSubview()->frame().width(), picture.width());
+    EXPECT_EQ(frame.backGroundRect(), canvas->tapSubview()->frame());
+}
+
+TEST_F(FacCutViewControllerTest, ResetButtonBringsBackTheOpeningPicture) {
+    FacCutViewController* tool = openCrop();
+    ASSERT_NE(tool, nullptr);
+    const QImage working = photo->modifyImage();
+    const QRectF shown = tool->tapView()->tapSubview()->frame();
+    placeFrame(tool, shown.center(), QSizeF(4, 4));  // under 10 pixels: no further cut
+    tap(tool->cutButton());
+    EXPECT_FALSE(tool->cutButton()->isEnabled());
+
+    tap(tool->resetButton());
+    EXPECT_EQ(tool->tapView()->shownImage(), working);
+    EXPECT_EQ(tool->tapView()->tapSubview()->frame(), shown);
+    EXPECT_TRUE(tool->cutButton()->isEnabled());
+    EXPECT_FALSE(photo->imageHaveChanged());
+    EXPECT_FALSE(tool->topBarSaveButton()->isEnabled());
+}
+
+}  // namespace
