@@ -41,12 +41,12 @@ QLinearGradient giltGradient(const QRectF& r) {
 }  // namespace
 
 QList<ArtPainter::Option> FramePainter::options() const {
-    return {
-        {QStringLiteral("style"),
-         OptionType::Choice,
-         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
-          QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("add"), QStringLiteral("promo")},
-         true}};
+    return {{QStringLiteral("style"),
+             OptionType::Choice,
+             {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+              QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("add"),
+              QStringLiteral("promo"), QStringLiteral("cell")},
+             true}};
 }
 
 void FramePainter::paint(QPainter& p, const ArtItem& item, ArtState state) const {
@@ -77,7 +77,7 @@ void FramePainter::paint(QPainter& p, const ArtItem& item, ArtState state) const
         mat(p, f);
     } else if (style == QLatin1String("3")) {
         gilt(p, f);
-    } else if (style == QLatin1String("4")) {
+    } else if (style == QLatin1String("4") || style == QLatin1String("cell")) {
         snapshot(p, f);
     } else if (style == QLatin1String("5")) {
         cameo(p, f);

@@ -2,6 +2,10 @@
 
 #include <QHash>
 
+#include "factory/tools/FacBrightnessViewController.h"
+#include "factory/tools/FacColorTemplateViewController.h"
+#include "factory/tools/FacRotateViewController.h"
+#include "factory/tools/FacSizeViewController.h"
 #include "platform/core/Log.h"
 
 namespace {
@@ -14,7 +18,12 @@ FacToolRegistry::Factory make() {
 // The tool screens built so far, one line per tool:
 //     {QStringLiteral("FacRotateViewController"), make<FacRotateViewController>()},
 QHash<QString, FacToolRegistry::Factory> builtInTools() {
-    return {};
+    return {
+        {QStringLiteral("FacRotateViewController"), make<FacRotateViewController>()},
+        {QStringLiteral("FacSizeViewController"), make<FacSizeViewController>()},
+        {QStringLiteral("FacBrightnessViewController"), make<FacBrightnessViewController>()},
+        {QStringLiteral("FacColorTemplateViewController"), make<FacColorTemplateViewController>()},
+    };
 }
 
 QHash<QString, FacToolRegistry::Factory>& registry() {
