@@ -77,11 +77,11 @@ void FramePainter::paint(QPainter& p, const ArtItem& item, ArtState state) const
         mat(p, f);
     } else if (style == QLatin1String("3")) {
         gilt(p, f);
-    } else if (style == QLatin1String("4") || style == QLatin1String("cell")) {
+    } else if (style == QLatin1String("4")) {
         snapshot(p, f);
     } else if (style == QLatin1String("5")) {
         cameo(p, f);
-    } else if (style == QLatin1String("6")) {
+    } else if (style == QLatin1String("6") || style == QLatin1String("cell")) {
         leather(p, f);
     } else if (style == QLatin1String("add")) {
         addCard(p, f, state);

@@ -129,7 +129,8 @@ void FacBrightnessViewController::viewDidLoad() {
                                         &m_yellowTitleLabel, &m_blueTitleLabel);
     m_curSliderView = m_saturationView;
 
-    // The bottom bar lies over the hidden panel.
+    // The bottom bar, on its background, lies over the hidden panel.
+    view()->bringSubviewToFront(bottomBackImageView());
     auto* bottom = new View(QRectF(0, bottomY, kPanelWidth, kBottomBarHeight));
     bottom->setAutoresizingMask(View::FlexibleTopMargin);
     view()->addSubview(bottom);

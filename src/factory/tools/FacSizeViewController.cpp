@@ -57,11 +57,11 @@ constexpr QRectF kTopRightBand{150, 64, 170, 34};
 constexpr QRectF kAdjustTab{156, 66, 80, 30};
 constexpr QRectF kConstrainTab{238, 66, 80, 30};
 // The vertical zoom slider along the right edge.
-constexpr QRectF kZoomBack{282, 104, 34, 240};
-constexpr qreal kZoomSliderLength = 200;
-constexpr QPointF kZoomSliderCenter{299, 224};
-constexpr QRectF kZoomTitle{270, 100, 50, 16};
-constexpr QRectF kZoomValue{270, 328, 50, 16};
+constexpr QRectF kZoomTitle{270, 106, 50, 16};
+constexpr QRectF kZoomBack{282, 124, 34, 196};
+constexpr qreal kZoomSliderLength = 176;
+constexpr QPointF kZoomSliderCenter{299, 222};
+constexpr QRectF kZoomValue{270, 322, 50, 16};
 constexpr float kZoomMinimum = 1;
 constexpr float kZoomMaximum = 100;
 constexpr qreal kSmallFont = 12;
