@@ -3,9 +3,14 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+
 #include "factory/effects/OpenCvBridge.h"
 
 namespace {
+
+// The working-size pass runs in bands of rows: small buffers, reused, and the bands in parallel.
+constexpr int kBandRows = 64;
 
 constexpr ChannelTable kIdentity = [] {
     ChannelTable table{};
@@ -65,38 +70,106 @@ ChannelTable colourBalanceTable(float value) {
 }
 
 cv::Mat makeHsvCopy(const QImage& image) {
-    const cv::Mat rgb = CreateIplImageFromUIImage(image);
-    if (rgb.empty()) {
+    cv::Mat hsv = CreateIplImageFromUIImage(image);
+    if (hsv.empty()) {
         return {};
     }
-    cv::Mat hsv;
+    // Converted in place (through a second header, see adjustedImage): no further copy of a
+    // working-size picture.
+    const cv::Mat rgb = hsv;
     cv::cvtColor(rgb, hsv, cv::COLOR_RGB2HSV);
     return hsv;
 }
 
+namespace {
+
+// The three tables of a pass as OpenCV lookups; empty when the step changes nothing.
+struct PassTables {
+    cv::Mat saturationAndValue;
+    cv::Mat colour;
+
+    explicit PassTables(const BrightnessSettings& settings) {
+        const ChannelTable tS = saturationTable(settings.saturationValue);
+        const ChannelTable tV = brightnessTable(settings.brightnessValue);
+        if (tS != kIdentity || tV != kIdentity) {
+            saturationAndValue = lutOf(kIdentity, tS, tV);
+        }
+        // Contrast, then colour balance, folded into one table per channel.
+        const ChannelTable first = contrastTable(settings.contrastValue).value_or(kIdentity);
+        const ChannelTable red = compose(first, colourBalanceTable(settings.greenToRedValue));
+        const ChannelTable green = compose(first, colourBalanceTable(settings.magentaToGreenValue));
+        const ChannelTable blue = compose(first, colourBalanceTable(settings.yellowToBlueValue));
+        if (red != kIdentity || green != kIdentity || blue != kIdentity) {
+            colour = lutOf(red, green, blue);
+        }
+    }
+};
+
+// The pass from an HSV picture into `out` (RGB of the same size, memory of its own).
+void adjustInto(const cv::Mat& hsv, cv::Mat& out, const PassTables& tables) {
+    // A second header over the output: OpenCV copies its input first when it is the very output
+    // object, and these conversions read each pixel before writing it.
+    const cv::Mat in = out;
+    if (tables.saturationAndValue.empty()) {
+        cv::cvtColor(hsv, out, cv::COLOR_HSV2RGB);
+    } else {
+        cv::LUT(hsv, tables.saturationAndValue, out);
+        cv::cvtColor(in, out, cv::COLOR_HSV2RGB);
+    }
+    if (!tables.colour.empty()) {
+        cv::LUT(in, tables.colour, out);
+    }
+}
+
+cv::Mat wrapRows(QImage& image, int top, int rows) {
+    return cv::Mat(rows, image.width(), CV_8UC3, image.scanLine(top),
+                   static_cast<size_t>(image.bytesPerLine()));
+}
+
+}  // namespace
+
 QImage adjustedImage(const cv::Mat& hsv, const BrightnessSettings& settings) {
-    if (hsv.empty() || hsv.type() != CV_8UC3) {
+    if (hsv.empty() || hsv.type() != CV_8UC3 || hsv.dims != 2) {
         return {};
     }
-    const ChannelTable tS = saturationTable(settings.saturationValue);
-    const ChannelTable tV = brightnessTable(settings.brightnessValue);
-    cv::Mat rgb;
-    if (tS == kIdentity && tV == kIdentity) {
-        cv::cvtColor(hsv, rgb, cv::COLOR_HSV2RGB);
-    } else {
-        cv::Mat adjusted;
-        cv::LUT(hsv, lutOf(kIdentity, tS, tV), adjusted);
-        cv::cvtColor(adjusted, rgb, cv::COLOR_HSV2RGB);
+    // Every step writes into the result's own memory: one large allocation per pass, so the
+    // memory of the previous pass is reused rather than faulted in again.
+    QImage result(hsv.cols, hsv.rows, QImage::Format_RGB888);
+    if (result.isNull()) {
+        return {};
     }
+    cv::Mat out = wrapRows(result, 0, result.height());
+    adjustInto(hsv, out, PassTables(settings));
+    return result;
+}
 
-    // Contrast, then colour balance, folded into one table per channel.
-    const std::optional<ChannelTable> tC = contrastTable(settings.contrastValue);
-    const ChannelTable first = tC.value_or(kIdentity);
-    const ChannelTable red = compose(first, colourBalanceTable(settings.greenToRedValue));
-    const ChannelTable green = compose(first, colourBalanceTable(settings.magentaToGreenValue));
-    const ChannelTable blue = compose(first, colourBalanceTable(settings.yellowToBlueValue));
-    if (red != kIdentity || green != kIdentity || blue != kIdentity) {
-        cv::LUT(rgb, lutOf(red, green, blue), rgb);
+QImage adjustedPicture(const QImage& image, const BrightnessSettings& settings) {
+    if (image.isNull() || image.devicePixelRatio() != 1) {
+        return adjustedImage(makeHsvCopy(image), settings);
     }
-    return UIImageFromIplImage(rgb);
+    QImage result(image.size(), QImage::Format_RGB888);
+    if (result.isNull()) {
+        return {};
+    }
+    const PassTables tables(settings);
+    const int bands = (image.height() + kBandRows - 1) / kBandRows;
+    const uchar* pixels = image.constBits();
+    const qsizetype stride = image.bytesPerLine();
+    uchar* resultPixels = result.bits();  // taken once: bits() detaches, threads must not
+    const qsizetype resultStride = result.bytesPerLine();
+    cv::parallel_for_(cv::Range(0, bands), [&](const cv::Range& range) {
+        for (int band = range.start; band < range.end; ++band) {
+            const int top = band * kBandRows;
+            const int rows = std::min(kBandRows, image.height() - top);
+            // A read-only view of the band's rows, bridged and converted on its own.
+            const QImage view(pixels + top * stride, image.width(), rows, stride, image.format());
+            cv::Mat hsv = CreateIplImageFromUIImage(view);
+            const cv::Mat rgb = hsv;
+            cv::cvtColor(rgb, hsv, cv::COLOR_RGB2HSV);
+            cv::Mat out(rows, image.width(), CV_8UC3, resultPixels + top * resultStride,
+                        static_cast<size_t>(resultStride));
+            adjustInto(hsv, out, tables);
+        }
+    });
+    return result;
 }

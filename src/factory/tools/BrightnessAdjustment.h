@@ -46,3 +46,8 @@ struct BrightnessSettings {
 // The picture of the HSV copy with both panels' settings, opaque RGB of the copy's size. Null for
 // an empty copy.
 [[nodiscard]] QImage adjustedImage(const cv::Mat& hsv, const BrightnessSettings& settings);
+
+// The same pass on a picture, without a whole HSV copy of it: exactly
+// adjustedImage(makeHsvCopy(image), settings), made in bands of rows (for Apply on the working
+// rendition). Null for a null picture.
+[[nodiscard]] QImage adjustedPicture(const QImage& image, const BrightnessSettings& settings);

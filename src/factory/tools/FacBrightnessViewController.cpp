@@ -437,7 +437,7 @@ void FacBrightnessViewController::saveCurrentImage() {
     }
     // The same tables on the working rendition itself: the photo keeps its resolution.
     const QImage working = image()->modifyImage();
-    const QImage adjusted = adjustedImage(makeHsvCopy(working), m_settings);
+    const QImage adjusted = adjustedPicture(working, m_settings);
     if (adjusted.isNull()) {
         platform::log(QStringLiteral("Image did not Saved"));
         return;

@@ -2,6 +2,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -24,15 +25,60 @@ QuarterMatrix turn(int quarterTurns) {
     }
 }
 
-cv::Mat wrap(QImage& image) {
-    return cv::Mat(image.height(), image.width(), CV_8UC4, image.bits(),
-                   static_cast<size_t>(image.bytesPerLine()));
+// Tiles small enough that a tile's source and destination rows stay in the cache while the
+// axes are exchanged.
+constexpr int kTile = 32;
+
+// dst(x, y) = src(sx, sy) where the source column follows the destination row and the source row
+// the destination column (exchanged axes), each counted from either end.
+void exchangeAxes(const QImage& source, QImage& result, bool reverseColumns, bool reverseRows) {
+    const int width = result.width();    // = source height
+    const int height = result.height();  // = source width
+    const auto* src = reinterpret_cast<const quint32*>(source.constBits());
+    const qsizetype srcStride = source.bytesPerLine() / 4;
+    const qsizetype dstStride = result.bytesPerLine() / 4;
+    auto* dst = reinterpret_cast<quint32*>(result.bits());
+    const int bands = (height + kTile - 1) / kTile;
+    cv::parallel_for_(cv::Range(0, bands), [&](const cv::Range& range) {
+        for (int band = range.start; band < range.end; ++band) {
+            const int y0 = band * kTile;
+            const int y1 = std::min(height, y0 + kTile);
+            for (int x0 = 0; x0 < width; x0 += kTile) {
+                const int x1 = std::min(width, x0 + kTile);
+                for (int y = y0; y < y1; ++y) {
+                    const int sx = reverseRows ? height - 1 - y : y;
+                    quint32* out = dst + y * dstStride;
+                    for (int x = x0; x < x1; ++x) {
+                        const int sy = reverseColumns ? width - 1 - x : x;
+                        out[x] = src[sy * srcStride + sx];
+                    }
+                }
+            }
+        }
+    });
 }
 
-cv::Mat wrapConst(const QImage& image) {
-    // cv::Mat has no read-only header; the source is only read.
-    return cv::Mat(image.height(), image.width(), CV_8UC4, const_cast<uchar*>(image.constBits()),
-                   static_cast<size_t>(image.bytesPerLine()));
+// dst(x, y) = src(x or its mirror, y or its mirror): rows copied or reversed.
+void keepAxes(const QImage& source, QImage& result, bool reverseColumns, bool reverseRows) {
+    const int width = result.width();
+    const int height = result.height();
+    // Pointers taken once: scanLine() of a shared image is no call for several threads.
+    const uchar* src = source.constBits();
+    uchar* dst = result.bits();
+    const qsizetype srcStride = source.bytesPerLine();
+    const qsizetype dstStride = result.bytesPerLine();
+    cv::parallel_for_(cv::Range(0, height), [&](const cv::Range& range) {
+        for (int y = range.start; y < range.end; ++y) {
+            const int sy = reverseRows ? height - 1 - y : y;
+            const auto* in = reinterpret_cast<const quint32*>(src + sy * srcStride);
+            auto* out = reinterpret_cast<quint32*>(dst + y * dstStride);
+            if (reverseColumns) {
+                std::reverse_copy(in, in + width, out);
+            } else {
+                std::copy(in, in + width, out);
+            }
+        }
+    });
 }
 
 }  // namespace
@@ -70,32 +116,14 @@ QImage turnedImage(const QImage& image, int angleDegrees, bool isUpDown, bool is
         return {};
     }
     result.setDevicePixelRatio(source.devicePixelRatio());
-    const cv::Mat from = wrapConst(source);
-    cv::Mat to = wrap(result);
-    // x' = a * (x or y), y' = b * (y or x): a transpose when the axes are exchanged, then a flip
-    // of each axis whose sign is negative.
+    // x' = a * (x or y), y' = b * (y or x): each axis read from its far end when its sign is
+    // negative.
     const int signX = exchanged ? m.m01 : m.m00;
     const int signY = exchanged ? m.m10 : m.m11;
-    if (signX > 0 && signY > 0) {
-        if (exchanged) {
-            cv::transpose(from, to);
-        } else {
-            from.copyTo(to);
-        }
-        return result;
-    }
-    cv::Mat upright;
     if (exchanged) {
-        cv::transpose(from, upright);
+        exchangeAxes(source, result, signX < 0, signY < 0);
     } else {
-        upright = from;
-    }
-    if (signX < 0 && signY < 0) {
-        cv::flip(upright, to, -1);
-    } else if (signX < 0) {
-        cv::flip(upright, to, 1);
-    } else {
-        cv::flip(upright, to, 0);
+        keepAxes(source, result, signX < 0, signY < 0);
     }
     return result;
 }

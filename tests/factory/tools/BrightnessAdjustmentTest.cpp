@@ -8,10 +8,10 @@
 
 namespace {
 
-// A small picture with every kind of pixel the tables treat differently: greys, saturated and
-// pale colours, dark and bright.
+// A small picture (wider than the conversions' vector blocks, with an odd tail) with every kind of
+// pixel the tables treat differently: greys, saturated and pale colours, dark and bright.
 QImage samplePicture() {
-    QImage image(8, 4, QImage::Format_RGB32);
+    QImage image(67, 23, QImage::Format_RGB32);
     const QRgb colours[] = {qRgb(0, 0, 0),       qRgb(255, 255, 255), qRgb(128, 128, 128),
                             qRgb(200, 30, 40),   qRgb(30, 200, 90),   qRgb(40, 60, 220),
                             qRgb(250, 240, 200), qRgb(60, 50, 40)};
@@ -64,6 +64,9 @@ TEST(BrightnessTablesTest, MatchTheToolsRoundingAtKnownValues) {
 TEST(AdjustedImageTest, NeutralSettingsGiveTheHsvRoundTrip) {
     const QImage picture = samplePicture();
     const cv::Mat hsv = makeHsvCopy(picture);
+    cv::Mat separate;
+    cv::cvtColor(CreateIplImageFromUIImage(picture), separate, cv::COLOR_RGB2HSV);
+    ASSERT_EQ(cv::norm(hsv, separate, cv::NORM_INF), 0.0);
     cv::Mat rgb;
     cv::cvtColor(hsv, rgb, cv::COLOR_HSV2RGB);
     const QImage shown = adjustedImage(hsv, BrightnessSettings{});
@@ -129,6 +132,33 @@ TEST(AdjustedImageTest, ZeroBrightnessIsBlackAndZeroSaturationIsGrey) {
             EXPECT_TRUE(qRed(p) == qGreen(p) && qGreen(p) == qBlue(p)) << x;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AdjustedPictureTest, BandsGiveExactlyTheWholePicturesPass) {
+    BrightnessSettings settings;
+    settings.saturationValue = 0.3F;
+    settings.brightnessValue = 0.65F;
+    settings.contrastValue = 0.4F;
+    settings.yellowToBlueValue = 0.8F;
+    // Taller than several bands, with a short last band; in the formats photos come in.
+    QImage tall(67, 150, QImage::Format_RGB32);
+    for (int y = 0; y < tall.height(); ++y) {
+        for (int x = 0; x < tall.width(); ++x) {
+            tall.setPixel(x, y, qRgb((x * 7 + y) % 256, (y * 5) % 256, (x * y) % 256));
+        }
+    }
+    for (const QImage::Format format :
+         {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB888}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        const QImage picture = tall.convertToFormat(format);
+        EXPECT_EQ(adjustedPicture(picture, settings),
+                  adjustedImage(makeHsvCopy(picture), settings));
+    }
+    EXPECT_TRUE(adjustedPicture(QImage(), settings).isNull());
 }
 
 }  // namespace
