@@ -33,6 +33,7 @@ constexpr qreal kCategoryBarHeight = 50;
 constexpr qreal kCategoryButtonWidth = 64;
 constexpr qreal kCategoryLabelTop = 34;
 constexpr qreal kCategoryLabelHeight = 14;
+constexpr qreal kCategoryLabelFontSize = 11;
 constexpr qreal kPageControlHeight = 20;
 constexpr qreal kPageControlAboveBottom = 25;
 // Pages of thumbnail cells: inset 29 left and right, 8 top and bottom; cells 90 x 107 apart.
@@ -107,7 +108,9 @@ void FacColorTemplateViewController::viewDidLoad() {
     buildPreviewViews();
     loadImageView();
 
-    showIndicatorCentredIn(view());
+    if (m_dealingCount > 0) {
+        showIndicatorCentredIn(view());  // an empty catalogue has nothing to wait for
+    }
     showBackground();
     m_startx = 0;
     view()->bringSubviewToFront(m_resultPreviewImageView);
@@ -157,7 +160,7 @@ void FacColorTemplateViewController::buildCategoryViews() {
         bottom->addSubview(category.button);
         category.buttonLabel = makeLabel(QRectF(kCategoryButtonWidth * c, kCategoryLabelTop,
                                                 kCategoryButtonWidth, kCategoryLabelHeight),
-                                         11);
+                                         kCategoryLabelFontSize);
         bottom->addSubview(category.buttonLabel);
     }
     view()->addSubview(bottom);
@@ -469,6 +472,9 @@ void FacColorTemplateViewController::dealWithCurSelectedImage() {
 
 void FacColorTemplateViewController::curSelectedImageArrived(const QString& effect,
                                                              const std::optional<QImage>& result) {
+    if (m_leaving) {
+        return;  // back already dropped the choice; showing it would mark the photo changed
+    }
     if (ActivityIndicatorView* indicator = currentAnimIndicator()) {
         indicator->stopAnimating();
         indicator->setHidden(true);
@@ -572,6 +578,14 @@ void FacColorTemplateViewController::resultSaveButtonAction() {
 
 void FacColorTemplateViewController::resultPreCancelButtonAction() {
     hidePreviewImage();
+}
+
+void FacColorTemplateViewController::viewWillDisappear(bool animated) {
+    FactorySubViewController::viewWillDisappear(animated);
+    const NavigationController* navigation = navigationController();
+    if (!navigation || !navigation->viewControllers().contains(this)) {
+        m_leaving = true;
+    }
 }
 
 void FacColorTemplateViewController::saveCurrentImage() {

@@ -59,6 +59,7 @@ public:
 
     // Tool hooks.
     void saveCurrentImage() override;
+    void viewWillDisappear(bool animated) override;
 
     // What the screen shows, for its tests.
     int curCategories() const { return m_curCategories; }
@@ -142,4 +143,6 @@ private:
     int m_curCategories = 0;
     int m_dealingCount = 0;
     int m_renderedPageCount = 0;
+    // Set when the screen leaves the editor: a preview finished after that is not shown.
+    bool m_leaving = false;
 };

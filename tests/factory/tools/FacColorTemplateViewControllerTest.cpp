@@ -1,5 +1,6 @@
 #include "factory/tools/FacColorTemplateViewController.h"
 
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -169,6 +170,22 @@ TEST_F(FacColorTemplateViewControllerTest, CancelledPreviewLeavesThePhotoUnchang
     testsupport::tap(tool->cellButton(0, 0, 1));
     EXPECT_EQ(tool->resultPreviewImageView()->alpha(), 1.0);
     EXPECT_EQ(tool->previewImageView()->image().cacheKey(), kept.cacheKey());
+}
+
+TEST_F(FacColorTemplateViewControllerTest, ClosingWhileWorkRunsDropsItsResults) {
+    FacColorTemplateViewController* tool = open();
+    ASSERT_NE(tool, nullptr);
+    ASSERT_TRUE(passesDone(tool));
+    // A page of thumbnails and a preview are under way when Back closes the screen.
+    tool->scrollView(0)->setContentOffset(QPointF(tool->scrollView(0)->bounds().width(), 0));
+    tool->effectaction(tool->cellButton(0, 0, 2));
+    tool->backSaveAsk();
+    const QPointer<FacColorTemplateViewController> alive(tool);
+    ASSERT_TRUE(QTest::qWaitFor([&alive] { return alive.isNull(); }, 10000));
+    QTest::qWait(300);  // the workers end; what they bring finds no screen
+    testsupport::settle();
+    EXPECT_EQ(navigation->topViewController(), editor);
+    EXPECT_FALSE(photo->imageHaveChanged());
 }
 
 // Effects that give no picture: a name outside the dispatch and an effect whose overlay is
