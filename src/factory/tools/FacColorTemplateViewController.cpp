@@ -6,6 +6,7 @@
 
 #include "factory/editor/FacImageView.h"
 #include "factory/effects/EffectDispatch.h"
+#include "factory/tools/EffectPreviewView.h"
 #include "factory/tools/EffectThumbnailCell.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
@@ -44,13 +45,7 @@ constexpr qreal kCellStepY = 107;
 constexpr int kCellsPerRow = 3;
 constexpr qreal kIndicatorSide = 36;
 // The full preview's bars.
-constexpr qreal kPreviewTopHeight = 44;
-constexpr qreal kPreviewBottomHeight = 50;
-constexpr QSizeF kPreviewButtonSize{60, 40};
-constexpr qreal kPreviewButtonTop = 5;
-constexpr qreal kPreviewTitleFontSize = 16;
 constexpr double kPreviewSeconds = 0.5;
-constexpr double kCompareSeconds = 0.3;
 
 struct CategoryArt {
     const char* labelKey;
@@ -114,7 +109,8 @@ void FacColorTemplateViewController::viewDidLoad() {
     showBackground();
     m_startx = 0;
     view()->bringSubviewToFront(m_resultPreviewImageView);
-    m_origionImageView->setImage(image() ? image()->previewImage() : QImage());
+    m_resultPreviewImageView->origionImageView()->setImage(image() ? image()->previewImage()
+                                                                   : QImage());
     m_categories[0].button->setEnabled(false);
     loadImageResource();
 }
@@ -167,53 +163,18 @@ void FacColorTemplateViewController::buildCategoryViews() {
 }
 
 void FacColorTemplateViewController::buildPreviewViews() {
-    const QRectF full = view()->bounds();
-    m_resultPreviewImageView = new View(full);
+    m_resultPreviewImageView = new EffectPreviewView(view()->bounds());
     m_resultPreviewImageView->setAlpha(0);
-    m_previewBGImageView = new ImageView(full);
-    m_resultPreviewImageView->addSubview(m_previewBGImageView);
-    m_previewImageView = new ImageView(full);
-    m_previewImageView->setContentMode(ContentMode::ScaleAspectFit);
-    m_resultPreviewImageView->addSubview(m_previewImageView);
-    m_origionImageView = new ImageView(full);
-    m_origionImageView->setContentMode(ContentMode::ScaleAspectFit);
-    m_origionImageView->setAlpha(0);
-    m_resultPreviewImageView->addSubview(m_origionImageView);
-    // Touches on the picture itself (under the bars).
-    m_previewTouchArea = new Button(full);
-    m_previewTouchArea->addTarget(
+    EffectPreviewView* preview = m_resultPreviewImageView;
+    preview->touchArea()->addTarget(
         this, [this] { touchesBeganOnPreview(); }, ControlEvent::TouchDown);
-    m_resultPreviewImageView->addSubview(m_previewTouchArea);
-
-    m_resultPreTopView = new View(QRectF(0, 0, full.width(), kPreviewTopHeight));
-    m_resultPreTopBGImageView = new ImageView(m_resultPreTopView->bounds());
-    m_resultPreTopView->addSubview(m_resultPreTopBGImageView);
-    m_topTitleLable = makeLabel(m_resultPreTopView->bounds(), kPreviewTitleFontSize);
-    m_resultPreTopView->addSubview(m_topTitleLable);
-    m_resultPreviewImageView->addSubview(m_resultPreTopView);
-
-    m_resultPreBottomView = new View(
-        QRectF(0, full.height() - kPreviewBottomHeight, full.width(), kPreviewBottomHeight));
-    m_resultPreButtonBGImageView = new ImageView(m_resultPreBottomView->bounds());
-    m_resultPreBottomView->addSubview(m_resultPreButtonBGImageView);
-    const qreal w = kPreviewButtonSize.width();
-    m_resultPreCancelButton = new Button(QRectF(QPointF(8, kPreviewButtonTop), kPreviewButtonSize));
-    m_resultPreNonButton =
-        new Button(QRectF(QPointF((full.width() - w) / 2, kPreviewButtonTop), kPreviewButtonSize));
-    m_resultPreSaveButton =
-        new Button(QRectF(QPointF(full.width() - w - 8, kPreviewButtonTop), kPreviewButtonSize));
-    m_resultPreCancelButton->addTarget(
+    preview->resultPreCancelButton()->addTarget(
         this, [this] { resultPreCancelButtonAction(); }, ControlEvent::TouchUpInside);
-    m_resultPreNonButton->addTarget(
+    preview->resultPreNonButton()->addTarget(
         this, [this] { resultNonButtonAction(); }, ControlEvent::TouchUpInside);
-    m_resultPreSaveButton->addTarget(
+    preview->resultPreSaveButton()->addTarget(
         this, [this] { resultSaveButtonAction(); }, ControlEvent::TouchUpInside);
-    for (Button* button : {m_resultPreCancelButton.data(), m_resultPreNonButton.data(),
-                           m_resultPreSaveButton.data()}) {
-        m_resultPreBottomView->addSubview(button);
-    }
-    m_resultPreviewImageView->addSubview(m_resultPreBottomView);
-    view()->addSubview(m_resultPreviewImageView);
+    view()->addSubview(preview);
 }
 
 void FacColorTemplateViewController::loadImageView() {
@@ -245,18 +206,7 @@ void FacColorTemplateViewController::loadTemplatesDictionary() {
 }
 
 void FacColorTemplateViewController::loadImageResource() {
-    m_previewBGImageView->setImage(
-        PublicStyleManager::sharedPublicStyleManager().getStyledImageWithTypeWithType(
-            QStringLiteral("ma_all_bk"), QStringLiteral("jpg")));
-    m_resultPreButtonBGImageView->setImage(styled(QStringLiteral("FacColorTemplate/fa_xlt_bg")));
-    m_resultPreTopBGImageView->setImage(styled(QStringLiteral("FacColorTemplate/fa_slt_bg")));
-    m_resultPreCancelButton->setImageForState(
-        styled(QStringLiteral("FacColorTemplate/fa_ysxz_qx_btn")), ControlState::Normal);
-    m_resultPreSaveButton->setImageForState(
-        styled(QStringLiteral("FacColorTemplate/fa_ysxz_bc_btn")), ControlState::Normal);
-    m_resultPreNonButtonImageA = styled(QStringLiteral("FacColorTemplate/fa_A_btn"));
-    m_resultPreNonButtonImageB = styled(QStringLiteral("FacColorTemplate/fa_B_btn"));
-    m_resultPreNonButton->setImageForState(m_resultPreNonButtonImageA, ControlState::Normal);
+    m_resultPreviewImageView->loadImageResource();
     for (int c = 0; c < kCategoryCount; ++c) {
         Category& category = m_categories[static_cast<size_t>(c)];
         const QString art = QString::fromLatin1(kCategoryArt[c].art);
@@ -490,21 +440,22 @@ void FacColorTemplateViewController::curSelectedImageArrived(const QString& effe
         }
         return;
     }
-    m_previewImageView->setImage(*result);
+    m_resultPreviewImageView->previewImageView()->setImage(*result);
     showPreviewImage();
 }
 
+QRectF FacColorTemplateViewController::chosenCellFrame() {
+    View* cell = m_chosenButton ? m_chosenButton->superview() : nullptr;
+    return cell ? cell->convertRectToView(cell->bounds(), view()) : QRectF();
+}
+
 void FacColorTemplateViewController::showPreviewImage() {
-    m_topTitleLable->setText(m_currentDoneEffect.value_or(QString()));
-    const QRectF cellFrame = m_chosenButton && m_chosenButton->superview()
-                                 ? m_chosenButton->superview()->convertRectToView(
-                                       m_chosenButton->superview()->bounds(), view())
-                                 : QRectF();
-    m_previewImageView->setFrame(cellFrame);
-    m_previewImageView->setAlpha(1);
-    m_origionImageView->setAlpha(0);
-    View* container = m_resultPreviewImageView;
-    ImageView* preview = m_previewImageView;
+    EffectPreviewView* container = m_resultPreviewImageView;
+    ImageView* preview = container->previewImageView();
+    container->topTitleLable()->setText(m_currentDoneEffect.value_or(QString()));
+    preview->setFrame(chosenCellFrame());
+    preview->setAlpha(1);
+    container->origionImageView()->setAlpha(0);
     const QRectF full = container->frame();
     Animation::animate(kPreviewSeconds, [container, preview, full] {
         container->setAlpha(1);
@@ -516,12 +467,9 @@ void FacColorTemplateViewController::showPreviewImage() {
 }
 
 void FacColorTemplateViewController::hidePreviewImage() {
-    const QRectF cellFrame = m_chosenButton && m_chosenButton->superview()
-                                 ? m_chosenButton->superview()->convertRectToView(
-                                       m_chosenButton->superview()->bounds(), view())
-                                 : QRectF();
-    View* container = m_resultPreviewImageView;
-    ImageView* preview = m_previewImageView;
+    EffectPreviewView* container = m_resultPreviewImageView;
+    ImageView* preview = container->previewImageView();
+    const QRectF cellFrame = chosenCellFrame();
     Animation::animate(kPreviewSeconds, [container, preview, cellFrame] {
         preview->setFrame(cellFrame);
         container->setAlpha(0);
@@ -531,45 +479,18 @@ void FacColorTemplateViewController::hidePreviewImage() {
     }
 }
 
-void FacColorTemplateViewController::showOriginal(bool original) {
-    ImageView* origin = m_origionImageView;
-    View* bar = m_resultPreBottomView;
-    const qreal shift = original ? bar->frame().height() : -bar->frame().height();
-    const QRectF barFrame = bar->frame().translated(0, shift);
-    Animation::animate(kCompareSeconds, [origin, bar, barFrame, original] {
-        origin->setAlpha(original ? 1 : 0);
-        bar->setFrame(barFrame);
-    });
-    if (original) {
-        m_topTitleLable->setText(localizedString(QStringLiteral("FacColorTemplateOriginalImage")));
-        m_resultPreNonButton->setImageForState(m_resultPreNonButtonImageB, ControlState::Normal);
-    } else {
-        m_topTitleLable->setText(m_currentDoneEffect.value_or(QString()));
-        m_resultPreNonButton->setImageForState(m_resultPreNonButtonImageA, ControlState::Normal);
-    }
-}
-
 void FacColorTemplateViewController::resultNonButtonAction() {
-    const int a = static_cast<int>(m_origionImageView->alpha());
-    showOriginal(std::abs(a - 1) == 1);
+    const int a = static_cast<int>(m_resultPreviewImageView->origionImageView()->alpha());
+    m_resultPreviewImageView->showOriginal(std::abs(a - 1) == 1,
+                                           m_currentDoneEffect.value_or(QString()));
 }
 
 void FacColorTemplateViewController::touchesBeganOnPreview() {
-    if (static_cast<int>(m_origionImageView->alpha()) == 1) {
-        showOriginal(false);
-        return;
+    if (m_resultPreviewImageView->isShowingOriginal()) {
+        m_resultPreviewImageView->showOriginal(false, m_currentDoneEffect.value_or(QString()));
+    } else {
+        m_resultPreviewImageView->toggleBars();
     }
-    View* top = m_resultPreTopView;
-    View* bottom = m_resultPreBottomView;
-    const qreal alpha = top->alpha();
-    if (alpha != 1.0 && alpha != 0.0) {
-        return;
-    }
-    const qreal next = alpha == 1.0 ? 0.0 : 1.0;
-    Animation::animate(kCompareSeconds, [top, bottom, next] {
-        top->setAlpha(next);
-        bottom->setAlpha(next);
-    });
 }
 
 void FacColorTemplateViewController::resultSaveButtonAction() {
@@ -656,4 +577,28 @@ ImageView* FacColorTemplateViewController::cellThumbnail(int c, int page, int in
 Label* FacColorTemplateViewController::cellLabel(int c, int page, int index) const {
     EffectThumbnailCell* cell = cellAt(c, page, index);
     return cell ? cell->nameLabel() : nullptr;
+}
+
+ImageView* FacColorTemplateViewController::previewImageView() const {
+    return m_resultPreviewImageView->previewImageView();
+}
+
+ImageView* FacColorTemplateViewController::origionImageView() const {
+    return m_resultPreviewImageView->origionImageView();
+}
+
+Label* FacColorTemplateViewController::topTitleLable() const {
+    return m_resultPreviewImageView->topTitleLable();
+}
+
+Button* FacColorTemplateViewController::resultPreNonButton() const {
+    return m_resultPreviewImageView->resultPreNonButton();
+}
+
+Button* FacColorTemplateViewController::resultPreSaveButton() const {
+    return m_resultPreviewImageView->resultPreSaveButton();
+}
+
+Button* FacColorTemplateViewController::resultPreCancelButton() const {
+    return m_resultPreviewImageView->resultPreCancelButton();
 }

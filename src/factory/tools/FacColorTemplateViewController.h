@@ -20,6 +20,7 @@
 
 #include "factory/editor/FactorySubViewController.h"
 #include "factory/effects/EffectCatalogue.h"
+#include "factory/tools/EffectPreviewView.h"
 #include "factory/tools/EffectThumbnailCell.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
@@ -76,16 +77,14 @@ public:
     platform::Button* cellButton(int category, int page, int index) const;
     platform::ImageView* cellThumbnail(int category, int page, int index) const;
     platform::Label* cellLabel(int category, int page, int index) const;
-    platform::View* resultPreviewImageView() const { return m_resultPreviewImageView; }
-    platform::ImageView* previewImageView() const { return m_previewImageView; }
-    platform::ImageView* origionImageView() const { return m_origionImageView; }
-    platform::View* resultPreTopView() const { return m_resultPreTopView; }
-    platform::View* resultPreBottomView() const { return m_resultPreBottomView; }
-    platform::Label* topTitleLable() const { return m_topTitleLable; }
-    platform::Button* resultPreNonButton() const { return m_resultPreNonButton; }
-    platform::Button* resultPreSaveButton() const { return m_resultPreSaveButton; }
-    platform::Button* resultPreCancelButton() const { return m_resultPreCancelButton; }
-    platform::Button* resultPreviewTouchArea() const { return m_previewTouchArea; }
+    // The full preview and its parts.
+    EffectPreviewView* resultPreviewImageView() const { return m_resultPreviewImageView; }
+    platform::ImageView* previewImageView() const;
+    platform::ImageView* origionImageView() const;
+    platform::Label* topTitleLable() const;
+    platform::Button* resultPreNonButton() const;
+    platform::Button* resultPreSaveButton() const;
+    platform::Button* resultPreCancelButton() const;
 
 protected:
     void viewDidLoad() override;
@@ -118,27 +117,13 @@ private:
     void passEnded();
     void dealWithCurSelectedImage();
     void curSelectedImageArrived(const QString& effect, const std::optional<QImage>& result);
-    void showOriginal(bool original);
+    QRectF chosenCellFrame();
     EffectThumbnailCell* cellAt(int category, int page, int index) const;
 
     std::array<Category, kCategoryCount> m_categories;
     std::optional<QString> m_currentDoneEffect;
     QPointer<platform::Button> m_chosenButton;
-    QPointer<platform::ImageView> m_previewBGImageView;
-    QPointer<platform::ImageView> m_previewImageView;
-    QPointer<platform::ImageView> m_origionImageView;
-    QPointer<platform::View> m_resultPreviewImageView;
-    QPointer<platform::View> m_resultPreTopView;
-    QPointer<platform::ImageView> m_resultPreTopBGImageView;
-    QPointer<platform::Label> m_topTitleLable;
-    QPointer<platform::View> m_resultPreBottomView;
-    QPointer<platform::ImageView> m_resultPreButtonBGImageView;
-    QPointer<platform::Button> m_resultPreNonButton;
-    QPointer<platform::Button> m_resultPreSaveButton;
-    QPointer<platform::Button> m_resultPreCancelButton;
-    QPointer<platform::Button> m_previewTouchArea;
-    QImage m_resultPreNonButtonImageA;
-    QImage m_resultPreNonButtonImageB;
+    QPointer<EffectPreviewView> m_resultPreviewImageView;
     qreal m_startx = 0;
     int m_curCategories = 0;
     int m_dealingCount = 0;
