@@ -96,6 +96,7 @@ void FacBrightnessViewController::viewDidLoad() {
 
     m_tapView = new TouchBeganTapView(view()->bounds());
     m_tapView->setDelegate(this);
+    m_tapView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
     currentImageView()->setImage(image() ? image()->previewImage() : QImage());
     m_tapView->setTapSubview(currentImageView());
     m_tapView->addSubview(currentImageView());
