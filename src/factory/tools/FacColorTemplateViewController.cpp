@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <memory>
 
 #include "factory/editor/FacImageView.h"
 #include "factory/effects/EffectDispatch.h"
@@ -285,16 +286,17 @@ void FacColorTemplateViewController::dealWithImageList(int c, int page) {
     const QStringList names = category.pages[page];
     const QImage icon = image() ? image()->iconImage() : QImage();
     // Each thumbnail goes to the main thread as soon as it is made; the screen may be gone by
-    // then, so the delivery holds only a guarded pointer to it.
-    const QPointer<FacColorTemplateViewController> self(this);
+    // then, so the delivery holds only a guarded pointer to it. The worker shares that pointer
+    // (the shared_ptr is safe to copy on any thread) and never reads it: only the main thread does.
+    const auto self = std::make_shared<const QPointer<FacColorTemplateViewController>>(this);
     Worker::start(
         this,
         [self, names, icon, c, page](WorkerToken& token) {
             for (int k = 0; k < names.size() && !token.isCancelled(); ++k) {
                 std::optional<QImage> result = getResultImageInCurrentEffect(icon, names[k]);
                 runOnMainThread(nullptr, [self, c, page, k, result = std::move(result)] {
-                    if (self) {
-                        self->refreshView(c, page, k, result);
+                    if (FacColorTemplateViewController* screen = *self) {
+                        screen->refreshView(c, page, k, result);
                     }
                 });
             }
