@@ -20,6 +20,7 @@
 #include "PicturePainter.h"
 #include "ShadowPainter.h"
 #include "TexturePainter.h"
+#include "TrackPainter.h"
 #include "WordmarkPainter.h"
 
 namespace {
@@ -38,6 +39,7 @@ std::map<QString, std::unique_ptr<ArtPainter>> makePainters() {
     painters[QStringLiteral("picture")] = std::make_unique<PicturePainter>();
     painters[QStringLiteral("shadow")] = std::make_unique<ShadowPainter>();
     painters[QStringLiteral("texture")] = std::make_unique<TexturePainter>();
+    painters[QStringLiteral("track")] = std::make_unique<TrackPainter>();
     painters[QStringLiteral("wordmark")] = std::make_unique<WordmarkPainter>();
     return painters;
 }

@@ -41,12 +41,12 @@ QLinearGradient giltGradient(const QRectF& r) {
 }  // namespace
 
 QList<ArtPainter::Option> FramePainter::options() const {
-    return {
-        {QStringLiteral("style"),
-         OptionType::Choice,
-         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
-          QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("add"), QStringLiteral("promo")},
-         true}};
+    return {{QStringLiteral("style"),
+             OptionType::Choice,
+             {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+              QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("add"),
+              QStringLiteral("promo"), QStringLiteral("cell")},
+             true}};
 }
 
 void FramePainter::paint(QPainter& p, const ArtItem& item, ArtState state) const {
@@ -81,7 +81,7 @@ void FramePainter::paint(QPainter& p, const ArtItem& item, ArtState state) const
         snapshot(p, f);
     } else if (style == QLatin1String("5")) {
         cameo(p, f);
-    } else if (style == QLatin1String("6")) {
+    } else if (style == QLatin1String("6") || style == QLatin1String("cell")) {
         leather(p, f);
     } else if (style == QLatin1String("add")) {
         addCard(p, f, state);

@@ -1,7 +1,8 @@
 // Kind "frame": a photo tile frame with a transparent window (styles "1" to "6"), the
-// new-album card ("add") and the promotional frame ("promo", velvet inside). The pressed
+// new-album card ("add"), the promotional frame ("promo", velvet inside) and the effect
+// thumbnail cell ("cell": a leather card with room for a caption). The pressed
 // twin is the highlighted frame: it glows.
-// Options: style=1..6|add|promo (required).
+// Options: style=1..6|add|promo|cell (required).
 #pragma once
 
 #include <QPainterPath>

@@ -24,6 +24,9 @@ QRectF FrameShapes::body(const QSizeF& box) {
 QPainterPath FrameShapes::outer(const QString& style, const QSizeF& box) {
     const QRectF b = body(box);
     const qreal u = unit(box);
+    if (style == QLatin1String("cell")) {
+        return rounded(QRectF(QPointF(0, 0), box), box.width() * 0.04);
+    }
     if (style == QLatin1String("1") || style == QLatin1String("4")) {
         return rounded(b, 1.2 * u);
     }
@@ -46,7 +49,12 @@ QPainterPath FrameShapes::window(const QString& style, const QSizeF& box) {
     const QRectF b = body(box);
     const qreal u = unit(box);
     QPainterPath path;
-    if (style == QLatin1String("1")) {
+    if (style == QLatin1String("cell")) {
+        // An effect thumbnail cell of 82 x 95 points: the picture at (3, 3, 76, 76), the name
+        // on the card's wider bottom margin.
+        path.addRect(QRectF(box.width() * 3 / 82, box.height() * 3 / 95, box.width() * 76 / 82,
+                            box.height() * 76 / 95));
+    } else if (style == QLatin1String("1")) {
         path.addRect(b.adjusted(11 * u, 11 * u, -11 * u, -11 * u));
     } else if (style == QLatin1String("2")) {
         path.addRect(b.adjusted(7 * u, 7 * u, -7 * u, -17 * u));

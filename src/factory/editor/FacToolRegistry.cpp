@@ -2,10 +2,14 @@
 
 #include <QHash>
 
+#include "factory/tools/FacBrightnessViewController.h"
+#include "factory/tools/FacColorTemplateViewController.h"
 #include "factory/tools/FacCutViewController.h"
 #include "factory/tools/FacDistortViewController.h"
 #include "factory/tools/FacDoodleViewController.h"
 #include "factory/tools/FacMassaicViewController.h"
+#include "factory/tools/FacRotateViewController.h"
+#include "factory/tools/FacSizeViewController.h"
 #include "factory/tools/FacSplashViewController.h"
 #include "platform/core/Log.h"
 
@@ -20,6 +24,11 @@ FacToolRegistry::Factory make() {
 //     {QStringLiteral("FacRotateViewController"), make<FacRotateViewController>()},
 QHash<QString, FacToolRegistry::Factory> builtInTools() {
     return {
+        // Rotate, size, brightness and colour templates.
+        {QStringLiteral("FacRotateViewController"), make<FacRotateViewController>()},
+        {QStringLiteral("FacSizeViewController"), make<FacSizeViewController>()},
+        {QStringLiteral("FacBrightnessViewController"), make<FacBrightnessViewController>()},
+        {QStringLiteral("FacColorTemplateViewController"), make<FacColorTemplateViewController>()},
         {QStringLiteral("FacDistortViewController"), make<FacDistortViewController>()},
         // Crop and brushes.
         {QStringLiteral("FacCutViewController"), make<FacCutViewController>()},

@@ -172,6 +172,27 @@ TEST(ArtGeneratorTest, MaskIsOpaqueInTheFrameWindowOnly) {
     EXPECT_EQ(luma.pixel(2, 2), qRgba(0, 0, 0, 255));
 }
 
+TEST(ArtGeneratorTest, ThumbnailCellShowsThePictureAtItsPlaceAndTracksRunTheirGradient) {
+    const ArtGenerator generator(QStringLiteral("/unused"));
+    // The effect cell: the thumbnail view sits at (3, 3, 76, 76) of the 82 x 95 cell, its name
+    // on the card below.
+    const QImage cell =
+        generator.render(itemOf(QStringLiteral("c frame 82x95 style=cell")), ArtState::Normal, 2);
+    ASSERT_EQ(cell.size(), QSize(164, 190));
+    for (const QPoint inside : {QPoint(8, 8), QPoint(155, 8), QPoint(82, 80), QPoint(8, 155)}) {
+        EXPECT_EQ(qAlpha(cell.pixel(inside)), 0) << inside.x() << "," << inside.y();
+    }
+    EXPECT_GT(qAlpha(cell.pixel(82, 175)), 200);
+
+    const QImage track = generator.render(
+        itemOf(QStringLiteral("t track 100x20 from=#ff0000 to=#0000ff")), ArtState::Normal, 1);
+    const QRgb left = track.pixel(8, 10);
+    const QRgb right = track.pixel(91, 10);
+    EXPECT_GT(qRed(left), qBlue(left));
+    EXPECT_GT(qBlue(right), qRed(right));
+    EXPECT_EQ(qAlpha(track.pixel(50, 0)), 0);  // the groove leaves room above it
+}
+
 TEST(ArtGeneratorTest, ShippedManifestIsValid) {
     ArtManifest manifest;
     ASSERT_TRUE(manifest.load(QStringLiteral(PELMORA_ART_MANIFEST)))
