@@ -15,8 +15,8 @@ namespace {
 const QByteArray kCrlf("\r\n");
 // Base64 lines of 76 characters (RFC 2045).
 constexpr int kBase64LineLength = 76;
-// UTF-8 bytes per encoded word, so that each word stays within 75 characters (RFC 2047).
-constexpr int kEncodedWordBytes = 45;
+// UTF-8 bytes per encoded word, so that a header line with one word stays within 78 characters.
+constexpr int kEncodedWordBytes = 39;
 // A plain header text longer than this is encoded as well, so no line grows past the limit.
 constexpr int kPlainHeaderLimit = 900;
 
@@ -117,8 +117,7 @@ QByteArray nameParameter(const char* key, const QString& name) {
 }  // namespace
 
 QByteArray MailMessage::toRfc5322(const QDateTime& date, const QString& messageId) const {
-    const QByteArray boundary =
-        "=_pelmora_" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
+    const QByteArray boundary = "=_" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
     QByteArray out;
     const auto header = [&out](const char* name, const QByteArray& value) {
         out.append(name).append(": ").append(value).append(kCrlf);
@@ -135,7 +134,7 @@ QByteArray MailMessage::toRfc5322(const QDateTime& date, const QString& messageI
     header("Date", date.toString(Qt::RFC2822Date).toLatin1());
     header("Message-ID", '<' + oneLine(messageId).toLatin1() + '>');
     header("MIME-Version", "1.0");
-    header("Content-Type", "multipart/mixed; boundary=\"" + boundary + '"');
+    header("Content-Type", "multipart/mixed;" + kCrlf + " boundary=\"" + boundary + '"');
     out.append(kCrlf);
     out.append("This is a multi-part message in MIME format.").append(kCrlf);
 

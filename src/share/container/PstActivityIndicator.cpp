@@ -19,6 +19,17 @@ using platform::Window;
 
 namespace {
 
+// Takes the view out of its place and forgets it at once (it is deleted later): a show that
+// follows at once must make a new one, never find the one on its way out.
+template <class T>
+void discard(QPointer<T>& slot) {
+    if (T* view = slot.data()) {
+        slot = nullptr;
+        view->removeFromSuperview();
+        view->deleteLater();
+    }
+}
+
 const QColor kSquareColor(0, 0, 0, 128);
 constexpr qreal kCornerRadius = 10;
 constexpr qreal kLabelInset = 12;
@@ -108,10 +119,7 @@ void PstActivityIndicator::displayActivity(const QString& message) {
 void PstActivityIndicator::displayCompleted(const QString& message) {
     setCenterMessage(kCheckMark);
     setSubMessage(message);
-    if (m_spinner) {
-        m_spinner->removeFromSuperview();
-        m_spinner->deleteLater();
-    }
+    discard(m_spinner);
     if (superview()) {
         persist();
     } else {
@@ -122,10 +130,7 @@ void PstActivityIndicator::displayCompleted(const QString& message) {
 
 void PstActivityIndicator::hide() {
     m_hideTimer.stop();
-    if (m_modalView) {
-        m_modalView->removeFromSuperview();
-        m_modalView->deleteLater();
-    }
+    discard(m_modalView);
     const QPointer<PstActivityIndicator> self(this);
     Animation::animate(
         kHideSeconds, [self] { self->setAlpha(0); },
@@ -197,10 +202,7 @@ void PstActivityIndicator::hidden() {
 
 void PstActivityIndicator::setCenterMessage(const QString& message) {
     if (message.isNull()) {
-        if (m_centerMessageLabel) {
-            m_centerMessageLabel->removeFromSuperview();
-            m_centerMessageLabel->deleteLater();
-        }
+        discard(m_centerMessageLabel);
         return;
     }
     if (!m_centerMessageLabel) {
@@ -216,10 +218,7 @@ void PstActivityIndicator::setCenterMessage(const QString& message) {
 
 void PstActivityIndicator::setSubMessage(const QString& message) {
     if (message.isNull()) {
-        if (m_subMessageLabel) {
-            m_subMessageLabel->removeFromSuperview();
-            m_subMessageLabel->deleteLater();
-        }
+        discard(m_subMessageLabel);
         return;
     }
     if (!m_subMessageLabel) {
