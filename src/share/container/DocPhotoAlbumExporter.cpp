@@ -1,5 +1,7 @@
 #include "share/container/DocPhotoAlbumExporter.h"
 
+#include <utility>
+
 #include "album/edit/AlbumSelectController.h"
 #include "album/store/AlbumService.h"
 #include "platform/core/Bundle.h"
@@ -65,7 +67,9 @@ void DocPhotoAlbumExporter::albumSelectedWithController(const std::shared_ptr<Al
 }
 
 void DocPhotoAlbumExporter::close() {
-    if (m_exporterController) {
-        m_exporterController->dismissModalViewControllerAnimated(true);
+    // Forgotten at once: the picker is deleted only after its dismissal, and a new export may
+    // begin before that.
+    if (platform::NavigationController* picker = std::exchange(m_exporterController, nullptr)) {
+        picker->dismissModalViewControllerAnimated(true);
     }
 }

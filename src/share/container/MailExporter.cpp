@@ -56,6 +56,7 @@ void MailExporter::beginWithView(platform::View* view) {
 void MailExporter::mailComposeControllerDidFinishWithResultError(
     platform::MailComposeViewController* controller, MailComposeResult result,
     const QString& error) {
+    m_composer = nullptr;  // a new mail may begin before this one's composer is deleted
     if (controller) {
         controller->dismissModalViewControllerAnimated(true);
     }

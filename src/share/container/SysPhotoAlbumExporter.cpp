@@ -4,6 +4,7 @@
 
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
+#include "platform/core/Worker.h"
 #include "platform/services/SavedPhotosAlbum.h"
 #include "share/container/PstActivityIndicator.h"
 
@@ -19,7 +20,7 @@ QString SysPhotoAlbumExporter::description() {
 
 void SysPhotoAlbumExporter::beginWithView(platform::View* view) {
     Q_UNUSED(view);
-    if (m_saver) {
+    if (m_saving) {
         return;  // one save at a time
     }
     PstActivityIndicator::currentIndicator()->displayActivity(
@@ -27,7 +28,8 @@ void SysPhotoAlbumExporter::beginWithView(platform::View* view) {
     // The worker only reads its own reference to the picture's pixels.
     const QImage picture = image();
     auto result = std::make_shared<platform::SavedPhotosAlbum::SaveResult>();
-    m_saver = platform::Worker::start(
+    m_saving = true;
+    platform::Worker::start(
         this,
         [picture, result](platform::WorkerToken&) {
             *result = platform::SavedPhotosAlbum::saveImage(picture);
@@ -38,6 +40,7 @@ void SysPhotoAlbumExporter::beginWithView(platform::View* view) {
 }
 
 void SysPhotoAlbumExporter::imageDidFinishSavingWithError(const QString& error) {
+    m_saving = false;
     if (!error.isEmpty()) {
         platform::log(QStringLiteral("Error: %1").arg(error));
         PstActivityIndicator::currentIndicator()->displayCompleted(

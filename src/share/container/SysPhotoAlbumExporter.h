@@ -3,9 +3,6 @@
 // the save and its outcome, and the delegate hears of it (a failure with the reason).
 #pragma once
 
-#include <QPointer>
-
-#include "platform/core/Worker.h"
 #include "share/container/ImageExporter.h"
 
 class SysPhotoAlbumExporter : public ImageExporter {
@@ -24,8 +21,8 @@ public:
     // The save's completion: an empty error means saved.
     void imageDidFinishSavingWithError(const QString& error);
     // True while a save runs.
-    bool isSaving() const { return !m_saver.isNull(); }
+    bool isSaving() const { return m_saving; }
 
 private:
-    QPointer<platform::Worker> m_saver;
+    bool m_saving = false;
 };
