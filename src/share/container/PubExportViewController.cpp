@@ -15,6 +15,7 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
 #include "share/container/MailUIUtil.h"
 #include "shell/image/COImage.h"
 #include "shell/theme/PublicStyleManager.h"
@@ -25,12 +26,13 @@ using namespace platform;
 
 namespace {
 
-// The sheet covers the screen (dimmed, so the screen below takes no touches); the board lies
-// along its bottom: the title and Done on top, then two rows of big buttons with captions.
-constexpr QRectF kSheetFrame(0, 0, 320, 480);
+// The sheet covers the application frame (dimmed, so the screen below takes no touches); the
+// board lies along its bottom: the title and Done on top, then two rows of big buttons with
+// captions.
+constexpr QSizeF kSheetSize(320, 480);
 const QColor kSheetDim(0, 0, 0, 110);
-constexpr QRectF kBoardFrame(0, 240, 320, 240);
-constexpr QRectF kTitleFrame(24, 12, 240, 26);
+constexpr QSizeF kBoardSize(320, 240);
+constexpr QRectF kTitleFrame(32, 12, 232, 26);
 constexpr QRectF kDoneButtonFrame(276, 8, 36, 36);
 constexpr QSizeF kButtonSize(64, 64);
 constexpr qreal kFirstRowY = 52;
@@ -93,9 +95,13 @@ PubExportViewController::PubExportViewController(QObject* parent) : ViewControll
 PubExportViewController::~PubExportViewController() = default;
 
 void PubExportViewController::loadView() {
-    auto* root = new View(kSheetFrame);
+    // The screen it covers: the whole window while the status bar is hidden (the editor).
+    const Window* window = Window::keyWindow();
+    const QSizeF sheet = window ? window->applicationFrame().size() : kSheetSize;
+    auto* root = new View(QRectF(QPointF(), sheet));
     root->setBackgroundColor(kSheetDim);
-    m_controlBoardView = new View(kBoardFrame);
+    m_controlBoardView =
+        new View(QRectF(QPointF(0, sheet.height() - kBoardSize.height()), kBoardSize));
     m_controlBoardBgImageView = new ImageView(m_controlBoardView->bounds());
     m_controlBoardView->addSubview(m_controlBoardBgImageView);
 
