@@ -25,6 +25,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "share/container/ShareContainerScreens.h"
 #include "share/sharers/Pst.h"
 #include "shell/handover/CallFromUrlUtil.h"
 #include "shell/image/COImage.h"
@@ -157,6 +158,8 @@ bool PelmoraAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariant
 
     // The album screens the home screen opens by class name.
     AlbumEditScreens::registerClasses();
+    // The export screens the editor and the album browser open by class name.
+    ShareContainerScreens::registerClasses();
     // Step files of an edit that ended without clearing them (a crash, a hand-over answered)
     // are full copies of photos: none may outlive the launch after.
     FacUndoService::removeOrphanStepFiles();

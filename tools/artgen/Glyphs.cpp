@@ -676,6 +676,17 @@ const std::map<QString, std::function<QPainterPath()>>& table() {
              return join({line({{4.5, 19.5}, {14.5, 9.5}}, 2.8), sparkle({17.5, 6.5}, 4.2),
                           sparkle({9.5, 5}, 2.2), sparkle({19.5, 14}, 2.2)});
          }},
+        // Export: a sealed envelope (mail) and two overlapping sheets (copy).
+        {QStringLiteral("mail"),
+         [] {
+             return join(
+                 {outline({3, 6, 18, 13}, 1.8), line({{4, 7.5}, {12, 13.5}, {20, 7.5}}, 1.8)});
+         }},
+        {QStringLiteral("copy"),
+         [] {
+             return join(
+                 {outline({8, 7.5, 12, 14}, 1.8), line({{5, 17.5}, {5, 3.5}, {15, 3.5}}, 1.8)});
+         }},
     };
     return glyphs;
 }

@@ -1,0 +1,218 @@
+// Exporting an edit at the editor's working size, 1201 x 901: saving it into Saved Photos and
+// writing a mail with it into the Outbox, against command-line tools doing the same file work.
+//
+// SaveToSavedPhotos runs the system-album exporter: the picture handed to a worker that encodes
+// and writes a new JPEG in Saved Photos, the clock stopped when the completion is back on the
+// main thread (target 80 ms). WriteMail runs the mail utility as the export sheet does: the
+// edit's JPEG file read and attached, the composer made and sent, the Internet message with its
+// base64 attachment written into the Outbox, the clock stopped when the result is reported
+// (target 80 ms). CjpegReference encodes the same picture at quality 90 with cjpeg;
+// Base64Reference encodes the edit's JPEG file with base64 into a file.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <benchmark/benchmark.h>
+
+#include "platform/services/MailComposeViewController.h"
+#include "platform/services/SavedPhotosAlbum.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Window.h"
+#include "share/container/MailUIUtil.h"
+#include "share/container/PstActivityIndicator.h"
+#include "share/container/SysPhotoAlbumExporter.h"
+#include "support/BenchMain.h"
+#include "support/SamplePhoto.h"
+
+namespace {
+
+constexpr QSize kWorkingSize(1201, 901);
+
+QString g_workDir;
+QString g_editPpm;   // cjpeg's input
+QString g_editJpeg;  // the edit's file, as the undo history writes it (quality 70)
+QImage g_edit;
+
+template <typename Done>
+bool waitFor(Done done, int ms) {
+    const QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+class Outcome : public ImageExporterDelegate {
+public:
+    void imageExporterDidFailWithError(ImageExporter*, const QString&) override { failed = true; }
+    void imageExporterDidFinishExporting(ImageExporter*) override { ++finished; }
+    int finished = 0;
+    bool failed = false;
+};
+
+void removeSavedPhotos() {
+    QDir(platform::SavedPhotosAlbum::folderPath()).removeRecursively();
+}
+
+void SaveToSavedPhotos(benchmark::State& state) {
+    platform::Animation::setInstant(true);
+    platform::Window window(2.0);
+    window.makeKey();
+    window.setRootViewController(new platform::ViewController(&window));
+    Outcome outcome;
+    SysPhotoAlbumExporter exporter(g_edit);
+    exporter.setDelegate(&outcome);
+    for (auto _ : state) {
+        const int before = outcome.finished;
+        QElapsedTimer clock;
+        clock.start();
+        exporter.beginWithView(nullptr);
+        if (!waitFor([&] { return outcome.finished > before || outcome.failed; }, 20000) ||
+            outcome.failed) {
+            state.SkipWithError("the picture was not saved");
+            return;
+        }
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        PstActivityIndicator::currentIndicator()->hide();
+        removeSavedPhotos();
+    }
+    QCoreApplication::processEvents();
+}
+BENCHMARK(SaveToSavedPhotos)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The export sheet's side of a mail: its texts and the edit's file, and a user who sends at once.
+class Mailer : public MailSource, public MailDelegate {
+public:
+    QString getSubject() override { return QStringLiteral("A picture for you"); }
+    QString getContent() override { return QStringLiteral("Here is a picture I made."); }
+    QList<MailAttachInfo> getAttachInfos() override {
+        return {MailAttachInfo(g_editJpeg, QStringLiteral("image/jpg"))};
+    }
+    QStringList getTOMailAddress() override { return {}; }
+    bool isContentHtml() override { return false; }
+    void showMailUI(platform::MailComposeViewController* composer) override {
+        host->presentModalViewControllerAnimated(composer, false);
+        composer->send();
+    }
+    void showResultandDoEnd(const QString&, platform::MailComposeViewController*) override {
+        host->dismissModalViewControllerAnimated(false);
+        ++results;
+    }
+    platform::ViewController* host = nullptr;
+    int results = 0;
+};
+
+void WriteMail(benchmark::State& state) {
+    platform::Animation::setInstant(true);
+    platform::Window window(2.0);
+    window.makeKey();
+    auto* host = new platform::ViewController(&window);
+    window.setRootViewController(host);
+    Mailer mailer;
+    mailer.host = host;
+    MailUIUtil util;
+    util.setMailSource(&mailer);
+    util.setMailDelegate(&mailer);
+    for (auto _ : state) {
+        const int before = mailer.results;
+        QElapsedTimer clock;
+        clock.start();
+        util.showSendMailUI();
+        if (mailer.results != before + 1 ||
+            util.lastResult() != platform::MailComposeResult::Sent) {
+            state.SkipWithError("the mail was not written");
+            return;
+        }
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        QDir(platform::MailOutbox::folderPath()).removeRecursively();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(WriteMail)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+bool runTool(const QString& program, const QStringList& arguments, const QString& output = {}) {
+    QProcess process;
+    if (!output.isEmpty()) {
+        process.setStandardOutputFile(output);
+    }
+    process.start(program, arguments);
+    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+void CjpegReference(benchmark::State& state) {
+    const QString cjpeg = QStandardPaths::findExecutable(QStringLiteral("cjpeg"));
+    if (cjpeg.isEmpty()) {
+        state.SkipWithError("cjpeg is not installed (Debian libjpeg-turbo-progs)");
+        return;
+    }
+    const QString out = QDir(g_workDir).filePath(QStringLiteral("cjpeg.jpg"));
+    for (auto _ : state) {
+        if (!runTool(cjpeg, {QStringLiteral("-quality"), QStringLiteral("90"),
+                             QStringLiteral("-outfile"), out, g_editPpm})) {
+            state.SkipWithError("cjpeg failed");
+            return;
+        }
+    }
+}
+BENCHMARK(CjpegReference)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void Base64Reference(benchmark::State& state) {
+    const QString base64 = QStandardPaths::findExecutable(QStringLiteral("base64"));
+    if (base64.isEmpty()) {
+        state.SkipWithError("base64 is not installed (Debian coreutils)");
+        return;
+    }
+    const QString out = QDir(g_workDir).filePath(QStringLiteral("edit.b64"));
+    for (auto _ : state) {
+        if (!runTool(base64, {QStringLiteral("-w"), QStringLiteral("76"), g_editJpeg}, out)) {
+            state.SkipWithError("base64 failed");
+            return;
+        }
+    }
+}
+BENCHMARK(Base64Reference)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return benchsupport::runBenchmarks(
+        argc, argv,
+        {.application = benchsupport::BenchApplication::Widgets,
+         .prepare =
+             [](const QString& sandboxPath) {
+                 g_workDir = sandboxPath;
+                 qputenv("PELMORA_PHOTO_LIBRARY",
+                         QDir(sandboxPath).filePath(QStringLiteral("Pictures")).toUtf8());
+                 g_edit = benchsupport::makeSamplePhoto(kWorkingSize);
+                 g_editPpm = QDir(sandboxPath).filePath(QStringLiteral("edit.ppm"));
+                 g_editJpeg =
+                     QDir(sandboxPath).filePath(QStringLiteral("nameUndoModifyImage1.jpg"));
+                 return g_edit.save(g_editPpm, "PPM") && g_edit.save(g_editJpeg, "JPG", 70)
+                            ? QString()
+                            : QStringLiteral("could not write the edit");
+             },
+         .ratio =
+             benchsupport::BenchReporter::RatioLine{
+                 .ours = "SaveToSavedPhotos/iterations:20/manual_time",
+                 .oursLabel = "Save to Saved Photos",
+                 .targetMs = 80,
+                 .reference = "CjpegReference/real_time",
+                 .referenceLabel = "cjpeg of the edit",
+             },
+         .moreRatios = {benchsupport::BenchReporter::RatioLine{
+             .ours = "WriteMail/iterations:20/manual_time",
+             .oursLabel = "Mail into the Outbox",
+             .targetMs = 80,
+             .reference = "Base64Reference/real_time",
+             .referenceLabel = "base64 of the edit's file",
+         }}});
+}

@@ -1,0 +1,205 @@
+#include "platform/services/MailMessage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include "platform/core/Sandbox.h"
+#include "platform/services/BuildSetting.h"
+
+namespace platform {
+namespace {
+
+const QByteArray kCrlf("\r\n");
+// Base64 lines of 76 characters (RFC 2045).
+constexpr int kBase64LineLength = 76;
+// UTF-8 bytes per encoded word, so that a header line with one word stays within 78 characters.
+constexpr int kEncodedWordBytes = 39;
+// A plain header text longer than this is encoded as well, so no line grows past the limit.
+constexpr int kPlainHeaderLimit = 900;
+
+// Header values are one line: a line break from outside would start a header of its own.
+QString oneLine(const QString& text) {
+    QString line = text;
+    for (QChar& c : line) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t') ||
+            c.category() == QChar::Other_Control) {
+            c = QLatin1Char(' ');
+        }
+    }
+    return line.trimmed();
+}
+
+bool isPlainAscii(const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// An unstructured header text: as it stands when it is short printable ASCII, else as UTF-8
+// encoded words, one per folded line.
+QByteArray headerText(const QString& text) {
+    const QString line = oneLine(text);
+    if (isPlainAscii(line) && line.size() <= kPlainHeaderLimit) {
+        return line.toLatin1();
+    }
+    const QByteArray utf8 = line.toUtf8();
+    QList<QByteArray> words;
+    int start = 0;
+    while (start < utf8.size()) {
+        int end = std::min<int>(start + kEncodedWordBytes, utf8.size());
+        // Never split a character: continuation bytes are 10xxxxxx.
+        while (end < utf8.size() && end > start + 1 &&
+               (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) {
+            --end;
+        }
+        words.append("=?UTF-8?B?" + utf8.mid(start, end - start).toBase64() + "?=");
+        start = end;
+    }
+    return words.join(kCrlf + ' ');
+}
+
+QByteArray addressList(const QStringList& addresses) {
+    QList<QByteArray> kept;
+    for (const QString& address : addresses) {
+        const QString line = oneLine(address);
+        if (line.isEmpty()) {
+            continue;
+        }
+        // An address with a display name keeps its own form; a non-ASCII one is encoded whole.
+        kept.append(isPlainAscii(line) ? line.toLatin1() : headerText(line));
+    }
+    return kept.join(", ");
+}
+
+QByteArray base64Lines(const QByteArray& data) {
+    const QByteArray encoded = data.toBase64();
+    QByteArray out;
+    out.reserve(encoded.size() + encoded.size() / kBase64LineLength * 2 + 2);
+    for (int i = 0; i < encoded.size(); i += kBase64LineLength) {
+        out.append(encoded.mid(i, kBase64LineLength));
+        out.append(kCrlf);
+    }
+    return out;
+}
+
+QString mimeTypeOrOctets(const QString& type) {
+    static const QRegularExpression valid(
+        QStringLiteral("^[A-Za-z0-9!#$&^_.+-]+/[A-Za-z0-9!#$&^_.+-]+$"));
+    return valid.match(type).hasMatch() ? type.toLower()
+                                        : QStringLiteral("application/octet-stream");
+}
+
+// The file's base name only: the sender's folders are nobody else's business.
+QString attachmentName(const QString& fileName) {
+    QString name = QFileInfo(oneLine(fileName)).fileName();
+    for (QChar& c : name) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\') || c == QLatin1Char(';')) {
+            c = QLatin1Char('_');
+        }
+    }
+    return name.isEmpty() ? QStringLiteral("attachment") : name;
+}
+
+// The file-name parameters of Content-Type and Content-Disposition.
+QByteArray nameParameter(const char* key, const QString& name) {
+    if (isPlainAscii(name)) {
+        return QByteArray(key) + "=\"" + name.toLatin1() + '"';
+    }
+    return QByteArray(key) + "*=UTF-8''" + name.toUtf8().toPercentEncoding();
+}
+
+}  // namespace
+
+QByteArray MailMessage::toRfc5322(const QDateTime& date, const QString& messageId) const {
+    const QByteArray boundary = "=_" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
+    QByteArray out;
+    const auto header = [&out](const char* name, const QByteArray& value) {
+        out.append(name).append(": ").append(value).append(kCrlf);
+    };
+    header("From",
+           addressList({from.isEmpty() ? QString::fromLatin1(MailOutbox::kDefaultFrom) : from}));
+    if (!toRecipients.isEmpty()) {
+        header("To", addressList(toRecipients));
+    }
+    if (!ccRecipients.isEmpty()) {
+        header("Cc", addressList(ccRecipients));
+    }
+    header("Subject", headerText(subject));
+    header("Date", date.toString(Qt::RFC2822Date).toLatin1());
+    header("Message-ID", '<' + oneLine(messageId).toLatin1() + '>');
+    header("MIME-Version", "1.0");
+    header("Content-Type", "multipart/mixed;" + kCrlf + " boundary=\"" + boundary + '"');
+    out.append(kCrlf);
+    out.append("This is a multi-part message in MIME format.").append(kCrlf);
+
+    out.append("--" + boundary + kCrlf);
+    header("Content-Type", isHtml ? "text/html; charset=UTF-8" : "text/plain; charset=UTF-8");
+    header("Content-Transfer-Encoding", "base64");
+    out.append(kCrlf);
+    out.append(base64Lines(body.toUtf8()));
+
+    for (const MailAttachment& attachment : attachments) {
+        const QString name = attachmentName(attachment.fileName);
+        out.append("--" + boundary + kCrlf);
+        header("Content-Type", mimeTypeOrOctets(attachment.mimeType).toLatin1() + "; " +
+                                   nameParameter("name", name));
+        header("Content-Transfer-Encoding", "base64");
+        header("Content-Disposition", "attachment; " + nameParameter("filename", name));
+        out.append(kCrlf);
+        out.append(base64Lines(attachment.data));
+    }
+    out.append("--" + boundary + "--" + kCrlf);
+    return out;
+}
+
+QString MailOutbox::folderPath() {
+    return QDir(Sandbox::root()).filePath(QString::fromLatin1(kFolderName));
+}
+
+QString MailOutbox::senderAddress() {
+    return BuildSetting::value("PELMORA_MAIL_FROM", kDefaultFrom);
+}
+
+MailOutbox::WriteResult MailOutbox::writeToOutbox(const MailMessage& message) {
+    WriteResult result;
+    const QString folder = folderPath();
+    if (!QFileInfo(folder).isDir()) {
+        if (!QDir().mkpath(folder)) {
+            result.error = QStringLiteral("cannot create the folder %1").arg(folder);
+            return result;
+        }
+    }
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QByteArray text = message.toRfc5322(now, id + QStringLiteral("@pelmora.localhost"));
+    QFile file(QDir(folder).filePath(now.toString(QStringLiteral("yyyyMMdd-HHmmss-")) + id +
+                                     QStringLiteral(".eml")));
+    // NewOnly: a message never replaces another.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        result.error =
+            QStringLiteral("cannot create %1: %2").arg(file.fileName(), file.errorString());
+        return result;
+    }
+    const bool written = file.write(text) == text.size() && file.flush();
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError) {
+        result.error =
+            QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString());
+        file.remove();
+        return result;
+    }
+    result.written = true;
+    result.path = file.fileName();
+    return result;
+}
+
+}  // namespace platform

@@ -1,0 +1,12 @@
+#include "share/container/ShareContainerScreens.h"
+
+#include "platform/core/ClassRegistry.h"
+#include "share/container/ExporterViewController.h"
+#include "share/container/PubExportViewController.h"
+
+void ShareContainerScreens::registerClasses() {
+    using platform::ClassRegistry;
+    ClassRegistry::registerClass<PubExportViewController>(
+        QStringLiteral("PubExportViewController"));
+    ClassRegistry::registerClass<ExporterViewController>(QStringLiteral("ExporterViewController"));
+}

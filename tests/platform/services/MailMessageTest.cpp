@@ -1,0 +1,124 @@
+#include "platform/services/MailMessage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include "support/EmlReader.h"
+#include "support/PlatformTest.h"
+
+using platform::MailAttachment;
+using platform::MailMessage;
+using platform::MailOutbox;
+using testsupport::readEml;
+
+namespace {
+
+const QDateTime kDate(QDate(2026, 3, 14), QTime(9, 26, 53), Qt::UTC);
+
+MailMessage sample() {
+    MailMessage mail;
+    mail.from = QStringLiteral("Pelmora <pelmora@localhost>");
+    mail.toRecipients = {QStringLiteral("ann@example.org"), QStringLiteral("bo@example.org")};
+    mail.subject = QStringLiteral("Holiday pictures");
+    mail.body = QStringLiteral("Two lines\nof text.");
+    QByteArray jpeg(3000, '\0');
+    for (int i = 0; i < jpeg.size(); ++i) {
+        jpeg[i] = static_cast<char>(i * 7);
+    }
+    mail.attachments.append({jpeg, QStringLiteral("image/jpg"),
+                             QStringLiteral("/home/someone/Documents/P00000012/modify.jpg")});
+    return mail;
+}
+
+class MailMessageTest : public testsupport::PlatformTest {};
+
+TEST_F(MailMessageTest, RoundTripsHeadersBodyAndAttachments) {
+    const MailMessage mail = sample();
+    const testsupport::EmlMessage read = readEml(mail.toRfc5322(kDate, QStringLiteral("1@h")));
+    ASSERT_TRUE(read.valid);
+    EXPECT_TRUE(read.crlfOnly);
+    EXPECT_EQ(read.header(QStringLiteral("From")), mail.from);
+    EXPECT_EQ(read.header(QStringLiteral("To")), QStringLiteral("ann@example.org, bo@example.org"));
+    EXPECT_EQ(read.header(QStringLiteral("Subject")), mail.subject);
+    EXPECT_EQ(read.header(QStringLiteral("Date")), QStringLiteral("14 Mar 2026 09:26:53 +0000"));
+    EXPECT_EQ(read.header(QStringLiteral("Message-ID")), QStringLiteral("<1@h>"));
+    EXPECT_EQ(read.header(QStringLiteral("MIME-Version")), QStringLiteral("1.0"));
+    ASSERT_EQ(read.parts.size(), 2);
+    EXPECT_EQ(read.parts[0].headers.value(QStringLiteral("content-type")),
+              QStringLiteral("text/plain; charset=UTF-8"));
+    EXPECT_EQ(QString::fromUtf8(read.parts[0].content), mail.body);
+    const testsupport::EmlPart& file = read.parts[1];
+    EXPECT_EQ(file.content, mail.attachments[0].data);
+    // Only the base name reaches the recipient.
+    EXPECT_EQ(file.headers.value(QStringLiteral("content-disposition")),
+              QStringLiteral("attachment; filename=\"modify.jpg\""));
+    EXPECT_EQ(file.headers.value(QStringLiteral("content-type")),
+              QStringLiteral("image/jpg; name=\"modify.jpg\""));
+}
+
+TEST_F(MailMessageTest, OutsideTextsNeverShapeTheMessage) {
+    MailMessage mail = sample();
+    mail.subject = QStringLiteral("Hi\r\nBcc: victim@example.org");
+    mail.toRecipients = {QStringLiteral("ann@example.org\r\nX-Injected: 1")};
+    mail.isHtml = true;
+    mail.body = QStringLiteral("<p>Grüße</p>");
+    mail.attachments[0].fileName = QStringLiteral("../x\"; evil=\"1.jpg");
+    mail.attachments[0].mimeType = QStringLiteral("image/jpg\r\nX-Evil: 1");
+    const testsupport::EmlMessage read = readEml(mail.toRfc5322(kDate, QStringLiteral("2@h")));
+    ASSERT_TRUE(read.valid);
+    EXPECT_FALSE(read.headers.contains(QStringLiteral("bcc")));
+    EXPECT_FALSE(read.headers.contains(QStringLiteral("x-injected")));
+    EXPECT_EQ(read.header(QStringLiteral("Subject")),
+              QStringLiteral("Hi  Bcc: victim@example.org"));
+    EXPECT_EQ(read.parts[0].headers.value(QStringLiteral("content-type")),
+              QStringLiteral("text/html; charset=UTF-8"));
+    EXPECT_EQ(QString::fromUtf8(read.parts[0].content), mail.body);
+    EXPECT_EQ(read.parts[1].headers.value(QStringLiteral("content-type")),
+              QStringLiteral("application/octet-stream; name=\"x__ evil=_1.jpg\""));
+    EXPECT_FALSE(read.parts[1].headers.contains(QStringLiteral("x-evil")));
+}
+
+TEST_F(MailMessageTest, NonAsciiTextsAreEncodedAndDecodeBack) {
+    MailMessage mail = sample();
+    mail.subject = QStringLiteral("Ferien & Grüße #1 ") + QString(60, QChar(0x00e9));
+    mail.attachments[0].fileName = QStringLiteral("Fotó.jpg");
+    const QByteArray text = mail.toRfc5322(kDate, QStringLiteral("3@h"));
+    for (const QByteArray& line : text.split('\n')) {
+        EXPECT_LE(line.size(), 78) << line.toStdString();
+    }
+    const testsupport::EmlMessage read = readEml(text);
+    ASSERT_TRUE(read.valid);
+    EXPECT_EQ(read.header(QStringLiteral("Subject")), mail.subject);
+    EXPECT_EQ(read.parts[1].headers.value(QStringLiteral("content-disposition")),
+              QStringLiteral("attachment; filename*=UTF-8''Fot%C3%B3.jpg"));
+}
+
+TEST_F(MailMessageTest, TheOutboxKeepsEveryMessageOwnerOnly) {
+    QStringList paths;
+    for (int i = 0; i < 2; ++i) {
+        const MailOutbox::WriteResult result = MailOutbox::writeToOutbox(sample());
+        ASSERT_TRUE(result.written) << result.error.toStdString();
+        paths << result.path;
+        EXPECT_EQ(QFileInfo(result.path).permissions().toInt() & 0x0077, 0);
+        EXPECT_TRUE(testsupport::readEmlFile(result.path).valid);
+    }
+    EXPECT_NE(paths[0], paths[1]);
+    EXPECT_EQ(testsupport::outboxFiles().size(), 2);
+    EXPECT_EQ(QFileInfo(MailOutbox::folderPath()).permissions().toInt() & 0x0077, 0);
+}
+
+TEST_F(MailMessageTest, AnOutboxThatCannotBeMadeFailsWithItsReason) {
+    QFile blocker(MailOutbox::folderPath());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(blocker).path()));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const MailOutbox::WriteResult result = MailOutbox::writeToOutbox(sample());
+    EXPECT_FALSE(result.written);
+    EXPECT_TRUE(result.path.isEmpty());
+    EXPECT_FALSE(result.error.isEmpty());
+}
+
+}  // namespace
