@@ -17,6 +17,10 @@ AlbumView::AlbumView(const QRectF& frame, QObject* parent) : View(frame, parent)
 AlbumView::~AlbumView() {
     m_tableView->setDataSource(nullptr);
     m_tableView->setDelegate(nullptr);
+    // The cells go with the table after this object's members: they must not reach them.
+    for (const TableViewCell* cell : m_shownPhotos.keys()) {
+        disconnect(cell, &QObject::destroyed, this, nullptr);
+    }
 }
 
 void AlbumView::reloadData() {
