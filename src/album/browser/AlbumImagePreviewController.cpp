@@ -251,7 +251,13 @@ View* AlbumImagePreviewController::pageScrollViewViewForPageAtIndex(PageScrollVi
         return page;
     }
     const std::shared_ptr<COImage> photo = m_imageViewPoolArray->at(index);
-    const QImage working = photo->loadModifyImage();
+    // Read straight from the file: the photo keeps no rendition for a page (loading it into the
+    // photo would also remake its preview and icon, which a page turn does not need).
+    QImage working = photo->modifyImage();
+    if (working.isNull()) {
+        working = loadImageFromDocWithFullPath(photo->getModifyImageFilePath());
+        photo->setModifyImageSize(working.size());
+    }
     const QSizeF box = m_chooseView->bounds().size();
     const QSizeF fitted = AspectFitImageToSize(working, static_cast<float>(box.width()),
                                                static_cast<float>(box.height()));
