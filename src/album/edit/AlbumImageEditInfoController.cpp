@@ -76,10 +76,21 @@ AlbumImageEditInfoController::AlbumImageEditInfoController(QObject* parent)
 AlbumImageEditInfoController::~AlbumImageEditInfoController() {
     if (m_mapContainerView) {
         m_mapContainerView->detachFromDelegate(this);
+        if (m_mapContainerView->superview() == m_mapParentView) {
+            m_mapContainerView->removeFromSuperview();
+        }
     }
     if (m_keyboardTabbar) {
         m_keyboardTabbar->setDelegate(nullptr);
         m_keyboardTabbar->removeFromSuperview();
+    }
+}
+
+void AlbumImageEditInfoController::viewWillDisappear(bool animated) {
+    ViewController::viewWillDisappear(animated);
+    // The form is closing (it opens nothing over itself): no place lookup may answer it now.
+    if (m_mapContainerView) {
+        m_mapContainerView->detachFromDelegate(this);
     }
 }
 

@@ -79,6 +79,8 @@ public:
     void textViewDidEndEditing(platform::TextView* textView) override;
     void keyboardTabbarWillDismiss() override;
 
+    void viewWillDisappear(bool animated) override;
+
 protected:
     void loadView() override;
     void viewDidLoad() override;

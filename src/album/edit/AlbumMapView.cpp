@@ -63,7 +63,6 @@ void AlbumMapView::detachFromDelegate(AlbumMapViewDelegate* delegate) {
     }
     m_delegate.reset(nullptr);
     cancelLookup();
-    removeFromSuperview();
 }
 
 void AlbumMapView::setMapviewFrame(const QRectF& frame) {

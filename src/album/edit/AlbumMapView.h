@@ -4,7 +4,8 @@
 //
 // Each form clears the former pin, becomes the delegate and moves the view into its map area; a
 // form that closes lets go of it (detachFromDelegate), which also cancels a running place lookup,
-// so no late answer reaches a closed form. Main thread only.
+// so no late answer reaches a closed form. The application object owns it; forms only borrow it.
+// Main thread only.
 #pragma once
 
 #include <QPointer>
@@ -44,7 +45,8 @@ public:
 
     AlbumMapViewDelegate* delegate() const { return m_delegate.get(); }
     void setDelegate(AlbumMapViewDelegate* delegate) { m_delegate.reset(delegate); }
-    // The form that set itself as delegate closes: forget it and stop any place lookup.
+    // The form that set itself as delegate closes: forget it and stop any place lookup. The view
+    // stays where it is until the next form takes it (or its place goes).
     void detachFromDelegate(AlbumMapViewDelegate* delegate);
 
     // The inner map gets (0, 0, width, height), the view the rectangle.

@@ -95,6 +95,16 @@ protected:
             {}));
     }
     bool photoRowExists(int pID) { return db().getPhotoByID(pID) != nullptr; }
+    // The stored latitude and longitude texts of a photo.
+    QStringList storedLocation(int pID) {
+        const auto rows = db().executeQueryArguments(
+            QStringLiteral("select platitude, plongitude from pelmora_photo where pID = ?"), {pID});
+        if (!rows || rows->isEmpty()) {
+            return {};
+        }
+        return {rows->first().value(QStringLiteral("platitude")).toString(),
+                rows->first().value(QStringLiteral("plongitude")).toString()};
+    }
     static bool photoFilesExist(const AlbumPhotoDO& photo) {
         return QFile::exists(photo.getModifyImagePath()) && QFile::exists(photo.getIconImagePath());
     }
