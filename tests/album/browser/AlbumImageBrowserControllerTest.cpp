@@ -22,7 +22,14 @@
 #include "platform/ui/TextField.h"
 #include "shell/image/COImage.h"
 #include "support/AlertHelpers.h"
+#include "album/browser/AlbumBrowserScreens.h"
+#include "album/home/HomeController.h"
+#include "app/PelmoraAppDelegate.h"
+#include "platform/core/Application.h"
 #include "platform/core/ClassRegistry.h"
+#include "shell/storage/PubDataObjectCache.h"
+#include "shell/storage/RuntimeStatusDO.h"
+#include "shell/widgets/PubLoadingView.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -346,6 +353,38 @@ TEST_F(AlbumImageBrowserControllerTest, SingleDeleteAndCloneAskFirst) {
     settle();
     EXPECT_EQ(browser->photoArray()->size(), 2);
     EXPECT_FALSE(photoRowExists(first->pID()));
+}
+
+TEST_F(AlbumImageBrowserControllerTest, TheHomeScreenOpensTheTappedAlbumIntoTheBrowser) {
+    filePlainPhotos(2);
+    AlbumBrowserScreens::registerClasses();
+    PelmoraAppDelegate application(window());
+    platform::Application::sharedApplication().setDelegate(&application);
+    auto* home = new HomeController;
+    navigation = new NavigationController(home, window());
+    navigation->setNavigationBarHidden(true);
+    window()->setRootViewController(navigation);
+    settle();
+
+    home->itemSelected(1);  // item 0 is the promotion, the albums follow
+    settle();
+    auto* presented = qobject_cast<NavigationController*>(home->presentedViewController());
+    ASSERT_NE(presented, nullptr);
+    browser = qobject_cast<AlbumImageBrowserController*>(presented->topViewController());
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->browsedAlbum(), home->albumForBrowse());
+    EXPECT_EQ(browser->bars()->titleLabel->text(), QStringLiteral("Trips"));
+    EXPECT_EQ(browser->photoArray()->size(), 2);
+    EXPECT_FALSE(testsupport::isShown(&PubLoadingView::sharedPubLoadingView()));
+
+    tap(browser->bars()->backButton);
+    settle();
+    EXPECT_EQ(home->presentedViewController(), nullptr);
+    EXPECT_FALSE(PubDataObjectCache::sharedPubDataObjectCache().runtimeStatusDO()->needLock());
+    window()->setRootViewController(nullptr);
+    platform::Application::sharedApplication().setDelegate(nullptr);
+    platform::ClassRegistry::registerClass(QStringLiteral("AlbumImageBrowserController"),
+                                           []() -> QObject* { return nullptr; });
 }
 
 }  // namespace
