@@ -66,7 +66,8 @@ QString fileAlbum(const QString& sandboxPath) {
     }
     g_album.album->setViewType(0);
     const auto first = COImage::create();
-    if (!first->setOriginImageWithFile(source) || !service.importPhotoIntoAlbum(first, g_album.album)) {
+    if (!first->setOriginImageWithFile(source) ||
+        !service.importPhotoIntoAlbum(first, g_album.album)) {
         return QStringLiteral("could not file the first photo");
     }
     for (int i = 1; i < kPhotoCount; ++i) {
@@ -184,11 +185,12 @@ void ViewerPageTurn(benchmark::State& state) {
 BENCHMARK(ViewerPageTurn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void DecodeWorkingRenditionReference(benchmark::State& state) {
-    const QString path = g_album.album ? AlbumImageDataSource()
-                                             .getImageArrayOfAlbumWithSortType(g_album.album.get(), 0)
-                                             .first()
-                                             ->getModifyImageFilePath()
-                                       : QString();
+    const QString path = g_album.album
+                             ? AlbumImageDataSource()
+                                   .getImageArrayOfAlbumWithSortType(g_album.album.get(), 0)
+                                   .first()
+                                   ->getModifyImageFilePath()
+                             : QString();
     for (auto _ : state) {
         QImageReader reader(path);
         const QImage decoded = reader.read();

@@ -78,8 +78,8 @@ void addPanelButton(View* panel, int column, int columns, int row, Button** butt
                       width, kPanelButtonSize.height());
     *button = makeButton(QRectF(area.center().x() - kPanelButtonSize.width() / 2, area.top(),
                                 kPanelButtonSize.width(), kPanelButtonSize.height()));
-    *caption = makeCaption(QRectF(area.left(), area.bottom(), width, kCaptionHeight),
-                           kCaptionColor, 12);
+    *caption =
+        makeCaption(QRectF(area.left(), area.bottom(), width, kCaptionHeight), kCaptionColor, 12);
     panel->addSubview(*button);
     panel->addSubview(*caption);
 }
@@ -196,7 +196,8 @@ void AlbumBrowserBars::setUpArtAndTexts() {
     setArt(importButton, QStringLiteral("AlbumBrowser/al_jh_btn"), {});
     setArt(editListButton, QStringLiteral("AlbumBrowser/al_tc_btn"), {});
     bgImageView->setImage(albumbrowser::styledJpegImage(QStringLiteral("AlbumBrowser/al_all_bk1")));
-    bottomBarBGImageView->setImage(albumbrowser::styledImage(QStringLiteral("AlbumBrowser/al_xl_bg")));
+    bottomBarBGImageView->setImage(
+        albumbrowser::styledImage(QStringLiteral("AlbumBrowser/al_xl_bg")));
     setArt(optionButton, QStringLiteral("AlbumBrowser/al_sz_btn"),
            QStringLiteral("AlbumBrowser/al_sz_btn1"));
     setArt(styleButton, QStringLiteral("AlbumBrowser/al_pl_btn"),

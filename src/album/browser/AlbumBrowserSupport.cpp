@@ -18,8 +18,7 @@ QImage styledJpegImage(const QString& name) {
 }
 
 QString starBadgeName(const QString& pStar) {
-    if (pStar == QLatin1String("1") || pStar == QLatin1String("2") ||
-        pStar == QLatin1String("3")) {
+    if (pStar == QLatin1String("1") || pStar == QLatin1String("2") || pStar == QLatin1String("3")) {
         return QStringLiteral("AlbumBrowser/al_xx") + pStar;
     }
     return QStringLiteral("AlbumBrowser/al_xx0");
@@ -41,10 +40,10 @@ QImage maskedPicture(const QImage& picture, const QImage& mask, const QSizeF& si
     QPainter painter(&shaped);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF area(QPointF(0, 0), size);
-    painter.drawImage(platform::ImageView::imageRectForContentMode(
-                          picture.deviceIndependentSize(), area,
-                          platform::ContentMode::ScaleAspectFill),
-                      picture);
+    painter.drawImage(
+        platform::ImageView::imageRectForContentMode(picture.deviceIndependentSize(), area,
+                                                     platform::ContentMode::ScaleAspectFill),
+        picture);
     if (!mask.isNull()) {
         painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         painter.drawImage(area, mask);

@@ -29,7 +29,7 @@ std::optional<qreal> AlbumEditingView::tableViewHeightForRowAtIndexPath(TableVie
 }
 
 std::optional<IndexPath> AlbumEditingView::tableViewWillSelectRowAtIndexPath(TableView*,
-                                                                            const IndexPath&) {
+                                                                             const IndexPath&) {
     return std::nullopt;  // the check button reports the tap
 }
 

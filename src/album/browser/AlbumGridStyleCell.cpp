@@ -34,9 +34,9 @@ AlbumGridStyleCell::AlbumGridStyleCell(const QString& reuseIdentifier, QObject* 
         column.selectedFrame = new ImageView(QRectF(QPointF(0, 0), photoSize));
         column.selectedFrame->setHidden(true);
         column.star = new ImageView(starImageViewPosition(-1));
-        for (View* part : {static_cast<View*>(column.photo), static_cast<View*>(column.frame),
-                           static_cast<View*>(column.selectedFrame),
-                           static_cast<View*>(column.star)}) {
+        for (View* part :
+             {static_cast<View*>(column.photo), static_cast<View*>(column.frame),
+              static_cast<View*>(column.selectedFrame), static_cast<View*>(column.star)}) {
             column.container->addSubview(part);
         }
         contentView()->addSubview(column.container);

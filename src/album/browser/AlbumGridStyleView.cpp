@@ -19,10 +19,12 @@ AlbumGridStyleView::AlbumGridStyleView(const QRectF& frame, QObject* parent)
     : AlbumView(frame, parent) {
     for (int style = 0; style < kFrameStyles; ++style) {
         const QString number = QString::number(style + 1);
-        m_frames.at(style) = albumbrowser::styledImage(QStringLiteral("AlbumBrowser/al_bk") + number);
+        m_frames.at(style) =
+            albumbrowser::styledImage(QStringLiteral("AlbumBrowser/al_bk") + number);
         m_selectedFrames.at(style) =
             albumbrowser::styledImage(QStringLiteral("AlbumBrowser/al_hk") + number);
-        m_masks.at(style) = albumbrowser::styledImage(QStringLiteral("AlbumBrowser/al_hbk") + number);
+        m_masks.at(style) =
+            albumbrowser::styledImage(QStringLiteral("AlbumBrowser/al_hbk") + number);
     }
     m_menuFrame = albumbrowser::styledImage(QStringLiteral("AlbumBrowser/al_aj_bg"));
 }
@@ -42,7 +44,7 @@ std::optional<qreal> AlbumGridStyleView::tableViewHeightForRowAtIndexPath(
 }
 
 std::optional<IndexPath> AlbumGridStyleView::tableViewWillSelectRowAtIndexPath(TableView*,
-                                                                              const IndexPath&) {
+                                                                               const IndexPath&) {
     return std::nullopt;  // taps go to the cells' buttons
 }
 
@@ -61,8 +63,8 @@ TableViewCell* AlbumGridStyleView::tableViewCellForRowAtIndexPath(TableView* tab
         return menu;
     }
 
-    auto* cell =
-        qobject_cast<AlbumGridStyleCell*>(tableView->dequeueReusableCellWithIdentifier(kCellIdentifier));
+    auto* cell = qobject_cast<AlbumGridStyleCell*>(
+        tableView->dequeueReusableCellWithIdentifier(kCellIdentifier));
     if (!cell) {
         cell = new AlbumGridStyleCell(kCellIdentifier);
         cell->setDelegate(delegate());
@@ -80,8 +82,7 @@ TableViewCell* AlbumGridStyleView::tableViewCellForRowAtIndexPath(TableView* tab
     QList<std::shared_ptr<COImage>> shown;
     for (int column = 0; column < kColumns; ++column) {
         const int index = kColumns * row + column;
-        const std::shared_ptr<COImage> photo =
-            column == 0 || index < n ? photoAt(index) : nullptr;
+        const std::shared_ptr<COImage> photo = column == 0 || index < n ? photoAt(index) : nullptr;
         shown.append(photo);
         const std::shared_ptr<AlbumPhotoDO> record = photo ? photo->photo() : nullptr;
         cell->setImage(column, photo ? photo->iconImage() : QImage());

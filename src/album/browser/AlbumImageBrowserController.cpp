@@ -156,7 +156,8 @@ void AlbumImageBrowserController::viewDidLoad() {
     bars.editBarView->setHidden(true);
     setButtonTitle(0);
 
-    const QString event = QStringLiteral("Albums: %1").arg(localizedString(QStringLiteral("Albums")));
+    const QString event =
+        QStringLiteral("Albums: %1").arg(localizedString(QStringLiteral("Albums")));
     AnalyticsClient::sharedClient().logEvent(event);
     log(event);
 }
@@ -200,10 +201,9 @@ void AlbumImageBrowserController::loadImage() {
     }
     AlbumImageDataSource source;
     const ImageList photos =
-        m_isSearchResult
-            ? source.searchImageOfAlbumWithSortTypeWithKeyword(album.get(), m_fAlbumSortType,
-                                                               m_bars->searchField->text())
-            : source.getImageArrayOfAlbumWithSortType(album.get(), m_fAlbumSortType);
+        m_isSearchResult ? source.searchImageOfAlbumWithSortTypeWithKeyword(
+                               album.get(), m_fAlbumSortType, m_bars->searchField->text())
+                         : source.getImageArrayOfAlbumWithSortType(album.get(), m_fAlbumSortType);
     for (const auto& photo : std::as_const(*m_photoArray)) {
         if (photo->delegate() == this) {
             photo->setDelegate(nullptr);
@@ -323,7 +323,8 @@ void AlbumImageBrowserController::imageClicked(int index) {
     const int menuRow = layout->selectedRow();
     const int menuColumn = layout->selectedCow();
     const bool insert = menuRow != row + 1;
-    const bool remove = (menuRow >= 0 && menuRow != row + 1) || (menuColumn >= 0 && menuColumn == column);
+    const bool remove =
+        (menuRow >= 0 && menuRow != row + 1) || (menuColumn >= 0 && menuColumn == column);
 
     layout->setSelectedCow(column);
     m_selectedPhotoIndex = index;
@@ -350,8 +351,8 @@ void AlbumImageBrowserController::imageClicked(int index) {
         const qreal top = table->rectForRowAtIndexPath(IndexPath{0, row}).top();
         const qreal offset = table->contentOffset().y();
         const int target = top > 0 && top - offset < kMenuScrollMargin ? row : row + 1;
-        table->scrollToRowAtIndexPathAtScrollPositionAnimated(
-            IndexPath{0, target}, TableViewScrollPosition::None, true);
+        table->scrollToRowAtIndexPathAtScrollPositionAnimated(IndexPath{0, target},
+                                                              TableViewScrollPosition::None, true);
     } else {
         table->endUpdates();
     }
@@ -491,13 +492,16 @@ void AlbumImageBrowserController::openExportSheet(const std::shared_ptr<COImage>
 }
 
 QImage AlbumImageBrowserController::imageForExport() {
-    const std::shared_ptr<COImage> photo = m_exportPhoto ? m_exportPhoto : photoAt(m_selectedPhotoIndex);
-    return photo && photo->photo() ? loadImageFromDocWithFullPath(photo->photo()->getModifyImagePath())
-                                   : QImage();
+    const std::shared_ptr<COImage> photo =
+        m_exportPhoto ? m_exportPhoto : photoAt(m_selectedPhotoIndex);
+    return photo && photo->photo()
+               ? loadImageFromDocWithFullPath(photo->photo()->getModifyImagePath())
+               : QImage();
 }
 
 QString AlbumImageBrowserController::photoPathForExport() {
-    const std::shared_ptr<COImage> photo = m_exportPhoto ? m_exportPhoto : photoAt(m_selectedPhotoIndex);
+    const std::shared_ptr<COImage> photo =
+        m_exportPhoto ? m_exportPhoto : photoAt(m_selectedPhotoIndex);
     return photo && photo->photo() ? photo->photo()->getModifyImagePath() : QString();
 }
 
@@ -649,8 +653,7 @@ void AlbumImageBrowserController::styleSwitchButtonClicked() {
 void AlbumImageBrowserController::styleSwitchViewHidden() {
     const QPointer<AlbumImageBrowserController> self(this);
     Animation::animate(
-        kPanelSeconds,
-        [this] { moveY(m_bars->styleButtonView, AlbumBrowserBars::kPanelHiddenY); },
+        kPanelSeconds, [this] { moveY(m_bars->styleButtonView, AlbumBrowserBars::kPanelHiddenY); },
         [self](bool) {
             if (self && !self->m_bars->styleButton->isSelected()) {
                 self->m_bars->styleSwitchView->setHidden(true);
@@ -664,17 +667,15 @@ void AlbumImageBrowserController::styleSwitchViewHidden() {
 void AlbumImageBrowserController::sortSwitchButtonClicked() {
     m_bars->sortSwitchView->setHidden(false);
     m_bars->hiddenButtonInBottomBar->setHidden(false);
-    Animation::animate(kPanelSeconds, [this] {
-        moveY(m_bars->sortButtonView, AlbumBrowserBars::kSortPanelOutY);
-    });
+    Animation::animate(kPanelSeconds,
+                       [this] { moveY(m_bars->sortButtonView, AlbumBrowserBars::kSortPanelOutY); });
     m_bars->sortButton->setSelected(true);
 }
 
 void AlbumImageBrowserController::sortSwitchViewHidden() {
     const QPointer<AlbumImageBrowserController> self(this);
     Animation::animate(
-        kPanelSeconds,
-        [this] { moveY(m_bars->sortButtonView, AlbumBrowserBars::kPanelHiddenY); },
+        kPanelSeconds, [this] { moveY(m_bars->sortButtonView, AlbumBrowserBars::kPanelHiddenY); },
         [self](bool) {
             if (self && !self->m_bars->sortButton->isSelected()) {
                 self->m_bars->sortSwitchView->setHidden(true);

@@ -79,8 +79,7 @@ void showUnreadableWarning(const std::shared_ptr<COImage>& photo) {
 
 }  // namespace
 
-AlbumImagePreviewController::AlbumImagePreviewController(QObject* parent)
-    : ViewController(parent) {
+AlbumImagePreviewController::AlbumImagePreviewController(QObject* parent) : ViewController(parent) {
     m_playTimer.setInterval(kSlideIntervalMs);
     connect(&m_playTimer, &QTimer::timeout, this,
             &AlbumImagePreviewController::playPreviewAnimation);
@@ -178,7 +177,8 @@ void AlbumImagePreviewController::viewDidLoad() {
     m_ttSceneScrollView->setDelegate(this);
     m_chooseView->insertSubviewAtIndex(m_ttSceneScrollView, 0);
 
-    m_topbarBGImageView->setImage(albumbrowser::styledImage(QStringLiteral("ImagePreview/al_yl_slb_bg")));
+    m_topbarBGImageView->setImage(
+        albumbrowser::styledImage(QStringLiteral("ImagePreview/al_yl_slb_bg")));
     m_bottomBarBGImageView->setImage(
         albumbrowser::styledImage(QStringLiteral("ImagePreview/al_yl_xlb_bg")));
     m_infoEditButton->setTitleForState(localizedString(QStringLiteral("ImagePreview_Info")),
@@ -225,8 +225,8 @@ int AlbumImagePreviewController::numberOfPagesInPageScrollView(PageScrollView*) 
     return photoCount();
 }
 
-std::optional<QSizeF> AlbumImagePreviewController::pageScrollViewSizeForPageAtIndex(
-    PageScrollView*, int index) {
+std::optional<QSizeF> AlbumImagePreviewController::pageScrollViewSizeForPageAtIndex(PageScrollView*,
+                                                                                    int index) {
     if (index < 0 || index >= photoCount()) {
         return std::nullopt;
     }
@@ -235,7 +235,7 @@ std::optional<QSizeF> AlbumImagePreviewController::pageScrollViewSizeForPageAtIn
 }
 
 View* AlbumImagePreviewController::pageScrollViewViewForPageAtIndex(PageScrollView* pageView,
-                                                                   int index) {
+                                                                    int index) {
     View* page = pageView->dequeueReusablePage();
     if (!page) {
         page = new View;
@@ -381,7 +381,8 @@ void AlbumImagePreviewController::playPreviewAnimation() {
         m_imageViewPoolArray->at(m_currentPlayedIndex)->removePreviewImage();
     }
     m_currentPlayedIndex = m_currentPlayedIndex + 1 >= count ? 0 : m_currentPlayedIndex + 1;
-    m_nextPlayImageView->setImage(m_imageViewPoolArray->at(m_currentPlayedIndex)->loadPreviewImage());
+    m_nextPlayImageView->setImage(
+        m_imageViewPoolArray->at(m_currentPlayedIndex)->loadPreviewImage());
     ImageView* current = m_curPlayImageView;
     ImageView* next = m_nextPlayImageView;
     Animation::animate(kCrossFadeSeconds, [current, next] {
@@ -420,9 +421,10 @@ void AlbumImagePreviewController::deleteButtonAction() {
     AlbumService service;
     if (!service.deletePhoto(photo->photo())) {
         // The row stays, so its files must too: the photo is still in the album.
-        auto* alert = new AlertView(localizedString(QStringLiteral("Warn")),
-                                    localizedString(QStringLiteral("album_photo_delete_failed_msg")),
-                                    nullptr, localizedString(QStringLiteral("OK")), {});
+        auto* alert =
+            new AlertView(localizedString(QStringLiteral("Warn")),
+                          localizedString(QStringLiteral("album_photo_delete_failed_msg")), nullptr,
+                          localizedString(QStringLiteral("OK")), {});
         alert->show();
         return;
     }
@@ -545,7 +547,9 @@ void AlbumImagePreviewController::closeEditButtonAction() {
     const QPointer<AlbumImagePreviewController> self(this);
     Animation::animate(
         kPanelHeightSeconds,
-        [this] { resize(m_infomationView, m_infomationView->frame().width(), kInfoFrame.height()); },
+        [this] {
+            resize(m_infomationView, m_infomationView->frame().width(), kInfoFrame.height());
+        },
         [self](bool) {
             if (!self) {
                 return;

@@ -26,10 +26,10 @@ AlbumListEditingCell::AlbumListEditingCell(const QString& reuseIdentifier, QObje
     titleLabel()->setFrame(title);
 
     m_selectButton = new Button(kSelectButtonFrame);
-    m_selectButton->setImageForState(albumbrowser::styledImage(QStringLiteral("AlbumBrowser/al_xzk")),
-                                     ControlState::Normal);
-    m_selectButton->setImageForState(albumbrowser::styledImage(QStringLiteral("AlbumBrowser/al_xzg")),
-                                     ControlState::Selected);
+    m_selectButton->setImageForState(
+        albumbrowser::styledImage(QStringLiteral("AlbumBrowser/al_xzk")), ControlState::Normal);
+    m_selectButton->setImageForState(
+        albumbrowser::styledImage(QStringLiteral("AlbumBrowser/al_xzg")), ControlState::Selected);
     m_selectButton->addTarget(
         this, [this] { selectButtonClick(); }, ControlEvent::TouchUpInside);
     contentView()->addSubview(m_selectButton);

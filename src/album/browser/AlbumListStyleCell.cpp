@@ -42,10 +42,9 @@ AlbumListStyleCell::AlbumListStyleCell(const QString& reuseIdentifier, QObject* 
     m_starView = new ImageView(kStarFrame);
     m_titleLabel = makeLabel(kTitleFrame, Font::boldSystemFontOfSize(18));
     m_dateLabel = makeLabel(kDateFrame, Font::systemFontOfSize(13));
-    for (View* part :
-         {static_cast<View*>(m_bgImageView), static_cast<View*>(m_frameImageView),
-          static_cast<View*>(m_iconView), static_cast<View*>(m_starView),
-          static_cast<View*>(m_titleLabel), static_cast<View*>(m_dateLabel)}) {
+    for (View* part : {static_cast<View*>(m_bgImageView), static_cast<View*>(m_frameImageView),
+                       static_cast<View*>(m_iconView), static_cast<View*>(m_starView),
+                       static_cast<View*>(m_titleLabel), static_cast<View*>(m_dateLabel)}) {
         contentView()->addSubview(part);
     }
 }

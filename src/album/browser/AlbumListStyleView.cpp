@@ -79,7 +79,7 @@ TableViewCell* AlbumListStyleView::tableViewCellForRowAtIndexPath(TableView* tab
 }
 
 void AlbumListStyleView::tableViewDidSelectRowAtIndexPath(TableView* tableView,
-                                                         const IndexPath& indexPath) {
+                                                          const IndexPath& indexPath) {
     tableView->deselectRowAtIndexPathAnimated(indexPath, false);
     const int row = photoRowForTableRow(indexPath.row);
     if (row >= 0 && delegate()) {

@@ -150,16 +150,20 @@ void AlbumImageEditInfoController::loadUI() {
     m_topbarTitleLabel->setText(localizedString(QStringLiteral("Edit Photo Info")));
     m_bgImageView->setImage(albumedit::styledJpegImage(QStringLiteral("AlbumBrowser/al_all_bk1")));
     const std::shared_ptr<AlbumFolderDO> album = m_delegate ? m_delegate->albumOfPhoto() : nullptr;
-    m_topbarBGImageView->setImage(albumedit::folderTitleImage(album ? album->colorType() : QString()));
+    m_topbarBGImageView->setImage(
+        albumedit::folderTitleImage(album ? album->colorType() : QString()));
     m_backButton->setImageForState(albumedit::styledImage(QStringLiteral("AlbumBrowser/al_fh_btn")),
                                    ControlState::Normal);
     m_saveButton->setImageForState(albumedit::styledImage(QStringLiteral("FacTopBar/fa_yy_btn")),
                                    ControlState::Normal);
-    m_photoFrameImageView->setImage(albumedit::styledImage(QStringLiteral("AlbumBrowser/al_xpsz_xpk")));
+    m_photoFrameImageView->setImage(
+        albumedit::styledImage(QStringLiteral("AlbumBrowser/al_xpsz_xpk")));
     m_descriptionFrameImageView->setImage(
         albumedit::styledImage(QStringLiteral("AlbumBrowser/al_xpsz_js_bg")));
-    m_mapFrameImageView->setImage(albumedit::styledImage(QStringLiteral("AlbumBrowser/al_xpsz_xk")));
-    m_iconImageView->setImage(albumedit::styledImage(QStringLiteral("AlbumBrowser/al_xpsz_qb_btn")));
+    m_mapFrameImageView->setImage(
+        albumedit::styledImage(QStringLiteral("AlbumBrowser/al_xpsz_xk")));
+    m_iconImageView->setImage(
+        albumedit::styledImage(QStringLiteral("AlbumBrowser/al_xpsz_qb_btn")));
     m_setDefaultImageButton->setTitleForState(localizedString(QStringLiteral("Set as Cover")),
                                               ControlState::Normal);
 }
@@ -172,7 +176,8 @@ void AlbumImageEditInfoController::viewDidLoad() {
     if (m_delegate) {
         m_selectedImage = m_delegate->imageForEdit();
     }
-    const std::shared_ptr<AlbumPhotoDO> record = m_selectedImage ? m_selectedImage->photo() : nullptr;
+    const std::shared_ptr<AlbumPhotoDO> record =
+        m_selectedImage ? m_selectedImage->photo() : nullptr;
     if (record) {
         if (!record->pTitle().isNull()) {
             m_titleTextField->setText(record->pTitle());
@@ -182,8 +187,8 @@ void AlbumImageEditInfoController::viewDidLoad() {
         }
         const QString date = record->pModifyDate();
         if (!date.isNull()) {
-            m_modifiedDateLabel->setText(date.size() > kShownDateLength ? date.left(kShownDateLength)
-                                                                        : date);
+            m_modifiedDateLabel->setText(
+                date.size() > kShownDateLength ? date.left(kShownDateLength) : date);
         }
         if (!record->pDescription().isEmpty()) {
             m_descriptionTextView->setText(record->pDescription());
@@ -331,20 +336,22 @@ void AlbumImageEditInfoController::saveButtonClicked() {
     m_editingPhoto->setPTag(m_tagTextField->text());
     m_editingPhoto->setPDescription(descriptionText());
     m_editingPhoto->setPStar(QString::number(m_starButton->star()));
-    const LocationCoordinate2D location = m_mapContainerView
-                                              ? m_mapContainerView->getCurrentLocation()
-                                              : LocationCoordinate2D{AlbumMapView::kNoLocation,
-                                                                     AlbumMapView::kNoLocation};
+    const LocationCoordinate2D location =
+        m_mapContainerView
+            ? m_mapContainerView->getCurrentLocation()
+            : LocationCoordinate2D{AlbumMapView::kNoLocation, AlbumMapView::kNoLocation};
     AlbumService service;
     if (!service.updatePhotoWithLocation(m_editingPhoto, location.latitude, location.longitude)) {
         // The form stays with everything entered, so the user can try again or go back.
-        auto* alert = new AlertView(localizedString(QStringLiteral("Warn")),
-                                    localizedString(QStringLiteral("album_photo_info_save_failed_msg")),
-                                    nullptr, localizedString(QStringLiteral("OK")), {});
+        auto* alert =
+            new AlertView(localizedString(QStringLiteral("Warn")),
+                          localizedString(QStringLiteral("album_photo_info_save_failed_msg")),
+                          nullptr, localizedString(QStringLiteral("OK")), {});
         alert->show();
         return;
     }
-    if (const std::shared_ptr<AlbumPhotoDO> shown = m_selectedImage ? m_selectedImage->photo() : nullptr) {
+    if (const std::shared_ptr<AlbumPhotoDO> shown =
+            m_selectedImage ? m_selectedImage->photo() : nullptr) {
         shown->setPTitle(m_editingPhoto->pTitle());
         shown->setPTag(m_editingPhoto->pTag());
         shown->setPDescription(m_editingPhoto->pDescription());

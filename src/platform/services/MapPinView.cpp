@@ -19,8 +19,7 @@ constexpr qreal kCalloutWidth = 200;
 
 }  // namespace
 
-MapPinView::MapPinView(MapAnnotation* annotation, const QString& reuseIdentifier,
-                       QObject* parent)
+MapPinView::MapPinView(MapAnnotation* annotation, const QString& reuseIdentifier, QObject* parent)
     : View(QRectF(0, 0, kWidth, kHeight), parent),
       m_annotation(annotation),
       m_reuseIdentifier(reuseIdentifier) {

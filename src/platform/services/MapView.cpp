@@ -73,8 +73,7 @@ void MapView::addAnnotation(MapAnnotation* annotation) {
         return;
     }
     m_annotations.append(annotation);
-    connect(annotation, &QObject::destroyed, this,
-            [this, annotation] { forget(annotation); });
+    connect(annotation, &QObject::destroyed, this, [this, annotation] { forget(annotation); });
     MapPinView* pin = m_delegate ? m_delegate->mapViewViewForAnnotation(this, annotation) : nullptr;
     if (!pin) {
         pin = new MapPinView(annotation);
@@ -123,9 +122,8 @@ QPointF MapView::pointForCoordinate(const LocationCoordinate2D& coordinate) cons
     const QSizeF size = bounds().size();
     const double dLon = wrapLongitude(coordinate.longitude - m_center.longitude);
     return QPointF(size.width() / 2 + dLon / m_span.longitudeDelta * size.width(),
-                   size.height() / 2 -
-                       (coordinate.latitude - m_center.latitude) / m_span.latitudeDelta *
-                           size.height());
+                   size.height() / 2 - (coordinate.latitude - m_center.latitude) /
+                                           m_span.latitudeDelta * size.height());
 }
 
 LocationCoordinate2D MapView::coordinateForPoint(const QPointF& point) const {
@@ -175,10 +173,10 @@ void MapView::drawRect(QPainter& painter, const QRectF&) {
     }
     const double lonStep = gridStep(m_span.longitudeDelta, 5);
     const double west = m_center.longitude - m_span.longitudeDelta / 2;
-    for (double lon = std::ceil(west / lonStep) * lonStep;
-         lon <= west + m_span.longitudeDelta; lon += lonStep) {
-        const qreal x = area.width() / 2 + (lon - m_center.longitude) / m_span.longitudeDelta *
-                                               area.width();
+    for (double lon = std::ceil(west / lonStep) * lonStep; lon <= west + m_span.longitudeDelta;
+         lon += lonStep) {
+        const qreal x =
+            area.width() / 2 + (lon - m_center.longitude) / m_span.longitudeDelta * area.width();
         painter.setPen(QPen(kLineColor, 1));
         painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
         painter.setPen(kLabelColor);

@@ -25,8 +25,7 @@ public:
     virtual ~ReverseGeocoderDelegate() = default;
     virtual void reverseGeocoderDidFindPlacemark(ReverseGeocoder* geocoder,
                                                  const Placemark& placemark) {}
-    virtual void reverseGeocoderDidFailWithError(ReverseGeocoder* geocoder,
-                                                 const QString& error) {}
+    virtual void reverseGeocoderDidFailWithError(ReverseGeocoder* geocoder, const QString& error) {}
 };
 
 class ReverseGeocoder : public QObject {

@@ -157,8 +157,8 @@ void PageScrollView::tilePages() {
         const qreal x = m_pagingView->contentOffset().x();
         const int firstShown = static_cast<int>(std::floor(x / width));
         const int lastShown = static_cast<int>(std::floor((x + width - 1) / width));
-        for (int index : {m_centerPage - 1, m_centerPage, m_centerPage + 1, firstShown,
-                          lastShown}) {
+        for (int index :
+             {m_centerPage - 1, m_centerPage, m_centerPage + 1, firstShown, lastShown}) {
             if (index >= 0 && index < m_pageCount) {
                 wanted.insert(index);
             }
@@ -198,8 +198,8 @@ void PageScrollView::place(int index) {
     holder->setDelegate(this);
     m_holders.insert(index, holder);
     m_pagingView->addSubview(holder);
-    View* page = m_dataSource ? m_dataSource->pageScrollViewViewForPageAtIndex(this, index)
-                              : nullptr;
+    View* page =
+        m_dataSource ? m_dataSource->pageScrollViewViewForPageAtIndex(this, index) : nullptr;
     if (!page) {
         return;
     }
@@ -218,9 +218,9 @@ void PageScrollView::settle() {
     if (m_pageCount == 0 || width <= 0) {
         return;
     }
-    const int index = std::clamp(
-        static_cast<int>(std::lround(m_pagingView->contentOffset().x() / width)), 0,
-        m_pageCount - 1);
+    const int index =
+        std::clamp(static_cast<int>(std::lround(m_pagingView->contentOffset().x() / width)), 0,
+                   m_pageCount - 1);
     if (index == m_centerPage) {
         return;
     }

@@ -113,8 +113,8 @@ protected:
 
 private:
     int largestPhotoID() {
-        const auto rows =
-            db().executeQueryArguments(QStringLiteral("select max(pID) as m from pelmora_photo"), {});
+        const auto rows = db().executeQueryArguments(
+            QStringLiteral("select max(pID) as m from pelmora_photo"), {});
         return rows && !rows->isEmpty() ? rows->first().value(QStringLiteral("m")).toInt() : 0;
     }
 };

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "album/browser/AlbumBrowserBars.h"
+#include "album/browser/AlbumBrowserScreens.h"
+#include "album/browser/AlbumBrowserTest.h"
 #include "album/browser/AlbumButtonCell.h"
 #include "album/browser/AlbumEditingView.h"
 #include "album/browser/AlbumGridStyleCell.h"
@@ -12,7 +14,10 @@
 #include "album/browser/AlbumListEditingCell.h"
 #include "album/browser/AlbumListStyleCell.h"
 #include "album/browser/AlbumListStyleView.h"
-#include "album/browser/AlbumBrowserTest.h"
+#include "album/home/HomeController.h"
+#include "app/PelmoraAppDelegate.h"
+#include "platform/core/Application.h"
+#include "platform/core/ClassRegistry.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
@@ -21,15 +26,10 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
 #include "shell/image/COImage.h"
-#include "support/AlertHelpers.h"
-#include "album/browser/AlbumBrowserScreens.h"
-#include "album/home/HomeController.h"
-#include "app/PelmoraAppDelegate.h"
-#include "platform/core/Application.h"
-#include "platform/core/ClassRegistry.h"
 #include "shell/storage/PubDataObjectCache.h"
 #include "shell/storage/RuntimeStatusDO.h"
 #include "shell/widgets/PubLoadingView.h"
+#include "support/AlertHelpers.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -122,7 +122,8 @@ TEST_F(AlbumImageBrowserControllerTest, EachLayoutLaysOutItsRows) {
     const auto photos = filePlainPhotos(4);
     postReloadPhotos();
     // Grid: two rows, the second with one photo and two empty columns.
-    ASSERT_NE(qobject_cast<AlbumGridStyleView*>(layout()), nullptr) << layout()->metaObject()->className();
+    ASSERT_NE(qobject_cast<AlbumGridStyleView*>(layout()), nullptr)
+        << layout()->metaObject()->className();
     ASSERT_EQ(rows(), 2);
     auto* second = cellAt<AlbumGridStyleCell>(1);
     ASSERT_NE(second, nullptr);
@@ -171,8 +172,9 @@ TEST_F(AlbumImageBrowserControllerTest, TheMenuRowFollowsTheTappedPhoto) {
 
     tapGridPhoto(1);  // same row: only the arrow and the mark move
     EXPECT_EQ(rows(), 3);
-    EXPECT_EQ(qobject_cast<AlbumGridStyleView*>(layout())->buttonCell()->arrowImageView()->frame().x(),
-              145);
+    EXPECT_EQ(
+        qobject_cast<AlbumGridStyleView*>(layout())->buttonCell()->arrowImageView()->frame().x(),
+        145);
     EXPECT_EQ(cellAt<AlbumGridStyleCell>(0)->selectedCow(), 1);
 
     tapGridPhoto(4);  // another row: the menu moves under it; photo row 1 is table row 2

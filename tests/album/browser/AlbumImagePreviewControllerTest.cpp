@@ -45,7 +45,8 @@ protected:
     }
     AlbumImagePreviewController* open(int photoCount, int start) {
         photos = filePlainPhotos(photoCount);
-        *source.list = AlbumImageDataSource().getImageArrayOfAlbumWithSortType(opener.album.get(), 1);
+        *source.list =
+            AlbumImageDataSource().getImageArrayOfAlbumWithSortType(opener.album.get(), 1);
         source.start = start;
         root = new platform::ViewController;
         navigation = new NavigationController(root, window());

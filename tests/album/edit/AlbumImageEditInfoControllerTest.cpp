@@ -160,7 +160,8 @@ TEST_F(AlbumImageEditInfoControllerTest, ADescriptionReadingLikeThePlaceholderIs
     EXPECT_EQ(stored()->pDescription(), QStringLiteral("Description..."));
 }
 
-TEST_F(AlbumImageEditInfoControllerTest, AStoredPositionShowsItsPinAndLateAnswersNeverReachAClosedForm) {
+TEST_F(AlbumImageEditInfoControllerTest,
+       AStoredPositionShowsItsPinAndLateAnswersNeverReachAClosedForm) {
     open({{"Beach", "1", "", "10:00:00", "2021-05-01 10:00:00 +0000"}});
     ASSERT_TRUE(AlbumService().updatePhotoWithLocation(info.photo->photo(), 10.5, -20.25));
     form->backButtonClicked();
