@@ -29,7 +29,8 @@ constexpr QRectF kStylePanelFrame(50, 440, 220, 156);
 constexpr QRectF kSortPanelFrame(20, 440, 280, 176);
 constexpr QRectF kPanelTitleFrame(0, 6, 0, 24);  // the panel's width
 constexpr QSizeF kPanelButtonSize(60, 52);
-constexpr qreal kCaptionHeight = 18;
+constexpr qreal kCaptionHeight = 16;
+constexpr qreal kPanelButtonsTop = 32;
 // Search: the bar waits behind the top bar and slides down under it.
 constexpr QRectF kSearchViewFrame(0, 0, 320, 96);
 constexpr QRectF kSearchBarFrame(0, 0, 320, 44);
@@ -74,8 +75,9 @@ void setBackgroundArt(Button* button, const QString& normal, const QString& high
 void addPanelButton(View* panel, int column, int columns, int row, Button** button,
                     Label** caption) {
     const qreal width = panel->bounds().width() / columns;
-    const QRectF area(width * column, 34 + row * (kPanelButtonSize.height() + kCaptionHeight + 4),
-                      width, kPanelButtonSize.height());
+    const QRectF area(width * column,
+                      kPanelButtonsTop + row * (kPanelButtonSize.height() + kCaptionHeight), width,
+                      kPanelButtonSize.height());
     *button = makeButton(QRectF(area.center().x() - kPanelButtonSize.width() / 2, area.top(),
                                 kPanelButtonSize.width(), kPanelButtonSize.height()));
     *caption =

@@ -258,9 +258,9 @@ View* AlbumImagePreviewController::pageScrollViewViewForPageAtIndex(PageScrollVi
         working = loadImageFromDocWithFullPath(photo->getModifyImageFilePath());
         photo->setModifyImageSize(working.size());
     }
-    const QSizeF box = m_chooseView->bounds().size();
-    const QSizeF fitted = AspectFitImageToSize(working, static_cast<float>(box.width()),
-                                               static_cast<float>(box.height()));
+    // The picture takes its page's size: a photo smaller than the screen is shown whole at its
+    // own size rather than enlarged past its page and cut off.
+    const QSizeF fitted = AspectFitSizeToSize(working.size(), m_chooseView->bounds().size());
     auto* picture = new ImageView(QRectF(QPointF(0, 0), fitted));
     picture->setTag(kPictureTagBase + index);
     if (!working.isNull() && !fitted.isEmpty()) {

@@ -220,7 +220,9 @@ void AlbumImageEditInfoController::viewDidLoad() {
     m_mapContainerView->removeAnnotation();
     m_mapContainerView->setDelegate(this);
     m_mapContainerView->setClipsToBounds(true);
-    m_mapParentView->insertSubviewBelowSubview(m_mapContainerView, m_mapFrameImageView);
+    // The frame lies behind the map, showing round its edge: over it, it would hide the map's
+    // Add button.
+    m_mapParentView->insertSubviewAboveSubview(m_mapContainerView, m_mapFrameImageView);
     m_mapContainerView->initAnnotation();
     view()->bringSubviewToFront(m_keyboardTabbar);
 
