@@ -411,6 +411,19 @@ void AlbumImageBrowserController::menuButtonClicked(int index) {
     closePhotoMenu();
 }
 
+void AlbumImageBrowserController::buttonClickButtonIndex(int viewTag, int buttonIndex) {
+    m_selectedPhotoIndex = viewTag;
+    if (buttonIndex == 0) {
+        auto* viewer = new AlbumImagePreviewController;
+        viewer->setDataSource(this);
+        navigationController()->pushViewControllerAnimated(viewer, true);
+    } else if (buttonIndex == 1) {
+        auto* form = new AlbumImageEditInfoController;
+        form->setDelegate(this);
+        navigationController()->pushViewControllerAnimated(form, true);
+    }
+}
+
 void AlbumImageBrowserController::editPhoto(const std::shared_ptr<COImage>& photo) {
     PubLoadingView& loading = PubLoadingView::sharedPubLoadingView();
     loading.showMessageWithIndicator(localizedString(QStringLiteral("Home_Loading")));

@@ -21,6 +21,7 @@
 #include "album/browser/AlbumImagePreviewControllerDataSource.h"
 #include "album/browser/AlbumView.h"
 #include "album/browser/AlbumViewDelegate.h"
+#include "album/browser/BorderButtonView.h"
 #include "album/edit/AlbumFolderEditInfoDelegate.h"
 #include "album/edit/AlbumImageEditInfoDelegate.h"
 #include "album/edit/AlbumSelectDelegate.h"
@@ -46,7 +47,8 @@ class AlbumImageBrowserController : public platform::ViewController,
                                     public AlbumSelectDelegate,
                                     public PubEntranceViewControllerDelegate,
                                     public platform::AlertViewDelegate,
-                                    public platform::TextFieldDelegate {
+                                    public platform::TextFieldDelegate,
+                                    public BorderButtonViewDelegate {
     Q_OBJECT
 public:
     enum ViewStyle { kGridStyle = 0, kListStyle = 1, kEditingStyle = 999 };
@@ -137,6 +139,8 @@ public:
     void alertViewClickedButtonAtIndex(platform::AlertView* alertView, int buttonIndex) override;
     // The search field
     bool textFieldShouldReturn(platform::TextField* textField) override;
+    // BorderButtonViewDelegate: the view's tag is the photo; 0 opens the viewer, 1 the info form.
+    void buttonClickButtonIndex(int viewTag, int buttonIndex) override;
 
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
