@@ -23,6 +23,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
 #include "shell/image/COImage.h"
@@ -97,6 +98,25 @@ protected:
 
     QPointer<AlbumImageBrowserController> browser;
     QPointer<NavigationController> navigation;
+};
+
+// Stand-ins of the export sheet and the share dialog, as they take their opener's answers.
+class ExportSheet : public platform::ViewController {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void setDatasource(PubExportViewControllerDatasource* datasource) {
+        source = datasource;
+    }
+    Q_INVOKABLE void setDelegate(PubExportViewControllerDelegate* delegate) { told = delegate; }
+    PubExportViewControllerDatasource* source = nullptr;
+    PubExportViewControllerDelegate* told = nullptr;
+};
+
+class ShareDialog : public platform::ViewController {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void setImage(const QImage& picture) { image = picture; }
+    QImage image;
 };
 
 void postReloadPhotos() {
@@ -331,6 +351,40 @@ TEST_F(AlbumImageBrowserControllerTest, ScreensNotBuiltYetOnlyLog) {
     }
 }
 
+TEST_F(AlbumImageBrowserControllerTest, TheExportSheetAndTheShareDialogGetThePhotoOfTheMenu) {
+    const auto photos = filePlainPhotos(2);
+    platform::ClassRegistry::registerClass<ExportSheet>(QStringLiteral("PubExportViewController"));
+    platform::ClassRegistry::registerClass<ShareDialog>(
+        QStringLiteral("SharedContainerTableViewController"));
+    open();
+    const auto second = browser->photoArray()->at(1);
+    tapGridPhoto(1);
+    tapMenuButton(AlbumImageBrowserController::kExport);
+    auto* sheet =
+        qobject_cast<ExportSheet*>(PubPresentModalMng::sharedPubPresentModalMng().curController());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->source, static_cast<PubExportViewControllerDatasource*>(browser));
+    EXPECT_EQ(sheet->told, static_cast<PubExportViewControllerDelegate*>(browser));
+    EXPECT_FALSE(sheet->source->isExportToDocumnet());
+    EXPECT_EQ(sheet->source->photoPathForExport(), second->photo()->getModifyImagePath());
+    EXPECT_EQ(sheet->source->imageForExport().size(),
+              QImage(second->photo()->getModifyImagePath()).size());
+    PubPresentModalMng::sharedPubPresentModalMng().removeCurController();
+
+    tapGridPhoto(1);
+    tapMenuButton(AlbumImageBrowserController::kShare);
+    auto* shown = qobject_cast<NavigationController*>(browser->presentedViewController());
+    ASSERT_NE(shown, nullptr);
+    auto* dialog = qobject_cast<ShareDialog*>(shown->topViewController());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->image.size(), QImage(second->photo()->getPreviewImagePath()).size());
+    EXPECT_EQ(shown->navigationBar()->barStyle(), platform::BarStyle::Black);
+    for (const char* name : {"PubExportViewController", "SharedContainerTableViewController"}) {
+        platform::ClassRegistry::registerClass(QString::fromLatin1(name),
+                                               []() -> QObject* { return nullptr; });
+    }
+}
+
 TEST_F(AlbumImageBrowserControllerTest, SingleDeleteAndCloneAskFirst) {
     const auto photos = filePlainPhotos(2);
     open();
@@ -390,3 +444,5 @@ TEST_F(AlbumImageBrowserControllerTest, TheHomeScreenOpensTheTappedAlbumIntoTheB
 }
 
 }  // namespace
+
+#include "AlbumImageBrowserControllerTest.moc"
