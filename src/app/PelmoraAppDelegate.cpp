@@ -6,6 +6,7 @@
 
 #include <exception>
 
+#include "album/browser/AlbumBrowserScreens.h"
 #include "album/edit/AlbumEditScreens.h"
 #include "album/edit/PubEntranceViewController.h"
 #include "album/home/HomeController.h"
@@ -158,6 +159,7 @@ bool PelmoraAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariant
 
     // The album screens the home screen opens by class name.
     AlbumEditScreens::registerClasses();
+    AlbumBrowserScreens::registerClasses();
     // The export screens the editor and the album browser open by class name.
     ShareContainerScreens::registerClasses();
     // Step files of an edit that ended without clearing them (a crash, a hand-over answered)

@@ -687,6 +687,44 @@ const std::map<QString, std::function<QPainterPath()>>& table() {
              return join(
                  {outline({8, 7.5, 12, 14}, 1.8), line({{5, 17.5}, {5, 3.5}, {15, 3.5}}, 1.8)});
          }},
+        // Album browser and photo viewer.
+        {QStringLiteral("forward"),
+         [] {
+             return line({{9, 5}, {16, 12}, {9, 19}}, 2.6);
+         }},
+        {QStringLiteral("list"),
+         [] {
+             return join({roundRect({3.5, 4.5, 4, 4}, 1), line({{10, 6.5}, {20.5, 6.5}}),
+                          roundRect({3.5, 10, 4, 4}, 1), line({{10, 12}, {20.5, 12}}),
+                          roundRect({3.5, 15.5, 4, 4}, 1), line({{10, 17.5}, {20.5, 17.5}})});
+         }},
+        {QStringLiteral("play"),
+         [] {
+             QPainterPath tri;
+             tri.addPolygon(QPolygonF({QPointF(7.5, 4.5), QPointF(19.5, 12), QPointF(7.5, 19.5)}));
+             tri.closeSubpath();
+             return stroke(tri, 1.6).united(tri);
+         }},
+        {QStringLiteral("pointer"),
+         [] {
+             QPainterPath tri;
+             tri.addPolygon(QPolygonF({QPointF(3, 18), QPointF(21, 18), QPointF(12, 5)}));
+             tri.closeSubpath();
+             return stroke(tri, 2.4).united(tri);
+         }},
+        {QStringLiteral("star"),
+         [] {
+             QPolygonF points;
+             for (int i = 0; i < 10; ++i) {
+                 const qreal angle = std::numbers::pi / 5 * i - std::numbers::pi / 2;
+                 const qreal radius = i % 2 == 0 ? 9.5 : 4.0;
+                 points << QPointF(12 + radius * std::cos(angle), 12.8 + radius * std::sin(angle));
+             }
+             QPainterPath star;
+             star.addPolygon(points);
+             star.closeSubpath();
+             return star;
+         }},
     };
     return glyphs;
 }

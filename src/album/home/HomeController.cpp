@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "album/browser/AlbumImageBrowserController.h"
 #include "album/edit/AlbumFolderEditInfoController.h"
 #include "album/edit/AlbumFolderSortController.h"
 #include "album/edit/PubEntranceViewController.h"
@@ -304,6 +305,9 @@ void HomeController::showAlbumBrowser() {
     ViewController* screen = makeScreen(kBrowserScreen);
     if (!screen) {
         return;
+    }
+    if (auto* browser = qobject_cast<AlbumImageBrowserController*>(screen)) {
+        browser->setDelegate(this);
     }
     auto* navigation = new NavigationController(screen, this);
     navigation->setNavigationBarHidden(true);

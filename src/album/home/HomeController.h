@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+#include "album/browser/AlbumImageBrowserDelegate.h"
 #include "album/edit/AlbumFolderEditInfoDelegate.h"
 #include "album/edit/AlbumFolderSortDelegate.h"
 #include "album/edit/PubEntranceViewControllerDelegate.h"
@@ -46,7 +47,8 @@ class HomeController : public platform::ViewController,
                        public platform::AlertViewDelegate,
                        public AlbumFolderSortDelegate,
                        public AlbumFolderEditInfoDelegate,
-                       public PubEntranceViewControllerDelegate {
+                       public PubEntranceViewControllerDelegate,
+                       public AlbumImageBrowserDelegate {
     Q_OBJECT
 public:
     using AlbumList = AlbumDBService::AlbumList;
@@ -70,7 +72,7 @@ public:
     std::optional<bool> isPush() const override { return false; }
     void finishAddOrEditAlbum(const std::shared_ptr<AlbumFolderDO>& album) override;
     // The album last opened, or nullptr when the index is past the list.
-    std::shared_ptr<AlbumFolderDO> albumForBrowse() const;
+    std::shared_ptr<AlbumFolderDO> albumForBrowse() const override;
     void entranceViewControllerDidCancel(platform::ViewController* controller) override;
     void entranceViewControllerDidFinishPickingImage(
         platform::ViewController* controller, const std::shared_ptr<COImage>& image) override;

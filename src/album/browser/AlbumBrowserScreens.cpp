@@ -1,0 +1,9 @@
+#include "album/browser/AlbumBrowserScreens.h"
+
+#include "album/browser/AlbumImageBrowserController.h"
+#include "platform/core/ClassRegistry.h"
+
+void AlbumBrowserScreens::registerClasses() {
+    platform::ClassRegistry::registerClass<AlbumImageBrowserController>(
+        QStringLiteral("AlbumImageBrowserController"));
+}

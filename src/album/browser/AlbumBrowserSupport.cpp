@@ -1,0 +1,73 @@
+#include "album/browser/AlbumBrowserSupport.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "platform/ui/ImageView.h"
+#include "shell/theme/PublicStyleManager.h"
+
+namespace albumbrowser {
+
+QImage styledImage(const QString& name) {
+    return PublicStyleManager::sharedPublicStyleManager().getStyledImage(name);
+}
+
+QImage styledJpegImage(const QString& name) {
+    return PublicStyleManager::sharedPublicStyleManager().getStyledImageWithTypeWithType(
+        name, QStringLiteral("jpg"));
+}
+
+QString starBadgeName(const QString& pStar) {
+    if (pStar == QLatin1String("1") || pStar == QLatin1String("2") || pStar == QLatin1String("3")) {
+        return QStringLiteral("AlbumBrowser/al_xx") + pStar;
+    }
+    return QStringLiteral("AlbumBrowser/al_xx0");
+}
+
+QString shownDate(const QString& dateText) {
+    return dateText.size() > kShownDateLength ? dateText.left(kShownDateLength) : dateText;
+}
+
+QImage maskedPicture(const QImage& picture, const QImage& mask, const QSizeF& size) {
+    if (picture.isNull() || size.isEmpty()) {
+        return {};
+    }
+    // Drawn at the mask's resolution (its "@2x" twin on a dense screen), else at one pixel a point.
+    const QSize pixels = mask.isNull() ? size.toSize() : mask.size();
+    QImage shaped(pixels, QImage::Format_ARGB32_Premultiplied);
+    shaped.setDevicePixelRatio(pixels.width() / size.width());
+    shaped.fill(Qt::transparent);
+    QPainter painter(&shaped);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF area(QPointF(0, 0), size);
+    painter.drawImage(
+        platform::ImageView::imageRectForContentMode(picture.deviceIndependentSize(), area,
+                                                     platform::ContentMode::ScaleAspectFill),
+        picture);
+    if (!mask.isNull()) {
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        painter.drawImage(area, mask);
+    }
+    painter.end();
+    return shaped;
+}
+
+QImage roundedPicture(const QImage& picture, qreal radius) {
+    if (picture.isNull()) {
+        return {};
+    }
+    QImage rounded(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    rounded.setDevicePixelRatio(picture.devicePixelRatio());
+    rounded.fill(Qt::transparent);
+    QPainter painter(&rounded);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath corners;
+    const QRectF area(QPointF(0, 0), picture.deviceIndependentSize());
+    corners.addRoundedRect(area, radius, radius);
+    painter.setClipPath(corners);
+    painter.drawImage(area, picture);
+    painter.end();
+    return rounded;
+}
+
+}  // namespace albumbrowser

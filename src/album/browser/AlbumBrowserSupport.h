@@ -1,0 +1,35 @@
+// What the album browser's layouts, cells and screens share: notice names, theme art lookups,
+// the star badge of a rating text, the shown form of a date text and the photo shapes of the
+// grid's frames. Main thread only.
+#pragma once
+
+#include <QImage>
+#include <QSizeF>
+#include <QString>
+
+namespace albumbrowser {
+
+// Every grid row clears its photo selection frame.
+inline constexpr char kUnselectAllNotification[] = "NOTIFICATION_GRIDSTYLE_ALBUM_UNSELECT_ALL";
+inline constexpr char kReloadPhotosNotification[] = "NOTIFICATION_RELOAD_PHOTOS";
+inline constexpr char kReloadHomeAlbumsNotification[] = "NOTIFICATION_RELOAD_HOME_ALBUMS";
+
+// Dates longer than this show only their date and time (the zone offset is dropped).
+inline constexpr int kShownDateLength = 20;
+
+[[nodiscard]] QImage styledImage(const QString& name);
+[[nodiscard]] QImage styledJpegImage(const QString& name);
+
+// "AlbumBrowser/al_xx1" to "AlbumBrowser/al_xx3" for the ratings "1" to "3"; "AlbumBrowser/al_xx0"
+// for anything else, none and the empty text included.
+[[nodiscard]] QString starBadgeName(const QString& pStar);
+// The date text cut to its first 20 characters when it is longer.
+[[nodiscard]] QString shownDate(const QString& dateText);
+
+// The picture aspect-filled into `size` and cut to the shape of the mask's alpha (the whole
+// rectangle without a mask). Null for a null picture.
+[[nodiscard]] QImage maskedPicture(const QImage& picture, const QImage& mask, const QSizeF& size);
+// The picture with its corners rounded by `radius` pixels.
+[[nodiscard]] QImage roundedPicture(const QImage& picture, qreal radius);
+
+}  // namespace albumbrowser

@@ -1,0 +1,448 @@
+#include "album/browser/AlbumImageBrowserController.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include "album/browser/AlbumBrowserBars.h"
+#include "album/browser/AlbumBrowserScreens.h"
+#include "album/browser/AlbumBrowserTest.h"
+#include "album/browser/AlbumButtonCell.h"
+#include "album/browser/AlbumEditingView.h"
+#include "album/browser/AlbumGridStyleCell.h"
+#include "album/browser/AlbumGridStyleView.h"
+#include "album/browser/AlbumListEditingCell.h"
+#include "album/browser/AlbumListStyleCell.h"
+#include "album/browser/AlbumListStyleView.h"
+#include "album/home/HomeController.h"
+#include "app/PelmoraAppDelegate.h"
+#include "platform/core/Application.h"
+#include "platform/core/ClassRegistry.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TextField.h"
+#include "shell/image/COImage.h"
+#include "shell/storage/PubDataObjectCache.h"
+#include "shell/storage/RuntimeStatusDO.h"
+#include "shell/widgets/PubLoadingView.h"
+#include "support/AlertHelpers.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using platform::IndexPath;
+using platform::NavigationController;
+using testsupport::settle;
+using testsupport::tap;
+
+class AlbumImageBrowserControllerTest : public AlbumBrowserTest {
+protected:
+    AlbumImageBrowserController* open() {
+        browser = new AlbumImageBrowserController;
+        browser->setDelegate(&opener);
+        navigation = new NavigationController(browser, window());
+        navigation->setNavigationBarHidden(true);
+        window()->setRootViewController(navigation);
+        settle();
+        return browser;
+    }
+    void TearDown() override {
+        window()->setRootViewController(nullptr);
+        delete navigation;
+        AlbumBrowserTest::TearDown();
+    }
+
+    AlbumView* layout() const { return browser->photoContainerView(); }
+    platform::TableView* table() const { return layout()->tableView(); }
+    int rows() const { return table()->numberOfRowsInSection(0); }
+    template <typename Cell>
+    Cell* cellAt(int row) const {
+        table()->scrollToRowAtIndexPathAtScrollPositionAnimated(
+            IndexPath{0, row}, platform::TableViewScrollPosition::None, false);
+        return qobject_cast<Cell*>(table()->cellForRowAtIndexPath(IndexPath{0, row}));
+    }
+    QStringList shownTitles() const {
+        QStringList titles;
+        for (const auto& photo : *browser->photoArray()) {
+            titles << photo->photo()->pTitle();
+        }
+        return titles;
+    }
+    // Taps the grid photo with that index where the grid shows it.
+    void tapGridPhoto(int index) {
+        const int photoRow = index / 3;
+        const int menuRow = layout()->selectedRow();
+        const int tableRow = menuRow >= 0 && photoRow + 1 > menuRow ? photoRow + 1 : photoRow;
+        auto* cell = cellAt<AlbumGridStyleCell>(tableRow);
+        ASSERT_NE(cell, nullptr) << "table row " << tableRow;
+        tap(cell->button(index % 3));
+        settle();
+    }
+    void tapMenuButton(int action) {
+        auto* menu = cellAt<AlbumButtonCell>(layout()->selectedRow());
+        ASSERT_NE(menu, nullptr);
+        tap(menu->buttonWithTag(action));
+        settle();
+    }
+    void sortBy(int sortType) {
+        tap(browser->bars()->sortButton);
+        settle();
+        tap(browser->bars()->sortButtons.at(sortType));
+        settle();
+    }
+
+    QPointer<AlbumImageBrowserController> browser;
+    QPointer<NavigationController> navigation;
+};
+
+// Stand-ins of the export sheet and the share dialog, as they take their opener's answers.
+class ExportSheet : public platform::ViewController {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void setDatasource(PubExportViewControllerDatasource* datasource) {
+        source = datasource;
+    }
+    Q_INVOKABLE void setDelegate(PubExportViewControllerDelegate* delegate) { told = delegate; }
+    PubExportViewControllerDatasource* source = nullptr;
+    PubExportViewControllerDelegate* told = nullptr;
+};
+
+class ShareDialog : public platform::ViewController {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void setImage(const QImage& picture) { image = picture; }
+    QImage image;
+};
+
+void postReloadPhotos() {
+    platform::NotificationCenter::defaultCenter().postNotificationName(
+        QStringLiteral("NOTIFICATION_RELOAD_PHOTOS"));
+    settle();
+}
+
+TEST_F(AlbumImageBrowserControllerTest, EachLayoutLaysOutItsRows) {
+    open();
+    // An empty album: no rows in any layout, and multi-select offers nothing to act on.
+    EXPECT_NE(qobject_cast<AlbumGridStyleView*>(layout()), nullptr);
+    EXPECT_EQ(rows(), 0);
+    tap(browser->bars()->editListButton);
+    settle();
+    EXPECT_NE(qobject_cast<AlbumEditingView*>(layout()), nullptr);
+    EXPECT_EQ(rows(), 0);
+    EXPECT_FALSE(browser->bars()->deleteButton->isEnabled());
+    EXPECT_FALSE(browser->bars()->moveButton->isEnabled());
+    tap(browser->bars()->cancelButton);
+    settle();
+
+    const auto photos = filePlainPhotos(4);
+    postReloadPhotos();
+    // Grid: two rows, the second with one photo and two empty columns.
+    ASSERT_NE(qobject_cast<AlbumGridStyleView*>(layout()), nullptr)
+        << layout()->metaObject()->className();
+    ASSERT_EQ(rows(), 2);
+    auto* second = cellAt<AlbumGridStyleCell>(1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->isColumnShown(0));
+    EXPECT_FALSE(second->isColumnShown(1));
+    EXPECT_FALSE(second->isColumnShown(2));
+    EXPECT_FALSE(second->photoView(0)->image().isNull());
+
+    // List: one row a photo, each with its title and the date without its zone.
+    tap(browser->bars()->styleButton);
+    settle();
+    tap(browser->bars()->listStyleButton);
+    settle();
+    ASSERT_NE(qobject_cast<AlbumListStyleView*>(layout()), nullptr);
+    ASSERT_EQ(rows(), 4);
+    auto* first = cellAt<AlbumListStyleCell>(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->pTitle(), browser->photoArray()->at(0)->photo()->pTitle());
+    EXPECT_EQ(first->pModifiedDate().size(), 20);
+    EXPECT_EQ(db().getAlbumOfCategoryByIDWithPhotos(opener.album->cID(), false)->viewType(), 1)
+        << "the layout is stored with the album";
+
+    // Multi-select: one row a photo, none ticked.
+    tap(browser->bars()->editListButton);
+    settle();
+    ASSERT_EQ(rows(), 4);
+    EXPECT_FALSE(cellAt<AlbumListEditingCell>(3)->isItemSelected());
+    EXPECT_FALSE(browser->bars()->importButton->isEnabled());
+    tap(browser->bars()->cancelButton);
+    settle();
+    EXPECT_NE(qobject_cast<AlbumListStyleView*>(layout()), nullptr) << "back to the former layout";
+}
+
+TEST_F(AlbumImageBrowserControllerTest, TheMenuRowFollowsTheTappedPhoto) {
+    filePlainPhotos(5);
+    open();
+    ASSERT_EQ(rows(), 2);
+
+    tapGridPhoto(0);
+    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(layout()->selectedRow(), 1);
+    auto* menu = cellAt<AlbumButtonCell>(1);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->arrowImageView()->frame().x(), 40);
+    EXPECT_EQ(cellAt<AlbumGridStyleCell>(0)->selectedCow(), 0);
+
+    tapGridPhoto(1);  // same row: only the arrow and the mark move
+    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(
+        qobject_cast<AlbumGridStyleView*>(layout())->buttonCell()->arrowImageView()->frame().x(),
+        145);
+    EXPECT_EQ(cellAt<AlbumGridStyleCell>(0)->selectedCow(), 1);
+
+    tapGridPhoto(4);  // another row: the menu moves under it; photo row 1 is table row 2
+    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(layout()->selectedRow(), 2);
+    EXPECT_EQ(browser->selectedPhotoIndex(), 4);
+    EXPECT_EQ(layout()->selectedImageIndex(), 4);
+
+    tapGridPhoto(4);  // the same photo again closes its menu
+    EXPECT_EQ(rows(), 2);
+    EXPECT_EQ(layout()->selectedRow(), -1);
+    EXPECT_EQ(layout()->selectedImageIndex(), -1);
+}
+
+TEST_F(AlbumImageBrowserControllerTest, SortOrdersAndSearchResults) {
+    filePhotos({{"Beach", "1", "sea", "10:00:03", "2021-05-01 10:00:00 +0000"},
+                {"Attic", "3", "", "10:00:01", "2021-05-03 10:00:00 +0000"},
+                {"Canal", "2", "sea", "10:00:02", "2021-05-02 10:00:00 +0000"}});
+    open();
+    const struct {
+        int sortType;
+        QStringList album;   // highest first
+        QStringList search;  // "sea", lowest first
+    } cases[] = {
+        {3, {"Attic", "Canal", "Beach"}, {"Beach", "Canal"}},
+        {0, {"Canal", "Beach", "Attic"}, {"Beach", "Canal"}},
+        {1, {"Beach", "Canal", "Attic"}, {"Canal", "Beach"}},
+        {2, {"Attic", "Canal", "Beach"}, {"Beach", "Canal"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sortType);
+        sortBy(c.sortType);
+        EXPECT_EQ(browser->fAlbumSortType(), c.sortType);
+        EXPECT_EQ(shownTitles(), c.album);
+        EXPECT_TRUE(browser->bars()->sortButtons.at(c.sortType)->isSelected());
+        EXPECT_EQ(db().getAlbumOfCategoryByIDWithPhotos(opener.album->cID(), false)->sortType(),
+                  c.sortType);
+    }
+    tap(browser->bars()->searchButton);
+    settle();
+    EXPECT_EQ(layout()->frame(), QRectF(0, 96, 320, 344));
+    browser->bars()->searchField->setText(QStringLiteral("sea"));
+    browser->searchBarSearchButtonClicked();
+    settle();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sortType);
+        sortBy(c.sortType);  // a new order searches again
+        EXPECT_EQ(shownTitles(), c.search);
+        EXPECT_EQ(rows(), 1);
+    }
+    tap(browser->bars()->searchButton);  // closing the search shows the whole album again
+    settle();
+    EXPECT_EQ(shownTitles().size(), 3);
+    EXPECT_FALSE(browser->isSearchResult());
+    EXPECT_EQ(layout()->frame(), QRectF(0, 52, 320, 388));
+}
+
+TEST_F(AlbumImageBrowserControllerTest, MultiSelectDeleteKeepsThePhotoWhoseDeleteFailed) {
+    const auto photos = filePlainPhotos(3);
+    open();
+    tap(browser->bars()->editListButton);
+    settle();
+    // Choose the first and the last row.
+    const auto chosenFirst = browser->photoArray()->at(0)->photo();
+    const auto notChosen = browser->photoArray()->at(1)->photo();
+    const auto chosenLast = browser->photoArray()->at(2)->photo();
+    tap(cellAt<AlbumListEditingCell>(0)->selectButton());
+    tap(cellAt<AlbumListEditingCell>(2)->selectButton());
+    settle();
+    EXPECT_EQ(browser->bars()->deleteLabel->text(), QStringLiteral("Delete (2)"));
+    EXPECT_TRUE(browser->bars()->moveButton->isEnabled());
+
+    refuse("delete", chosenLast->pID());
+    testsupport::answerAlertLater(1);
+    tap(browser->bars()->deleteButton);
+    settle();
+
+    EXPECT_FALSE(browser->isEditing());
+    EXPECT_FALSE(photoRowExists(chosenFirst->pID()));
+    EXPECT_FALSE(QFile::exists(chosenFirst->getModifyImagePath()));
+    EXPECT_TRUE(photoRowExists(chosenLast->pID()));
+    EXPECT_TRUE(photoFilesExist(*chosenLast));
+    EXPECT_EQ(shownTitles(), (QStringList{notChosen->pTitle(), chosenLast->pTitle()}))
+        << "the photo whose delete failed stays in the list";
+    EXPECT_EQ(rows(), 1);
+}
+
+TEST_F(AlbumImageBrowserControllerTest, AReloadWhileChoosingKeepsTheChoiceOnTheSamePhotos) {
+    const auto photos = filePlainPhotos(3);
+    open();
+    tap(browser->bars()->editListButton);
+    settle();
+    const auto chosen = browser->photoArray()->at(0)->photo();
+    tap(cellAt<AlbumListEditingCell>(0)->selectButton());
+    settle();
+
+    // Another screen renames the photos so that the order turns round, and reloads.
+    for (const auto& photo : photos) {
+        ASSERT_TRUE(db().executeNonQueryArguments(
+            QStringLiteral("update pelmora_photo set pTitle = ? where pID = ?"),
+            {QStringLiteral("Q%1").arg(10 - photo->pID()), photo->pID()}));
+    }
+    postReloadPhotos();
+    ASSERT_NE(browser->photoArray()->at(0)->photo()->pID(), chosen->pID());
+    const int chosenRow = browser->photoArray()->indexOf(
+        *std::find_if(browser->photoArray()->begin(), browser->photoArray()->end(),
+                      [&](const auto& photo) { return photo->photo()->pID() == chosen->pID(); }));
+    EXPECT_TRUE(cellAt<AlbumListEditingCell>(chosenRow)->isItemSelected());
+    EXPECT_FALSE(cellAt<AlbumListEditingCell>(0)->isItemSelected());
+
+    testsupport::answerAlertLater(1);
+    tap(browser->bars()->deleteButton);
+    settle();
+    EXPECT_FALSE(photoRowExists(chosen->pID()));
+    EXPECT_EQ(browser->photoArray()->size(), 2);
+    for (const auto& photo : *browser->photoArray()) {
+        EXPECT_TRUE(photoRowExists(photo->photo()->pID()));
+    }
+}
+
+TEST_F(AlbumImageBrowserControllerTest, EditOfAPhotoWithoutItsPictureWarnsInsteadOfOpening) {
+    const auto photos = filePlainPhotos(1);
+    ASSERT_TRUE(QFile::remove(photos.first()->getModifyImagePath()));
+    open();
+    tapGridPhoto(0);
+    tapMenuButton(AlbumImageBrowserController::kEdit);
+    platform::AlertView* alert = testsupport::visibleAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(),
+              QStringLiteral("This photo's picture could not be read, so it cannot be edited."));
+    EXPECT_EQ(navigation->topViewController(), browser);
+    EXPECT_EQ(layout()->selectedRow(), -1) << "the menu closed";
+    testsupport::answerAlert(0);
+}
+
+TEST_F(AlbumImageBrowserControllerTest, ScreensNotBuiltYetOnlyLog) {
+    filePlainPhotos(1);
+    open();
+    const struct {
+        int action;
+        const char* screen;
+    } cases[] = {{AlbumImageBrowserController::kExport, "PubExportViewController"},
+                 {AlbumImageBrowserController::kShare, "SharedContainerTableViewController"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        platform::ClassRegistry::registerClass(QString::fromLatin1(c.screen),
+                                               []() -> QObject* { return nullptr; });
+        LogCapture capture;
+        tapGridPhoto(0);
+        tapMenuButton(c.action);
+        EXPECT_TRUE(capture.contains(QStringLiteral("Not available yet: ") + c.screen));
+        EXPECT_EQ(browser->presentedViewController(), nullptr);
+        EXPECT_EQ(PubPresentModalMng::sharedPubPresentModalMng().curController(), nullptr);
+    }
+}
+
+TEST_F(AlbumImageBrowserControllerTest, TheExportSheetAndTheShareDialogGetThePhotoOfTheMenu) {
+    const auto photos = filePlainPhotos(2);
+    platform::ClassRegistry::registerClass<ExportSheet>(QStringLiteral("PubExportViewController"));
+    platform::ClassRegistry::registerClass<ShareDialog>(
+        QStringLiteral("SharedContainerTableViewController"));
+    open();
+    const auto second = browser->photoArray()->at(1);
+    tapGridPhoto(1);
+    tapMenuButton(AlbumImageBrowserController::kExport);
+    auto* sheet =
+        qobject_cast<ExportSheet*>(PubPresentModalMng::sharedPubPresentModalMng().curController());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->source, static_cast<PubExportViewControllerDatasource*>(browser));
+    EXPECT_EQ(sheet->told, static_cast<PubExportViewControllerDelegate*>(browser));
+    EXPECT_FALSE(sheet->source->isExportToDocumnet());
+    EXPECT_EQ(sheet->source->photoPathForExport(), second->photo()->getModifyImagePath());
+    EXPECT_EQ(sheet->source->imageForExport().size(),
+              QImage(second->photo()->getModifyImagePath()).size());
+    PubPresentModalMng::sharedPubPresentModalMng().removeCurController();
+
+    tapGridPhoto(1);
+    tapMenuButton(AlbumImageBrowserController::kShare);
+    auto* shown = qobject_cast<NavigationController*>(browser->presentedViewController());
+    ASSERT_NE(shown, nullptr);
+    auto* dialog = qobject_cast<ShareDialog*>(shown->topViewController());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->image.size(), QImage(second->photo()->getPreviewImagePath()).size());
+    EXPECT_EQ(shown->navigationBar()->barStyle(), platform::BarStyle::Black);
+    for (const char* name : {"PubExportViewController", "SharedContainerTableViewController"}) {
+        platform::ClassRegistry::registerClass(QString::fromLatin1(name),
+                                               []() -> QObject* { return nullptr; });
+    }
+}
+
+TEST_F(AlbumImageBrowserControllerTest, SingleDeleteAndCloneAskFirst) {
+    const auto photos = filePlainPhotos(2);
+    open();
+    const auto first = browser->photoArray()->at(0)->photo();
+    tapGridPhoto(0);
+    tapMenuButton(AlbumImageBrowserController::kClone);
+    ASSERT_TRUE(testsupport::answerAlert(1));
+    settle();
+    ASSERT_EQ(browser->photoArray()->size(), 3);
+    EXPECT_GT(browser->photoArray()->last()->photo()->pID(), photos.last()->pID())
+        << "the clone is shown at the end";
+    EXPECT_TRUE(photoFilesExist(*browser->photoArray()->last()->photo()));
+
+    tapGridPhoto(0);
+    tapMenuButton(AlbumImageBrowserController::kDelete);
+    ASSERT_TRUE(testsupport::answerAlert(0));  // Cancel
+    settle();
+    EXPECT_EQ(browser->photoArray()->size(), 3);
+    tapGridPhoto(0);
+    tapMenuButton(AlbumImageBrowserController::kDelete);
+    ASSERT_TRUE(testsupport::answerAlert(1));
+    settle();
+    EXPECT_EQ(browser->photoArray()->size(), 2);
+    EXPECT_FALSE(photoRowExists(first->pID()));
+}
+
+TEST_F(AlbumImageBrowserControllerTest, TheHomeScreenOpensTheTappedAlbumIntoTheBrowser) {
+    filePlainPhotos(2);
+    AlbumBrowserScreens::registerClasses();
+    PelmoraAppDelegate application(window());
+    platform::Application::sharedApplication().setDelegate(&application);
+    auto* home = new HomeController;
+    navigation = new NavigationController(home, window());
+    navigation->setNavigationBarHidden(true);
+    window()->setRootViewController(navigation);
+    settle();
+
+    home->itemSelected(1);  // item 0 is the promotion, the albums follow
+    settle();
+    auto* presented = qobject_cast<NavigationController*>(home->presentedViewController());
+    ASSERT_NE(presented, nullptr);
+    browser = qobject_cast<AlbumImageBrowserController*>(presented->topViewController());
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->browsedAlbum(), home->albumForBrowse());
+    EXPECT_EQ(browser->bars()->titleLabel->text(), QStringLiteral("Trips"));
+    EXPECT_EQ(browser->photoArray()->size(), 2);
+    EXPECT_FALSE(testsupport::isShown(&PubLoadingView::sharedPubLoadingView()));
+
+    tap(browser->bars()->backButton);
+    settle();
+    EXPECT_EQ(home->presentedViewController(), nullptr);
+    EXPECT_FALSE(PubDataObjectCache::sharedPubDataObjectCache().runtimeStatusDO()->needLock());
+    window()->setRootViewController(nullptr);
+    platform::Application::sharedApplication().setDelegate(nullptr);
+    platform::ClassRegistry::registerClass(QStringLiteral("AlbumImageBrowserController"),
+                                           []() -> QObject* { return nullptr; });
+}
+
+}  // namespace
+
+#include "AlbumImageBrowserControllerTest.moc"

@@ -1,0 +1,194 @@
+#include "album/browser/AlbumImagePreviewController.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include "album/browser/AlbumBrowserTest.h"
+#include "album/store/AlbumImageDataSource.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PgvScrollView.h"
+#include "shell/image/COImage.h"
+#include "support/AlertHelpers.h"
+
+namespace {
+
+using platform::NavigationController;
+using testsupport::settle;
+using testsupport::tap;
+
+// The browser's part: its photo list and the photo to start at.
+class PhotoList : public QObject, public AlbumImagePreviewControllerDataSource {
+public:
+    std::shared_ptr<ImageList> getImageArrayInAlbumImagePreviewController(
+        AlbumImagePreviewController*) override {
+        return list;
+    }
+    int getCurSelectedImageInPreviewController(AlbumImagePreviewController*) override {
+        return start;
+    }
+    std::shared_ptr<ImageList> list = std::make_shared<ImageList>();
+    int start = 0;
+};
+
+class AlbumImagePreviewControllerTest : public AlbumBrowserTest {
+protected:
+    void TearDown() override {
+        window()->setRootViewController(nullptr);
+        delete navigation;
+        AlbumBrowserTest::TearDown();
+    }
+    AlbumImagePreviewController* open(int photoCount, int start) {
+        photos = filePlainPhotos(photoCount);
+        *source.list =
+            AlbumImageDataSource().getImageArrayOfAlbumWithSortType(opener.album.get(), 1);
+        source.start = start;
+        root = new platform::ViewController;
+        navigation = new NavigationController(root, window());
+        navigation->setNavigationBarHidden(true);
+        window()->setRootViewController(navigation);
+        settle();
+        viewer = new AlbumImagePreviewController;
+        viewer->setDataSource(&source);
+        navigation->pushViewControllerAnimated(viewer, true);
+        settle();
+        return viewer;
+    }
+    QString counter() const { return viewer->titleLable()->text(); }
+    platform::View* page(int index) const {
+        return viewer->ttSceneScrollView()->pageViewAtIndex(index);
+    }
+
+    PhotoList source;
+    QList<std::shared_ptr<AlbumPhotoDO>> photos;
+    platform::ViewController* root = nullptr;
+    QPointer<NavigationController> navigation;
+    QPointer<AlbumImagePreviewController> viewer;
+};
+
+TEST_F(AlbumImagePreviewControllerTest, PagesArrowsAndSwipesMoveBetweenPhotos) {
+    open(3, 0);
+    EXPECT_EQ(counter(), QStringLiteral("1/3"));
+    EXPECT_FALSE(viewer->leftButton()->isEnabled());
+    EXPECT_TRUE(viewer->rightButton()->isEnabled());
+    // The page is the photo's fitted size, centred; its picture carries the page's index.
+    platform::View* first = page(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->tag(), 500);
+    const QSizeF working = source.list->at(0)->modifyImageSize();
+    ASSERT_FALSE(working.isEmpty());
+    EXPECT_EQ(first->frame().size(), working) << "a small photo is not enlarged";
+    EXPECT_EQ(first->frame().center(), QPointF(160, 240));
+    ASSERT_EQ(first->subviews().size(), 1);
+    EXPECT_EQ(first->subviews().first()->tag(), 400);
+    EXPECT_TRUE(source.list->at(0)->modifyImage().isNull()) << "the working picture is dropped";
+
+    tap(viewer->rightButton());
+    settle();
+    EXPECT_EQ(viewer->centerPhoto(), 1);
+    EXPECT_EQ(viewer->ttSceneScrollView()->centerPageIndex(), 1);
+    EXPECT_EQ(counter(), QStringLiteral("2/3"));
+
+    testsupport::drag(viewer->ttSceneScrollView(), QPointF(300, 240), QPointF(20, 240));
+    settle();
+    EXPECT_EQ(viewer->centerPhoto(), 2);
+    EXPECT_EQ(counter(), QStringLiteral("3/3"));
+    EXPECT_FALSE(viewer->rightButton()->isEnabled());
+    EXPECT_TRUE(viewer->leftButton()->isEnabled());
+}
+
+TEST_F(AlbumImagePreviewControllerTest, DeleteRemovesRowAndFilesOrKeepsThePhotoWhenRefused) {
+    open(3, 2);
+    const auto refused = source.list->at(2)->photo();
+    refuse("delete", refused->pID());
+    testsupport::answerAlertLater(1);
+    tap(viewer->deleteButton());
+    settle();
+    EXPECT_EQ(source.list->size(), 3);
+    EXPECT_TRUE(photoRowExists(refused->pID()));
+    EXPECT_TRUE(photoFilesExist(*refused)) << "files stay while the row does";
+    platform::AlertView* alert = testsupport::visibleAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(),
+              QStringLiteral("The photo could not be deleted. It stays in the album."));
+    testsupport::answerAlert(0);
+
+    // The last photo goes: the new last one shows and the total drops.
+    ASSERT_TRUE(db().executeNonQueryArguments(
+        QStringLiteral("drop trigger refuse_delete_%1").arg(refused->pID()), {}));
+    testsupport::answerAlertLater(1);
+    tap(viewer->deleteButton());
+    settle();
+    ASSERT_EQ(source.list->size(), 2);
+    EXPECT_FALSE(photoRowExists(refused->pID()));
+    EXPECT_FALSE(QFile::exists(refused->getModifyImagePath()));
+    EXPECT_EQ(viewer->centerPhoto(), 1);
+    EXPECT_EQ(counter(), QStringLiteral("2/2"));
+    EXPECT_FALSE(viewer->rightButton()->isEnabled());
+}
+
+TEST_F(AlbumImagePreviewControllerTest, DeletingTheOnlyPhotoGoesBack) {
+    open(1, 0);
+    EXPECT_FALSE(viewer->leftButton()->isEnabled());
+    EXPECT_FALSE(viewer->rightButton()->isEnabled());
+    int reloads = 0;
+    QObject observer;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        &observer, QStringLiteral("NOTIFICATION_RELOAD_PHOTOS"),
+        [&](const platform::Notification&) { ++reloads; });
+    testsupport::answerAlertLater(1);
+    tap(viewer->deleteButton());
+    settle();
+    EXPECT_TRUE(source.list->isEmpty());
+    EXPECT_EQ(navigation->topViewController(), root);
+    EXPECT_EQ(reloads, 1);
+}
+
+TEST_F(AlbumImagePreviewControllerTest, SlideShowShowsPicturesAdvancesAndStopsWhenTheViewerGoes) {
+    open(3, 1);
+    ASSERT_TRUE(source.list->at(1)->previewImage().isNull());
+    tap(viewer->playButton());
+    settle();
+    EXPECT_TRUE(viewer->isPlaying());
+    EXPECT_FALSE(viewer->frontImageView()->image().isNull()) << "the first slide has a picture";
+    EXPECT_EQ(viewer->frontImageView()->alpha(), 1);
+    EXPECT_EQ(viewer->topNavigationBar()->alpha(), 0);
+
+    viewer->playPreviewAnimation();
+    settle();
+    EXPECT_EQ(viewer->currentPlayedIndex(), 2);
+    EXPECT_FALSE(viewer->backImageView()->image().isNull());
+    EXPECT_EQ(viewer->backImageView()->alpha(), 1);
+    EXPECT_EQ(viewer->frontImageView()->alpha(), 0);
+    EXPECT_TRUE(source.list->at(1)->previewImage().isNull()) << "the former slide is given up";
+    viewer->playPreviewAnimation();
+    EXPECT_EQ(viewer->currentPlayedIndex(), 0) << "wraps to the first photo";
+    EXPECT_EQ(viewer->centerPhoto(), 1) << "the page does not follow";
+
+    // Leaving by any path ends it: here the navigation pops the viewer itself.
+    QPointer<AlbumImagePreviewController> leaving = viewer;
+    navigation->popViewControllerAnimated(false);
+    EXPECT_TRUE(!leaving || !leaving->isPlaying());
+    settle();
+}
+
+TEST_F(AlbumImagePreviewControllerTest, ATapStopsTheSlideShowAndBringsTheBarsBack) {
+    open(2, 0);
+    tap(viewer->playButton());
+    settle();
+    ASSERT_TRUE(viewer->isPlaying());
+    viewer->pageScrollViewTouchEnded(viewer->ttSceneScrollView());
+    settle();
+    EXPECT_FALSE(viewer->isPlaying());
+    EXPECT_EQ(viewer->topNavigationBar()->alpha(), 1);
+    EXPECT_EQ(viewer->frontImageView()->alpha(), 0);
+    EXPECT_EQ(viewer->centerPhoto(), 0);
+    EXPECT_EQ(counter(), QStringLiteral("1/2"));
+}
+
+}  // namespace
