@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QUuid>
 
 #include "platform/core/Sandbox.h"
@@ -180,21 +181,19 @@ MailOutbox::WriteResult MailOutbox::writeToOutbox(const MailMessage& message) {
     const QDateTime now = QDateTime::currentDateTime();
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QByteArray text = message.toRfc5322(now, id + QStringLiteral("@pelmora.localhost"));
-    QFile file(QDir(folder).filePath(now.toString(QStringLiteral("yyyyMMdd-HHmmss-")) + id +
-                                     QStringLiteral(".eml")));
-    // NewOnly: a message never replaces another.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    // Written aside and renamed into place: a message cut short by a crash never shows in the
+    // Outbox. The name is unique, so no message replaces another.
+    QSaveFile file(QDir(folder).filePath(now.toString(QStringLiteral("yyyyMMdd-HHmmss-")) + id +
+                                         QStringLiteral(".eml")));
+    if (!file.open(QIODevice::WriteOnly)) {
         result.error =
             QStringLiteral("cannot create %1: %2").arg(file.fileName(), file.errorString());
         return result;
     }
-    const bool written = file.write(text) == text.size() && file.flush();
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(text) != text.size() || !file.commit()) {
         result.error =
             QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString());
-        file.remove();
         return result;
     }
     result.written = true;
