@@ -9,6 +9,7 @@
 #include "album/edit/AlbumEditScreens.h"
 #include "album/edit/PubEntranceViewController.h"
 #include "album/home/HomeController.h"
+#include "app/StartUpRepair.h"
 #include "factory/editor/FacUndoService.h"
 #include "factory/editor/FactoryViewController.h"
 #include "platform/core/Application.h"
@@ -157,9 +158,7 @@ bool PelmoraAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariant
 
     // The album screens the home screen opens by class name.
     AlbumEditScreens::registerClasses();
-    // Step files of an edit that ended without clearing them (a crash, a hand-over answered)
-    // are full copies of photos: none may outlive the launch after.
-    FacUndoService::removeOrphanStepFiles();
+    StartUpRepair::run();
     platform::ClassRegistry::registerClass<FactoryViewController>(
         QStringLiteral("FactoryViewController"));
     platform::ClassRegistry::registerClass<PubSettingController>(
