@@ -177,9 +177,9 @@ void checkDatabase() {
            QStringLiteral("the database was found damaged and replaced"));
     const std::optional<SqlRows> rows = SqliteWrapper::getInstense().executeQueryArguments(
         QStringLiteral("PRAGMA integrity_check"), {});
-    const QString answer =
-        rows && !rows->isEmpty() ? rows->first().value(QStringLiteral("integrity_check")).toString()
-                                 : QStringLiteral("(no answer)");
+    const QString answer = rows && !rows->isEmpty()
+                               ? rows->first().value(QStringLiteral("integrity_check")).toString()
+                               : QStringLiteral("(no answer)");
     expect(answer == QStringLiteral("ok"), QStringLiteral("integrity check: %1").arg(answer));
 }
 
@@ -201,9 +201,8 @@ void checkPhotoFiles(const PhotoList& photos) {
         QDirIterator folder(days.next(), QDir::Dirs | QDir::NoDotAndDotDot);
         while (folder.hasNext()) {
             const QString path = QFileInfo(folder.next()).absoluteFilePath();
-            expect(folders.contains(path),
-                   QStringLiteral("photo folder %1 has no row")
-                       .arg(QDir(library).relativeFilePath(path)));
+            expect(folders.contains(path), QStringLiteral("photo folder %1 has no row")
+                                               .arg(QDir(library).relativeFilePath(path)));
         }
     }
 }
@@ -342,6 +341,13 @@ void fileCheck() {
            QStringLiteral("the photo is neither temporary nor in the album"));
     expect(closeTo(colour, kAfter) || (!filed && closeTo(colour, kBefore)),
            QStringLiteral("the photo's file shows %1 (filed: %2)").arg(colour.name()).arg(filed));
+    // The album shows the preview and icon: they must show the same state as the working file.
+    for (const QString& path : {photo->getPreviewImagePath(), photo->getIconImagePath()}) {
+        const QColor shown = centreColour(loadImageFromDocWithFullPath(path));
+        expect(closeTo(shown, colour),
+               QStringLiteral("%1 shows %2 while the working file shows %3")
+                   .arg(QFileInfo(path).fileName(), shown.name(), colour.name()));
+    }
 }
 
 void movePrepare() {

@@ -13,8 +13,8 @@
 namespace crashtest {
 
 inline constexpr std::array<std::string_view, 9> kOperations{
-    "ImportPhoto",  "ApplyEdit",   "FileEdit",       "MovePhoto",     "ClonePhoto",
-    "DeletePhoto",  "DeleteAlbum", "ReorderAlbums",  "WriteSettings",
+    "ImportPhoto", "ApplyEdit",   "FileEdit",      "MovePhoto",     "ClonePhoto",
+    "DeletePhoto", "DeleteAlbum", "ReorderAlbums", "WriteSettings",
 };
 
 inline constexpr std::string_view kBeginLine = "begin";

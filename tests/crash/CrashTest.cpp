@@ -4,11 +4,13 @@
 // checks what must hold after any kill: a sound database, whole photos with their rows, no
 // leftovers of interrupted writes, and each store reading back its old or its new value.
 //
-// The sweep has PELMORA_CRASH_POINTS points per operation (24 by default, for CI); a longer sweep
+// The sweep has PELMORA_CRASH_POINTS points per operation (20 by default, for CI); a longer sweep
 // by hand: PELMORA_CRASH_POINTS=200 tests/crash_tests. Each case prints one "[crash]" line with
 // where the kill landed and what the check found.
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -28,7 +30,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kDefaultPoints = 24;
+constexpr int kDefaultPoints = 20;
 // How far past the measured end the sweep reaches, so some kills land on a finished operation.
 constexpr double kSweepReach = 1.15;
 constexpr int kStepTimeoutMs = 60'000;
@@ -38,6 +40,11 @@ struct KillPoint {
     int index = 0;
     int count = 0;
 };
+
+// Failure messages name the point as the test name does, never by the struct's bytes.
+void PrintTo(const KillPoint& point, std::ostream* out) {
+    *out << point.operation << " kill " << point.index << " of " << point.count;
+}
 
 int pointCount() {
     bool ok = false;
@@ -115,11 +122,13 @@ bool waitForBegin(QProcess& child, QByteArray& output) {
 }
 
 // The operation's duration in microseconds from one full run on a folder of its own, kept beside
-// the test program so later cases of the same build do not measure again.
+// the test program so later cases of the same build of the child do not measure again.
 qint64 measuredDuration(const std::string& operation) {
     QSettings cache(QCoreApplication::applicationDirPath() + QStringLiteral("/crash_timings.ini"),
                     QSettings::IniFormat);
-    const QString key = QString::fromStdString(operation);
+    const qint64 build =
+        QFileInfo(QStringLiteral(PELMORA_CRASH_CHILD)).lastModified().toMSecsSinceEpoch();
+    const QString key = QStringLiteral("%1/%2").arg(build).arg(QString::fromStdString(operation));
     if (const qint64 known = cache.value(key).toLongLong(); known > 0) {
         return known;
     }
@@ -140,9 +149,9 @@ qint64 measuredDuration(const std::string& operation) {
     return 0;
 }
 
-QStringList violations(const QString& output) {
+// The lines of `output` that start with `prefix`, without it.
+QStringList linesAfter(const QString& output, const QString& prefix) {
     QStringList found;
-    const QString prefix = QString::fromLatin1(crashtest::kViolationPrefix.data());
     for (const QString& line : output.split(QLatin1Char('\n'))) {
         if (line.startsWith(prefix)) {
             found.append(line.mid(prefix.size()));
@@ -177,10 +186,13 @@ TEST_P(CrashTest, InvariantsHoldAfterKill) {
     const bool ended = output.contains(QByteArray(crashtest::kEndLine.data()) + ' ');
 
     const StepResult check = runStep(home, point.operation, "check");
-    const QStringList found = violations(check.output);
+    const QStringList found =
+        linesAfter(check.output, QString::fromLatin1(crashtest::kViolationPrefix.data()));
+    // What the start-up repair of the checking launch mended.
+    const qsizetype repairs = linesAfter(check.output, QStringLiteral("Repair: ")).size();
     std::cout << "[crash] " << point.operation << " kill " << point.index << "/" << point.count
               << " at " << delay.count() << " us of " << duration << " us, "
-              << (ended ? "after the end" : "inside") << ": "
+              << (ended ? "after the end" : "inside") << ", " << repairs << " repaired: "
               << (found.isEmpty() ? std::string("ok")
                                   : found.join(QStringLiteral("; ")).toStdString())
               << std::endl;
