@@ -1,6 +1,5 @@
 #include "album/store/AlbumStoreRepair.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -23,11 +22,6 @@ AlbumDBService& database() {
 bool namesDay(const QString& date) {
     static const QRegularExpression day(QStringLiteral("^[0-9-]{10}"));
     return day.match(date).hasMatch();
-}
-
-bool isMissingOrOlder(const QString& path, const QDateTime& than) {
-    const QFileInfo file(path);
-    return !file.exists() || file.lastModified() < than;
 }
 
 void removeFolder(const QString& folder) {
@@ -65,6 +59,7 @@ AlbumStoreRepair::Result AlbumStoreRepair::repairPhotosAndFolders() {
         return result;
     }
     QSet<int> keys;
+    int withoutFolder = 0;
     for (const QVariantMap& row : *rows) {
         const std::shared_ptr<AlbumPhotoDO> photo = AlbumDBService::setPhotoDbDataToObject(row);
         if (!photo) {
@@ -74,9 +69,24 @@ AlbumStoreRepair::Result AlbumStoreRepair::repairPhotosAndFolders() {
         if (!namesDay(photo->pCreateDate())) {
             continue;
         }
-        if (!QFileInfo::exists(photo->getModifyImagePath())) {
-            if (database().deletePhoto(*photo)) {
-                platform::log(QStringLiteral("Repair: photo %1 has no working file (its filing "
+        // Filing makes the folder before it commits the row: a row without its folder was not
+        // left by an interrupted filing (a library moved away, say) and is nothing to mend here.
+        if (!QFileInfo(photo->getPhotoFolder()).isDir()) {
+            ++withoutFolder;
+            continue;
+        }
+        const QFileInfo working(photo->getModifyImagePath());
+        const bool hasPreview = QFileInfo::exists(photo->getPreviewImagePath());
+        const bool hasIcon = QFileInfo::exists(photo->getIconImagePath());
+        if (!working.exists()) {
+            // The working file is written first: with none of the three the filing never wrote
+            // a rendition. Otherwise what is left is kept for whoever can save it.
+            if (hasPreview || hasIcon) {
+                platform::log(QStringLiteral("Error: photo %1 has lost its working file; its other "
+                                             "files are left as they are")
+                                  .arg(photo->pID()));
+            } else if (database().deletePhoto(*photo)) {
+                platform::log(QStringLiteral("Repair: photo %1 has no rendition files (its filing "
                                              "was interrupted); its row and folder were removed")
                                   .arg(photo->pID()));
                 removeFolder(photo->getPhotoFolder());
@@ -85,11 +95,12 @@ AlbumStoreRepair::Result AlbumStoreRepair::repairPhotosAndFolders() {
             }
             continue;
         }
-        // Renditions are written working file first: an older preview or icon is one whose
-        // rewrite never came.
-        const QDateTime written = QFileInfo(photo->getModifyImagePath()).lastModified();
-        const bool preview = isMissingOrOlder(photo->getPreviewImagePath(), written);
-        const bool icon = isMissingOrOlder(photo->getIconImagePath(), written);
+        // Renditions are written working file first: a missing or older preview or icon is one
+        // whose rewrite never came.
+        const bool preview = !hasPreview || QFileInfo(photo->getPreviewImagePath()).lastModified() <
+                                                working.lastModified();
+        const bool icon = !hasIcon || QFileInfo(photo->getIconImagePath()).lastModified() <
+                                          working.lastModified();
         if (!preview && !icon) {
             continue;
         }
@@ -106,6 +117,11 @@ AlbumStoreRepair::Result AlbumStoreRepair::repairPhotosAndFolders() {
                                          "from its working file")
                               .arg(photo->pID()));
         }
+    }
+    if (withoutFolder > 0) {
+        platform::log(QStringLiteral("Error: %1 photo rows have no folder; they are left as they "
+                                     "are")
+                          .arg(withoutFolder));
     }
 
     static const QRegularExpression folderName(QStringLiteral("^P([0-9]{8,9})$"));

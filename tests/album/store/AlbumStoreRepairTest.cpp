@@ -59,15 +59,32 @@ TEST_F(AlbumStoreRepairTest, ASoundStoreIsLeftAsItIs) {
     EXPECT_TRUE(photo(2) && whole(*photo(2)));
 }
 
-TEST_F(AlbumStoreRepairTest, ARowWhoseWorkingFileNeverAppearedGoesWithItsFolder) {
+TEST_F(AlbumStoreRepairTest, ARowWhoseFilesNeverAppearedGoesWithItsFolder) {
     const std::shared_ptr<AlbumPhotoDO> broken = photo(1);
-    ASSERT_TRUE(QFile::remove(broken->getModifyImagePath()));
+    for (const QString& path : {broken->getModifyImagePath(), broken->getPreviewImagePath(),
+                                broken->getIconImagePath()}) {
+        ASSERT_TRUE(QFile::remove(path));
+    }
 
     EXPECT_EQ(AlbumStoreRepair::repairPhotosAndFolders().removedRows, 1);
     EXPECT_EQ(photo(1), nullptr);
     EXPECT_FALSE(QFileInfo::exists(broken->getPhotoFolder()));
-    EXPECT_TRUE(m_log.contains(QStringLiteral("Repair: photo 1 has no working file")));
+    EXPECT_TRUE(m_log.contains(QStringLiteral("Repair: photo 1 has no rendition files")));
     EXPECT_TRUE(photo(2) && whole(*photo(2)));
+}
+
+// Neither is what an interrupted filing leaves: what remains is kept.
+TEST_F(AlbumStoreRepairTest, RowsWithoutTheirFolderOrWorkingFileStay) {
+    ASSERT_TRUE(QDir(photo(1)->getPhotoFolder()).removeRecursively());
+    ASSERT_TRUE(QFile::remove(photo(2)->getModifyImagePath()));
+
+    const AlbumStoreRepair::Result result = AlbumStoreRepair::repairPhotosAndFolders();
+
+    EXPECT_EQ(result.removedRows + result.remadePhotos + result.removedFolders, 0);
+    EXPECT_NE(photo(1), nullptr);
+    ASSERT_NE(photo(2), nullptr);
+    EXPECT_TRUE(QFileInfo::exists(photo(2)->getPreviewImagePath()));
+    EXPECT_TRUE(m_log.contains(QStringLiteral("1 photo rows have no folder")));
 }
 
 TEST_F(AlbumStoreRepairTest, AMissingPreviewAndIconAreMadeAgainFromTheWorkingFile) {
@@ -142,8 +159,11 @@ TEST_F(AlbumStoreRepairTest, ARowWithoutADayFolderIsLeftAlone) {
     ASSERT_TRUE(AlbumDBService::sharedAlbumDBService().executeNonQuery(
         QStringLiteral("update pelmora_photo set pCreateDate = ? where pID = 1"),
         QStringLiteral("sometime")));
-    ASSERT_TRUE(
-        QDir(photo(2)->getPhotoFolder() + QStringLiteral("/../P00000001")).removeRecursively());
+    // Today's folder of that key: empty, as an interrupted filing would leave it.
+    const QDir today(photo(1)->getPhotoFolder());
+    for (const QString& name : today.entryList(QDir::Files)) {
+        ASSERT_TRUE(QFile::remove(today.filePath(name)));
+    }
 
     EXPECT_EQ(AlbumStoreRepair::repairPhotosAndFolders().removedRows, 0);
     EXPECT_NE(photo(1), nullptr);
