@@ -50,8 +50,9 @@ bool remakeRenditions(const AlbumPhotoDO& photo, bool preview, bool icon) {
 
 AlbumStoreRepair::Result AlbumStoreRepair::repairPhotosAndFolders() {
     Result result;
-    const std::optional<SqlRows> rows =
-        database().executeQueryArguments(QStringLiteral("select * from pelmora_photo"), {});
+    // Key and creation date name a photo's folder and files; nothing else is read at launch.
+    const std::optional<SqlRows> rows = database().executeQueryArguments(
+        QStringLiteral("select pID, pCreateDate from pelmora_photo"), {});
     if (!rows) {
         platform::log(
             QStringLiteral("Error: the photo rows cannot be read; the photo folders are "
