@@ -1,15 +1,66 @@
 #include "app/StartUpRepair.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "album/store/AlbumStoreRepair.h"
 #include "factory/editor/FacUndoService.h"
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
 
+namespace {
+
+// Held from the first repair of a sandbox until the process ends, so a second instance on the
+// same data folder (it may start without a hand-over) never takes a running instance's writes
+// for leftovers. The system drops the lock with the process that held it, also a killed one.
+bool holdSandboxLock() {
+    static QString heldPath;
+    static int heldFile = -1;
+    const QString path = platform::Sandbox::root() + QStringLiteral("/Library/pelmora.lock");
+    if (heldFile >= 0 && heldPath == path) {
+        return true;
+    }
+    if (heldFile >= 0) {
+        ::close(heldFile);
+        heldFile = -1;
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const int file = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC,
+                            S_IRUSR | S_IWUSR);
+    if (file < 0) {
+        // Nothing can be written there, so nobody else is writing either.
+        platform::log(QStringLiteral("Error: cannot open %1: %2")
+                          .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        return true;
+    }
+    if (::flock(file, LOCK_EX | LOCK_NB) != 0) {
+        ::close(file);
+        return false;
+    }
+    heldPath = path;
+    heldFile = file;
+    return true;
+}
+
+}  // namespace
+
 void StartUpRepair::run() {
+    if (!holdSandboxLock()) {
+        platform::log(QStringLiteral("Another Pelmora uses %1: nothing is repaired at this start")
+                          .arg(platform::Sandbox::root()));
+        return;
+    }
     removeInterruptedWrites();
     static_cast<void>(AlbumStoreRepair::repairPhotosAndFolders());
     // Step files of an edit that ended without clearing them (a crash, a hand-over answered)

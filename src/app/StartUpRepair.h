@@ -9,6 +9,8 @@
 //   renamed), and "qt_temp.XXXXXX" of an interrupted copy.
 // - The album store's rows and photo folders (AlbumStoreRepair).
 // - Undo step files that no edit owns (FacUndoService::removeOrphanStepFiles).
+// While another process holds the sandbox's lock (a lock on "Library/pelmora.lock", taken here and
+// kept until the process ends) nothing is repaired: what it writes is not left over (logged).
 #pragma once
 
 class StartUpRepair {

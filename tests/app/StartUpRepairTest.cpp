@@ -4,9 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/file.h>
+
 #include <gtest/gtest.h>
 
 #include "platform/core/Sandbox.h"
+#include "shell/storage/BaseMgrService.h"
 #include "support/LogCapture.h"
 #include "support/PlatformTest.h"
 
@@ -14,6 +17,11 @@ namespace {
 
 class StartUpRepairTest : public testsupport::PlatformTest {
 protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        BaseMgrService reopen;  // the album store of this test's sandbox
+    }
+
     static QString place(const QString& relative) {
         const QString path = QDir(platform::Sandbox::root()).filePath(relative);
         QDir().mkpath(QFileInfo(path).absolutePath());
@@ -55,6 +63,26 @@ TEST_F(StartUpRepairTest, TemporaryFilesOfInterruptedWritesGoAndEverythingElseSt
     for (const QString& path : kept) {
         EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
     }
+}
+
+TEST_F(StartUpRepairTest, NothingIsRepairedWhileAnotherInstanceHoldsTheSandbox) {
+    const QString writing = place(QStringLiteral("Library/Preferences/pelmora.ini.Ab12Cd"));
+    const QString step = place(QStringLiteral("Documents/nameUndoIconImage0.jpg"));
+    // Another open file of the same lock stands for another process.
+    QFile other(platform::Sandbox::root() + QStringLiteral("/Library/pelmora.lock"));
+    ASSERT_TRUE(other.open(QIODevice::ReadWrite));
+    ASSERT_EQ(::flock(other.handle(), LOCK_EX | LOCK_NB), 0);
+    LogCapture log;
+
+    StartUpRepair::run();
+
+    EXPECT_TRUE(QFileInfo::exists(writing));
+    EXPECT_TRUE(QFileInfo::exists(step));
+    EXPECT_TRUE(log.contains(QStringLiteral("Another Pelmora uses")));
+    other.close();
+    StartUpRepair::run();
+    EXPECT_FALSE(QFileInfo::exists(writing));
+    EXPECT_FALSE(QFileInfo::exists(step));
 }
 
 }  // namespace
