@@ -10,6 +10,7 @@
 #include "album/edit/AlbumEditScreens.h"
 #include "album/edit/PubEntranceViewController.h"
 #include "album/home/HomeController.h"
+#include "app/StartUpRepair.h"
 #include "factory/editor/FacUndoService.h"
 #include "factory/editor/FactoryViewController.h"
 #include "platform/core/Application.h"
@@ -162,9 +163,7 @@ bool PelmoraAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariant
     AlbumBrowserScreens::registerClasses();
     // The export screens the editor and the album browser open by class name.
     ShareContainerScreens::registerClasses();
-    // Step files of an edit that ended without clearing them (a crash, a hand-over answered)
-    // are full copies of photos: none may outlive the launch after.
-    FacUndoService::removeOrphanStepFiles();
+    StartUpRepair::run();
     platform::ClassRegistry::registerClass<FactoryViewController>(
         QStringLiteral("FactoryViewController"));
     platform::ClassRegistry::registerClass<PubSettingController>(

@@ -130,16 +130,20 @@ bool AlbumService::importPhoto(const std::shared_ptr<COImage>& image, const Albu
     record->setPlongitude(previous ? previous->plongitude() : kNoLocationShortText);
 
     // The row is written before the renditions: events are served while they are made, and a
-    // filing started meanwhile must see this key as taken.
+    // filing started meanwhile must see this key as taken. Its folder is made before the row is
+    // committed, so a process that ends meanwhile leaves a folder without a row or a row with its
+    // folder, which the start-up repair tells from any other row (AlbumStoreRepair).
     {
         SqlTransaction transaction(database().connection());
-        if (!transaction.isActive() || !insertUnderNextKey(*record) || !transaction.commit()) {
+        if (!transaction.isActive() || !insertUnderNextKey(*record) ||
+            !PublicFileManager().createDirectory(record->getPhotoFolder()) ||
+            !transaction.commit()) {
+            removePhotoFolder(*record);
             return false;
         }
     }
     image->setPhoto(record);
-    bool filed = PublicFileManager().createDirectory(record->getPhotoFolder()) &&
-                 writeRenditions(*image) && renditionFilesExist(*record);
+    bool filed = writeRenditions(*image) && renditionFilesExist(*record);
     if (!filed) {
         // Neither a row without files nor files without a row may stay.
         platform::log(QStringLiteral("Error: photo %1 could not be filed").arg(record->pID()));

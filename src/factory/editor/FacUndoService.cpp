@@ -309,6 +309,10 @@ int FacUndoService::removeOrphanStepFiles() {
                 continue;
             }
             if (removeStepFile(dir.filePath(name))) {
+                platform::log(QStringLiteral("Repair: removed undo step file %1: %2")
+                                  .arg(dir.filePath(name),
+                                       staged ? QStringLiteral("a step whose writing was cut off")
+                                              : QStringLiteral("no edit owns it")));
                 ++removed;
             }
         }

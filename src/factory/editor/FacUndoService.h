@@ -83,7 +83,8 @@ public:
     [[nodiscard]] static QImage getImageByPath(const QString& path);
 
     // Deletes step files in Documents and Documents/"CalledUrlUndoRedo" that no live history owns
-    // (index above its maxFileIndex, or a folder with no history). Returns how many were deleted.
+    // (index above its maxFileIndex, or a folder with no history), each logged. Returns how many
+    // were deleted.
     static int removeOrphanStepFiles();
 
 private:

@@ -1,12 +1,11 @@
 #include "factory/effects/EffectDispatch.h"
 
 #include <QHash>
-#include <QMutex>
-#include <QMutexLocker>
 
 #include <functional>
 #include <initializer_list>
 
+#include "factory/effects/MaskCache.h"
 #include "factory/effects/MaskEffects.h"
 #include "factory/effects/NeighbourhoodEffects.h"
 #include "factory/effects/PixelEffects.h"
@@ -20,21 +19,19 @@ using EffectFunction = std::function<QImage(const QImage&)>;
 
 const QString kNormal = QStringLiteral("Normal");
 
-// Package masks and overlays, decoded once per file. A missing file is not remembered, so a
-// package completed later is picked up; each miss is logged.
+// Package masks and overlays, decoded when first used and kept while recently used: one
+// session that previews every mask effect would otherwise keep all of them. A missing file is
+// not remembered, so a package completed later is picked up; each miss is logged.
+constexpr qsizetype kMaskCacheBytes = 16 * 1024 * 1024;
+
 QImage packageMask(const QString& relativePath) {
     if (relativePath.isEmpty()) {
         return {};
     }
-    static QMutex mutex;
-    static QHash<QString, QImage> loaded;
+    static MaskCache cache(kMaskCacheBytes);
     const QString key = platform::Bundle::main().resourcePath() + QLatin1Char('/') + relativePath;
-    {
-        const QMutexLocker lock(&mutex);
-        const auto found = loaded.constFind(key);
-        if (found != loaded.constEnd()) {
-            return *found;
-        }
+    if (QImage kept = cache.find(key); !kept.isNull()) {
+        return kept;
     }
     QImage mask = loadImageFromResource(relativePath);
     if (mask.isNull()) {
@@ -42,8 +39,8 @@ QImage packageMask(const QString& relativePath) {
             QStringLiteral("The effect mask %1 is missing from the package").arg(relativePath));
         return mask;
     }
-    const QMutexLocker lock(&mutex);
-    return *loaded.insert(key, std::move(mask));
+    cache.insert(key, mask);
+    return mask;
 }
 
 // The size that picks a mask's size class: the image's whole points, each side truncated.
