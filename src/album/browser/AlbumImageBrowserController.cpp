@@ -425,22 +425,7 @@ void AlbumImageBrowserController::buttonClickButtonIndex(int viewTag, int button
 }
 
 void AlbumImageBrowserController::editPhoto(const std::shared_ptr<COImage>& photo) {
-    PubLoadingView& loading = PubLoadingView::sharedPubLoadingView();
-    loading.showMessageWithIndicator(localizedString(QStringLiteral("Home_Loading")));
-    const QPointer<AlbumImageBrowserController> self(this);
-    photo->loadModifyImageWithTimer();
-    loading.dismissLoadingViewWithMessage();
-    if (!self) {
-        return;
-    }
-    // An editor on an empty picture could only save an empty photo: say so instead.
-    if (photo->modifyImage().isNull()) {
-        log(QStringLiteral("Error: the photo's working picture could not be read: %1")
-                .arg(photo->getModifyImageFilePath()));
-        auto* alert = new AlertView(localizedString(QStringLiteral("Warn")),
-                                    localizedString(QStringLiteral("album_photo_unreadable_msg")),
-                                    nullptr, localizedString(QStringLiteral("OK")), {});
-        alert->show();
+    if (!albumbrowser::loadWorkingPicture(photo, this)) {
         return;
     }
     auto* editor = new FactoryViewController;
