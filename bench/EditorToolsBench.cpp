@@ -27,6 +27,7 @@
 #include "factory/tools/TurnedImage.h"
 #include "shell/image/COImage.h"
 #include "support/BenchReporter.h"
+#include "support/ReferenceTool.h"
 #include "support/SamplePhoto.h"
 
 namespace {
@@ -105,11 +106,7 @@ void Process(benchmark::State& state, const QString* program, QStringList argume
         return;
     }
     for (auto _ : state) {
-        QProcess process;
-        process.start(*program, arguments);
-        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
-            process.exitCode() != 0) {
-            state.SkipWithError("the reference failed");
+        if (!benchsupport::runReferenceTool(state, *program, arguments)) {
             return;
         }
     }

@@ -9,11 +9,8 @@
 // (target 80 ms). CjpegReference encodes the same picture at quality 90 with cjpeg;
 // Base64Reference encodes the edit's JPEG file with base64 into a file.
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +22,8 @@
 #include "share/container/PstActivityIndicator.h"
 #include "share/container/SysPhotoAlbumExporter.h"
 #include "support/BenchMain.h"
+#include "support/EventWait.h"
+#include "support/ReferenceTool.h"
 #include "support/SamplePhoto.h"
 
 namespace {
@@ -35,18 +34,6 @@ QString g_workDir;
 QString g_editPpm;   // cjpeg's input
 QString g_editJpeg;  // the edit's file, as the undo history writes it (quality 70)
 QImage g_edit;
-
-template <typename Done>
-bool waitFor(Done done, int ms) {
-    const QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 class Outcome : public ImageExporterDelegate {
 public:
@@ -73,7 +60,8 @@ void SaveToSavedPhotos(benchmark::State& state) {
         QElapsedTimer clock;
         clock.start();
         exporter.beginWithView(nullptr);
-        if (!waitFor([&] { return outcome.finished > before || outcome.failed; }, 20000) ||
+        if (!benchsupport::waitFor([&] { return outcome.finished > before || outcome.failed; },
+                                   20000) ||
             outcome.failed) {
             state.SkipWithError("the picture was not saved");
             return;
@@ -138,27 +126,17 @@ void WriteMail(benchmark::State& state) {
 }
 BENCHMARK(WriteMail)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
-bool runTool(const QString& program, const QStringList& arguments, const QString& output = {}) {
-    QProcess process;
-    if (!output.isEmpty()) {
-        process.setStandardOutputFile(output);
-    }
-    process.start(program, arguments);
-    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-}
-
 void CjpegReference(benchmark::State& state) {
-    const QString cjpeg = QStandardPaths::findExecutable(QStringLiteral("cjpeg"));
+    const QString cjpeg = benchsupport::findReferenceTool(state, QStringLiteral("cjpeg"), "cjpeg",
+                                                          "libjpeg-turbo-progs");
     if (cjpeg.isEmpty()) {
-        state.SkipWithError("cjpeg is not installed (Debian libjpeg-turbo-progs)");
         return;
     }
     const QString out = QDir(g_workDir).filePath(QStringLiteral("cjpeg.jpg"));
     for (auto _ : state) {
-        if (!runTool(cjpeg, {QStringLiteral("-quality"), QStringLiteral("90"),
-                             QStringLiteral("-outfile"), out, g_editPpm})) {
-            state.SkipWithError("cjpeg failed");
+        if (!benchsupport::runReferenceTool(state, cjpeg,
+                                            {QStringLiteral("-quality"), QStringLiteral("90"),
+                                             QStringLiteral("-outfile"), out, g_editPpm})) {
             return;
         }
     }
@@ -166,15 +144,15 @@ void CjpegReference(benchmark::State& state) {
 BENCHMARK(CjpegReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void Base64Reference(benchmark::State& state) {
-    const QString base64 = QStandardPaths::findExecutable(QStringLiteral("base64"));
+    const QString base64 =
+        benchsupport::findReferenceTool(state, QStringLiteral("base64"), "base64", "coreutils");
     if (base64.isEmpty()) {
-        state.SkipWithError("base64 is not installed (Debian coreutils)");
         return;
     }
     const QString out = QDir(g_workDir).filePath(QStringLiteral("edit.b64"));
     for (auto _ : state) {
-        if (!runTool(base64, {QStringLiteral("-w"), QStringLiteral("76"), g_editJpeg}, out)) {
-            state.SkipWithError("base64 failed");
+        if (!benchsupport::runReferenceTool(
+                state, base64, {QStringLiteral("-w"), QStringLiteral("76"), g_editJpeg}, out)) {
             return;
         }
     }

@@ -7,7 +7,6 @@
 // timed. VipsThumbnailReference runs vipsthumbnail twice on the same file, for a 1200-pixel and
 // a 100-pixel thumbnail, which is about the same picture work.
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 
@@ -24,23 +23,11 @@
 #include "shell/image/COImage.h"
 #include "shell/storage/BaseMgrService.h"
 #include "support/BenchMain.h"
+#include "support/EventWait.h"
 #include "support/ReferenceTool.h"
 #include "support/SamplePhoto.h"
 
 namespace {
-
-// Serves events until `done` answers true; false when `ms` passed first.
-template <typename Done>
-bool waitFor(Done done, int ms) {
-    const QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 QString g_sourcePath;
 QString g_workDir;
@@ -83,7 +70,8 @@ void ImportPickedPhoto(benchmark::State& state) {
         sheet.imagePickerControllerDidFinishPickingMediaWithInfo(
             sheet.imagePickerController(),
             platform::ImagePickerMediaInfo(g_sourcePath, benchsupport::kTwelveMegapixels, {}));
-        if (!waitFor([&] { return importer.filed > before || importer.failed; }, 20000) ||
+        if (!benchsupport::waitFor([&] { return importer.filed > before || importer.failed; },
+                                   20000) ||
             importer.failed) {
             state.SkipWithError("the photo was not filed");
             return;

@@ -8,7 +8,6 @@
 // thumbnail on screen has arrived, for information. VipsThumbnailReference runs vipsthumbnail on
 // one of the photos for a 150-pixel thumbnail, the size of one grid slot at scale 2.
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -29,23 +28,11 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 #include "support/BenchMain.h"
+#include "support/EventWait.h"
 #include "support/ReferenceTool.h"
 #include "support/SamplePhoto.h"
 
 namespace {
-
-// Serves events until `done` answers true; false when `ms` passed first.
-template <typename Done>
-bool waitFor(Done done, int ms) {
-    const QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 constexpr int kPhotoCount = 2000;
 QString g_library;
@@ -148,7 +135,7 @@ void VisibleThumbnails(benchmark::State& state) {
         clock.start();
         platform::ImagePickerController* picker = presentPicker(stage);
         stage.draw();
-        if (!waitFor([picker] { return allVisibleShown(picker); }, 20000)) {
+        if (!benchsupport::waitFor([picker] { return allVisibleShown(picker); }, 20000)) {
             state.SkipWithError("the thumbnails did not arrive");
             return;
         }

@@ -17,16 +17,32 @@ QString findReferenceTool(benchmark::State& state, const QString& name, const ch
     return program;
 }
 
-bool runReferenceTool(const QString& program, const QStringList& arguments) {
+namespace {
+
+bool runToEnd(const QString& program, const QStringList& arguments, const QString& outputFile) {
     QProcess process;
+    if (!outputFile.isEmpty()) {
+        process.setStandardOutputFile(outputFile);
+    }
     process.start(program, arguments);
     return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
            process.exitCode() == 0;
 }
 
+}  // namespace
+
+bool runReferenceTool(const QString& program, const QStringList& arguments) {
+    return runToEnd(program, arguments, {});
+}
+
 bool runReferenceTool(benchmark::State& state, const QString& program,
                       const QStringList& arguments) {
-    if (runReferenceTool(program, arguments)) {
+    return runReferenceTool(state, program, arguments, {});
+}
+
+bool runReferenceTool(benchmark::State& state, const QString& program, const QStringList& arguments,
+                      const QString& outputFile) {
+    if (runToEnd(program, arguments, outputFile)) {
         return true;
     }
     const std::string reason = QFileInfo(program).fileName().toStdString() + " failed";

@@ -23,4 +23,8 @@ bool runReferenceTool(const QString& program, const QStringList& arguments);
 bool runReferenceTool(benchmark::State& state, const QString& program,
                       const QStringList& arguments);
 
+// The same for a program that writes its result to standard output: that goes to `outputFile`.
+bool runReferenceTool(benchmark::State& state, const QString& program, const QStringList& arguments,
+                      const QString& outputFile);
+
 }  // namespace benchsupport

@@ -2,9 +2,15 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
+#include "platform/core/Bundle.h"
+#include "platform/core/Log.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/ImageView.h"
+#include "shell/image/COImage.h"
 #include "shell/theme/PublicStyleManager.h"
+#include "shell/widgets/PubLoadingView.h"
 
 namespace albumbrowser {
 
@@ -68,6 +74,28 @@ QImage roundedPicture(const QImage& picture, qreal radius) {
     painter.drawImage(area, picture);
     painter.end();
     return rounded;
+}
+
+bool loadWorkingPicture(const std::shared_ptr<COImage>& photo, const QObject* owner) {
+    PubLoadingView& loading = PubLoadingView::sharedPubLoadingView();
+    loading.showMessageWithIndicator(platform::localizedString(QStringLiteral("Home_Loading")));
+    const QPointer<const QObject> alive(owner);
+    photo->loadModifyImageWithTimer();
+    loading.dismissLoadingViewWithMessage();
+    if (!alive) {
+        return false;
+    }
+    if (photo->modifyImage().isNull()) {
+        platform::log(QStringLiteral("Error: the photo's working picture could not be read: %1")
+                          .arg(photo->getModifyImageFilePath()));
+        auto* alert = new platform::AlertView(
+            platform::localizedString(QStringLiteral("Warn")),
+            platform::localizedString(QStringLiteral("album_photo_unreadable_msg")), nullptr,
+            platform::localizedString(QStringLiteral("OK")), {});
+        alert->show();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace albumbrowser

@@ -1,11 +1,16 @@
 // What the album browser's layouts, cells and screens share: notice names, theme art lookups,
 // the star badge of a rating text, the shown form of a date text and the photo shapes of the
-// grid's frames. Main thread only.
+// grid's frames, and loading a photo's working picture for the editor. Main thread only.
 #pragma once
+
+#include <memory>
 
 #include <QImage>
 #include <QSizeF>
 #include <QString>
+
+class COImage;
+class QObject;
 
 namespace albumbrowser {
 
@@ -31,5 +36,10 @@ inline constexpr int kShownDateLength = 20;
 [[nodiscard]] QImage maskedPicture(const QImage& picture, const QImage& mask, const QSizeF& size);
 // The picture with its corners rounded by `radius` pixels.
 [[nodiscard]] QImage roundedPicture(const QImage& picture, qreal radius);
+
+// Loads the photo's working picture under the loading overlay, for the editor. False when
+// `owner` was closed meanwhile, or when the picture could not be read: that is logged and the
+// user is warned, since an editor on an empty picture could only save an empty photo.
+[[nodiscard]] bool loadWorkingPicture(const std::shared_ptr<COImage>& photo, const QObject* owner);
 
 }  // namespace albumbrowser

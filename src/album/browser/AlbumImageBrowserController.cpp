@@ -31,6 +31,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
+#include "share/container/PubExportSheet.h"
 #include "shell/image/COImage.h"
 #include "shell/image/ImageFiles.h"
 #include "shell/storage/PubDataObjectCache.h"
@@ -52,7 +53,6 @@ constexpr double kSearchSeconds = 0.3;
 // scrolls that photo row into view rather than the menu row.
 constexpr qreal kMenuScrollMargin = 100;
 
-const QString kExportScreen = QStringLiteral("PubExportViewController");
 const QString kShareScreen = QStringLiteral("SharedContainerTableViewController");
 
 void post(const char* name) {
@@ -425,22 +425,7 @@ void AlbumImageBrowserController::buttonClickButtonIndex(int viewTag, int button
 }
 
 void AlbumImageBrowserController::editPhoto(const std::shared_ptr<COImage>& photo) {
-    PubLoadingView& loading = PubLoadingView::sharedPubLoadingView();
-    loading.showMessageWithIndicator(localizedString(QStringLiteral("Home_Loading")));
-    const QPointer<AlbumImageBrowserController> self(this);
-    photo->loadModifyImageWithTimer();
-    loading.dismissLoadingViewWithMessage();
-    if (!self) {
-        return;
-    }
-    // An editor on an empty picture could only save an empty photo: say so instead.
-    if (photo->modifyImage().isNull()) {
-        log(QStringLiteral("Error: the photo's working picture could not be read: %1")
-                .arg(photo->getModifyImageFilePath()));
-        auto* alert = new AlertView(localizedString(QStringLiteral("Warn")),
-                                    localizedString(QStringLiteral("album_photo_unreadable_msg")),
-                                    nullptr, localizedString(QStringLiteral("OK")), {});
-        alert->show();
+    if (!albumbrowser::loadWorkingPicture(photo, this)) {
         return;
     }
     auto* editor = new FactoryViewController;
@@ -485,23 +470,9 @@ void AlbumImageBrowserController::alertViewClickedButtonAtIndex(AlertView* alert
 }
 
 void AlbumImageBrowserController::openExportSheet(const std::shared_ptr<COImage>& photo) {
-    ViewController* sheet = makeScreen(kExportScreen);
-    if (!sheet) {
-        return;
-    }
+    // The sheet asks for the picture only once it is shown.
     m_exportPhoto = photo;
-    const bool handed =
-        QMetaObject::invokeMethod(sheet, "setDatasource",
-                                  Q_ARG(PubExportViewControllerDatasource*, this)) &&
-        QMetaObject::invokeMethod(sheet, "setDelegate",
-                                  Q_ARG(PubExportViewControllerDelegate*, this));
-    if (!handed) {
-        log(QStringLiteral("Error: the export sheet takes no data source"));
-        delete sheet;
-        return;
-    }
-    PubPresentModalMng::sharedPubPresentModalMng().persentControllerOnControllerWithAnimation(
-        sheet, this, PubPresentModalMngAnimType_None);
+    PubExportSheet::present(this);
 }
 
 QImage AlbumImageBrowserController::imageForExport() {

@@ -25,7 +25,6 @@
 #include "shell/image/ImageFiles.h"
 #include "shell/image/ImageFit.h"
 #include "shell/widgets/ModalAlert.h"
-#include "shell/widgets/PubLoadingView.h"
 
 using namespace platform;
 
@@ -66,15 +65,6 @@ void resize(View* view, qreal width, qreal height) {
     QRectF frame = view->frame();
     frame.setSize(QSizeF(width, height));
     view->setFrame(frame);
-}
-
-void showUnreadableWarning(const std::shared_ptr<COImage>& photo) {
-    log(QStringLiteral("Error: the photo's working picture could not be read: %1")
-            .arg(photo->getModifyImageFilePath()));
-    auto* alert = new AlertView(localizedString(QStringLiteral("Warn")),
-                                localizedString(QStringLiteral("album_photo_unreadable_msg")),
-                                nullptr, localizedString(QStringLiteral("OK")), {});
-    alert->show();
 }
 
 }  // namespace
@@ -473,16 +463,7 @@ void AlbumImagePreviewController::editButtonAction() {
         return;
     }
     const std::shared_ptr<COImage> photo = m_imageViewPoolArray->at(m_centerPhoto);
-    PubLoadingView& loading = PubLoadingView::sharedPubLoadingView();
-    loading.showMessageWithIndicator(localizedString(QStringLiteral("Home_Loading")));
-    const QPointer<AlbumImagePreviewController> self(this);
-    photo->loadModifyImageWithTimer();
-    loading.dismissLoadingViewWithMessage();
-    if (!self) {
-        return;
-    }
-    if (photo->modifyImage().isNull()) {
-        showUnreadableWarning(photo);
+    if (!albumbrowser::loadWorkingPicture(photo, this)) {
         return;
     }
     auto* editor = new FactoryViewController;

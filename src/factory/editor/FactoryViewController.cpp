@@ -22,6 +22,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "share/container/PubExportSheet.h"
 #include "shell/handover/CallFromUrlUtil.h"
 #include "shell/image/COImage.h"
 #include "shell/image/ProjectUtil.h"
@@ -615,22 +616,7 @@ ViewController* FactoryViewController::makeScreen(const QString& className) cons
 }
 
 void FactoryViewController::exportAction() {
-    ViewController* sheet = makeScreen(QString(kExportScreen));
-    if (!sheet) {
-        return;
-    }
-    const bool handedOver =
-        QMetaObject::invokeMethod(sheet, "setDatasource", Qt::DirectConnection,
-                                  Q_ARG(PubExportViewControllerDatasource*, this)) &&
-        QMetaObject::invokeMethod(sheet, "setDelegate", Qt::DirectConnection,
-                                  Q_ARG(PubExportViewControllerDelegate*, this));
-    if (!handedOver) {
-        log(QStringLiteral("Error: the export sheet takes no data source"));
-        delete sheet;
-        return;
-    }
-    PubPresentModalMng::sharedPubPresentModalMng().persentControllerOnControllerWithAnimation(
-        sheet, this, PubPresentModalMngAnimType_None);
+    PubExportSheet::present(this);
 }
 
 void FactoryViewController::shareAction() {

@@ -41,7 +41,6 @@ class FactoryViewController : public platform::ViewController,
     Q_OBJECT
 public:
     static constexpr QLatin1String kReloadPhotosNotification{"NOTIFICATION_RELOAD_PHOTOS"};
-    static constexpr QLatin1String kExportScreen{"PubExportViewController"};
     static constexpr QLatin1String kShareScreen{"SharedContainerTableViewController"};
     static constexpr double kMenuSeconds = 0.3;
 

@@ -1,8 +1,8 @@
 #include "factory/tools/FacDrawBaseViewController.h"
 
-#include <QTimer>
+#include <array>
+#include <tuple>
 
-#include "factory/editor/FacImageView.h"
 #include "factory/tools/FacDrawBaseView.h"
 #include "factory/tools/FingerCircleView.h"
 #include "platform/core/Bundle.h"
@@ -11,34 +11,22 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
-#include "shell/image/COImage.h"
 #include "shell/theme/PublicStyleManager.h"
-#include "shell/widgets/PubLoadingView.h"
 
 using namespace platform;
 
 namespace {
 
-// The screen's layout (its interface file): the bottom bar with four buttons and their labels,
+// The screen's layout (its interface file): four buttons, with their labels, on the bottom bar,
 // and the secondary panel right above it.
-constexpr QRectF kRootFrame(0, 0, 320, 460);
-constexpr qreal kBottomBarHeight = 60;
 constexpr qreal kBarButtonXs[] = {17, 93, 169, 245};  // zoom, colour, size, eraser
-constexpr qreal kBarButtonY = 4;
-constexpr QSizeF kBarButtonSize(59, 51);
-constexpr qreal kBarLabelY = 38;
-constexpr qreal kBarLabelHeight = 16;
-constexpr qreal kBarLabelFontSize = 11;
 constexpr qreal kPanelHeight = 80;
 // The panel sinks by this much while its next content rises.
 constexpr qreal kPanelSwapDrop = 65;
 constexpr double kPanelSwapSeconds = 0.3;
 constexpr int kPanelSnapshotTag = 2000;
-constexpr int kBackgroundTag = 9000;
-constexpr double kFadeSeconds = 0.3;
 // Panel contents.
 constexpr QRectF kSliderPanelBackground(0, 0, 320, 80);
 constexpr QRectF kColorPanelBackground(0, 19, 320, 46);
@@ -52,49 +40,22 @@ QImage styled(const QString& name) {
     return PublicStyleManager::sharedPublicStyleManager().getStyledImage(name);
 }
 
-void showWaitOverlay() {
-    PubLoadingView::sharedPubLoadingView().showMessageWithIndicator(
-        localizedString(QStringLiteral("PLEASE_WAIT")));
-}
-
-void dismissOverlay() {
-    PubLoadingView::sharedPubLoadingView().dismissLoadingViewWithMessage();
-}
-
 }  // namespace
 
 FacDrawBaseViewController::FacDrawBaseViewController(QObject* parent)
-    : FactorySubViewController(parent) {
-    showWaitOverlay();
-}
+    : FacCanvasViewController(parent) {}
 
 void FacDrawBaseViewController::loadView() {
-    auto* root = new View(kRootFrame);
-    setView(root);
-    auto* bottom = new View(
-        QRectF(0, kRootFrame.height() - kBottomBarHeight, kRootFrame.width(), kBottomBarHeight));
-    bottom->setAutoresizingMask(View::FlexibleTopMargin);
-    root->addSubview(bottom);
-    setBottomView(bottom);
-
+    View* bottom = makeRootWithBottomBar();
     const std::array<void (FacDrawBaseViewController::*)(), 4> actions = {
         &FacDrawBaseViewController::zoom, &FacDrawBaseViewController::showColorView,
         &FacDrawBaseViewController::showSizeView, &FacDrawBaseViewController::showEraserView};
     std::array<Button*, 4> buttons{};
     std::array<Label*, 4> labels{};
     for (size_t i = 0; i < buttons.size(); ++i) {
-        buttons[i] = new Button(QRectF(QPointF(kBarButtonXs[i], kBarButtonY), kBarButtonSize));
-        bottom->addSubview(buttons[i]);
         const auto action = actions[i];
-        buttons[i]->addTarget(
-            this, [this, action] { (this->*action)(); }, ControlEvent::TouchUpInside);
-        labels[i] =
-            new Label(QRectF(kBarButtonXs[i], kBarLabelY, kBarButtonSize.width(), kBarLabelHeight));
-        labels[i]->setBackgroundColor(Qt::transparent);
-        labels[i]->setTextColor(Qt::white);
-        labels[i]->setFont(Font::systemFontOfSize(kBarLabelFontSize));
-        labels[i]->setTextAlignment(TextAlignment::Center);
-        bottom->addSubview(labels[i]);
+        std::tie(buttons[i], labels[i]) =
+            addBarButton(bottom, kBarButtonXs[i], [this, action] { (this->*action)(); });
     }
     m_zoomButton = buttons[0];
     m_colorButton = buttons[1];
@@ -105,19 +66,14 @@ void FacDrawBaseViewController::loadView() {
     m_sizeBtnLabel = labels[2];
     m_eraserBtnLabel = labels[3];
 
-    m_secMenuView =
-        new View(QRectF(0, bottom->frame().top() - kPanelHeight, kRootFrame.width(), kPanelHeight));
+    m_secMenuView = new View(
+        QRectF(0, bottom->frame().top() - kPanelHeight, bottom->frame().width(), kPanelHeight));
     m_secMenuView->setParent(this);
     m_secMenuView->setAutoresizingMask(View::FlexibleTopMargin);
 }
 
 void FacDrawBaseViewController::viewDidLoad() {
-    FactorySubViewController::viewDidLoad();
-    if (NavigationController* navigation = navigationController()) {
-        navigation->setNavigationBarHidden(true);
-    }
-    view()->addSubview(getTopBarView());
-    showBackground();
+    FacCanvasViewController::viewDidLoad();
     m_secMenuView->setBackgroundColor(Qt::transparent);
     putPanelInPlace();
     m_zoomBtnLabel->setText(localizedString(QStringLiteral("FacDrawBaseBtn_Zoom")));
@@ -139,56 +95,30 @@ void FacDrawBaseViewController::putPanelInPlace() {
     }
 }
 
-void FacDrawBaseViewController::setTapView(FacDrawBaseView* view) {
-    m_tapView = view;
-}
-
 void FacDrawBaseViewController::createDrawingView() {
     setTapView(new FacDrawBaseView(view()->bounds()));
 }
 
 void FacDrawBaseViewController::viewDidAppear(bool animated) {
     FactorySubViewController::viewDidAppear(animated);
-    if (!m_tapView) {
+    if (!tapView()) {
         createDrawingView();
         if (!m_colorArray.isEmpty()) {
-            m_tapView->fingerCircle()->setFingerColor(m_colorArray.first().color());
-            m_currentColor = m_tapView->fingerCircle()->fingerColor();
+            tapView()->fingerCircle()->setFingerColor(m_colorArray.first().color());
+            m_currentColor = tapView()->fingerCircle()->fingerColor();
         }
         m_colorIndex = 1;
-        m_tapView->setDelegate(this);
-        m_tapView->setDrawDataSource(this);
-        const QImage working = image() ? image()->modifyImage() : QImage();
-        m_tapView->setSrcImage(working);
-        FacImageView* photoView = currentImageView();
-        photoView->setImage(working);
-        m_tapView->setTapSubview(photoView);
-        m_tapView->addSubview(photoView);
-        m_tapView->reloadData();
-        view()->addSubview(m_tapView);
-        view()->sendSubviewToBack(m_tapView);
-        m_tapView->switchOperationType(FacDrawBaseView::kZoom);
+        attachCanvas(tapView());
+        tapView()->switchOperationType(FacDrawBaseView::kZoom);
         m_secMenuView->setBackgroundColor(Qt::transparent);
         m_currentPencelSize = m_currentEraserSize = kStartSize;
         if (!m_colorArray.isEmpty()) {
-            m_tapView->setPencilColor(m_colorArray.first());
+            tapView()->setPencilColor(m_colorArray.first());
         }
         zoom();
         showBackground();
     }
     dismissOverlay();
-}
-
-void FacDrawBaseViewController::showBackground() {
-    if (!m_background) {
-        m_background = new ImageView(view()->bounds());
-        m_background->setImage(
-            PublicStyleManager::sharedPublicStyleManager().getStyledImageWithTypeWithType(
-                QStringLiteral("ma_all_bk"), QStringLiteral("jpg")));
-        m_background->setTag(kBackgroundTag);
-        view()->addSubview(m_background);
-    }
-    view()->sendSubviewToBack(m_background);
 }
 
 // --- Panels -------------------------------------------------------------------------------------
@@ -249,18 +179,12 @@ void FacDrawBaseViewController::closeMenu() {
 
 void FacDrawBaseViewController::switchTypeAfterOverlay(int type) {
     m_type = type;
-    showWaitOverlay();
-    const QPointer<FacDrawBaseViewController> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self) {
-            self->changeTypeByTimer();
-        }
-    });
+    runAfterOverlay([this] { changeTypeByTimer(); });
 }
 
 void FacDrawBaseViewController::changeTypeByTimer() {
-    if (m_tapView) {
-        m_tapView->switchOperationType(m_type);
+    if (tapView()) {
+        tapView()->switchOperationType(m_type);
     }
     dismissOverlay();
 }
@@ -271,8 +195,8 @@ void FacDrawBaseViewController::zoom() {
     // An empty panel would only keep the finger from the photo beneath it.
     m_secMenuView->setHidden(true);
     m_type = FacDrawBaseView::kZoom;
-    if (m_tapView) {
-        m_tapView->switchOperationType(FacDrawBaseView::kZoom);
+    if (tapView()) {
+        tapView()->switchOperationType(FacDrawBaseView::kZoom);
     }
 }
 
@@ -324,8 +248,8 @@ void FacDrawBaseViewController::showSliderPanel(Panel panel) {
     const bool size = panel == Panel::Size;
     switchTypeAfterOverlay(size ? FacDrawBaseView::kPaint : FacDrawBaseView::kErase);
     const float value = size ? m_currentPencelSize : m_currentEraserSize;
-    if (m_tapView) {
-        m_tapView->setPencilWidth(value);
+    if (tapView()) {
+        tapView()->setPencilWidth(value);
     }
     putPanelInPlace();
     m_secMenuView->setHidden(false);
@@ -341,8 +265,8 @@ void FacDrawBaseViewController::showSliderPanel(Panel panel) {
     }
     Slider* slider = size ? m_currentPencilSlider.data() : m_currentEraserSlider.data();
     slider->setValue(value);
-    if (m_tapView) {
-        m_tapView->setFingerRadius(value);
+    if (tapView()) {
+        tapView()->setFingerRadius(value);
     }
     m_secMenuView->addSubview(content);
 }
@@ -357,8 +281,8 @@ void FacDrawBaseViewController::showEraserView() {
 
 void FacDrawBaseViewController::showColorView() {
     switchTypeAfterOverlay(FacDrawBaseView::kPaint);
-    if (m_tapView) {
-        m_tapView->setPencilWidth(m_currentPencelSize);
+    if (tapView()) {
+        tapView()->setPencilWidth(m_currentPencelSize);
     }
     putPanelInPlace();
     m_secMenuView->setHidden(false);
@@ -391,8 +315,8 @@ void FacDrawBaseViewController::showColorView() {
     }
     if (m_currentPencilSlider) {
         m_currentPencilSlider->setValue(m_currentPencelSize);
-        if (m_tapView) {
-            m_tapView->setFingerRadius(m_currentPencelSize);
+        if (tapView()) {
+            tapView()->setFingerRadius(m_currentPencelSize);
         }
     }
     m_secMenuView->addSubview(m_colorView);
@@ -402,8 +326,8 @@ void FacDrawBaseViewController::showColorView() {
 
 void FacDrawBaseViewController::changePencilColor(Button* swatch) {
     setPencilColorButtonSelected(swatch);
-    if (m_tapView) {
-        m_tapView->fingerCircle()->setNeedsDisplay();
+    if (tapView()) {
+        tapView()->fingerCircle()->setNeedsDisplay();
     }
     switchTypeAfterOverlay(FacDrawBaseView::kPaint);
 }
@@ -422,10 +346,10 @@ void FacDrawBaseViewController::setPencilColorButtonSelected(Button* swatch) {
                                        ControlState::Normal);
     m_selectedColorButton = swatch;
     const FacColorDO colour = m_colorArray[entry];
-    if (m_tapView) {
-        m_tapView->fingerCircle()->setFingerColor(colour.color());
-        m_currentColor = m_tapView->fingerCircle()->fingerColor();
-        m_tapView->setPencilColor(colour);
+    if (tapView()) {
+        tapView()->fingerCircle()->setFingerColor(colour.color());
+        m_currentColor = tapView()->fingerCircle()->fingerColor();
+        tapView()->setPencilColor(colour);
     } else {
         m_currentColor = colour.color();
     }
@@ -433,29 +357,29 @@ void FacDrawBaseViewController::setPencilColorButtonSelected(Button* swatch) {
 
 void FacDrawBaseViewController::changePencilSize(Slider* slider) {
     m_currentPencelSize = slider->value();
-    if (m_tapView) {
-        m_tapView->setPencilWidth(m_currentPencelSize);
-        m_tapView->setFingerRadius(m_currentPencelSize);
+    if (tapView()) {
+        tapView()->setPencilWidth(m_currentPencelSize);
+        tapView()->setFingerRadius(m_currentPencelSize);
     }
 }
 
 void FacDrawBaseViewController::changeEraserSize(Slider* slider) {
     m_currentEraserSize = slider->value();
-    if (m_tapView) {
-        m_tapView->setPencilWidth(m_currentEraserSize);
-        m_tapView->setFingerRadius(m_currentEraserSize);
+    if (tapView()) {
+        tapView()->setPencilWidth(m_currentEraserSize);
+        tapView()->setFingerRadius(m_currentEraserSize);
     }
 }
 
 void FacDrawBaseViewController::sliderBeginActions() {
-    if (m_tapView) {
-        m_tapView->showFingerCircle(true);
+    if (tapView()) {
+        tapView()->showFingerCircle(true);
     }
 }
 
 void FacDrawBaseViewController::sliderEndActions() {
-    if (m_tapView) {
-        m_tapView->showFingerCircle(false);
+    if (tapView()) {
+        tapView()->showFingerCircle(false);
     }
 }
 
@@ -483,88 +407,14 @@ int FacDrawBaseViewController::blendModelForView(FacDrawBaseView* view) {
 
 // --- Edits, apply, compare, reset ---------------------------------------------------------------
 
-void FacDrawBaseViewController::setHasEdited() {
-    if (image()) {
-        image()->setImageHaveChanged(true);
-    }
-    enableSaveButton();
-}
-
-void FacDrawBaseViewController::tapDetectingViewGotSingleTapAtPoint(TapDetectingView* view,
-                                                                    const QPointF& tapPoint) {
-    Q_UNUSED(view);
-    Q_UNUSED(tapPoint);
-    hidesTopBar();
-    hidesBottomBarView();
-}
-
-void FacDrawBaseViewController::hidesBottomBarView() {
-    View* bottom = bottomView();
-    if (!bottom) {
-        return;
-    }
-    const qreal alpha = bottom->alpha();
-    if (alpha != 1.0 && alpha != 0.0) {
-        return;
-    }
-    View* panel = m_secMenuView;
-    Animation::animate(kFadeSeconds, [bottom, panel, alpha] {
-        bottom->setAlpha(alpha == 1.0 ? 0.0 : 1.0);
-        if (panel) {
-            panel->setAlpha(alpha == 1.0 ? 0.0 : 1.0);
-        }
-    });
-}
-
-void FacDrawBaseViewController::saveCurrentImage() {
-    saveCurrentSizeImage();
-}
-
 void FacDrawBaseViewController::saveCurrentSizeImage() {
-    if (!m_tapView || !image()) {
-        return;
-    }
-    m_tapView->drawBigImage();
-    const QImage result = m_tapView->shownImage();
-    if (!result.isNull()) {
-        image()->setModifyImage(result);
-    }
-}
-
-QImage FacDrawBaseViewController::getImageToCompare() {
-    return m_tapView ? m_tapView->makeCurrentImage()
-                     : FactorySubViewController::getImageToCompare();
-}
-
-void FacDrawBaseViewController::resetCurrentImageView() {
-    showWaitOverlay();
-    const QPointer<FacDrawBaseViewController> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self) {
-            self->resetDrawImage();
-        }
-    });
+    FacCanvasViewController::saveCurrentImage();
 }
 
 void FacDrawBaseViewController::resetDrawImage() {
-    FacImageView* photoView = currentImageView();
-    FacDrawBaseView* canvas = m_tapView;
-    if (photoView && canvas) {
-        const QImage working = image() ? image()->modifyImage() : QImage();
-        const QRectF frame = startImageFrame();
-        Animation::animate(kFadeSeconds, [photoView, canvas, working, frame] {
-            photoView->setImage(working);
-            photoView->setFrame(frame);
-            if (canvas->backView()) {
-                canvas->backView()->setFrame(frame);
-            }
-        });
-    }
-    if (image()) {
-        image()->setImageHaveChanged(false);
-    }
-    disableSaveButton();
-    if (canvas) {
+    animateBackToStart(true);
+    clearEdited();
+    if (FacDrawBaseView* canvas = tapView()) {
         canvas->reloadData();
     }
     dismissOverlay();

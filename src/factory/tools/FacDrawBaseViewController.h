@@ -15,21 +15,14 @@
 #include <QList>
 #include <QPointer>
 
-#include "factory/editor/FactorySubViewController.h"
-#include "factory/editor/TapDetectingViewDelegate.h"
-#include "factory/tools/DrawingViewDataSource.h"
+#include "factory/tools/FacCanvasViewController.h"
 #include "factory/tools/FacColorDO.h"
-
-#include "factory/tools/FacDrawBaseView.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
 
-class FacDrawBaseViewController : public FactorySubViewController,
-                                  public TapDetectingViewDelegate,
-                                  public DrawingViewDataSource {
+class FacDrawBaseViewController : public FacCanvasViewController {
     Q_OBJECT
 public:
     static constexpr float kStartSize = 15;
@@ -50,7 +43,7 @@ public:
     QColor drawingColorForView(FacDrawBaseView* view) override;
     float pencilWidthForView(FacDrawBaseView* view) override;
     int blendModelForView(FacDrawBaseView* view) override;
-    virtual void resetDrawImage();
+    void resetDrawImage() override;
 
     void changePencilColor(platform::Button* swatch);
     void setPencilColorButtonSelected(platform::Button* swatch);
@@ -59,26 +52,13 @@ public:
     void sliderBeginActions();
     void sliderEndActions();
     void changeTypeByTimer();
-    void hidesBottomBarView();
     void closeMenu();
     void showChangMenuAnimation();
     void scrollAnimationStop();
     void saveCurrentSizeImage();
 
-    // FactorySubViewController
-    void saveCurrentImage() override;
-    QImage getImageToCompare() override;
-    void resetCurrentImageView() override;
-    void showBackground() override;
     void viewDidAppear(bool animated) override;
 
-    // TapDetectingViewDelegate
-    void setHasEdited() override;
-    void tapDetectingViewGotSingleTapAtPoint(TapDetectingView* view,
-                                             const QPointF& tapPoint) override;
-
-    FacDrawBaseView* tapView() const { return m_tapView; }
-    void setTapView(FacDrawBaseView* view);
     QList<FacColorDO> colorArray() const { return m_colorArray; }
     void setColorArray(const QList<FacColorDO>& colors) { m_colorArray = colors; }
     QString colorsName() const { return m_colorsName; }
@@ -105,6 +85,8 @@ public:
 protected:
     void loadView() override;
     void viewDidLoad() override;
+    // The secondary panel fades with the bottom bar.
+    platform::View* barCompanion() const override { return m_secMenuView; }
 
 private:
     enum class Panel { Size, Eraser };
@@ -114,7 +96,6 @@ private:
     void clearPanel();
     platform::ScrollView* makeSliderView(Panel panel);
 
-    QPointer<FacDrawBaseView> m_tapView;
     QPointer<platform::View> m_secMenuView;
     QPointer<platform::ScrollView> m_colorView;
     QPointer<platform::ScrollView> m_sizeView;
@@ -138,5 +119,4 @@ private:
     QPointer<platform::Label> m_colorBtnlabel;
     QPointer<platform::Label> m_sizeBtnLabel;
     QPointer<platform::Label> m_eraserBtnLabel;
-    QPointer<platform::ImageView> m_background;
 };

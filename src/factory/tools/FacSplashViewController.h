@@ -7,18 +7,11 @@
 
 #include <QPointer>
 
-#include "factory/editor/FactorySubViewController.h"
-#include "factory/editor/TapDetectingViewDelegate.h"
-#include "factory/tools/DrawingViewDataSource.h"
-
-#include "factory/tools/FacDrawBaseView.h"
+#include "factory/tools/FacCanvasViewController.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
-class FacSplashViewController : public FactorySubViewController,
-                                public TapDetectingViewDelegate,
-                                public DrawingViewDataSource {
+class FacSplashViewController : public FacCanvasViewController {
     Q_OBJECT
 public:
     static constexpr float kPencilWidth = 30;
@@ -34,23 +27,12 @@ public:
     void swithcToGray();
     void swithcToColor();
     void changOperationType();
-    void hidesBottomBarView();
-    void resetDrawImage();
+    void resetDrawImage() override;
 
     QColor drawingColorForView(FacDrawBaseView* view) override;
     float pencilWidthForView(FacDrawBaseView* view) override;
     int blendModelForView(FacDrawBaseView* view) override;
-    void setHasEdited() override;
-    void tapDetectingViewGotSingleTapAtPoint(TapDetectingView* view,
-                                             const QPointF& tapPoint) override;
 
-    void saveCurrentImage() override;
-    QImage getImageToCompare() override;
-    void resetCurrentImageView() override;
-    void showBackground() override;
-
-    FacDrawBaseView* tapView() const { return m_tapView; }
-    void setTapView(FacDrawBaseView* view) { m_tapView = view; }
     int operationType() const { return m_operationType; }
     platform::Button* zoomButton() const { return m_zoomButton; }
     platform::Button* grayButton() const { return m_grayButton; }
@@ -75,7 +57,5 @@ private:
     QPointer<platform::Label> m_zoomButtonLabel;
     QPointer<platform::Label> m_grayButtonLabel;
     QPointer<platform::Label> m_colorButtonLabel;
-    QPointer<FacDrawBaseView> m_tapView;
-    QPointer<platform::ImageView> m_background;
     int m_operationType = 0;
 };
