@@ -101,7 +101,7 @@ std::shared_ptr<COImage> AlbumImageBrowserController::photoAt(int index) const {
 void AlbumImageBrowserController::loadView() {
     auto* root = new View(kScreenFrame);
     root->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-    m_bars = new AlbumBrowserBars(root);
+    m_bars = std::make_unique<AlbumBrowserBars>(root);
     setView(root);
 }
 

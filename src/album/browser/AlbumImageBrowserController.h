@@ -72,7 +72,7 @@ public:
     // Identifiers of the photos chosen in multi-select.
     QSet<qint32> editPhotoList() const { return *m_editPhotoList; }
     AlbumView* photoContainerView() const { return m_photoContainerView; }
-    AlbumBrowserBars* bars() const { return m_bars; }
+    AlbumBrowserBars* bars() const { return m_bars.get(); }
 
     // Screen steps.
     void loadAlbumInfo();
@@ -171,7 +171,7 @@ private:
     int m_selectedPhotoIndex = 0;
     std::shared_ptr<QSet<qint32>> m_editPhotoList = std::make_shared<QSet<qint32>>();
     QPointer<AlbumView> m_photoContainerView;
-    AlbumBrowserBars* m_bars = nullptr;
+    std::unique_ptr<AlbumBrowserBars> m_bars;
     // The photo a pending question or an open export sheet is about.
     std::shared_ptr<COImage> m_questionPhoto;
     std::shared_ptr<COImage> m_exportPhoto;

@@ -1,5 +1,6 @@
 #include "share/container/PstActivityIndicator.h"
 
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -73,9 +74,11 @@ TEST_F(PstActivityIndicatorTest, ActivityCentresTheSquareAndBlocksTheWholeWindow
 }
 
 TEST_F(PstActivityIndicatorTest, CompletionShowsTheCheckMarkAndGoesByItself) {
-    PstActivityIndicator* display = PstActivityIndicator::currentIndicator();
+    // Read at once: the display goes by itself after its delay, which a slow run could pass
+    // while settling.
+    const QPointer<PstActivityIndicator> display = PstActivityIndicator::currentIndicator();
     display->displayCompleted(QStringLiteral("Done"));
-    testsupport::settle();
+    ASSERT_FALSE(display.isNull());
     ASSERT_NE(display->centerMessageLabel(), nullptr);
     EXPECT_EQ(display->centerMessageLabel()->text(), QStringLiteral("\u2713"));
     EXPECT_EQ(display->centerMessageLabel()->frame(), QRectF(12, 55, 136, 50));
