@@ -6,8 +6,14 @@ namespace benchsupport {
 
 void BenchReporter::ReportRuns(const std::vector<Run>& runs) {
     for (const Run& run : runs) {
-        if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
+        if (run.error_occurred) {
+            continue;
+        }
+        if (run.run_type == Run::RT_Iteration) {
             m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        } else if (run.aggregate_name == "median") {
+            // With repetitions the ratio is taken between medians; the aggregates come last.
+            m_times[run.run_name.str()] = run.GetAdjustedRealTime();
         }
     }
     ConsoleReporter::ReportRuns(runs);

@@ -26,7 +26,8 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override;
 
-    // Real time per iteration in the benchmark's own unit; empty when it failed or did not run.
+    // Real time per iteration in the benchmark's own unit (the median over repetitions when they
+    // are asked for); empty when it failed or did not run.
     [[nodiscard]] std::optional<double> time(const std::string& name) const;
 
     // Says so instead when either benchmark was skipped or filtered out.

@@ -4,6 +4,10 @@
 #include <QVariant>
 
 #include <array>
+#include <cstddef>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "shell/storage/SqlTransaction.h"
@@ -50,34 +54,111 @@ void copyFlag(const QVariantMap& row, const QString& column, auto setter) {
     }
 }
 
+// A photo record's field filled from one column's value (present and not NULL).
+struct PhotoColumn {
+    QLatin1StringView name;
+    void (*set)(AlbumPhotoDO& photo, const QVariant& value);
+};
+
 // The columns a photo record and its row share, from pID through attribute_05.
-void setPhotoKeyAndTextColumns(const QVariantMap& row, AlbumPhotoDO& photo) {
-    copyInteger(row, QStringLiteral("pID"), [&](int v) { photo.setPID(v); });
-    copyInteger(row, QStringLiteral("aID"), [&](int v) { photo.setAID(v); });
-    copyText(row, QStringLiteral("pTitle"), [&](const QString& v) { photo.setPTitle(v); });
-    copyText(row, QStringLiteral("pTag"), [&](const QString& v) { photo.setPTag(v); });
-    copyText(row, QStringLiteral("pDescription"),
-             [&](const QString& v) { photo.setPDescription(v); });
-    copyText(row, QStringLiteral("pCreateDate"),
-             [&](const QString& v) { photo.setPCreateDate(v); });
-    copyText(row, QStringLiteral("pModifyDate"),
-             [&](const QString& v) { photo.setPModifyDate(v); });
-    copyText(row, QStringLiteral("pOriginFilepath"),
-             [&](const QString& v) { photo.setPOriginFilepath(v); });
-    copyText(row, QStringLiteral("pModifyFilepath"),
-             [&](const QString& v) { photo.setPModifyFilepath(v); });
-    copyText(row, QStringLiteral("pStar"), [&](const QString& v) { photo.setPStar(v); });
-    copyText(row, QStringLiteral("attribute_01"),
-             [&](const QString& v) { photo.setAttribute_01(v); });
-    copyText(row, QStringLiteral("attribute_02"),
-             [&](const QString& v) { photo.setAttribute_02(v); });
-    copyText(row, QStringLiteral("attribute_03"),
-             [&](const QString& v) { photo.setAttribute_03(v); });
-    copyText(row, QStringLiteral("attribute_04"),
-             [&](const QString& v) { photo.setAttribute_04(v); });
-    copyText(row, QStringLiteral("attribute_05"),
-             [&](const QString& v) { photo.setAttribute_05(v); });
+const PhotoColumn kPhotoKeyAndTextColumns[] = {
+    {QLatin1StringView("pID"), [](AlbumPhotoDO& p, const QVariant& v) { p.setPID(v.toInt()); }},
+    {QLatin1StringView("aID"), [](AlbumPhotoDO& p, const QVariant& v) { p.setAID(v.toInt()); }},
+    {QLatin1StringView("pTitle"),
+     [](AlbumPhotoDO& p, const QVariant& v) { p.setPTitle(v.toString()); }},
+    {QLatin1StringView("pTag"),
+     [](AlbumPhotoDO& p, const QVariant& v) { p.setPTag(v.toString()); }},
+    {QLatin1StringView("pDescription"),
+     [](AlbumPhotoDO& p, const QVariant& v) { p.setPDescription(v.toString()); }},
+    {QLatin1StringView("pCreateDate"),
+     [](AlbumPhotoDO& p, const QVariant& v) { p.setPCreateDate(v.toString()); }},
+    {QLatin1StringView("pModifyDate"),
+     [](AlbumPhotoDO& p, const QVariant& v) { p.setPModifyDate(v.toString()); }},
+    {QLatin1StringView("pOriginFilepath"),
+     [](AlbumPhotoDO& p, const QVariant& v) { p.setPOriginFilepath(v.toString()); }},
+    {QLatin1StringView("pModifyFilepath"),
+     [](AlbumPhotoDO& p, const QVariant& v) { p.setPModifyFilepath(v.toString()); }},
+    {QLatin1StringView("pStar"),
+     [](AlbumPhotoDO& p, const QVariant& v) { p.setPStar(v.toString()); }},
+    {QLatin1StringView("attribute_01"),
+     [](AlbumPhotoDO& p, const QVariant& v) { p.setAttribute_01(v.toString()); }},
+    {QLatin1StringView("attribute_02"),
+     [](AlbumPhotoDO& p, const QVariant& v) { p.setAttribute_02(v.toString()); }},
+    {QLatin1StringView("attribute_03"),
+     [](AlbumPhotoDO& p, const QVariant& v) { p.setAttribute_03(v.toString()); }},
+    {QLatin1StringView("attribute_04"),
+     [](AlbumPhotoDO& p, const QVariant& v) { p.setAttribute_04(v.toString()); }},
+    {QLatin1StringView("attribute_05"),
+     [](AlbumPhotoDO& p, const QVariant& v) { p.setAttribute_05(v.toString()); }},
+};
+
+// The rest of a whole row; a record's coordinates start as "no location", so a NULL one stays so.
+const PhotoColumn kPhotoStoreColumns[] = {
+    {QLatin1StringView("cid"), [](AlbumPhotoDO& p, const QVariant& v) { p.setCid(v.toInt()); }},
+    {QLatin1StringView("eid"), [](AlbumPhotoDO& p, const QVariant& v) { p.setEid(v.toInt()); }},
+    {QLatin1StringView("isTemp"),
+     [](AlbumPhotoDO& p, const QVariant& v) { p.setIsTemp(v.toLongLong() != 0); }},
+    {QLatin1StringView("platitude"),
+     [](AlbumPhotoDO& p, const QVariant& v) { p.setPlatitude(v.toString()); }},
+    {QLatin1StringView("plongitude"),
+     [](AlbumPhotoDO& p, const QVariant& v) { p.setPlongitude(v.toString()); }},
+};
+
+template <std::size_t N>
+void copyColumns(const QVariantMap& row, const PhotoColumn (&columns)[N], AlbumPhotoDO& photo) {
+    for (const PhotoColumn& column : columns) {
+        if (const std::optional<QVariant> value = columnValue(row, QString(column.name))) {
+            column.set(photo, *value);
+        }
+    }
 }
+
+void setPhotoKeyAndTextColumns(const QVariantMap& row, AlbumPhotoDO& photo) {
+    copyColumns(row, kPhotoKeyAndTextColumns, photo);
+}
+
+std::shared_ptr<AlbumPhotoDO> newPhotoWithoutLocation() {
+    auto photo = std::make_shared<AlbumPhotoDO>();
+    const QString noLocation = AlbumPhotoDO::kNoLocationText;
+    photo->setPlatitude(noLocation);
+    photo->setPlongitude(noLocation);
+    return photo;
+}
+
+// Whole rows read in place: the columns are found once per statement, then every row's record
+// is filled by position, as setPhotoDbDataToObject fills it from a row's map.
+class PhotoRowColumns {
+public:
+    explicit PhotoRowColumns(const SqlRowReader& reader) {
+        for (const PhotoColumn& column : kPhotoKeyAndTextColumns) {
+            add(reader, column);
+        }
+        for (const PhotoColumn& column : kPhotoStoreColumns) {
+            add(reader, column);
+        }
+    }
+
+    std::shared_ptr<AlbumPhotoDO> photo(const SqlRowReader& reader) const {
+        auto photo = newPhotoWithoutLocation();
+        for (const auto& [index, set] : m_columns) {
+            const QVariant value = reader.value(index);
+            if (!value.isNull()) {
+                set(*photo, value);
+            }
+        }
+        return photo;
+    }
+
+private:
+    void add(const SqlRowReader& reader, const PhotoColumn& column) {
+        const int index = reader.columnIndex(column.name);
+        if (index >= 0) {
+            m_columns.emplace_back(index, column.set);
+        }
+    }
+
+    std::vector<std::pair<int, void (*)(AlbumPhotoDO&, const QVariant&)>> m_columns;
+};
 
 std::shared_ptr<AlbumFolderDO> albumFromRow(const QVariantMap& row) {
     auto album = std::make_shared<AlbumFolderDO>();
@@ -143,15 +224,15 @@ QString AlbumDBService::sortColumn(int sortType) {
 AlbumDBService::PhotoList AlbumDBService::photosFromQuery(const QString& sql,
                                                           const QVariantList& arguments) {
     PhotoList photos;
-    const std::optional<SqlRows> rows = executeQueryArguments(sql, arguments);
-    if (!rows) {
-        return photos;
-    }
-    photos.reserve(rows->size());
-    for (const QVariantMap& row : *rows) {
-        if (std::shared_ptr<AlbumPhotoDO> photo = setPhotoDbDataToObject(row)) {
-            photos.append(std::move(photo));
+    std::optional<PhotoRowColumns> columns;
+    const bool read = executeQueryEachRow(sql, arguments, [&](const SqlRowReader& row) {
+        if (!columns) {
+            columns.emplace(row);
         }
+        photos.append(columns->photo(row));
+    });
+    if (!read) {  // a partial list would look complete to the caller
+        return {};
     }
     return photos;
 }
@@ -213,16 +294,9 @@ std::shared_ptr<AlbumPhotoDO> AlbumDBService::setPhotoDbDataToObject(const QVari
     if (row.isEmpty()) {
         return nullptr;
     }
-    auto photo = std::make_shared<AlbumPhotoDO>();
-    setPhotoKeyAndTextColumns(row, *photo);
-    copyInteger(row, QStringLiteral("cid"), [&](int v) { photo->setCid(v); });
-    copyInteger(row, QStringLiteral("eid"), [&](int v) { photo->setEid(v); });
-    copyFlag(row, QStringLiteral("isTemp"), [&](bool v) { photo->setIsTemp(v); });
-    const QString noLocation = AlbumPhotoDO::kNoLocationText;
-    photo->setPlatitude(
-        columnValue(row, QStringLiteral("platitude")).value_or(QVariant(noLocation)).toString());
-    photo->setPlongitude(
-        columnValue(row, QStringLiteral("plongitude")).value_or(QVariant(noLocation)).toString());
+    auto photo = newPhotoWithoutLocation();
+    copyColumns(row, kPhotoKeyAndTextColumns, *photo);
+    copyColumns(row, kPhotoStoreColumns, *photo);
     return photo;
 }
 

@@ -110,6 +110,11 @@ std::optional<SqlRows> BaseMgrService::executeQueryArguments(const QString& sql,
     return m_connection.executeQueryArguments(sql, arguments);
 }
 
+bool BaseMgrService::executeQueryEachRow(const QString& sql, const QVariantList& arguments,
+                                         const std::function<void(const SqlRowReader&)>& eachRow) {
+    return m_connection.executeQueryEachRow(sql, arguments, eachRow);
+}
+
 bool BaseMgrService::beginTransaction() {
     return m_connection.beginTransaction();
 }

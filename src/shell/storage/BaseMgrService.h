@@ -15,6 +15,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -30,6 +31,8 @@ public:
     [[nodiscard]] bool executeNonQueryArguments(const QString& sql, const QVariantList& arguments);
     [[nodiscard]] std::optional<SqlRows> executeQueryArguments(const QString& sql,
                                                                const QVariantList& arguments);
+    [[nodiscard]] bool executeQueryEachRow(const QString& sql, const QVariantList& arguments,
+                                           const std::function<void(const SqlRowReader&)>& eachRow);
     // One argument per "?" character of sql, in order.
     template <typename... Args>
     [[nodiscard]] bool executeNonQuery(const QString& sql, Args&&... args) {

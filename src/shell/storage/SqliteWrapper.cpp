@@ -359,6 +359,43 @@ std::optional<SqlRows> SqliteWrapper::executeQueryArguments(const QString& sql,
     }
 }
 
+bool SqliteWrapper::executeQueryEachRow(const QString& sql, const QVariantList& arguments,
+                                        const std::function<void(const SqlRowReader&)>& eachRow) {
+    StatementGuard statement;
+    if (!prepareSqlInStatament(sql, statement.out())) {
+        return false;
+    }
+    if (!bindArguments(statement.get(), arguments, sql)) {
+        return false;
+    }
+    const SqlRowReader reader(statement.get());
+    for (;;) {
+        switch (hasData(statement.get())) {
+            case Step::Done:
+                return true;
+            case Step::Failed:
+                return false;
+            case Step::Row:
+                eachRow(reader);
+                break;
+        }
+    }
+}
+
+int SqlRowReader::columnIndex(QLatin1StringView name) const {
+    for (int index = sqlite3_column_count(m_statement) - 1; index >= 0; --index) {
+        const char* column = sqlite3_column_name(m_statement, index);
+        if (column && QLatin1StringView(column) == name) {
+            return index;
+        }
+    }
+    return -1;
+}
+
+QVariant SqlRowReader::value(int column) const {
+    return SqliteWrapper::columnDataColumnIndex(m_statement, column);
+}
+
 bool SqliteWrapper::beginTransaction() {
     return executeNonQueryArguments(QStringLiteral("BEGIN EXCLUSIVE TRANSACTION;"), {});
 }

@@ -24,6 +24,7 @@
 #include <QVariantMap>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -32,6 +33,22 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 using SqlRows = QList<QVariantMap>;
+
+// The current row of a running statement, read in place: for callers that turn many rows into
+// records, where building a map per row would cost more than the statement itself. Values read
+// as the maps hold them; a column is found by name once per statement, then read by position.
+class SqlRowReader {
+public:
+    explicit SqlRowReader(sqlite3_stmt* statement) : m_statement(statement) {}
+
+    // The position of the named column, the last of that name as in the maps; -1 when absent.
+    [[nodiscard]] int columnIndex(QLatin1StringView name) const;
+    // The value the row's map holds under that column's name (NULL → QVariant::fromValue(nullptr)).
+    [[nodiscard]] QVariant value(int column) const;
+
+private:
+    sqlite3_stmt* m_statement;
+};
 
 class SqliteWrapper {
 public:
@@ -59,6 +76,11 @@ public:
     // Empty list when nothing matches; std::nullopt when the statement failed.
     [[nodiscard]] std::optional<SqlRows> executeQueryArguments(const QString& sql,
                                                                const QVariantList& arguments);
+
+    // Calls eachRow with every row in turn, the reader valid only during the call; false when
+    // the statement failed, possibly after some rows were read.
+    [[nodiscard]] bool executeQueryEachRow(const QString& sql, const QVariantList& arguments,
+                                           const std::function<void(const SqlRowReader&)>& eachRow);
 
     // One argument per "?" character of sql, in order; surplus arguments are ignored.
     template <typename... Args>
@@ -128,6 +150,7 @@ private:
     // (SQLITE_DONE when every row was read).
     int firstColumnTexts(const char* sql, QStringList& texts);
     static QVariant columnDataColumnIndex(sqlite3_stmt* statement, int column);
+    friend class SqlRowReader;
 
     int m_busyRetryTimeout = 1;
     QString m_filePath;

@@ -143,6 +143,42 @@ TEST_F(SqliteWrapperTest, StepErrorInTheMiddleFailsTheWholeQuery) {
     EXPECT_EQ(log.lines(), QStringList{QStringLiteral("SQLite Step Failed: integer overflow")});
 }
 
+TEST_F(SqliteWrapperTest, RowsReadInPlaceHoldWhatTheMapsHold) {
+    ASSERT_TRUE(db.executeNonQuery(QStringLiteral("insert into t values (?), (?), (?), (?)"), 7,
+                                   QStringLiteral("text"), nullObject(), 2.5));
+    // Two columns named "v": the later one is the map's, and the reader finds that one too.
+    const QString sql = QStringLiteral("select v, v * 2 as v, rowid as r from t where rowid >= ?");
+    const auto rows = db.executeQuery(sql, 1);
+    ASSERT_TRUE(rows.has_value());
+    SqlRows read;
+    int calls = 0;
+    ASSERT_TRUE(db.executeQueryEachRow(sql, {1}, [&](const SqlRowReader& row) {
+        ++calls;
+        EXPECT_EQ(row.columnIndex(QLatin1StringView("absent")), -1);
+        QVariantMap map;
+        for (const char* name : {"v", "r"}) {
+            const int index = row.columnIndex(QLatin1StringView(name));
+            EXPECT_GE(index, 0) << name;
+            map.insert(QString::fromLatin1(name), row.value(index));
+        }
+        EXPECT_EQ(row.columnIndex(QLatin1StringView("v")), 1);
+        read.append(map);
+    }));
+    EXPECT_EQ(calls, 4);
+    EXPECT_EQ(read, *rows);
+    EXPECT_EQ(read.at(2).value(QStringLiteral("v")).typeId(), QMetaType::Nullptr);
+
+    LogCapture log;
+    ASSERT_TRUE(db.executeNonQuery(QStringLiteral("insert into t values (?)"),
+                                   std::numeric_limits<long>::min()));
+    calls = 0;
+    // The overflow comes on the last row, after the others were handed out.
+    EXPECT_FALSE(db.executeQueryEachRow(QStringLiteral("select abs(v) from t order by rowid"), {},
+                                        [&](const SqlRowReader&) { ++calls; }));
+    EXPECT_EQ(calls, 4);
+    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("SQLite Step Failed: integer overflow")});
+}
+
 TEST_F(SqliteWrapperTest, TooFewArgumentsRunNothing) {
     LogCapture log;
     const QString insert = QStringLiteral("insert into t values (?), (?)");
