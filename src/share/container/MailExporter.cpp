@@ -1,27 +1,12 @@
 #include "share/container/MailExporter.h"
 
-#include <QBuffer>
-#include <QImageWriter>
-
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "share/container/PstActivityIndicator.h"
+#include "shell/image/ImageFiles.h"
 
 using platform::localizedString;
 using platform::MailComposeResult;
-
-namespace {
-
-QByteArray jpegOf(const QImage& image) {
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpg");
-    writer.setQuality(MailExporter::kJpegQuality);
-    return writer.write(image) ? data : QByteArray();
-}
-
-}  // namespace
 
 QImage MailExporter::icon() {
     return iconNamed(QStringLiteral("icon_mail"));
@@ -36,7 +21,7 @@ void MailExporter::beginWithView(platform::View* view) {
     if (m_composer || !checkRootViewController()) {
         return;
     }
-    const QByteArray jpeg = jpegOf(image());
+    const QByteArray jpeg = encodeJpeg(image(), kJpegQuality / 100.0F);
     if (jpeg.isEmpty()) {
         platform::log(QStringLiteral("Error: the picture could not be encoded for mail"));
         PstActivityIndicator::currentIndicator()->displayCompleted(
