@@ -54,54 +54,59 @@ void copyFlag(const QVariantMap& row, const QString& column, auto setter) {
     }
 }
 
-// A photo record's field filled from one column's value (present and not NULL).
+// A photo record's field filled from one column's value (present and not NULL): a text field
+// takes the value as text, a number field as an int, a flag as "not zero".
 struct PhotoColumn {
+    using TextSetter = void (AlbumPhotoDO::*)(QString);
+    using NumberSetter = void (AlbumPhotoDO::*)(qint32);
+    using FlagSetter = void (AlbumPhotoDO::*)(bool);
+
+    constexpr PhotoColumn(const char* column, TextSetter setter) : name(column), text(setter) {}
+    constexpr PhotoColumn(const char* column, NumberSetter setter) : name(column), number(setter) {}
+    constexpr PhotoColumn(const char* column, FlagSetter setter) : name(column), flag(setter) {}
+
+    void set(AlbumPhotoDO& photo, const QVariant& value) const {
+        if (text) {
+            (photo.*text)(value.toString());
+        } else if (number) {
+            (photo.*number)(value.toInt());
+        } else {
+            (photo.*flag)(value.toLongLong() != 0);
+        }
+    }
+
     QLatin1StringView name;
-    void (*set)(AlbumPhotoDO& photo, const QVariant& value);
+    TextSetter text = nullptr;
+    NumberSetter number = nullptr;
+    FlagSetter flag = nullptr;
 };
 
 // The columns a photo record and its row share, from pID through attribute_05.
 const PhotoColumn kPhotoKeyAndTextColumns[] = {
-    {QLatin1StringView("pID"), [](AlbumPhotoDO& p, const QVariant& v) { p.setPID(v.toInt()); }},
-    {QLatin1StringView("aID"), [](AlbumPhotoDO& p, const QVariant& v) { p.setAID(v.toInt()); }},
-    {QLatin1StringView("pTitle"),
-     [](AlbumPhotoDO& p, const QVariant& v) { p.setPTitle(v.toString()); }},
-    {QLatin1StringView("pTag"),
-     [](AlbumPhotoDO& p, const QVariant& v) { p.setPTag(v.toString()); }},
-    {QLatin1StringView("pDescription"),
-     [](AlbumPhotoDO& p, const QVariant& v) { p.setPDescription(v.toString()); }},
-    {QLatin1StringView("pCreateDate"),
-     [](AlbumPhotoDO& p, const QVariant& v) { p.setPCreateDate(v.toString()); }},
-    {QLatin1StringView("pModifyDate"),
-     [](AlbumPhotoDO& p, const QVariant& v) { p.setPModifyDate(v.toString()); }},
-    {QLatin1StringView("pOriginFilepath"),
-     [](AlbumPhotoDO& p, const QVariant& v) { p.setPOriginFilepath(v.toString()); }},
-    {QLatin1StringView("pModifyFilepath"),
-     [](AlbumPhotoDO& p, const QVariant& v) { p.setPModifyFilepath(v.toString()); }},
-    {QLatin1StringView("pStar"),
-     [](AlbumPhotoDO& p, const QVariant& v) { p.setPStar(v.toString()); }},
-    {QLatin1StringView("attribute_01"),
-     [](AlbumPhotoDO& p, const QVariant& v) { p.setAttribute_01(v.toString()); }},
-    {QLatin1StringView("attribute_02"),
-     [](AlbumPhotoDO& p, const QVariant& v) { p.setAttribute_02(v.toString()); }},
-    {QLatin1StringView("attribute_03"),
-     [](AlbumPhotoDO& p, const QVariant& v) { p.setAttribute_03(v.toString()); }},
-    {QLatin1StringView("attribute_04"),
-     [](AlbumPhotoDO& p, const QVariant& v) { p.setAttribute_04(v.toString()); }},
-    {QLatin1StringView("attribute_05"),
-     [](AlbumPhotoDO& p, const QVariant& v) { p.setAttribute_05(v.toString()); }},
+    {"pID", &AlbumPhotoDO::setPID},
+    {"aID", &AlbumPhotoDO::setAID},
+    {"pTitle", &AlbumPhotoDO::setPTitle},
+    {"pTag", &AlbumPhotoDO::setPTag},
+    {"pDescription", &AlbumPhotoDO::setPDescription},
+    {"pCreateDate", &AlbumPhotoDO::setPCreateDate},
+    {"pModifyDate", &AlbumPhotoDO::setPModifyDate},
+    {"pOriginFilepath", &AlbumPhotoDO::setPOriginFilepath},
+    {"pModifyFilepath", &AlbumPhotoDO::setPModifyFilepath},
+    {"pStar", &AlbumPhotoDO::setPStar},
+    {"attribute_01", &AlbumPhotoDO::setAttribute_01},
+    {"attribute_02", &AlbumPhotoDO::setAttribute_02},
+    {"attribute_03", &AlbumPhotoDO::setAttribute_03},
+    {"attribute_04", &AlbumPhotoDO::setAttribute_04},
+    {"attribute_05", &AlbumPhotoDO::setAttribute_05},
 };
 
 // The rest of a whole row; a record's coordinates start as "no location", so a NULL one stays so.
 const PhotoColumn kPhotoStoreColumns[] = {
-    {QLatin1StringView("cid"), [](AlbumPhotoDO& p, const QVariant& v) { p.setCid(v.toInt()); }},
-    {QLatin1StringView("eid"), [](AlbumPhotoDO& p, const QVariant& v) { p.setEid(v.toInt()); }},
-    {QLatin1StringView("isTemp"),
-     [](AlbumPhotoDO& p, const QVariant& v) { p.setIsTemp(v.toLongLong() != 0); }},
-    {QLatin1StringView("platitude"),
-     [](AlbumPhotoDO& p, const QVariant& v) { p.setPlatitude(v.toString()); }},
-    {QLatin1StringView("plongitude"),
-     [](AlbumPhotoDO& p, const QVariant& v) { p.setPlongitude(v.toString()); }},
+    {"cid", &AlbumPhotoDO::setCid},
+    {"eid", &AlbumPhotoDO::setEid},
+    {"isTemp", &AlbumPhotoDO::setIsTemp},
+    {"platitude", &AlbumPhotoDO::setPlatitude},
+    {"plongitude", &AlbumPhotoDO::setPlongitude},
 };
 
 template <std::size_t N>
@@ -118,15 +123,17 @@ void setPhotoKeyAndTextColumns(const QVariantMap& row, AlbumPhotoDO& photo) {
 }
 
 std::shared_ptr<AlbumPhotoDO> newPhotoWithoutLocation() {
+    // One shared text for every record rather than a new one each.
+    static const QString noLocation = AlbumPhotoDO::kNoLocationText;
     auto photo = std::make_shared<AlbumPhotoDO>();
-    const QString noLocation = AlbumPhotoDO::kNoLocationText;
     photo->setPlatitude(noLocation);
     photo->setPlongitude(noLocation);
     return photo;
 }
 
 // Whole rows read in place: the columns are found once per statement, then every row's record
-// is filled by position, as setPhotoDbDataToObject fills it from a row's map.
+// is filled by position, as setPhotoDbDataToObject fills it from a row's map. Texts are read
+// straight from the row (no QVariant), and a text equal to the column's previous one is shared.
 class PhotoRowColumns {
 public:
     explicit PhotoRowColumns(const SqlRowReader& reader) {
@@ -140,10 +147,13 @@ public:
 
     std::shared_ptr<AlbumPhotoDO> photo(const SqlRowReader& reader) const {
         auto photo = newPhotoWithoutLocation();
-        for (const auto& [index, set] : m_columns) {
-            const QVariant value = reader.value(index);
-            if (!value.isNull()) {
-                set(*photo, value);
+        for (const auto& [index, column] : m_columns) {
+            if (column->text) {
+                if (std::optional<QString> text = reader.text(index)) {
+                    ((*photo).*(column->text))(std::move(*text));
+                }
+            } else if (const QVariant value = reader.value(index); !value.isNull()) {
+                column->set(*photo, value);
             }
         }
         return photo;
@@ -153,11 +163,11 @@ private:
     void add(const SqlRowReader& reader, const PhotoColumn& column) {
         const int index = reader.columnIndex(column.name);
         if (index >= 0) {
-            m_columns.emplace_back(index, column.set);
+            m_columns.emplace_back(index, &column);
         }
     }
 
-    std::vector<std::pair<int, void (*)(AlbumPhotoDO&, const QVariant&)>> m_columns;
+    std::vector<std::pair<int, const PhotoColumn*>> m_columns;
 };
 
 std::shared_ptr<AlbumFolderDO> albumFromRow(const QVariantMap& row) {

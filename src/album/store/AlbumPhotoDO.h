@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 class AlbumPhotoDO {
 public:
@@ -27,35 +28,35 @@ public:
     qint32 aID() const { return m_aID; }
     void setAID(qint32 aID) { m_aID = aID; }
     QString pTitle() const { return m_pTitle; }
-    void setPTitle(const QString& pTitle) { m_pTitle = pTitle; }
+    void setPTitle(QString pTitle) { m_pTitle = std::move(pTitle); }
     QString pTag() const { return m_pTag; }
-    void setPTag(const QString& pTag) { m_pTag = pTag; }
+    void setPTag(QString pTag) { m_pTag = std::move(pTag); }
     QString pDescription() const { return m_pDescription; }
-    void setPDescription(const QString& pDescription) { m_pDescription = pDescription; }
+    void setPDescription(QString pDescription) { m_pDescription = std::move(pDescription); }
     QString pCreateDate() const { return m_pCreateDate; }
-    void setPCreateDate(const QString& pCreateDate) { m_pCreateDate = pCreateDate; }
+    void setPCreateDate(QString pCreateDate) { m_pCreateDate = std::move(pCreateDate); }
     QString pModifyDate() const { return m_pModifyDate; }
-    void setPModifyDate(const QString& pModifyDate) { m_pModifyDate = pModifyDate; }
+    void setPModifyDate(QString pModifyDate) { m_pModifyDate = std::move(pModifyDate); }
     QString pOriginFilepath() const { return m_pOriginFilepath; }
-    void setPOriginFilepath(const QString& path) { m_pOriginFilepath = path; }
+    void setPOriginFilepath(QString path) { m_pOriginFilepath = std::move(path); }
     QString pModifyFilepath() const { return m_pModifyFilepath; }
-    void setPModifyFilepath(const QString& path) { m_pModifyFilepath = path; }
+    void setPModifyFilepath(QString path) { m_pModifyFilepath = std::move(path); }
     QString pStar() const { return m_pStar; }
-    void setPStar(const QString& pStar) { m_pStar = pStar; }
+    void setPStar(QString pStar) { m_pStar = std::move(pStar); }
     QString attribute_01() const { return m_attribute_01; }
-    void setAttribute_01(const QString& value) { m_attribute_01 = value; }
+    void setAttribute_01(QString value) { m_attribute_01 = std::move(value); }
     QString attribute_02() const { return m_attribute_02; }
-    void setAttribute_02(const QString& value) { m_attribute_02 = value; }
+    void setAttribute_02(QString value) { m_attribute_02 = std::move(value); }
     QString attribute_03() const { return m_attribute_03; }
-    void setAttribute_03(const QString& value) { m_attribute_03 = value; }
+    void setAttribute_03(QString value) { m_attribute_03 = std::move(value); }
     QString attribute_04() const { return m_attribute_04; }
-    void setAttribute_04(const QString& value) { m_attribute_04 = value; }
+    void setAttribute_04(QString value) { m_attribute_04 = std::move(value); }
     QString attribute_05() const { return m_attribute_05; }
-    void setAttribute_05(const QString& value) { m_attribute_05 = value; }
+    void setAttribute_05(QString value) { m_attribute_05 = std::move(value); }
     QString plongitude() const { return m_plongitude; }
-    void setPlongitude(const QString& plongitude) { m_plongitude = plongitude; }
+    void setPlongitude(QString plongitude) { m_plongitude = std::move(plongitude); }
     QString platitude() const { return m_platitude; }
-    void setPlatitude(const QString& platitude) { m_platitude = platitude; }
+    void setPlatitude(QString platitude) { m_platitude = std::move(platitude); }
     qint32 eid() const { return m_eid; }
     void setEid(qint32 eid) { m_eid = eid; }
     qint32 cid() const { return m_cid; }

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <limits>
 #include <map>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -394,6 +395,28 @@ int SqlRowReader::columnIndex(QLatin1StringView name) const {
 
 QVariant SqlRowReader::value(int column) const {
     return SqliteWrapper::columnDataColumnIndex(m_statement, column);
+}
+
+std::optional<QString> SqlRowReader::text(int column) const {
+    switch (sqlite3_column_type(m_statement, column)) {
+        case SQLITE_NULL:
+            return std::nullopt;
+        case SQLITE_TEXT:
+            break;
+        default:
+            return value(column).toString();
+    }
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    const auto size = static_cast<std::size_t>(sqlite3_column_bytes(m_statement, column));
+    if (m_lastTexts.size() <= static_cast<std::size_t>(column)) {
+        m_lastTexts.resize(static_cast<std::size_t>(column) + 1);
+    }
+    LastText& last = m_lastTexts[static_cast<std::size_t>(column)];
+    if (last.text.isNull() || std::string_view(bytes, size) != last.bytes) {
+        last.bytes.assign(bytes, size);
+        last.text = QString::fromUtf8(bytes, static_cast<qsizetype>(size));
+    }
+    return last.text;
 }
 
 bool SqliteWrapper::beginTransaction() {

@@ -26,8 +26,10 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -45,9 +47,18 @@ public:
     [[nodiscard]] int columnIndex(QLatin1StringView name) const;
     // The value the row's map holds under that column's name (NULL → QVariant::fromValue(nullptr)).
     [[nodiscard]] QVariant value(int column) const;
+    // That value as text (value(column).toString()); nothing for NULL. A TEXT value equal to the
+    // column's text in the previous row shares that row's string instead of decoding a new one.
+    [[nodiscard]] std::optional<QString> text(int column) const;
 
 private:
+    struct LastText {
+        std::string bytes;  // as stored
+        QString text;
+    };
+
     sqlite3_stmt* m_statement;
+    mutable std::vector<LastText> m_lastTexts;  // by column
 };
 
 class SqliteWrapper {

@@ -179,6 +179,40 @@ TEST_F(SqliteWrapperTest, RowsReadInPlaceHoldWhatTheMapsHold) {
     EXPECT_EQ(log.lines(), QStringList{QStringLiteral("SQLite Step Failed: integer overflow")});
 }
 
+TEST_F(SqliteWrapperTest, RowReaderTextsMatchTheMapsValues) {
+    // Repeats, a change back to an earlier text, texts that differ only at the end, an empty
+    // text after a non-empty one, non-ASCII, and the other storage classes read as text.
+    const QVariantList values{QStringLiteral("0"),
+                              QStringLiteral("0"),
+                              QStringLiteral("2026-01-01 10:00"),
+                              QStringLiteral("2026-01-01 10:01"),
+                              QStringLiteral("2026-01-01 10:01"),
+                              QStringLiteral(""),
+                              QStringLiteral("Ünïcödé ✓"),
+                              QStringLiteral("0"),
+                              nullObject(),
+                              42,
+                              1.5,
+                              QByteArray("bytes"),
+                              QStringLiteral("0")};
+    for (const QVariant& value : values) {
+        ASSERT_TRUE(db.executeNonQuery(QStringLiteral("insert into t values (?)"), value));
+    }
+    QList<std::optional<QString>> texts;
+    ASSERT_TRUE(
+        db.executeQueryEachRow(QStringLiteral("select v from t order by rowid"), {},
+                               [&](const SqlRowReader& row) { texts.append(row.text(0)); }));
+    ASSERT_EQ(texts.size(), values.size());
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (values.at(i).isNull()) {
+            EXPECT_FALSE(texts.at(i).has_value()) << i;
+        } else {
+            ASSERT_TRUE(texts.at(i).has_value()) << i;
+            EXPECT_EQ(*texts.at(i), values.at(i).toString()) << i;
+        }
+    }
+}
+
 TEST_F(SqliteWrapperTest, TooFewArgumentsRunNothing) {
     LogCapture log;
     const QString insert = QStringLiteral("insert into t values (?), (?)");
