@@ -3,7 +3,9 @@
 // photos in each sort order (album browser, under 5 ms) and a keyword search in one album (under
 // 20 ms). RawSqliteReference runs the same statements as the full load straight through the
 // SQLite C API on its own connection, reading every column once, so the ratio printed at the end
-// shows what building records costs on top of SQLite itself. ImportTwelveMegapixelPhoto files a
+// shows what building records costs on top of SQLite itself (target: at most 1.5). Nine
+// repetitions run interleaved unless the command line sets repetitions, and the ratio is taken
+// between medians. ImportTwelveMegapixelPhoto files a
 // generated 4000 x 3000 JPEG into an album end to end: row, photo folder and its three renditions
 // (under 400 ms); the photo is deleted again outside the timing, so the library keeps its size.
 //
@@ -196,12 +198,14 @@ int main(int argc, char** argv) {
                             ? QString()
                             : QStringLiteral("could not fill the album store");
              },
-         .ratio = benchsupport::BenchReporter::RatioLine{
-             .ours = "AlbumStore/LoadAllAlbumsWithPhotos",
-             .oursLabel = "LoadAllAlbumsWithPhotos",
-             .targetMs = 50,
-             .reference = "AlbumStore/RawSqliteReference",
-             .referenceLabel = "raw SQLite",
-             .decimals = 2,
-         }});
+         .ratio =
+             benchsupport::BenchReporter::RatioLine{
+                 .ours = "AlbumStore/LoadAllAlbumsWithPhotos",
+                 .oursLabel = "LoadAllAlbumsWithPhotos",
+                 .targetMs = 50,
+                 .reference = "AlbumStore/RawSqliteReference",
+                 .referenceLabel = "raw SQLite",
+                 .decimals = 2,
+             },
+         .interleavedRepetitions = 9});
 }

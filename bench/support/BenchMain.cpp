@@ -3,8 +3,12 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "shell/storage/SqliteWrapper.h"
 
@@ -40,7 +44,20 @@ int runBenchmarks(int argc, char** argv, const BenchSetup& setup) {
             return 1;
         }
     }
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string repetitions =
+        "--benchmark_repetitions=" + std::to_string(setup.interleavedRepetitions);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    const bool repetitionsGiven = std::any_of(arguments.begin(), arguments.end(), [](char* a) {
+        return std::string_view(a).starts_with("--benchmark_repetitions");
+    });
+    if (setup.interleavedRepetitions > 0 && !repetitionsGiven) {
+        arguments.push_back(repetitions.data());
+        arguments.push_back(interleave.data());
+    }
+    arguments.push_back(nullptr);
+    int argumentCount = static_cast<int>(arguments.size()) - 1;
+    benchmark::Initialize(&argumentCount, arguments.data());
     if (setup.ratio || !setup.moreRatios.empty()) {
         BenchReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -24,6 +24,10 @@ struct BenchSetup {
     std::optional<BenchReporter::RatioLine> ratio{};
     // Further lines printed after it, for programs that measure several paths.
     std::vector<BenchReporter::RatioLine> moreRatios{};
+    // When above zero and the command line sets no repetitions: that many repetitions, run in
+    // random interleaved order, so a change in the machine's load during the run falls on both
+    // sides of a ratio alike (the ratio is then taken between medians).
+    int interleavedRepetitions = 0;
 };
 
 // Runs the registered benchmarks with argc/argv's flags; closes the shared database connection
