@@ -1,12 +1,15 @@
 // The twelve symmetry modes of getSymmetryImage (declared in MaskEffects.h).
 #include "factory/effects/MaskEffects.h"
 
+#include "factory/effects/EffectImages.h"
+#include "factory/effects/MaskLayers.h"
 #include "platform/core/Log.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
 #include <array>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -162,21 +165,29 @@ QImage getSymmetryImage(const QImage& image, int mode) {
         platform::log(QStringLiteral("getSymmetryImage: unknown mode %1").arg(mode));
         return {};
     }
-    QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
+    QImage canvas = newEffectImage(size, QImage::Format_ARGB32_Premultiplied);
+    if (canvas.isNull()) {
+        return {};
+    }
     const qreal x = image.width() / 2.0;
     const qreal y = image.height() / 2.0;
     const QRectF photo(-x, -y, 2 * x, 2 * y);
-    QPainter painter(&canvas);
-    painter.translate(size.width() / 2.0, size.height() / 2.0);
-    painter.drawImage(photo, image);
-    for (const Step& step : modeTable()[std::size_t(mode)]) {
-        painter.save();
-        painter.setClipPath(regionPath(step.region, x, y));
-        applyTurn(painter, step.turn);
+    const Steps& steps = modeTable()[std::size_t(mode)];
+    uchar* const bits = canvas.bits();
+    // Each band paints its own rows: the clip of a region meets the band's clip.
+    paintInBands(canvas, 3, [&](QPainter& painter, int first, int end) {
+        std::memset(bits + qsizetype(first) * canvas.bytesPerLine(), 0,
+                    std::size_t(end - first) * std::size_t(canvas.bytesPerLine()));
+        painter.translate(size.width() / 2.0, size.height() / 2.0);
         painter.drawImage(photo, image);
-        painter.restore();
-    }
-    painter.end();
+        for (const Step& step : steps) {
+            painter.save();
+            // A path of the band's own: a painter caches its outline in the path's shared data.
+            painter.setClipPath(regionPath(step.region, x, y), Qt::IntersectClip);
+            applyTurn(painter, step.turn);
+            painter.drawImage(photo, image);
+            painter.restore();
+        }
+    });
     return canvas;
 }

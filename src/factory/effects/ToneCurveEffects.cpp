@@ -65,6 +65,14 @@ const ChannelTable& lowered() {
 
 }  // namespace
 
+const ChannelTable& vintageRaisedTable() {
+    return raised();
+}
+
+const ChannelTable& vintageLoweredTable() {
+    return lowered();
+}
+
 void vintageRedImage(unsigned char* buffer, int width, int height) {
     applyChannelTablesToBuffer(buffer, width, height, raised(), lowered(), lowered());
 }
