@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace {
 
@@ -90,7 +91,89 @@ int toByte(double v) {
     return std::clamp(int(v * 255.0 + 0.5), 0, 255);
 }
 
+// x / 255 rounded as the painter rounds it.
+inline int divideBy255(int x) {
+    return (x + (x >> 8) + 0x80) >> 8;
+}
+
+// ceil(2^32 / d): for numerators below 2^24 and d <= 255, (n * r) >> 32 is exactly n / d (the
+// error term stays below 1 / 256 while a fraction is at most 1 - 1 / 255 from the next step).
+struct Reciprocals {
+    std::array<std::uint64_t, 256> of{};
+    constexpr Reciprocals() {
+        for (std::uint64_t d = 1; d < 256; ++d) {
+            of[d] = ((std::uint64_t(1) << 32) + d - 1) / d;
+        }
+    }
+};
+constexpr Reciprocals kReciprocals;
+
+inline int divide(int numerator, int divisor) {
+    if (numerator < (1 << 24)) {
+        return int((std::uint64_t(numerator) * kReciprocals.of[std::size_t(divisor)]) >> 32);
+    }
+    return numerator / divisor;
+}
+
+inline int burnChannel(int dst, int src, int da, int sa) {
+    const int srcDa = src * da;
+    const int dstSa = dst * sa;
+    const int saDa = sa * da;
+    const int rest = src * (255 - da) + dst * (255 - sa);
+    if (srcDa + dstSa < saDa) {
+        return divideBy255(rest);
+    }
+    if (src == 0) {
+        return divideBy255(dstSa + rest);
+    }
+    return divideBy255(divide(sa * (srcDa + dstSa - saDa), src) + rest);
+}
+
+inline QRgb burnPixel(QRgb backdrop, QRgb source) {
+    const int da = qAlpha(backdrop);
+    const int sa = qAlpha(source);
+    const int alpha = 255 - divideBy255((255 - sa) * (255 - da));
+    return qRgba(burnChannel(qRed(backdrop), qRed(source), da, sa),
+                 burnChannel(qGreen(backdrop), qGreen(source), da, sa),
+                 burnChannel(qBlue(backdrop), qBlue(source), da, sa), alpha);
+}
+
+// The burned channel of two opaque pixels, indexed [source][backdrop]: photos and masks are
+// opaque nearly everywhere, and one look-up is far cheaper than the division.
+const std::array<std::uint8_t, 256 * 256>& opaqueBurnTable() {
+    static const auto table = [] {
+        std::array<std::uint8_t, 256 * 256> t{};
+        for (int src = 0; src < 256; ++src) {
+            for (int dst = 0; dst < 256; ++dst) {
+                t[std::size_t(src * 256 + dst)] = std::uint8_t(burnChannel(dst, src, 255, 255));
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
 }  // namespace
+
+QRgb colorBurnPixel(QRgb backdrop, QRgb source) {
+    return burnPixel(backdrop, source);
+}
+
+void colorBurnRow(QRgb* backdrop, const QRgb* source, int count) {
+    const std::uint8_t* const opaque = opaqueBurnTable().data();
+    for (int i = 0; i < count; ++i) {
+        const QRgb d = backdrop[i];
+        const QRgb s = source[i];
+        if ((d & s) >= 0xff000000u) {
+            const auto burn = [&](int shift) {
+                return QRgb(opaque[((s >> shift) & 0xff) * 256 + ((d >> shift) & 0xff)]) << shift;
+            };
+            backdrop[i] = 0xff000000u | burn(16) | burn(8) | burn(0);
+        } else {
+            backdrop[i] = burnPixel(d, s);
+        }
+    }
+}
 
 std::optional<QPainter::CompositionMode> painterCompositionMode(BlendMode mode) {
     switch (mode) {

@@ -14,6 +14,13 @@
 
 #include <optional>
 
+// Colour burn of one premultiplied source pixel onto one premultiplied backdrop pixel, with the
+// painter's own integer rounding (the bytes CompositionMode_ColorBurn gives at full coverage).
+[[nodiscard]] QRgb colorBurnPixel(QRgb backdrop, QRgb source);
+
+// The same over a row: backdrop[i] = colorBurnPixel(backdrop[i], source[i]).
+void colorBurnRow(QRgb* backdrop, const QRgb* source, int count);
+
 enum class BlendMode { Normal, ColorBurn, SourceAtop, Hue, Saturation, Color, Luminosity };
 
 // The painter composition that draws `mode`; nullopt for the four non-separable modes.

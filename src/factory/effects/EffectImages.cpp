@@ -23,12 +23,13 @@ struct Block {
 
 class BlockPool {
 public:
-    // A block of at least `bytes`; one kept here when one fits without wasting a quarter.
+    // A block of at least `bytes`; one kept here when it is not a quarter larger than a fresh one.
     Block take(std::size_t bytes) {
+        const std::size_t capacity = (bytes + kHugePage - 1) / kHugePage * kHugePage;
         {
             const QMutexLocker lock(&m_mutex);
             for (auto it = m_free.begin(); it != m_free.end(); ++it) {
-                if (it->capacity >= bytes && it->capacity - bytes <= bytes / 4) {
+                if (it->capacity >= bytes && it->capacity <= capacity + bytes / 4) {
                     const Block block = *it;
                     m_free.erase(it);
                     m_bytes -= block.capacity;
@@ -36,7 +37,6 @@ public:
                 }
             }
         }
-        const std::size_t capacity = (bytes + kHugePage - 1) / kHugePage * kHugePage;
         void* data = std::aligned_alloc(kHugePage, capacity);
         if (data == nullptr) {
             return {};

@@ -1,5 +1,6 @@
 #include "factory/effects/MaskEffects.h"
 
+#include "factory/effects/BlendModes.h"
 #include "factory/effects/EffectImages.h"
 #include "factory/effects/MaskLayers.h"
 #include "factory/effects/PixelEffects.h"
@@ -124,9 +125,10 @@ void copyRows(const QImage& from, int first, QImage& to) {
 }
 
 void fillRows(QImage& band, quint32 word) {
+    const int width = band.width();
     for (int y = 0; y < band.height(); ++y) {
         auto* row = reinterpret_cast<quint32*>(band.scanLine(y));
-        std::fill(row, row + band.width(), word);
+        std::fill(row, row + width, word);
     }
 }
 
@@ -196,6 +198,14 @@ QImage burnLayer(const QImage& mask, QSize size, const QRectF& target, int quart
     });
 }
 
+// Burns the layer's rows from `first` on into the band's rows, as colour burn draws them.
+void burnRows(QImage& band, const QImage& layer, int first) {
+    for (int y = 0; y < band.height(); ++y) {
+        colorBurnRow(reinterpret_cast<QRgb*>(band.scanLine(y)),
+                     reinterpret_cast<const QRgb*>(layer.constScanLine(first + y)), band.width());
+    }
+}
+
 // A new canvas: each band's rows made by `fillBand` (from the photo), then the burn layer burned
 // in with colour burn.
 template <typename FillBand>
@@ -205,10 +215,10 @@ QImage burnedCanvas(QSize size, const QImage& layer, const FillBand& fillBand) {
         return {};
     }
     uchar* const bits = canvas.bits();
-    forEachRowBand(size.height(), size.width(), 3, [&](int first, int end) {
+    forEachRowBand(size.height(), size.width(), 2, [&](int first, int end) {
         QImage band = rowsOf(bits, canvas, first, end);
         fillBand(band, first);
-        drawOver(band, constRowsOf(layer, first, end), QPainter::CompositionMode_ColorBurn);
+        burnRows(band, layer, first);
     });
     return canvas;
 }
@@ -299,7 +309,7 @@ QImage getVintage(const QImage& image, int variant, const QImage& mask) {
             const QImage rows = constRowsOf(photo, first, end);
             QImage canvas = rows.convertToFormat(QImage::Format_Grayscale8)
                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            drawOver(canvas, constRowsOf(layer, first, end), QPainter::CompositionMode_ColorBurn);
+            burnRows(canvas, layer, first);
             greyInto(canvas, bits + qsizetype(first) * grey.bytesPerLine(), grey.bytesPerLine());
         });
         return grey;
@@ -314,10 +324,11 @@ QImage getVintage(const QImage& image, int variant, const QImage& mask) {
         const ChannelTable& green = variant == 3 ? raised : lowered;
         const ChannelTable& blue = variant == 4 ? raised : lowered;
         return burnedCanvas(size, layer, [&](QImage& band, int first) {
+            const int width = band.width();
             for (int y = 0; y < band.height(); ++y) {
                 const auto* in = reinterpret_cast<const quint32*>(photo.constScanLine(first + y));
                 auto* out = reinterpret_cast<quint32*>(band.scanLine(y));
-                for (int x = 0; x < band.width(); ++x) {
+                for (int x = 0; x < width; ++x) {
                     const quint32 p = in[x];
                     out[x] = (p & 0xff000000u) | (quint32(red[(p >> 16) & 0xff]) << 16) |
                              (quint32(green[(p >> 8) & 0xff]) << 8) | quint32(blue[p & 0xff]);
@@ -346,7 +357,7 @@ QImage getVignette(const QImage& image, int variant, const QImage& mask) {
     }
     uchar* const bits = canvas.bits();
     const bool black = variant <= 5;
-    forEachRowBand(size.height(), size.width(), 4, [&](int first, int end) {
+    forEachRowBand(size.height(), size.width(), 3, [&](int first, int end) {
         QImage band = rowsOf(bits, canvas, first, end);
         QImage content = scratchBand(0, size.width(), end - first);
         // Black vignettes: the photo through the mask onto black. White ones: white through the

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 // Below this much work (pixels x cost per pixel) the bands run one after another.
-inline constexpr std::int64_t kParallelWork = 2'000'000;
+inline constexpr std::int64_t kParallelWork = 4'000'000;
 inline constexpr int kBandPixels = 64 * 1024;
 inline constexpr int kMaxBandRows = 64;
 
@@ -23,7 +23,8 @@ inline constexpr int kMaxBandRows = 64;
     return std::clamp(kBandPixels / std::max(width, 1), 1, kMaxBandRows);
 }
 
-// `costPerPixel` weighs the work: 1 for a copy or one composition, more for heavier work.
+// `costPerPixel` weighs the work: 1 for a copy or a table look-up per channel, 2 for colour burn,
+// 3 for a few painter compositions, 8 for Qt's colour-managed grey conversion.
 template <typename Band>
 void forEachRowBand(int rows, int width, int costPerPixel, const Band& band) {
     if (rows <= 0 || width <= 0) {

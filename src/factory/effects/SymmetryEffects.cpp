@@ -175,7 +175,7 @@ QImage getSymmetryImage(const QImage& image, int mode) {
     const Steps& steps = modeTable()[std::size_t(mode)];
     uchar* const bits = canvas.bits();
     // Each band paints its own rows: the clip of a region meets the band's clip.
-    paintInBands(canvas, 3, [&](QPainter& painter, int first, int end) {
+    paintInBands(canvas, 2, [&](QPainter& painter, int first, int end) {
         std::memset(bits + qsizetype(first) * canvas.bytesPerLine(), 0,
                     std::size_t(end - first) * std::size_t(canvas.bytesPerLine()));
         painter.translate(size.width() / 2.0, size.height() / 2.0);

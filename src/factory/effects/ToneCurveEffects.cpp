@@ -114,10 +114,11 @@ namespace {
 
 // Rows [first, first + band's height) of `source` through the three tables into `band`.
 void curveRows(const QImage& source, int first, const CurveTables& tables, QImage& band) {
+    const int width = band.width();
     for (int y = 0; y < band.height(); ++y) {
         const auto* in = reinterpret_cast<const quint32*>(source.constScanLine(first + y));
         auto* out = reinterpret_cast<quint32*>(band.scanLine(y));
-        for (int x = 0; x < band.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             const quint32 p = in[x];
             out[x] = (p & 0xff000000u) | (quint32(tables.red[(p >> 16) & 0xff]) << 16) |
                      (quint32(tables.green[(p >> 8) & 0xff]) << 8) | quint32(tables.blue[p & 0xff]);

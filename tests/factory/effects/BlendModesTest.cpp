@@ -109,3 +109,41 @@ TEST(BlendModesTest, MismatchedImagesAreRefusedUntouched) {
     EXPECT_FALSE(blendImage(wrongFormat, onePixel(0), BlendMode::ColorBurn));
     EXPECT_EQ(destination.pixel(0, 0), qRgb(1, 2, 3));
 }
+
+// Every backdrop channel against every source channel, at full, partial and no alpha on either
+// side: the burn the mask effects compute must give the painter's bytes.
+TEST(BlendModesTest, ColorBurnPixelGivesThePaintersBytes) {
+    for (const int backdropAlpha : {255, 200, 128, 1, 0}) {
+        for (const int sourceAlpha : {255, 254, 130, 7, 0}) {
+            QImage backdrop(256, 256, QImage::Format_ARGB32_Premultiplied);
+            QImage source(256, 256, QImage::Format_ARGB32_Premultiplied);
+            for (int y = 0; y < 256; ++y) {
+                for (int x = 0; x < 256; ++x) {
+                    const int d = x * backdropAlpha / 255;
+                    const int s = y * sourceAlpha / 255;
+                    backdrop.setPixel(
+                        x, y, qRgba(d, 255 * backdropAlpha / 255 - d / 2, d / 3, backdropAlpha));
+                    source.setPixel(x, y, qRgba(s, s / 2, sourceAlpha - s, sourceAlpha));
+                }
+            }
+            QImage painted = backdrop;
+            {
+                QPainter painter(&painted);
+                painter.setCompositionMode(QPainter::CompositionMode_ColorBurn);
+                painter.drawImage(0, 0, source);
+            }
+            int wrong = 0;
+            for (int y = 0; y < 256; ++y) {
+                for (int x = 0; x < 256; ++x) {
+                    const QRgb ours = colorBurnPixel(backdrop.pixel(x, y), source.pixel(x, y));
+                    if (ours != painted.pixel(x, y) && ++wrong <= 3) {
+                        ADD_FAILURE() << "alphas " << backdropAlpha << "/" << sourceAlpha << " at "
+                                      << x << "," << y << ": " << std::hex << ours << " against "
+                                      << painted.pixel(x, y);
+                    }
+                }
+            }
+            EXPECT_EQ(wrong, 0) << "alphas " << backdropAlpha << "/" << sourceAlpha;
+        }
+    }
+}
