@@ -65,6 +65,43 @@ void greyInto(const QImage& argb, uchar* grey, qsizetype greyStride) {
     }
 }
 
+// What Qt's grey conversion gives for each opaque grey pixel (v, v, v): 256 pixels converted once.
+const std::array<uchar, 256>& greyOfGrey() {
+    static const auto table = [] {
+        QImage ramp(256, 1, QImage::Format_ARGB32_Premultiplied);
+        for (int v = 0; v < 256; ++v) {
+            ramp.setPixel(v, 0, qRgb(v, v, v));
+        }
+        const QImage converted = ramp.convertToFormat(QImage::Format_Grayscale8);
+        std::array<uchar, 256> values{};
+        std::memcpy(values.data(), converted.constScanLine(0), values.size());
+        return values;
+    }();
+    return table;
+}
+
+// greyInto for rows of opaque grey pixels, through the table; a row holding any other pixel goes
+// through the conversion itself.
+void greyOfGreyInto(const QImage& argb, uchar* grey, qsizetype greyStride) {
+    const std::array<uchar, 256>& table = greyOfGrey();
+    const int width = argb.width();
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        uchar* out = grey + y * greyStride;
+        bool allGrey = true;
+        for (int x = 0; x < width; ++x) {
+            const QRgb p = in[x];
+            const QRgb blue = p & 0xffu;
+            allGrey &= p == (0xff000000u | blue * 0x010101u);
+            out[x] = table[blue];
+        }
+        if (!allGrey) {
+            const QImage row(argb.constScanLine(y), width, 1, argb.bytesPerLine(), argb.format());
+            greyInto(row, out, greyStride);
+        }
+    }
+}
+
 constexpr int kGreyCost = 8;  // the colour-managed grey conversion against one composition
 
 QImage toGrey(const QImage& argb) {
@@ -303,14 +340,15 @@ QImage getVintage(const QImage& image, int variant, const QImage& mask) {
             return {};
         }
         uchar* const bits = grey.bits();
-        forEachRowBand(size.height(), size.width(), 2 * kGreyCost, [&](int first, int end) {
+        forEachRowBand(size.height(), size.width(), kGreyCost + 2, [&](int first, int end) {
             // Converted from a named image: a temporary one could be converted in place, in
             // memory that is the photo's.
             const QImage rows = constRowsOf(photo, first, end);
             QImage canvas = rows.convertToFormat(QImage::Format_Grayscale8)
                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
             burnRows(canvas, layer, first);
-            greyInto(canvas, bits + qsizetype(first) * grey.bytesPerLine(), grey.bytesPerLine());
+            greyOfGreyInto(canvas, bits + qsizetype(first) * grey.bytesPerLine(),
+                           grey.bytesPerLine());
         });
         return grey;
     }
