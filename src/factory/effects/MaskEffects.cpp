@@ -448,32 +448,70 @@ QImage getOldTVImage(const QImage& image, const QImage& mask) {
     return grey;
 }
 
+// The 16 offset copies of "Blur" at 10 % source-atop, drawn by one painter. The band-wise form
+// below gives the same bytes except for a single-pixel photo, which the painter fills as a colour.
+void drawBlurCopies(QPainter& painter, const QImage& image, QSize size) {
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    centre(painter, size);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+    painter.setOpacity(0.1);
+    const float unit = float(image.width()) * 16.0f / 640.0f;
+    const float outer = unit / 2.0f;
+    const float step = unit / 4.0f;
+    const QRectF photo = photoRect(image);
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            painter.drawImage(photo.translated(-outer + j * step, outer - i * step), image);
+        }
+    }
+}
+
 QImage getBlurImage(const QImage& image) {
     if (refused("getBlurImage", image)) {
         return {};
     }
     const QSize size = workSizeOf(image);
+    if (image.size() == QSize(1, 1)) {
+        QImage canvas = canvasWithPhoto(image, size, Qt::transparent);
+        QPainter painter(&canvas);
+        drawBlurCopies(painter, image, size);
+        return canvas;
+    }
     const QImage photo = photoOnTransparent(image, size);
     QImage canvas = newEffectImage(size, QImage::Format_ARGB32_Premultiplied);
-    if (canvas.isNull()) {
+    QImage copy = newEffectImage(size, QImage::Format_ARGB32_Premultiplied);
+    if (canvas.isNull() || copy.isNull()) {
         return {};
     }
+    // Each copy is laid at 10 % source-atop. The painter draws it (smoothly, at its fractional
+    // offset) into a layer of untouched pixels, and the layer is laid on the canvas here with the
+    // painter's rounding: its own source-atop at a constant alpha runs one pixel at a time.
+    constexpr QRgb kUntouched = 0x00ffffffu;  // alpha 0 with colour: no drawing yields it
+    // Opacity 0.1 as the painter applies it: int(0.1 x 256) = 25, at full coverage (25 x 255) >> 8.
+    constexpr int kTenPercent = (25 * 255) >> 8;
     const float unit = float(image.width()) * 16.0f / 640.0f;
     const float outer = unit / 2.0f;
     const float step = unit / 4.0f;
     const QRectF photoArea = photoRect(image);
-    uchar* const bits = canvas.bits();
-    paintInBands(canvas, 16, [&](QPainter& painter, int first, int end) {
-        QImage band = rowsOf(bits, canvas, first, end);
+    uchar* const canvasBits = canvas.bits();
+    uchar* const copyBits = copy.bits();
+    paintInBands(copy, 16, [&](QPainter& painter, int first, int end) {
+        QImage band = rowsOf(canvasBits, canvas, first, end);
         copyRows(photo, first, band);
+        QImage layer = rowsOf(copyBits, copy, first, end);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         centre(painter, size);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-        painter.setOpacity(0.1);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
         for (int i = 0; i < 4; ++i) {
             for (int j = 0; j < 4; ++j) {
+                fillRows(layer, kUntouched);
                 // The row offset counts upwards in the picture, so it is subtracted on screen.
                 painter.drawImage(photoArea.translated(-outer + j * step, outer - i * step), image);
+                for (int y = 0; y < band.height(); ++y) {
+                    sourceAtopRow(reinterpret_cast<QRgb*>(band.scanLine(y)),
+                                  reinterpret_cast<const QRgb*>(layer.constScanLine(y)),
+                                  size.width(), kTenPercent, kUntouched);
+                }
             }
         }
     });

@@ -25,12 +25,13 @@ inline constexpr int kMaxBandRows = 64;
 
 // `costPerPixel` weighs the work: 1 for a copy or a table look-up per channel, 2 for colour burn,
 // 3 for a few painter compositions, 8 for Qt's colour-managed grey conversion.
+// `rowsPerBand` overrides the band height (0: bandRows(width)).
 template <typename Band>
-void forEachRowBand(int rows, int width, int costPerPixel, const Band& band) {
+void forEachRowBand(int rows, int width, int costPerPixel, const Band& band, int rowsPerBand = 0) {
     if (rows <= 0 || width <= 0) {
         return;
     }
-    const int step = bandRows(width);
+    const int step = rowsPerBand > 0 ? rowsPerBand : bandRows(width);
     const int bands = (rows + step - 1) / step;
     const auto run = [&](int index) {
         const int first = index * step;
