@@ -183,6 +183,9 @@ QImage onBlackWithOverlay(QSize size, const QImage& overlay, const FillBand& fil
 
 }  // namespace
 
+// The curves alone: one table look-up per channel.
+constexpr int kCurvesCost = 1;
+
 QImage filter(const QImage& image, int variant, const QImage& overlay) {
     const CurveTables* tables = curveSet(variant);
     if (tables == nullptr) {
@@ -199,7 +202,7 @@ QImage filter(const QImage& image, int variant, const QImage& overlay) {
             return {};
         }
         uchar* const bits = curved.bits();
-        forEachRowBand(size.height(), size.width(), 1, [&](int first, int end) {
+        forEachRowBand(size.height(), size.width(), kCurvesCost, [&](int first, int end) {
             QImage band = rowsOf(bits, curved, first, end);
             curveRows(source, first, *tables, band);
         });
