@@ -175,11 +175,25 @@ QImage getSymmetryImage(const QImage& image, int mode) {
     const Steps& steps = modeTable()[std::size_t(mode)];
     uchar* const bits = canvas.bits();
     // Each band paints its own rows: the clip of a region meets the band's clip.
+    // A premultiplied or opaque photo of the canvas's own size, drawn into a transparent canvas,
+    // leaves its own words there: its rows are copied instead.
+    const bool covers = image.devicePixelRatio() == 1 && image.size() == size &&
+                        (image.format() == QImage::Format_RGB32 ||
+                         image.format() == QImage::Format_ARGB32_Premultiplied);
     paintInBands(canvas, 2, [&](QPainter& painter, int first, int end) {
-        std::memset(bits + qsizetype(first) * canvas.bytesPerLine(), 0,
-                    std::size_t(end - first) * std::size_t(canvas.bytesPerLine()));
+        const auto rowBytes = std::size_t(size.width()) * 4;
+        for (int row = first; row < end; ++row) {
+            uchar* target = bits + qsizetype(row) * canvas.bytesPerLine();
+            if (covers) {
+                std::memcpy(target, image.constScanLine(row), rowBytes);
+            } else {
+                std::memset(target, 0, rowBytes);
+            }
+        }
         painter.translate(size.width() / 2.0, size.height() / 2.0);
-        painter.drawImage(photo, image);
+        if (!covers) {
+            painter.drawImage(photo, image);
+        }
         for (const Step& step : steps) {
             painter.save();
             // A path of the band's own: a painter caches its outline in the path's shared data.
