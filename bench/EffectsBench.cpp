@@ -2,7 +2,9 @@
 // rendition's size) and on a 4000 x 3000 one, against ImageMagick's convert doing comparable
 // operations on the same files.
 //
-// Target: every effect under 20 ms at 1201 x 901, and faster than its ImageMagick counterpart.
+// Targets: every effect at most 10 ms at 1201 x 901 (median over repetitions when asked for), no
+// effect slower at 4000 x 3000 than 8 x its own 1201 x 901 time, and faster than its ImageMagick
+// counterpart.
 // convert runs as a process, so its time includes start-up and reading the file; a run that only
 // reads the file ("read only") is timed too, and the ratios are taken against convert's time net
 // of that run. At the end a table of all effect times and a table of ratios are printed.
@@ -32,6 +34,9 @@ struct Picture {
     QString path;       // the PPM file both sides read
     QImage image;       // the same file, decoded once
 };
+
+constexpr double kTargetMs = 10.0;
+constexpr double kMaxRatio = 8.0;
 
 std::vector<Picture> g_pictures;
 QString g_convert;
@@ -94,19 +99,40 @@ std::string convertKey(const Counterpart& counterpart, const Picture& picture) {
 class TableReporter : public benchsupport::BenchReporter {
 public:
     void printTables(const QStringList& names) const {
+        const Picture& small = g_pictures.front();
+        const Picture& large = g_pictures.back();
         std::printf("\n%-20s", "effect (ms)");
         for (const Picture& picture : g_pictures) {
             std::printf(" %12s", picture.label.c_str());
         }
-        std::printf("  under 20 ms at %s\n", g_pictures.front().label.c_str());
+        std::printf(" %8s  %-5s  %-5s\n", "ratio", "10 ms", "8x");
+        int slow = 0;
+        int steep = 0;
         for (const QString& name : names) {
             std::printf("%-20s", name.toUtf8().constData());
             for (const Picture& picture : g_pictures) {
+                std::printf("  ");
                 printTime(time(effectKey(name, picture)));
             }
-            const double small = time(effectKey(name, g_pictures.front()));
-            std::printf("  %s\n", small < 0 ? "-" : small < 20.0 ? "yes" : "NO");
+            const double smallMs = time(effectKey(name, small));
+            const double largeMs = time(effectKey(name, large));
+            const bool both = smallMs > 0 && largeMs > 0;
+            if (both) {
+                std::printf(" %8.1f", largeMs / smallMs);
+            } else {
+                std::printf(" %8s", "-");
+            }
+            const char* fast = smallMs < 0 ? "-" : smallMs <= kTargetMs ? "yes" : "NO";
+            const char* scales = !both ? "-" : largeMs <= kMaxRatio * smallMs ? "yes" : "NO";
+            slow += *fast == 'N';
+            steep += *scales == 'N';
+            std::printf("  %-5s  %-5s\n", fast, scales);
         }
+        std::printf(
+            "ratio = %s time / %s time; targets: at most %.0f ms at %s, ratio at most %.0f\n",
+            large.label.c_str(), small.label.c_str(), kTargetMs, small.label.c_str(), kMaxRatio);
+        std::printf("%d effects over %.0f ms, %d over a ratio of %.0f\n", slow, kTargetMs, steep,
+                    kMaxRatio);
         std::printf("\n%-14s %-22s %-9s %10s %10s %10s %8s\n", "effect", "convert", "size",
                     "ours ms", "convert ms", "net ms", "ratio");
         for (const Picture& picture : g_pictures) {

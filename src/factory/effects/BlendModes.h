@@ -14,6 +14,18 @@
 
 #include <optional>
 
+// Colour burn of one premultiplied source pixel onto one premultiplied backdrop pixel, with the
+// painter's own integer rounding (the bytes CompositionMode_ColorBurn gives at full coverage).
+[[nodiscard]] QRgb colorBurnPixel(QRgb backdrop, QRgb source);
+
+// The same over a row: backdrop[i] = colorBurnPixel(backdrop[i], source[i]).
+void colorBurnRow(QRgb* backdrop, const QRgb* source, int count);
+
+// Source-atop at a constant alpha (0..255, as the painter turns an opacity into one) over a row:
+// backdrop[i] takes source[i] laid on it; a source pixel equal to `skip` (not a premultiplied
+// colour, e.g. 0x00ffffff) leaves its backdrop pixel alone. The painter's own rounding.
+void sourceAtopRow(QRgb* backdrop, const QRgb* source, int count, int constantAlpha, QRgb skip);
+
 enum class BlendMode { Normal, ColorBurn, SourceAtop, Hue, Saturation, Color, Luminosity };
 
 // The painter composition that draws `mode`; nullopt for the four non-separable modes.

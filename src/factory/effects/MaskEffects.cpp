@@ -1,16 +1,19 @@
 #include "factory/effects/MaskEffects.h"
 
+#include "factory/effects/BlendModes.h"
+#include "factory/effects/EffectImages.h"
+#include "factory/effects/MaskLayers.h"
 #include "factory/effects/PixelEffects.h"
 #include "factory/effects/PixelTables.h"
+#include "factory/effects/RowBands.h"
 #include "platform/core/Log.h"
-#include "shell/image/ImageData.h"
 
 #include <QPainter>
-#include <opencv2/core/utility.hpp>
 
+#include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -51,25 +54,65 @@ QImage canvasWithPhoto(const QImage& image, QSize size, Qt::GlobalColor backgrou
     return canvas;
 }
 
-// Qt's own grey conversion, run on bands of rows at once. Each pixel's grey depends on that pixel
-// alone, so the bands give the same bytes as one whole-picture conversion. The bands are read as
-// plain sRGB, as a freshly drawn canvas is.
+// Qt's own grey conversion of `argb` (some rows of a picture) into the grey rows from `grey` on.
+// Each pixel's grey depends on that pixel alone, so bands give the bytes one whole-picture
+// conversion gives. The rows are read as plain sRGB, as a freshly drawn canvas is.
+void greyInto(const QImage& argb, uchar* grey, qsizetype greyStride) {
+    const QImage converted = argb.convertToFormat(QImage::Format_Grayscale8);
+    for (int y = 0; y < converted.height(); ++y) {
+        std::memcpy(grey + y * greyStride, converted.constScanLine(y),
+                    static_cast<size_t>(converted.width()));
+    }
+}
+
+// What Qt's grey conversion gives for each opaque grey pixel (v, v, v): 256 pixels converted once.
+const std::array<uchar, 256>& greyOfGrey() {
+    static const auto table = [] {
+        QImage ramp(256, 1, QImage::Format_ARGB32_Premultiplied);
+        for (int v = 0; v < 256; ++v) {
+            ramp.setPixel(v, 0, qRgb(v, v, v));
+        }
+        const QImage converted = ramp.convertToFormat(QImage::Format_Grayscale8);
+        std::array<uchar, 256> values{};
+        std::memcpy(values.data(), converted.constScanLine(0), values.size());
+        return values;
+    }();
+    return table;
+}
+
+// greyInto for rows of opaque grey pixels, through the table; a row holding any other pixel goes
+// through the conversion itself.
+void greyOfGreyInto(const QImage& argb, uchar* grey, qsizetype greyStride) {
+    const std::array<uchar, 256>& table = greyOfGrey();
+    const int width = argb.width();
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        uchar* out = grey + y * greyStride;
+        bool allGrey = true;
+        for (int x = 0; x < width; ++x) {
+            const QRgb p = in[x];
+            const QRgb blue = p & 0xffu;
+            allGrey &= p == (0xff000000u | blue * 0x010101u);
+            out[x] = table[blue];
+        }
+        if (!allGrey) {
+            const QImage row(argb.constScanLine(y), width, 1, argb.bytesPerLine(), argb.format());
+            greyInto(row, out, greyStride);
+        }
+    }
+}
+
+constexpr int kGreyCost = 8;  // the colour-managed grey conversion against one composition
+
 QImage toGrey(const QImage& argb) {
-    QImage grey(argb.size(), QImage::Format_Grayscale8);
+    QImage grey = newEffectImage(argb.size(), QImage::Format_Grayscale8);
     if (grey.isNull()) {
         return {};
     }
-    uchar* const target = grey.bits();
-    const auto targetStride = static_cast<size_t>(grey.bytesPerLine());
-    const auto rowBytes = static_cast<size_t>(argb.width());
-    cv::parallel_for_(cv::Range(0, argb.height()), [&](const cv::Range& rows) {
-        const QImage band(argb.constScanLine(rows.start), argb.width(), rows.size(),
-                          argb.bytesPerLine(), argb.format());
-        const QImage bandGrey = band.convertToFormat(QImage::Format_Grayscale8);
-        for (int y = 0; y < bandGrey.height(); ++y) {
-            std::memcpy(target + static_cast<size_t>(rows.start + y) * targetStride,
-                        bandGrey.constScanLine(y), rowBytes);
-        }
+    uchar* const bits = grey.bits();
+    forEachRowBand(argb.height(), argb.width(), kGreyCost, [&](int first, int end) {
+        greyInto(constRowsOf(argb, first, end), bits + qsizetype(first) * grey.bytesPerLine(),
+                 grey.bytesPerLine());
     });
     return grey;
 }
@@ -84,42 +127,137 @@ QImage photoOnBlack(const QImage& image, QSize size) {
     return canvasWithPhoto(image, size, Qt::black);
 }
 
+// The photo drawn centred into a transparent canvas, read only. A premultiplied or opaque photo of
+// the canvas's own size is already what that drawing gives, so it is read in place.
+QImage photoOnTransparent(const QImage& image, QSize size) {
+    if (image.devicePixelRatio() == 1 && image.size() == size) {
+        if (image.format() == QImage::Format_RGB32) {
+            return premultipliedWorkImage(image);
+        }
+        if (image.format() == QImage::Format_ARGB32_Premultiplied) {
+            return image;
+        }
+    }
+    return canvasWithPhoto(image, size, Qt::transparent);
+}
+
 // What a grey canvas holds after the photo is drawn into it: black underneath, one grey channel.
 QImage greyCanvasWithPhoto(const QImage& image, QSize size) {
     return toGrey(photoOnBlack(image, size));
 }
 
-// Lays `content` (a canvas-sized layer) onto `canvas` through the mask placed at `maskRect` of the
-// centred frame: the mask's lightness is the coverage, and nothing passes outside its rectangle.
-void drawThroughMask(QImage& canvas, QImage content, const QImage& mask, const QRectF& maskRect) {
-    QImage coverage = mask.convertToFormat(QImage::Format_Grayscale8);
-    coverage.reinterpretAsFormat(QImage::Format_Alpha8);
-    {
-        QPainter painter(&content);
-        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        // Everything outside the mask's rectangle is held back as well.
-        QImage held = transparentCanvas(content.size());
-        {
-            QPainter placer(&held);
-            placer.setRenderHint(QPainter::SmoothPixmapTransform);
-            centre(placer, content.size());
-            placer.drawImage(maskRect, coverage);
-        }
-        painter.drawImage(0, 0, held);
-    }
-    QPainter painter(&canvas);
-    painter.drawImage(0, 0, content);
+// A scratch picture of one band for the calling thread, kept between calls.
+QImage scratchBand(int which, int width, int rows) {
+    thread_local std::array<std::vector<quint32>, 2> memory;
+    std::vector<quint32>& words = memory[std::size_t(which)];
+    words.resize(std::size_t(width) * std::size_t(rows));
+    return QImage(reinterpret_cast<uchar*>(words.data()), width, rows, width * 4,
+                  QImage::Format_ARGB32_Premultiplied);
 }
 
-// Burns the mask into the canvas with colour burn, stretched over `target` of the centred frame
-// after turning the frame by `quarterTurns` x 90 degrees counter-clockwise.
-void burnMask(QImage& canvas, const QImage& mask, const QRectF& target, int quarterTurns = 0) {
-    QPainter painter(&canvas);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    centre(painter, canvas.size());
-    painter.rotate(-90.0 * quarterTurns);  // Qt's y points down: negative turns counter-clockwise
-    painter.setCompositionMode(QPainter::CompositionMode_ColorBurn);
-    painter.drawImage(target, mask);
+void copyRows(const QImage& from, int first, QImage& to) {
+    for (int y = 0; y < to.height(); ++y) {
+        std::memcpy(to.scanLine(y), from.constScanLine(first + y), std::size_t(to.width()) * 4);
+    }
+}
+
+void fillRows(QImage& band, quint32 word) {
+    const int width = band.width();
+    for (int y = 0; y < band.height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(band.scanLine(y));
+        std::fill(row, row + width, word);
+    }
+}
+
+void drawOver(QImage& band, const QImage& layer, QPainter::CompositionMode mode) {
+    QPainter painter(&band);
+    painter.setCompositionMode(mode);
+    painter.drawImage(0, 0, layer);
+}
+
+// The clip coverage of `mask` placed at `maskRect` of the centred frame of a `size` canvas: the
+// mask's lightness as alpha, nothing outside its rectangle. Kept as Alpha8; drawn, it acts as the
+// premultiplied canvas it was painted into (alpha only).
+QImage coverageLayer(const QImage& mask, QSize size, const QRectF& maskRect) {
+    const QString key = QStringLiteral("coverage/%1/%2x%3/%4,%5,%6,%7")
+                            .arg(keyOf(mask))
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(maskRect.x())
+                            .arg(maskRect.y())
+                            .arg(maskRect.width())
+                            .arg(maskRect.height());
+    return keptMaskLayer(key, [&] {
+        QImage coverage = mask.convertToFormat(QImage::Format_Grayscale8);
+        coverage.reinterpretAsFormat(QImage::Format_Alpha8);
+        QImage held = transparentCanvas(size);
+        paintInBands(held, 8, [&](QPainter& placer, int, int) {
+            placer.setRenderHint(QPainter::SmoothPixmapTransform);
+            centre(placer, size);
+            placer.drawImage(maskRect, coverage);
+        });
+        return held.convertToFormat(QImage::Format_Alpha8);
+    });
+}
+
+// Lays `content` (rows of a canvas-sized layer, in a scratch band) onto `canvas`'s band through
+// the coverage band: the mask's lightness lets it through, nothing passes outside its rectangle.
+void drawThroughCoverage(QImage& canvasBand, QImage& contentBand, const QImage& coverageBand) {
+    drawOver(contentBand, coverageBand, QPainter::CompositionMode_DestinationIn);
+    drawOver(canvasBand, contentBand, QPainter::CompositionMode_SourceOver);
+}
+
+// The mask stretched over `target` of the centred frame of a `size` canvas after turning the
+// frame by `quarterTurns` x 90 degrees counter-clockwise, as colour burn would lay it: the same
+// smooth drawing into a transparent canvas, whose pixels the burn then takes one for one.
+enum class MaskTone { AsItIs, Grey };
+
+QImage burnLayer(const QImage& mask, QSize size, const QRectF& target, int quarterTurns,
+                 MaskTone tone = MaskTone::AsItIs) {
+    const QString key = QStringLiteral("burn/%1/%2x%3/%4/%5")
+                            .arg(keyOf(mask))
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(quarterTurns)
+                            .arg(tone == MaskTone::Grey ? 'g' : 'c');
+    return keptMaskLayer(key, [&] {
+        // A grey canvas burns in grey: the mask loses its colour first.
+        const QImage source =
+            tone == MaskTone::Grey ? mask.convertToFormat(QImage::Format_Grayscale8) : mask;
+        QImage layer = transparentCanvas(size);
+        paintInBands(layer, 8, [&](QPainter& painter, int, int) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            centre(painter, size);
+            painter.rotate(-90.0 * quarterTurns);  // Qt's y points down: negative turns
+            painter.drawImage(target, source);
+        });
+        return layer;
+    });
+}
+
+// Burns the layer's rows from `first` on into the band's rows, as colour burn draws them.
+void burnRows(QImage& band, const QImage& layer, int first) {
+    for (int y = 0; y < band.height(); ++y) {
+        colorBurnRow(reinterpret_cast<QRgb*>(band.scanLine(y)),
+                     reinterpret_cast<const QRgb*>(layer.constScanLine(first + y)), band.width());
+    }
+}
+
+// A new canvas: each band's rows made by `fillBand` (from the photo), then the burn layer burned
+// in with colour burn.
+template <typename FillBand>
+QImage burnedCanvas(QSize size, const QImage& layer, const FillBand& fillBand) {
+    QImage canvas = newEffectImage(size, QImage::Format_ARGB32_Premultiplied);
+    if (canvas.isNull()) {
+        return {};
+    }
+    uchar* const bits = canvas.bits();
+    forEachRowBand(size.height(), size.width(), 2, [&](int first, int end) {
+        QImage band = rowsOf(bits, canvas, first, end);
+        fillBand(band, first);
+        burnRows(band, layer, first);
+    });
+    return canvas;
 }
 
 QString maskName(const QString& stem, bool small, const char* extension = ".jpg") {
@@ -193,26 +331,51 @@ QImage getVintage(const QImage& image, int variant, const QImage& mask) {
     }
     const QSize size = workSizeOf(image);
     if (variant == 5) {
-        // A grey canvas burns in grey: both the photo and the mask lose their colour first.
-        QImage canvas =
-            greyCanvasWithPhoto(image, size).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        burnMask(canvas, mask.convertToFormat(QImage::Format_Grayscale8), canvasRect(size));
-        return toGrey(canvas);
-    }
-    QImage canvas = canvasWithPhoto(image, size, Qt::transparent);
-    if (variant >= 2 && variant <= 4) {
-        unsigned char* buffer = getImageData(canvas);
-        if (buffer == nullptr) {
+        // A grey canvas burns in grey: the photo is greyed, burned with the grey mask as an RGB
+        // canvas, and greyed again.
+        const QImage photo = photoOnBlack(image, size);
+        const QImage layer = burnLayer(mask, size, canvasRect(size), 0, MaskTone::Grey);
+        QImage grey = newEffectImage(size, QImage::Format_Grayscale8);
+        if (grey.isNull()) {
             return {};
         }
-        static constexpr std::array channelSteps{vintageRedImage, vintageGreenImage,
-                                                 vintageBlueImage};
-        channelSteps[std::size_t(variant - 2)](buffer, size.width(), size.height());
-        canvas = createImageWithData(buffer, size.width(), size.height());
-        std::free(buffer);
+        uchar* const bits = grey.bits();
+        forEachRowBand(size.height(), size.width(), kGreyCost + 2, [&](int first, int end) {
+            // Converted from a named image: a temporary one could be converted in place, in
+            // memory that is the photo's.
+            const QImage rows = constRowsOf(photo, first, end);
+            QImage canvas = rows.convertToFormat(QImage::Format_Grayscale8)
+                                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            burnRows(canvas, layer, first);
+            greyOfGreyInto(canvas, bits + qsizetype(first) * grey.bytesPerLine(),
+                           grey.bytesPerLine());
+        });
+        return grey;
     }
-    burnMask(canvas, mask, canvasRect(size));
-    return canvas;
+    const QImage photo = photoOnTransparent(image, size);
+    const QImage layer = burnLayer(mask, size, canvasRect(size), 0);
+    if (variant >= 2 && variant <= 4) {
+        // The channel step works on the premultiplied A, R, G, B bytes, alpha kept.
+        const ChannelTable& raised = vintageRaisedTable();
+        const ChannelTable& lowered = vintageLoweredTable();
+        const ChannelTable& red = variant == 2 ? raised : lowered;
+        const ChannelTable& green = variant == 3 ? raised : lowered;
+        const ChannelTable& blue = variant == 4 ? raised : lowered;
+        return burnedCanvas(size, layer, [&](QImage& band, int first) {
+            const int width = band.width();
+            for (int y = 0; y < band.height(); ++y) {
+                const auto* in = reinterpret_cast<const quint32*>(photo.constScanLine(first + y));
+                auto* out = reinterpret_cast<quint32*>(band.scanLine(y));
+                for (int x = 0; x < width; ++x) {
+                    const quint32 p = in[x];
+                    out[x] = (p & 0xff000000u) | (quint32(red[(p >> 16) & 0xff]) << 16) |
+                             (quint32(green[(p >> 8) & 0xff]) << 8) | quint32(blue[p & 0xff]);
+                }
+            }
+        });
+    }
+    return burnedCanvas(size, layer,
+                        [&](QImage& band, int first) { copyRows(photo, first, band); });
 }
 
 QImage getVignette(const QImage& image, int variant, const QImage& mask) {
@@ -224,17 +387,28 @@ QImage getVignette(const QImage& image, int variant, const QImage& mask) {
         return {};
     }
     const QSize size = workSizeOf(image);
-    if (variant <= 5) {
-        QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
-        canvas.fill(Qt::black);
-        drawThroughMask(canvas, canvasWithPhoto(image, size, Qt::transparent), mask,
-                        photoRect(image));
-        return canvas;
+    const QImage photo = photoOnTransparent(image, size);
+    const QImage coverage = coverageLayer(mask, size, photoRect(image));
+    QImage canvas = newEffectImage(size, QImage::Format_ARGB32_Premultiplied);
+    if (canvas.isNull()) {
+        return {};
     }
-    QImage canvas = canvasWithPhoto(image, size, Qt::transparent);
-    QImage white(size, QImage::Format_ARGB32_Premultiplied);
-    white.fill(Qt::white);
-    drawThroughMask(canvas, white, mask, photoRect(image));
+    uchar* const bits = canvas.bits();
+    const bool black = variant <= 5;
+    forEachRowBand(size.height(), size.width(), 3, [&](int first, int end) {
+        QImage band = rowsOf(bits, canvas, first, end);
+        QImage content = scratchBand(0, size.width(), end - first);
+        // Black vignettes: the photo through the mask onto black. White ones: white through the
+        // mask onto the photo.
+        if (black) {
+            fillRows(band, 0xff000000u);
+            copyRows(photo, first, content);
+        } else {
+            copyRows(photo, first, band);
+            fillRows(content, 0xffffffffu);
+        }
+        drawThroughCoverage(band, content, constRowsOf(coverage, first, end));
+    });
     return canvas;
 }
 
@@ -243,13 +417,12 @@ QImage getColorsWithMask(const QImage& image, const QImage& mask) {
         return {};
     }
     const QSize size = workSizeOf(image);
-    QImage canvas = canvasWithPhoto(image, size, Qt::transparent);
-    if (size.width() < size.height()) {
-        burnMask(canvas, mask, canvasRect(size.transposed()), 1);
-    } else {
-        burnMask(canvas, mask, canvasRect(size));
-    }
-    return canvas;
+    const QImage photo = photoOnTransparent(image, size);
+    const bool portrait = size.width() < size.height();
+    const QImage layer = portrait ? burnLayer(mask, size, canvasRect(size.transposed()), 1)
+                                  : burnLayer(mask, size, canvasRect(size), 0);
+    return burnedCanvas(size, layer,
+                        [&](QImage& band, int first) { copyRows(photo, first, band); });
 }
 
 QImage getOldTVImage(const QImage& image, const QImage& mask) {
@@ -257,19 +430,27 @@ QImage getOldTVImage(const QImage& image, const QImage& mask) {
         return {};
     }
     const QSize size = workSizeOf(image);
-    QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::black);
-    drawThroughMask(canvas, canvasWithPhoto(image, size, Qt::transparent), mask, canvasRect(size));
-    return toGrey(canvas);
-}
-
-QImage getBlurImage(const QImage& image) {
-    if (refused("getBlurImage", image)) {
+    const QImage photo = photoOnTransparent(image, size);
+    const QImage coverage = coverageLayer(mask, size, canvasRect(size));
+    QImage grey = newEffectImage(size, QImage::Format_Grayscale8);
+    if (grey.isNull()) {
         return {};
     }
-    const QSize size = workSizeOf(image);
-    QImage canvas = canvasWithPhoto(image, size, Qt::transparent);
-    QPainter painter(&canvas);
+    uchar* const bits = grey.bits();
+    forEachRowBand(size.height(), size.width(), kGreyCost + 3, [&](int first, int end) {
+        QImage band = scratchBand(0, size.width(), end - first);
+        QImage content = scratchBand(1, size.width(), end - first);
+        fillRows(band, 0xff000000u);
+        copyRows(photo, first, content);
+        drawThroughCoverage(band, content, constRowsOf(coverage, first, end));
+        greyInto(band, bits + qsizetype(first) * grey.bytesPerLine(), grey.bytesPerLine());
+    });
+    return grey;
+}
+
+// The 16 offset copies of "Blur" at 10 % source-atop, drawn by one painter. The band-wise form
+// below gives the same bytes except for a single-pixel photo, which the painter fills as a colour.
+void drawBlurCopies(QPainter& painter, const QImage& image, QSize size) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     centre(painter, size);
     painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
@@ -280,11 +461,60 @@ QImage getBlurImage(const QImage& image) {
     const QRectF photo = photoRect(image);
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) {
-            // The row offset counts upwards in the picture, so it is subtracted on screen.
             painter.drawImage(photo.translated(-outer + j * step, outer - i * step), image);
         }
     }
-    painter.end();
+}
+
+QImage getBlurImage(const QImage& image) {
+    if (refused("getBlurImage", image)) {
+        return {};
+    }
+    const QSize size = workSizeOf(image);
+    if (image.size() == QSize(1, 1)) {
+        QImage canvas = canvasWithPhoto(image, size, Qt::transparent);
+        QPainter painter(&canvas);
+        drawBlurCopies(painter, image, size);
+        return canvas;
+    }
+    const QImage photo = photoOnTransparent(image, size);
+    QImage canvas = newEffectImage(size, QImage::Format_ARGB32_Premultiplied);
+    QImage copy = newEffectImage(size, QImage::Format_ARGB32_Premultiplied);
+    if (canvas.isNull() || copy.isNull()) {
+        return {};
+    }
+    // Each copy is laid at 10 % source-atop. The painter draws it (smoothly, at its fractional
+    // offset) into a layer of untouched pixels, and the layer is laid on the canvas here with the
+    // painter's rounding: its own source-atop at a constant alpha runs one pixel at a time.
+    constexpr QRgb kUntouched = 0x00ffffffu;  // alpha 0 with colour: no drawing yields it
+    // Opacity 0.1 as the painter applies it: int(0.1 x 256) = 25, at full coverage (25 x 255) >> 8.
+    constexpr int kTenPercent = (25 * 255) >> 8;
+    const float unit = float(image.width()) * 16.0f / 640.0f;
+    const float outer = unit / 2.0f;
+    const float step = unit / 4.0f;
+    const QRectF photoArea = photoRect(image);
+    uchar* const canvasBits = canvas.bits();
+    uchar* const copyBits = copy.bits();
+    paintInBands(copy, 16, [&](QPainter& painter, int first, int end) {
+        QImage band = rowsOf(canvasBits, canvas, first, end);
+        copyRows(photo, first, band);
+        QImage layer = rowsOf(copyBits, copy, first, end);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        centre(painter, size);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (int i = 0; i < 4; ++i) {
+            for (int j = 0; j < 4; ++j) {
+                fillRows(layer, kUntouched);
+                // The row offset counts upwards in the picture, so it is subtracted on screen.
+                painter.drawImage(photoArea.translated(-outer + j * step, outer - i * step), image);
+                for (int y = 0; y < band.height(); ++y) {
+                    sourceAtopRow(reinterpret_cast<QRgb*>(band.scanLine(y)),
+                                  reinterpret_cast<const QRgb*>(layer.constScanLine(y)),
+                                  size.width(), kTenPercent, kUntouched);
+                }
+            }
+        }
+    });
     return canvas;
 }
 

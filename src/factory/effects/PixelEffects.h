@@ -10,12 +10,18 @@
 
 #include <cstdint>
 
+#include "factory/effects/PixelTables.h"
+
 // --- Raw pixel buffers (shell/ImageData.h: bytes A, R, G, B; changed in place) -------------------
 
 // The named channel x 1.2, the other two x 0.9 (single-precision products, truncated, clamped).
 void vintageRedImage(unsigned char* buffer, int width, int height);
 void vintageGreenImage(unsigned char* buffer, int width, int height);
 void vintageBlueImage(unsigned char* buffer, int width, int height);
+
+// Their tables: i x 1.2 and i x 0.9 (single-precision products, truncated, clamped).
+[[nodiscard]] const ChannelTable& vintageRaisedTable();
+[[nodiscard]] const ChannelTable& vintageLoweredTable();
 
 // A new buffer (malloc, the caller frees it) with the sepia matrix applied; A copied. nullptr
 // when `buffer` is null, a side is not positive or memory runs out.

@@ -1,12 +1,15 @@
 // The twelve symmetry modes of getSymmetryImage (declared in MaskEffects.h).
 #include "factory/effects/MaskEffects.h"
 
+#include "factory/effects/EffectImages.h"
+#include "factory/effects/MaskLayers.h"
 #include "platform/core/Log.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
 #include <array>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -162,21 +165,43 @@ QImage getSymmetryImage(const QImage& image, int mode) {
         platform::log(QStringLiteral("getSymmetryImage: unknown mode %1").arg(mode));
         return {};
     }
-    QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
+    QImage canvas = newEffectImage(size, QImage::Format_ARGB32_Premultiplied);
+    if (canvas.isNull()) {
+        return {};
+    }
     const qreal x = image.width() / 2.0;
     const qreal y = image.height() / 2.0;
     const QRectF photo(-x, -y, 2 * x, 2 * y);
-    QPainter painter(&canvas);
-    painter.translate(size.width() / 2.0, size.height() / 2.0);
-    painter.drawImage(photo, image);
-    for (const Step& step : modeTable()[std::size_t(mode)]) {
-        painter.save();
-        painter.setClipPath(regionPath(step.region, x, y));
-        applyTurn(painter, step.turn);
-        painter.drawImage(photo, image);
-        painter.restore();
-    }
-    painter.end();
+    const Steps& steps = modeTable()[std::size_t(mode)];
+    uchar* const bits = canvas.bits();
+    // Each band paints its own rows: the clip of a region meets the band's clip.
+    // A premultiplied or opaque photo of the canvas's own size, drawn into a transparent canvas,
+    // leaves its own words there: its rows are copied instead.
+    const bool covers = image.devicePixelRatio() == 1 && image.size() == size &&
+                        (image.format() == QImage::Format_RGB32 ||
+                         image.format() == QImage::Format_ARGB32_Premultiplied);
+    paintInBands(canvas, 2, [&](QPainter& painter, int first, int end) {
+        const auto rowBytes = std::size_t(size.width()) * 4;
+        for (int row = first; row < end; ++row) {
+            uchar* target = bits + qsizetype(row) * canvas.bytesPerLine();
+            if (covers) {
+                std::memcpy(target, image.constScanLine(row), rowBytes);
+            } else {
+                std::memset(target, 0, rowBytes);
+            }
+        }
+        painter.translate(size.width() / 2.0, size.height() / 2.0);
+        if (!covers) {
+            painter.drawImage(photo, image);
+        }
+        for (const Step& step : steps) {
+            painter.save();
+            // A path of the band's own: a painter caches its outline in the path's shared data.
+            painter.setClipPath(regionPath(step.region, x, y), Qt::IntersectClip);
+            applyTurn(painter, step.turn);
+            painter.drawImage(photo, image);
+            painter.restore();
+        }
+    });
     return canvas;
 }

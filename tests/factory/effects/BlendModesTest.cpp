@@ -109,3 +109,77 @@ TEST(BlendModesTest, MismatchedImagesAreRefusedUntouched) {
     EXPECT_FALSE(blendImage(wrongFormat, onePixel(0), BlendMode::ColorBurn));
     EXPECT_EQ(destination.pixel(0, 0), qRgb(1, 2, 3));
 }
+
+// Every backdrop channel against every source channel, at full, partial and no alpha on either
+// side: the burn the mask effects compute must give the painter's bytes.
+TEST(BlendModesTest, ColorBurnPixelGivesThePaintersBytes) {
+    for (const int backdropAlpha : {255, 200, 128, 1, 0}) {
+        for (const int sourceAlpha : {255, 254, 130, 7, 0}) {
+            QImage backdrop(256, 256, QImage::Format_ARGB32_Premultiplied);
+            QImage source(256, 256, QImage::Format_ARGB32_Premultiplied);
+            for (int y = 0; y < 256; ++y) {
+                for (int x = 0; x < 256; ++x) {
+                    const int d = x * backdropAlpha / 255;
+                    const int s = y * sourceAlpha / 255;
+                    backdrop.setPixel(
+                        x, y, qRgba(d, 255 * backdropAlpha / 255 - d / 2, d / 3, backdropAlpha));
+                    source.setPixel(x, y, qRgba(s, s / 2, sourceAlpha - s, sourceAlpha));
+                }
+            }
+            QImage painted = backdrop;
+            {
+                QPainter painter(&painted);
+                painter.setCompositionMode(QPainter::CompositionMode_ColorBurn);
+                painter.drawImage(0, 0, source);
+            }
+            int wrong = 0;
+            for (int y = 0; y < 256; ++y) {
+                for (int x = 0; x < 256; ++x) {
+                    const QRgb ours = colorBurnPixel(backdrop.pixel(x, y), source.pixel(x, y));
+                    if (ours != painted.pixel(x, y) && ++wrong <= 3) {
+                        ADD_FAILURE() << "alphas " << backdropAlpha << "/" << sourceAlpha << " at "
+                                      << x << "," << y << ": " << std::hex << ours << " against "
+                                      << painted.pixel(x, y);
+                    }
+                }
+            }
+            EXPECT_EQ(wrong, 0) << "alphas " << backdropAlpha << "/" << sourceAlpha;
+        }
+    }
+}
+
+// Source-atop at opacity 0.1 (constant alpha 24 as the painter applies it) over rows of 253
+// pixels, so both the four-pixel steps and the single-pixel tail run; transparent and partly
+// transparent pixels on both sides; a skipped pixel keeps its backdrop.
+TEST(BlendModesTest, SourceAtopRowGivesThePaintersBytes) {
+    QImage backdrop(253, 64, QImage::Format_ARGB32_Premultiplied);
+    QImage source(253, 64, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 253; ++x) {
+            const int da = (y * 4) % 256;
+            const int sa = 255 - (x % 256);
+            backdrop.setPixel(x, y, qRgba(x * da / 255, (255 - x) * da / 255, da / 2, da));
+            source.setPixel(x, y, qRgba(sa, (x * 7 % 256) * sa / 255, y * 4 * sa / 255, sa));
+        }
+    }
+    QImage painted = backdrop;
+    {
+        QPainter painter(&painted);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        painter.setOpacity(0.1);
+        painter.drawImage(0, 0, source);
+    }
+    constexpr QRgb kSkip = 0x00ffffffu;
+    QImage ours = backdrop;
+    for (int y = 0; y < 64; ++y) {
+        sourceAtopRow(reinterpret_cast<QRgb*>(ours.scanLine(y)),
+                      reinterpret_cast<const QRgb*>(source.constScanLine(y)), 253, 24, kSkip);
+    }
+    EXPECT_EQ(ours, painted);
+    const QRgb skipped[] = {kSkip, kSkip, kSkip, kSkip, kSkip};
+    QRgb kept[] = {qRgb(1, 2, 3), qRgba(0, 0, 0, 0), qRgb(9, 8, 7), qRgb(4, 5, 6), qRgb(7, 7, 7)};
+    sourceAtopRow(kept, skipped, 5, 24, kSkip);
+    EXPECT_EQ(kept[0], qRgb(1, 2, 3));
+    EXPECT_EQ(kept[1], qRgba(0, 0, 0, 0));
+    EXPECT_EQ(kept[4], qRgb(7, 7, 7));
+}
