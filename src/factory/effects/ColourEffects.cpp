@@ -1,6 +1,7 @@
 // The colour-mapping effects: fixed tables, colour temperature, hue, auto level and the two
 // colour matrices.
 #include "factory/effects/OpenCvBridge.h"
+#include "factory/effects/ParallelRows.h"
 #include "factory/effects/PixelEffects.h"
 #include "factory/effects/PixelTables.h"
 
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -28,22 +30,26 @@ ChannelTable constantTable(std::uint8_t value) {
 }
 
 // Runs `pixelFunction` over every pixel (0xAARRGGBB, premultiplied) of a copy of the picture,
-// rows split over threads.
+// large pictures in bands of rows over the processors.
 template <typename PixelFunction>
 QImage mapPixels(const QImage& image, PixelFunction pixelFunction) {
     const QImage source = premultipliedWorkImage(image);
     if (source.isNull()) {
         return {};
     }
-    QImage result(source.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage result =
+        newEffectImage(source.width(), source.height(), QImage::Format_ARGB32_Premultiplied);
     if (result.isNull()) {
         return {};
     }
     const int width = source.width();
-    cv::parallel_for_(cv::Range(0, source.height()), [&](const cv::Range& rows) {
-        for (int y = rows.start; y < rows.end; ++y) {
+    uchar* const target = result.bits();
+    const qsizetype stride = result.bytesPerLine();
+    // A few multiplications a pixel: worth about eight bytes of copying each.
+    forEachRowBand(source.height(), std::int64_t{width} * 8, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
             const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-            auto* out = reinterpret_cast<QRgb*>(result.scanLine(y));
+            auto* out = reinterpret_cast<QRgb*>(target + y * stride);
             for (int x = 0; x < width; ++x) {
                 out[x] = pixelFunction(in[x]);
             }
@@ -190,15 +196,26 @@ QImage getAutoLevelImage(const QImage& image) {
     if (source.isNull()) {
         return {};
     }
+    // Counts per band of rows, added up at the end: sums, so the split never shows.
     std::array<std::uint64_t, 256> red{}, green{}, blue{};
-    for (int y = 0; y < source.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-        for (int x = 0; x < source.width(); ++x) {
-            ++red[static_cast<size_t>(qRed(row[x]))];
-            ++green[static_cast<size_t>(qGreen(row[x]))];
-            ++blue[static_cast<size_t>(qBlue(row[x]))];
+    std::mutex merging;
+    forEachRowBand(source.height(), std::int64_t{source.width()} * 2, [&](int first, int end) {
+        std::array<std::uint32_t, 256> r{}, g{}, b{};
+        for (int y = first; y < end; ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+            for (int x = 0; x < source.width(); ++x) {
+                ++r[static_cast<size_t>(qRed(row[x]))];
+                ++g[static_cast<size_t>(qGreen(row[x]))];
+                ++b[static_cast<size_t>(qBlue(row[x]))];
+            }
         }
-    }
+        const std::lock_guard<std::mutex> lock(merging);
+        for (size_t v = 0; v < 256; ++v) {
+            red[v] += r[v];
+            green[v] += g[v];
+            blue[v] += b[v];
+        }
+    });
     const auto cut = static_cast<std::uint64_t>(static_cast<double>(source.width()) *
                                                 static_cast<double>(source.height()) * 0.055);
     return applyChannelTables(source, autoLevelTable(red, cut), autoLevelTable(green, cut),
