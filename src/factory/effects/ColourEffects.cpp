@@ -58,6 +58,45 @@ QImage mapPixels(const QImage& image, PixelFunction pixelFunction) {
     return result;
 }
 
+// Runs `colour(r, g, b, out)` over every pixel of the picture as the OpenCV bridge reads it
+// (premultiplied colour, alpha dropped), writing three bytes R, G, B per pixel of a new opaque
+// RGB888 picture: the bridge's round trip without its two copies.
+template <typename ColourFunction>
+QImage mapToRgb888(const QImage& image, ColourFunction colour) {
+    if (image.isNull()) {
+        return {};
+    }
+    const bool packed = image.format() == QImage::Format_RGB888 && image.devicePixelRatio() == 1;
+    const QImage source = packed ? image : premultipliedAtPointSize(image);
+    if (source.isNull()) {
+        return {};
+    }
+    const int width = source.width();
+    QImage result = newEffectImage(width, source.height(), QImage::Format_RGB888);
+    if (result.isNull()) {
+        return {};
+    }
+    uchar* const target = result.bits();
+    const qsizetype stride = result.bytesPerLine();
+    forEachRowBand(source.height(), std::int64_t{width} * 4, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            uchar* out = target + y * stride;
+            if (packed) {
+                const uchar* in = source.constScanLine(y);
+                for (int x = 0; x < width; ++x) {
+                    colour(in[3 * x], in[3 * x + 1], in[3 * x + 2], out + 3 * x);
+                }
+            } else {
+                const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+                for (int x = 0; x < width; ++x) {
+                    colour(qRed(in[x]), qGreen(in[x]), qBlue(in[x]), out + 3 * x);
+                }
+            }
+        }
+    });
+    return result;
+}
+
 // The sepia matrix of one pixel, from the old values, in double precision.
 struct Rgb {
     std::uint8_t r, g, b;
@@ -149,12 +188,11 @@ QImage getNightVisionImage(const QImage& image) {
 QImage getBurntColors(const QImage& image) {
     static const ChannelTable table =
         makeChannelTable([](int i) { return clampToByte(burnValue(i)); });
-    cv::Mat rgb = CreateIplImageFromUIImage(image);
-    if (rgb.empty()) {
-        return {};
-    }
-    cv::LUT(rgb, cv::Mat(1, 256, CV_8UC1, const_cast<std::uint8_t*>(table.data())), rgb);
-    return UIImageFromIplImage(rgb);
+    return mapToRgb888(image, [](int r, int g, int b, uchar* out) {
+        out[0] = table[static_cast<size_t>(r)];
+        out[1] = table[static_cast<size_t>(g)];
+        out[2] = table[static_cast<size_t>(b)];
+    });
 }
 
 QImage getColorTemperature(const QImage& image, int variant) {
@@ -173,22 +211,57 @@ QImage getHUEImage(const QImage& image, int variant) {
     // Hue bytes as stored: half degrees, and the conversion back wraps values above 180.
     static constexpr std::uint8_t kHue[] = {0, 128, 255, 32, 160, 224, 10, 112, 22};
     const std::uint8_t hue = kHue[variant >= 1 && variant <= 8 ? variant : 0];
-    cv::Mat rgb = CreateIplImageFromUIImage(image);
-    if (rgb.empty()) {
+    if (image.isNull()) {
         return {};
     }
-    cv::Mat hsv;
-    cv::cvtColor(rgb, hsv, cv::COLOR_RGB2HSV);
-    cv::parallel_for_(cv::Range(0, hsv.rows), [&](const cv::Range& rows) {
-        for (int y = rows.start; y < rows.end; ++y) {
-            auto* pixel = hsv.ptr<cv::Vec3b>(y);
-            for (int x = 0; x < hsv.cols; ++x) {
-                pixel[x][0] = hue;
+    const bool packed = image.format() == QImage::Format_RGB888 && image.devicePixelRatio() == 1;
+    const QImage source = packed ? image : premultipliedAtPointSize(image);
+    if (source.isNull()) {
+        return {};
+    }
+    const int width = source.width();
+    QImage result = newEffectImage(width, source.height(), QImage::Format_RGB888);
+    if (result.isNull()) {
+        return {};
+    }
+    uchar* const target = result.bits();
+    const qsizetype stride = result.bytesPerLine();
+    // OpenCV's conversions round the last pixels of a row, past its vector width, on another
+    // path, so they run on whole rows as before, a few at a time: the band stays in cache and
+    // the last conversion writes straight into the result.
+    constexpr int kBand = 16;
+    forEachRowBand(source.height(), std::int64_t{width} * 16, [&](int first, int end) {
+        cv::Mat rgb;
+        cv::Mat hsv;
+        for (int top = first; top < end; top += kBand) {
+            const int rows = std::min(kBand, end - top);
+            if (packed) {
+                rgb = cv::Mat(rows, width, CV_8UC3, const_cast<uchar*>(source.constScanLine(top)),
+                              static_cast<size_t>(source.bytesPerLine()));
+            } else {
+                rgb.create(rows, width, CV_8UC3);
+                for (int y = 0; y < rows; ++y) {
+                    const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(top + y));
+                    uchar* out = rgb.ptr<uchar>(y);
+                    for (int x = 0; x < width; ++x) {
+                        out[3 * x] = static_cast<uchar>(qRed(in[x]));
+                        out[3 * x + 1] = static_cast<uchar>(qGreen(in[x]));
+                        out[3 * x + 2] = static_cast<uchar>(qBlue(in[x]));
+                    }
+                }
             }
+            cv::cvtColor(rgb, hsv, cv::COLOR_RGB2HSV);
+            for (int y = 0; y < rows; ++y) {
+                auto* pixel = hsv.ptr<cv::Vec3b>(y);
+                for (int x = 0; x < width; ++x) {
+                    pixel[x][0] = hue;
+                }
+            }
+            cv::Mat out(rows, width, CV_8UC3, target + top * stride, static_cast<size_t>(stride));
+            cv::cvtColor(hsv, out, cv::COLOR_HSV2RGB);
         }
     });
-    cv::cvtColor(hsv, rgb, cv::COLOR_HSV2RGB);
-    return UIImageFromIplImage(rgb);
+    return result;
 }
 
 QImage getAutoLevelImage(const QImage& image) {
