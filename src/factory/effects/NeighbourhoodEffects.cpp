@@ -60,10 +60,10 @@ void copyPixels(unsigned char* to, const unsigned char* from, int count, unsigne
 }
 
 // The buffer form of a pass: a new malloc'ed buffer whose every row the pass writes.
-// `pixelWork` weighs one pixel of the pass against one byte copied.
+// `pixelNanoseconds` is about what one pixel of the pass costs.
 template <typename RowPass>
 unsigned char* bufferThrough(const unsigned char* source, int width, int height,
-                             std::int64_t pixelWork, const RowPass& pass) {
+                             std::int64_t pixelNanoseconds, const RowPass& pass) {
     if (source == nullptr || width <= 0 || height <= 0) {
         return nullptr;
     }
@@ -73,14 +73,15 @@ unsigned char* bufferThrough(const unsigned char* source, int width, int height,
         return nullptr;
     }
     const Frame frame{source, rowBytes, out, rowBytes, width, height, 0};
-    forEachRowBand(height, pixelWork * width, [&](int first, int end) { pass(frame, first, end); });
+    forEachRowBand(height, pixelNanoseconds * width,
+                   [&](int first, int end) { pass(frame, first, end); });
     return out;
 }
 
 // The image form: the picture's premultiplied pixels at its whole-point size, read in place
 // where they already are, into a new image whose every row the pass writes.
 template <typename RowPass>
-QImage imageThrough(const QImage& image, std::int64_t pixelWork, const RowPass& pass) {
+QImage imageThrough(const QImage& image, std::int64_t pixelNanoseconds, const RowPass& pass) {
     const QImage source = premultipliedWorkImage(image);
     if (source.isNull()) {
         return {};
@@ -100,7 +101,7 @@ QImage imageThrough(const QImage& image, std::int64_t pixelWork, const RowPass& 
                       source.width(),
                       source.height(),
                       static_cast<unsigned char>(inPlaceRgb32 ? 255 : 0)};
-    forEachRowBand(source.height(), pixelWork * source.width(),
+    forEachRowBand(source.height(), pixelNanoseconds * source.width(),
                    [&](int first, int end) { pass(frame, first, end); });
     return result;
 }
@@ -178,9 +179,10 @@ public:
               return tap.weight == std::round(tap.weight) && std::fabs(tap.weight) < 65536.0;
           })) {}
 
-    // About the cost of a byte copied per tap and channel.
-    [[nodiscard]] std::int64_t pixelWork() const {
-        return static_cast<std::int64_t>(taps_.size()) * (whole_ ? 1 : 4);
+    // About what a pixel costs, in nanoseconds.
+    [[nodiscard]] std::int64_t pixelNanoseconds() const {
+        const auto taps = static_cast<std::int64_t>(taps_.size());
+        return whole_ ? taps * 5 / 4 : taps * 4;
     }
 
     template <Layout L>
@@ -322,8 +324,10 @@ void glowRows(const Frame& f, int first, int end, std::uint64_t seed) {
             const int left = std::max(x - 2, 0);
             const int columns = std::min(x + 1, f.width - 1) - left + 1;
             const std::uint64_t index = static_cast<std::uint64_t>(y) * f.width + x;
-            const auto pick = static_cast<int>(randomNumber(seed, index) %
-                                               static_cast<std::uint32_t>(rows * columns));
+            // Inside the picture the neighbourhood is always 4 x 4: a mask, not a division.
+            const auto count = static_cast<std::uint32_t>(rows * columns);
+            const std::uint32_t number = randomNumber(seed, index);
+            const auto pick = static_cast<int>(count == 16 ? number & 15u : number % count);
             copyPixel<L>(out + x * 4, f.inRow(top + pick / columns) + (left + pick % columns) * 4,
                          f.alphaOr);
         }
@@ -427,16 +431,19 @@ int pixelateBlock(int width, int height, float blockParameter) {
     return side >= static_cast<float>(largest) ? largest : std::max(static_cast<int>(side), 1);
 }
 
-// Weights of one pixel's work against a byte copied, for the row split.
-constexpr std::int64_t kCopyWork = 4;
-constexpr std::int64_t kThresholdWork = 8;
-constexpr std::int64_t kScatterWork = 16;
+// About what a pixel of each pass costs on one processor, in nanoseconds, for splitting rows.
+constexpr std::int64_t kCopyNanoseconds = 1;
+constexpr std::int64_t kCarveNanoseconds = 3;
+constexpr std::int64_t kWoodCarveNanoseconds = 2;
+constexpr std::int64_t kLinocutNanoseconds = 4;
+constexpr std::int64_t kScatterNanoseconds = 6;
+constexpr std::int64_t kContourNanoseconds = 25;
 
 }  // namespace
 
 unsigned char* ArtContoursImageData(const unsigned char* source, int width, int height) {
     const Convolution& convolution = artContours();
-    return bufferThrough(source, width, height, convolution.pixelWork(),
+    return bufferThrough(source, width, height, convolution.pixelNanoseconds(),
                          [&](const Frame& f, int first, int end) {
                              convolution.rows<kBufferLayout>(f, first, end);
                          });
@@ -444,70 +451,72 @@ unsigned char* ArtContoursImageData(const unsigned char* source, int width, int 
 
 unsigned char* DarkEngravingImageData(const unsigned char* source, int width, int height) {
     const Convolution& convolution = darkEngraving();
-    return bufferThrough(source, width, height, convolution.pixelWork(),
+    return bufferThrough(source, width, height, convolution.pixelNanoseconds(),
                          [&](const Frame& f, int first, int end) {
                              convolution.rows<kBufferLayout>(f, first, end);
                          });
 }
 
 unsigned char* ColorContoursOnBlackImageData(const unsigned char* source, int width, int height) {
-    return bufferThrough(source, width, height, kThresholdWork, colorContoursRows<kBufferLayout>);
+    return bufferThrough(source, width, height, kContourNanoseconds,
+                         colorContoursRows<kBufferLayout>);
 }
 
 unsigned char* GlowImageData(const unsigned char* source, int width, int height,
                              std::uint64_t seed) {
-    return bufferThrough(source, width, height, kScatterWork,
+    return bufferThrough(source, width, height, kScatterNanoseconds,
                          [seed](const Frame& f, int first, int end) {
                              glowRows<kBufferLayout>(f, first, end, seed);
                          });
 }
 
 unsigned char* CarveImageData(const unsigned char* source, int width, int height) {
-    return bufferThrough(source, width, height, kCopyWork, carveRows<kBufferLayout>);
+    return bufferThrough(source, width, height, kCarveNanoseconds, carveRows<kBufferLayout>);
 }
 
 unsigned char* WoodCarveImageData(const unsigned char* source, int width, int height) {
-    return bufferThrough(source, width, height, kThresholdWork, woodCarveRows<kBufferLayout>);
+    return bufferThrough(source, width, height, kWoodCarveNanoseconds,
+                         woodCarveRows<kBufferLayout>);
 }
 
 unsigned char* LinocutImageData(const unsigned char* source, int width, int height) {
-    return bufferThrough(source, width, height, kThresholdWork, linocutRows<kBufferLayout>);
+    return bufferThrough(source, width, height, kLinocutNanoseconds, linocutRows<kBufferLayout>);
 }
 
 QImage getArtContours(const QImage& image) {
     const Convolution& convolution = artContours();
-    return imageThrough(image, convolution.pixelWork(), [&](const Frame& f, int first, int end) {
-        convolution.rows<kImageLayout>(f, first, end);
-    });
+    return imageThrough(
+        image, convolution.pixelNanoseconds(),
+        [&](const Frame& f, int first, int end) { convolution.rows<kImageLayout>(f, first, end); });
 }
 
 QImage getDarkEngraving(const QImage& image) {
     const Convolution& convolution = darkEngraving();
-    return imageThrough(image, convolution.pixelWork(), [&](const Frame& f, int first, int end) {
-        convolution.rows<kImageLayout>(f, first, end);
-    });
+    return imageThrough(
+        image, convolution.pixelNanoseconds(),
+        [&](const Frame& f, int first, int end) { convolution.rows<kImageLayout>(f, first, end); });
 }
 
 QImage getColorContoursOnBlack(const QImage& image) {
-    return imageThrough(image, kThresholdWork, colorContoursRows<kImageLayout>);
+    return imageThrough(image, kContourNanoseconds, colorContoursRows<kImageLayout>);
 }
 
 QImage getGlowImage(const QImage& image, std::uint64_t seed) {
-    return imageThrough(image, kScatterWork, [seed](const Frame& f, int first, int end) {
+    return imageThrough(image, kScatterNanoseconds, [seed](const Frame& f, int first, int end) {
         glowRows<kImageLayout>(f, first, end, seed);
     });
 }
 
 QImage getCarveImage(const QImage& image) {
-    return imageThrough(image, kCopyWork, carveRows<kImageLayout>);
+    return imageThrough(image, kCarveNanoseconds, carveRows<kImageLayout>);
 }
 
 QImage getWoodCarveImage(const QImage& image) {
-    return imageThrough(image, kThresholdWork, woodCarveRows<kImageLayout>);
+    return imageThrough(image, kWoodCarveNanoseconds, woodCarveRows<kImageLayout>);
 }
 
 QImage getLinocutImage(const QImage& image) {
-    return imageThrough(image, kThresholdWork, linocutRows<kImageLayout>);
+    return imageThrough(image, kLinocutNanoseconds, linocutRows<kImageLayout>);
 }
 
 QImage getPixelateImage(const QImage& image, float blockParameter) {
@@ -533,7 +542,7 @@ QImage getPixelateImage(const QImage& image, float blockParameter) {
     const int block = pixelateBlock(width, height, blockParameter);
     const int blockRows = (height + block - 1) / block;
     // Each block row writes only its own rows.
-    forEachRowBand(blockRows, kCopyWork * width * block, [&](int first, int end) {
+    forEachRowBand(blockRows, kCopyNanoseconds * width * block, [&](int first, int end) {
         pixelateBlockRows<kImageLayout>(frame, block, first, end);
     });
     return result;

@@ -63,8 +63,8 @@ QImage getNoiseImage(const QImage& image, std::uint64_t seed) {
     const int width = source.width();
     uchar* const target = result.bits();
     const qsizetype stride = result.bytesPerLine();
-    // Three draws a pixel: worth far more than the four bytes each writes.
-    forEachRowBand(source.height(), std::int64_t{width} * 32, [&](int first, int end) {
+    // About 5 ns a pixel: three draws.
+    forEachRowBand(source.height(), std::int64_t{width} * 5, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             RowRandom random(seed, y);
             const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <opencv2/core/utility.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -41,21 +42,27 @@ private:
 // pages when it is large. Null image when a side is not positive or memory runs out.
 [[nodiscard]] QImage newEffectImage(int width, int height, QImage::Format format);
 
-// Work below this (about bytes written, or their equivalent in arithmetic) stays on the calling
-// thread: a few milliseconds at most, less than a hand-off costs on a busy machine.
-inline constexpr std::int64_t kSerialWork = std::int64_t{8} << 20;
+// The least work worth a band of its own: about 3 ms, far above what handing a band to another
+// thread costs even on a busy machine.
+inline constexpr std::int64_t kBandNanoseconds = 3'000'000;
 
-// Runs band(first, end) over rows [0, rows), on the calling thread when rows x rowWork is below
-// kSerialWork, else in bands over the processors. Bands never overlap and cover every row once.
+// Runs band(first, end) over rows [0, rows), each row costing about `rowNanoseconds` on one
+// processor: on the calling thread when the whole is under two bands' worth, else in as many
+// bands of kBandNanoseconds or more as there are processors for. Bands never overlap and cover
+// every row once. So a small picture of cheap work never waits for a hand-off, and a large one
+// gets every processor.
 template <typename Band>
-void forEachRowBand(int rows, std::int64_t rowWork, const Band& band) {
+void forEachRowBand(int rows, std::int64_t rowNanoseconds, const Band& band) {
     if (rows <= 0) {
         return;
     }
-    if (std::int64_t{rows} * rowWork < kSerialWork || rows == 1 || cv::getNumThreads() <= 1) {
+    const std::int64_t bands = std::min<std::int64_t>(
+        {std::int64_t{rows} * rowNanoseconds / kBandNanoseconds, cv::getNumThreads(), rows});
+    if (bands < 2) {
         band(0, rows);
         return;
     }
-    cv::parallel_for_(cv::Range(0, rows),
-                      [&](const cv::Range& range) { band(range.start, range.end); });
+    cv::parallel_for_(
+        cv::Range(0, rows), [&](const cv::Range& range) { band(range.start, range.end); },
+        static_cast<double>(bands));
 }
