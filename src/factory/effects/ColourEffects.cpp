@@ -105,21 +105,6 @@ QImage mapToRgb888(const QImage& image, ColourFunction colour) {
     return result;
 }
 
-// coefficient x v for every v below N, each product exactly the double the plain expression
-// gives: adding looked-up products in the expression's order gives its very sums, without the
-// conversions and multiplications.
-template <size_t N>
-struct Products {
-    explicit Products(double coefficient) {
-        for (size_t v = 0; v < N; ++v) {
-            values[v] = coefficient * static_cast<double>(static_cast<int>(v));
-        }
-    }
-    double operator[](int v) const { return values[static_cast<size_t>(v)]; }
-    std::array<double, N> values{};
-};
-using ByteProducts = Products<256>;
-
 // The sepia matrix's products: 0.393 r + 0.769 g + 0.189 b and so on, summed left to right.
 const ByteProducts kSepiaRR(0.393), kSepiaRG(0.769), kSepiaRB(0.189);
 const ByteProducts kSepiaGR(0.349), kSepiaGG(0.686), kSepiaGB(0.168);

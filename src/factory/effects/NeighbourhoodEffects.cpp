@@ -263,41 +263,59 @@ const Convolution& darkEngraving() {
 // Each channel 255 where its 6 x 6 mean exceeds it by at least 3, else 0; the edges are black.
 template <Layout L>
 void colorContoursRows(const Frame& f, int first, int end) {
-    std::vector<int> columnSums(static_cast<size_t>(f.width) * 3);
+    // Sums over rows y - 3 .. y + 2 of every byte of a column (alpha's too: one plain loop is
+    // cheaper than picking out three bytes of four), moved down one row at a time.
+    const size_t rowBytes = static_cast<size_t>(f.width) * 4;
+    std::vector<int> columnSums(rowBytes);
+    bool summed = false;
     for (int y = first; y < end; ++y) {
         unsigned char* row = f.outRow(y);
         copyPixels<L>(row, f.inRow(y), f.width, f.alphaOr);
         const bool inside = y > 3 && y < f.height - 3;
-        // Sums of each channel over rows y - 3 .. y + 2, per column.
-        std::fill(columnSums.begin(), columnSums.end(), 0);
-        for (int dy = -3; inside && dy <= 2; ++dy) {
-            const unsigned char* in = f.inRow(y + dy);
+        if (!inside) {
             for (int x = 0; x < f.width; ++x) {
-                for (int c = 0; c < 3; ++c) {
-                    columnSums[static_cast<size_t>(x * 3 + c)] += in[x * 4 + L.colour(c)];
+                // Mean 0 here: no value lies at or below -3.
+                row[x * 4 + L.r] = row[x * 4 + L.g] = row[x * 4 + L.b] = 0;
+            }
+            summed = false;
+            continue;
+        }
+        if (!summed) {
+            std::fill(columnSums.begin(), columnSums.end(), 0);
+            for (int dy = -3; dy <= 2; ++dy) {
+                const unsigned char* in = f.inRow(y + dy);
+                for (size_t i = 0; i < rowBytes; ++i) {
+                    columnSums[i] += in[i];
                 }
+            }
+            summed = true;
+        } else {
+            const unsigned char* entering = f.inRow(y + 2);
+            const unsigned char* leaving = f.inRow(y - 4);
+            for (size_t i = 0; i < rowBytes; ++i) {
+                columnSums[i] += entering[i] - leaving[i];
             }
         }
         int window[3] = {0, 0, 0};
         for (int x = 0; x < f.width; ++x) {
             unsigned char* pixel = row + x * 4;
-            if (!inside || x <= 3 || x >= f.width - 3) {
-                // Mean 0 here: no value lies at or below -3.
+            if (x <= 3 || x >= f.width - 3) {
                 pixel[L.r] = pixel[L.g] = pixel[L.b] = 0;
                 continue;
             }
             for (int c = 0; c < 3; ++c) {
+                const int at = L.colour(c);
                 if (x == 4) {
                     window[c] = 0;
                     for (int col = 1; col <= 6; ++col) {
-                        window[c] += columnSums[static_cast<size_t>(col * 3 + c)];
+                        window[c] += columnSums[static_cast<size_t>(col * 4 + at)];
                     }
                 } else {
-                    window[c] += columnSums[static_cast<size_t>((x + 2) * 3 + c)] -
-                                 columnSums[static_cast<size_t>((x - 4) * 3 + c)];
+                    window[c] += columnSums[static_cast<size_t>((x + 2) * 4 + at)] -
+                                 columnSums[static_cast<size_t>((x - 4) * 4 + at)];
                 }
                 const int mean = window[c] / 36;
-                unsigned char& value = pixel[L.colour(c)];
+                unsigned char& value = pixel[at];
                 value = (mean - 3 >= value) ? 255 : 0;
             }
         }
@@ -353,9 +371,12 @@ void carveRows(const Frame& f, int first, int end) {
     }
 }
 
+// 0.3 R + 0.6 G + 0.1 B in double precision, summed left to right, as a float.
+const ByteProducts kLuminanceR(0.3), kLuminanceG(0.6), kLuminanceB(0.1);
 template <Layout L>
 float luminance(const unsigned char* pixel) {
-    return static_cast<float>(0.3 * pixel[L.r] + 0.6 * pixel[L.g] + 0.1 * pixel[L.b]);
+    return static_cast<float>(kLuminanceR[pixel[L.r]] + kLuminanceG[pixel[L.g]] +
+                              kLuminanceB[pixel[L.b]]);
 }
 
 // Opaque black or white.
@@ -435,9 +456,9 @@ int pixelateBlock(int width, int height, float blockParameter) {
 constexpr std::int64_t kCopyNanoseconds = 1;
 constexpr std::int64_t kCarveNanoseconds = 3;
 constexpr std::int64_t kWoodCarveNanoseconds = 2;
-constexpr std::int64_t kLinocutNanoseconds = 4;
+constexpr std::int64_t kLinocutNanoseconds = 3;
 constexpr std::int64_t kScatterNanoseconds = 6;
-constexpr std::int64_t kContourNanoseconds = 25;
+constexpr std::int64_t kContourNanoseconds = 10;
 
 }  // namespace
 
