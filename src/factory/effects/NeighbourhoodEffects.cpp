@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <numbers>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -147,19 +148,38 @@ std::vector<Tap> normalisedTaps(const std::vector<double>& kernel, int n, int or
     return taps;
 }
 
-// Sums weight x value over the taps for R, G and B of `count` pixels from `centre` on.
-template <Layout L>
-void accumulateWhole(const unsigned char* centre, std::ptrdiff_t rowBytes, int count,
-                     const std::vector<Tap>& taps, std::int32_t* acc) {
-    std::fill(acc, acc + std::ptrdiff_t{count} * 3, 0);
-    for (const Tap& tap : taps) {
-        const unsigned char* in = centre + tap.dy * rowBytes + tap.dx * 4;
-        const auto weight = static_cast<std::int32_t>(tap.weight);
-        for (int i = 0; i < count; ++i) {
-            acc[i * 3] += weight * in[i * 4 + L.r];
-            acc[i * 3 + 1] += weight * in[i * 4 + L.g];
-            acc[i * 3 + 2] += weight * in[i * 4 + L.b];
+// The accumulators run over every byte of a row, alpha's too, so that each pass over them is
+// one plain loop; blocks of a fixed length let the compiler turn it into vector code, with the
+// same products, sums and truncations as one value at a time.
+constexpr size_t kBlock = 32;
+
+// acc[k] += weight x in[k] for k < count. Sixteen bits hold every sum when the weights'
+// magnitudes add up to at most 32767 / 255, and halve the vector work.
+template <typename Sum>
+void multiplyAdd(Sum* __restrict acc, const unsigned char* __restrict in, Sum weight,
+                 size_t count) {
+    size_t k = 0;
+    for (; k + kBlock <= count; k += kBlock) {
+        for (size_t j = 0; j < kBlock; ++j) {
+            acc[k + j] = static_cast<Sum>(acc[k + j] + weight * in[k + j]);
         }
+    }
+    for (; k < count; ++k) {
+        acc[k] = static_cast<Sum>(acc[k] + weight * in[k]);
+    }
+}
+
+// acc[k] = truncated(acc[k] + weight x in[k]) for k < count.
+void truncatedMultiplyAdd(double* __restrict acc, const unsigned char* __restrict in, double weight,
+                          size_t count) {
+    size_t k = 0;
+    for (; k + kBlock <= count; k += kBlock) {
+        for (size_t j = 0; j < kBlock; ++j) {
+            acc[k + j] = truncated(acc[k + j] + weight * in[k + j]);
+        }
+    }
+    for (; k < count; ++k) {
+        acc[k] = truncated(acc[k] + weight * in[k]);
     }
 }
 
@@ -175,23 +195,32 @@ public:
           margin_(margin),
           // Whole weights on whole values never leave anything to truncate: plain integer sums
           // give the same numbers, several times faster.
-          whole_(std::all_of(taps_.begin(), taps_.end(), [](const Tap& tap) {
-              return tap.weight == std::round(tap.weight) && std::fabs(tap.weight) < 65536.0;
-          })) {}
+          whole_(std::all_of(taps_.begin(), taps_.end(),
+                             [](const Tap& tap) {
+                                 return tap.weight == std::round(tap.weight) &&
+                                        std::fabs(tap.weight) < 65536.0;
+                             })),
+          narrow_(whole_ && std::accumulate(taps_.begin(), taps_.end(), 0.0,
+                                            [](double sum, const Tap& tap) {
+                                                return sum + std::fabs(tap.weight);
+                                            }) *
+                                    255.0 <=
+                                32767.0) {}
 
     // About what a pixel costs, in nanoseconds.
     [[nodiscard]] std::int64_t pixelNanoseconds() const {
         const auto taps = static_cast<std::int64_t>(taps_.size());
-        return whole_ ? taps * 5 / 4 : taps * 4;
+        return narrow_ ? taps / 2 : (whole_ ? taps : taps * 3);
     }
 
     template <Layout L>
     void rows(const Frame& f, int first, int end) const {
         const int begin = margin_ + 1;
         const int count = f.width - 2 * margin_ - 1;
-        const auto accumulators = static_cast<size_t>(std::max(count, 0)) * 3;
+        const auto accumulators = static_cast<size_t>(std::max(count, 0)) * 4;
         std::vector<double> acc(whole_ ? 0 : accumulators);
-        std::vector<std::int32_t> wholeAcc(whole_ ? accumulators : 0);
+        std::vector<std::int32_t> wholeAcc(whole_ && !narrow_ ? accumulators : 0);
+        std::vector<std::int16_t> narrowAcc(narrow_ ? accumulators : 0);
         for (int y = first; y < end; ++y) {
             copyPixels<L>(f.outRow(y), f.inRow(y), f.width, f.alphaOr);
             if (count <= 0 || y <= margin_ || y >= f.height - margin_) {
@@ -200,37 +229,50 @@ public:
             const unsigned char* centre = f.inRow(y) + begin * 4;
             unsigned char* target = f.outRow(y) + begin * 4;
             if (whole_) {
-                accumulateWhole<L>(centre, f.inStride, count, taps_, wholeAcc.data());
-                for (int i = 0; i < count; ++i) {
-                    for (int c = 0; c < 3; ++c) {
-                        target[i * 4 + L.colour(c)] = static_cast<unsigned char>(
-                            std::clamp(wholeAcc[static_cast<size_t>(i * 3 + c)], 0, 255));
-                    }
+                if (narrow_) {
+                    wholeSums<L>(f, centre, target, count, narrowAcc);
+                } else {
+                    wholeSums<L>(f, centre, target, count, wholeAcc);
                 }
                 continue;
             }
             std::fill(acc.begin(), acc.end(), 0.0);
             for (const Tap& tap : taps_) {
-                const unsigned char* in = centre + tap.dy * f.inStride + tap.dx * 4;
-                for (int i = 0; i < count; ++i) {
-                    for (int c = 0; c < 3; ++c) {
-                        double& sum = acc[static_cast<size_t>(i * 3 + c)];
-                        sum = truncated(sum + tap.weight * in[i * 4 + L.colour(c)]);
-                    }
-                }
+                truncatedMultiplyAdd(acc.data(), centre + tap.dy * f.inStride + tap.dx * 4,
+                                     tap.weight, accumulators);
             }
             for (int i = 0; i < count; ++i) {
                 for (int c = 0; c < 3; ++c) {
-                    target[i * 4 + L.colour(c)] = clamped(acc[static_cast<size_t>(i * 3 + c)]);
+                    const int at = i * 4 + L.colour(c);
+                    target[at] = clamped(acc[static_cast<size_t>(at)]);
                 }
             }
         }
     }
 
 private:
+    // Plain integer sums over one row, clamped into the row's colour bytes.
+    template <Layout L, typename Sum>
+    void wholeSums(const Frame& f, const unsigned char* centre, unsigned char* target, int count,
+                   std::vector<Sum>& acc) const {
+        std::fill(acc.begin(), acc.end(), Sum{0});
+        for (const Tap& tap : taps_) {
+            multiplyAdd(acc.data(), centre + tap.dy * f.inStride + tap.dx * 4,
+                        static_cast<Sum>(tap.weight), acc.size());
+        }
+        for (int i = 0; i < count; ++i) {
+            for (int c = 0; c < 3; ++c) {
+                const int at = i * 4 + L.colour(c);
+                target[at] = static_cast<unsigned char>(
+                    std::clamp<int>(acc[static_cast<size_t>(at)], 0, 255));
+            }
+        }
+    }
+
     std::vector<Tap> taps_;
     int margin_;
     bool whole_;
+    bool narrow_;
 };
 
 const Convolution& artContours() {
