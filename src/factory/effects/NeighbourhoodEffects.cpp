@@ -302,6 +302,20 @@ const Convolution& darkEngraving() {
     return convolution;
 }
 
+// sums[k] += entering[k] - leaving[k] for k < count, in fixed blocks (see kBlock).
+void moveSums(int* __restrict sums, const unsigned char* __restrict entering,
+              const unsigned char* __restrict leaving, size_t count) {
+    size_t k = 0;
+    for (; k + kBlock <= count; k += kBlock) {
+        for (size_t j = 0; j < kBlock; ++j) {
+            sums[k + j] += entering[k + j] - leaving[k + j];
+        }
+    }
+    for (; k < count; ++k) {
+        sums[k] += entering[k] - leaving[k];
+    }
+}
+
 // Each channel 255 where its 6 x 6 mean exceeds it by at least 3, else 0; the edges are black.
 template <Layout L>
 void colorContoursRows(const Frame& f, int first, int end) {
@@ -332,11 +346,7 @@ void colorContoursRows(const Frame& f, int first, int end) {
             }
             summed = true;
         } else {
-            const unsigned char* entering = f.inRow(y + 2);
-            const unsigned char* leaving = f.inRow(y - 4);
-            for (size_t i = 0; i < rowBytes; ++i) {
-                columnSums[i] += entering[i] - leaving[i];
-            }
+            moveSums(columnSums.data(), f.inRow(y + 2), f.inRow(y - 4), rowBytes);
         }
         int window[3] = {0, 0, 0};
         for (int x = 0; x < f.width; ++x) {
