@@ -29,10 +29,11 @@ ChannelTable constantTable(std::uint8_t value) {
     return table;
 }
 
-// About what a pixel costs on one processor, in nanoseconds, for splitting rows.
+// About what a pixel costs on one processor, in nanoseconds, for splitting rows (the first
+// touch of fresh memory included).
 constexpr std::int64_t kSepiaNanoseconds = 8;
-constexpr std::int64_t kFashionNanoseconds = 14;
-constexpr std::int64_t kRgbNanoseconds = 1;
+constexpr std::int64_t kFashionNanoseconds = 8;
+constexpr std::int64_t kRgbNanoseconds = 2;
 constexpr std::int64_t kHueNanoseconds = 4;
 constexpr std::int64_t kCountNanoseconds = 2;
 

@@ -505,7 +505,7 @@ int pixelateBlock(int width, int height, float blockParameter) {
 }
 
 // About what a pixel of each pass costs on one processor, in nanoseconds, for splitting rows.
-constexpr std::int64_t kCopyNanoseconds = 1;
+constexpr std::int64_t kCopyNanoseconds = 2;
 constexpr std::int64_t kCarveNanoseconds = 3;
 constexpr std::int64_t kWoodCarveNanoseconds = 2;
 constexpr std::int64_t kLinocutNanoseconds = 3;

@@ -62,8 +62,8 @@ QImage applyChannelTables(const QImage& image, const ChannelTable& red, const Ch
     const int width = source.width();
     uchar* const target = result.bits();
     const qsizetype stride = result.bytesPerLine();
-    // About a nanosecond a pixel.
-    forEachRowBand(source.height(), std::int64_t{width}, [&](int first, int end) {
+    // About two nanoseconds a pixel, the first touch of fresh memory included.
+    forEachRowBand(source.height(), std::int64_t{width} * 2, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             const auto* in = reinterpret_cast<const quint32*>(source.constScanLine(y));
             auto* out = reinterpret_cast<quint32*>(target + y * stride);
