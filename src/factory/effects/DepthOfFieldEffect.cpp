@@ -52,8 +52,8 @@ QImage getDepthOfFieldImage(const QImage& image) {
     const auto top = static_cast<int>(offY);
 
     // Each row of the circle reads and writes only its own pixels.
-    // About 5 ns a pixel of the circle's square.
-    forEachRowBand(side, std::int64_t{side} * 5, [&](int first, int end) {
+    // About 10 ns a pixel of the circle's square: a square root and three divisions.
+    forEachRowBand(side, std::int64_t{side} * 10, [&](int first, int end) {
         for (int a = first; a < end; ++a) {
             const int dy = a - radius;
             const int y = std::clamp(a + top, 0, height - 1);
