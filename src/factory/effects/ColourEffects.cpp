@@ -1,6 +1,7 @@
 // The colour-mapping effects: fixed tables, colour temperature, hue, auto level and the two
 // colour matrices.
 #include "factory/effects/OpenCvBridge.h"
+#include "factory/effects/ParallelRows.h"
 #include "factory/effects/PixelEffects.h"
 #include "factory/effects/PixelTables.h"
 
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -27,41 +29,97 @@ ChannelTable constantTable(std::uint8_t value) {
     return table;
 }
 
+// About what a pixel costs on one processor, in nanoseconds, for splitting rows (the first
+// touch of fresh memory included).
+constexpr std::int64_t kSepiaNanoseconds = 8;
+constexpr std::int64_t kFashionNanoseconds = 8;
+constexpr std::int64_t kRgbNanoseconds = 2;
+constexpr std::int64_t kHueNanoseconds = 4;
+constexpr std::int64_t kCountNanoseconds = 2;
+
 // Runs `pixelFunction` over every pixel (0xAARRGGBB, premultiplied) of a copy of the picture,
-// rows split over threads.
+// large pictures in bands of rows over the processors; `pixelNanoseconds` is about what one
+// pixel costs.
 template <typename PixelFunction>
-QImage mapPixels(const QImage& image, PixelFunction pixelFunction) {
+QImage mapPixels(const QImage& image, std::int64_t pixelNanoseconds, PixelFunction pixelFunction) {
     const QImage source = premultipliedWorkImage(image);
     if (source.isNull()) {
         return {};
     }
-    QImage result(source.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage result =
+        newEffectImage(source.width(), source.height(), QImage::Format_ARGB32_Premultiplied);
     if (result.isNull()) {
         return {};
     }
     const int width = source.width();
-    cv::parallel_for_(cv::Range(0, source.height()), [&](const cv::Range& rows) {
-        for (int y = rows.start; y < rows.end; ++y) {
-            const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-            auto* out = reinterpret_cast<QRgb*>(result.scanLine(y));
-            for (int x = 0; x < width; ++x) {
-                out[x] = pixelFunction(in[x]);
+    uchar* const target = result.bits();
+    const qsizetype stride = result.bytesPerLine();
+    forEachRowBand(source.height(), std::int64_t{width} * pixelNanoseconds,
+                   [&](int first, int end) {
+                       for (int y = first; y < end; ++y) {
+                           const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+                           auto* out = reinterpret_cast<QRgb*>(target + y * stride);
+                           for (int x = 0; x < width; ++x) {
+                               out[x] = pixelFunction(in[x]);
+                           }
+                       }
+                   });
+    return result;
+}
+
+// Runs `colour(r, g, b, out)` over every pixel of the picture as the OpenCV bridge reads it
+// (premultiplied colour, alpha dropped), writing three bytes R, G, B per pixel of a new opaque
+// RGB888 picture: the bridge's round trip without its two copies.
+template <typename ColourFunction>
+QImage mapToRgb888(const QImage& image, ColourFunction colour) {
+    if (image.isNull()) {
+        return {};
+    }
+    const bool packed = image.format() == QImage::Format_RGB888 && image.devicePixelRatio() == 1;
+    const QImage source = packed ? image : premultipliedAtPointSize(image);
+    if (source.isNull()) {
+        return {};
+    }
+    const int width = source.width();
+    QImage result = newEffectImage(width, source.height(), QImage::Format_RGB888);
+    if (result.isNull()) {
+        return {};
+    }
+    uchar* const target = result.bits();
+    const qsizetype stride = result.bytesPerLine();
+    forEachRowBand(source.height(), std::int64_t{width} * kRgbNanoseconds, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            uchar* out = target + y * stride;
+            if (packed) {
+                const uchar* in = source.constScanLine(y);
+                for (int x = 0; x < width; ++x) {
+                    colour(in[3 * x], in[3 * x + 1], in[3 * x + 2], out + 3 * x);
+                }
+            } else {
+                const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+                for (int x = 0; x < width; ++x) {
+                    colour(qRed(in[x]), qGreen(in[x]), qBlue(in[x]), out + 3 * x);
+                }
             }
         }
     });
     return result;
 }
 
-// The sepia matrix of one pixel, from the old values, in double precision.
-struct Rgb {
-    std::uint8_t r, g, b;
-};
-Rgb sepia(int r, int g, int b) {
+// The sepia matrix's products: 0.393 r + 0.769 g + 0.189 b and so on, summed left to right.
+const ByteProducts kSepiaRR(0.393), kSepiaRG(0.769), kSepiaRB(0.189);
+const ByteProducts kSepiaGR(0.349), kSepiaGG(0.686), kSepiaGB(0.168);
+const ByteProducts kSepiaBR(0.272), kSepiaBG(0.534), kSepiaBB(0.131);
+
+// The sepia matrix of one pixel, from the old values, in double precision: 0x00RRGGBB. One
+// word rather than three bytes, which the processor would have to put together again.
+inline quint32 sepia(int r, int g, int b) {
     const auto limit = [](double v) {
-        return static_cast<std::uint8_t>(std::min(255, static_cast<int>(v)));
+        return static_cast<quint32>(std::min(255, static_cast<int>(v)));
     };
-    return {limit(0.393 * r + 0.769 * g + 0.189 * b), limit(0.349 * r + 0.686 * g + 0.168 * b),
-            limit(0.272 * r + 0.534 * g + 0.131 * b)};
+    return limit(kSepiaRR[r] + kSepiaRG[g] + kSepiaRB[b]) << 16 |
+           limit(kSepiaGR[r] + kSepiaGG[g] + kSepiaGB[b]) << 8 |
+           limit(kSepiaBR[r] + kSepiaBG[g] + kSepiaBB[b]);
 }
 
 // The 5.5 % cut table of one channel's histogram.
@@ -143,12 +201,11 @@ QImage getNightVisionImage(const QImage& image) {
 QImage getBurntColors(const QImage& image) {
     static const ChannelTable table =
         makeChannelTable([](int i) { return clampToByte(burnValue(i)); });
-    cv::Mat rgb = CreateIplImageFromUIImage(image);
-    if (rgb.empty()) {
-        return {};
-    }
-    cv::LUT(rgb, cv::Mat(1, 256, CV_8UC1, const_cast<std::uint8_t*>(table.data())), rgb);
-    return UIImageFromIplImage(rgb);
+    return mapToRgb888(image, [](int r, int g, int b, uchar* out) {
+        out[0] = table[static_cast<size_t>(r)];
+        out[1] = table[static_cast<size_t>(g)];
+        out[2] = table[static_cast<size_t>(b)];
+    });
 }
 
 QImage getColorTemperature(const QImage& image, int variant) {
@@ -167,22 +224,57 @@ QImage getHUEImage(const QImage& image, int variant) {
     // Hue bytes as stored: half degrees, and the conversion back wraps values above 180.
     static constexpr std::uint8_t kHue[] = {0, 128, 255, 32, 160, 224, 10, 112, 22};
     const std::uint8_t hue = kHue[variant >= 1 && variant <= 8 ? variant : 0];
-    cv::Mat rgb = CreateIplImageFromUIImage(image);
-    if (rgb.empty()) {
+    if (image.isNull()) {
         return {};
     }
-    cv::Mat hsv;
-    cv::cvtColor(rgb, hsv, cv::COLOR_RGB2HSV);
-    cv::parallel_for_(cv::Range(0, hsv.rows), [&](const cv::Range& rows) {
-        for (int y = rows.start; y < rows.end; ++y) {
-            auto* pixel = hsv.ptr<cv::Vec3b>(y);
-            for (int x = 0; x < hsv.cols; ++x) {
-                pixel[x][0] = hue;
+    const bool packed = image.format() == QImage::Format_RGB888 && image.devicePixelRatio() == 1;
+    const QImage source = packed ? image : premultipliedAtPointSize(image);
+    if (source.isNull()) {
+        return {};
+    }
+    const int width = source.width();
+    QImage result = newEffectImage(width, source.height(), QImage::Format_RGB888);
+    if (result.isNull()) {
+        return {};
+    }
+    uchar* const target = result.bits();
+    const qsizetype stride = result.bytesPerLine();
+    // OpenCV's conversions round the last pixels of a row, past its vector width, on another
+    // path, so they run on whole rows as before, a few at a time: the band stays in cache and
+    // the last conversion writes straight into the result.
+    constexpr int kBand = 16;
+    forEachRowBand(source.height(), std::int64_t{width} * kHueNanoseconds, [&](int first, int end) {
+        cv::Mat rgb;
+        cv::Mat hsv;
+        for (int top = first; top < end; top += kBand) {
+            const int rows = std::min(kBand, end - top);
+            if (packed) {
+                rgb = cv::Mat(rows, width, CV_8UC3, const_cast<uchar*>(source.constScanLine(top)),
+                              static_cast<size_t>(source.bytesPerLine()));
+            } else {
+                rgb.create(rows, width, CV_8UC3);
+                for (int y = 0; y < rows; ++y) {
+                    const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(top + y));
+                    uchar* out = rgb.ptr<uchar>(y);
+                    for (int x = 0; x < width; ++x) {
+                        out[3 * x] = static_cast<uchar>(qRed(in[x]));
+                        out[3 * x + 1] = static_cast<uchar>(qGreen(in[x]));
+                        out[3 * x + 2] = static_cast<uchar>(qBlue(in[x]));
+                    }
+                }
             }
+            cv::cvtColor(rgb, hsv, cv::COLOR_RGB2HSV);
+            for (int y = 0; y < rows; ++y) {
+                auto* pixel = hsv.ptr<cv::Vec3b>(y);
+                for (int x = 0; x < width; ++x) {
+                    pixel[x][0] = hue;
+                }
+            }
+            cv::Mat out(rows, width, CV_8UC3, target + top * stride, static_cast<size_t>(stride));
+            cv::cvtColor(hsv, out, cv::COLOR_HSV2RGB);
         }
     });
-    cv::cvtColor(hsv, rgb, cv::COLOR_HSV2RGB);
-    return UIImageFromIplImage(rgb);
+    return result;
 }
 
 QImage getAutoLevelImage(const QImage& image) {
@@ -190,15 +282,27 @@ QImage getAutoLevelImage(const QImage& image) {
     if (source.isNull()) {
         return {};
     }
+    // Counts per band of rows, added up at the end: sums, so the split never shows.
     std::array<std::uint64_t, 256> red{}, green{}, blue{};
-    for (int y = 0; y < source.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-        for (int x = 0; x < source.width(); ++x) {
-            ++red[static_cast<size_t>(qRed(row[x]))];
-            ++green[static_cast<size_t>(qGreen(row[x]))];
-            ++blue[static_cast<size_t>(qBlue(row[x]))];
-        }
-    }
+    std::mutex merging;
+    forEachRowBand(source.height(), std::int64_t{source.width()} * kCountNanoseconds,
+                   [&](int first, int end) {
+                       std::array<std::uint32_t, 256> r{}, g{}, b{};
+                       for (int y = first; y < end; ++y) {
+                           const auto* row = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+                           for (int x = 0; x < source.width(); ++x) {
+                               ++r[static_cast<size_t>(qRed(row[x]))];
+                               ++g[static_cast<size_t>(qGreen(row[x]))];
+                               ++b[static_cast<size_t>(qBlue(row[x]))];
+                           }
+                       }
+                       const std::lock_guard<std::mutex> lock(merging);
+                       for (size_t v = 0; v < 256; ++v) {
+                           red[v] += r[v];
+                           green[v] += g[v];
+                           blue[v] += b[v];
+                       }
+                   });
     const auto cut = static_cast<std::uint64_t>(static_cast<double>(source.width()) *
                                                 static_cast<double>(source.height()) * 0.055);
     return applyChannelTables(source, autoLevelTable(red, cut), autoLevelTable(green, cut),
@@ -206,22 +310,27 @@ QImage getAutoLevelImage(const QImage& image) {
 }
 
 QImage getFashionImage(const QImage& image) {
-    return mapPixels(image, [](QRgb pixel) {
+    // Each line feeds its unclamped value into the next: b1 is at most 360 and g1 at most 339.
+    static const ByteProducts b1b(0.632768), b1g(0.474576), b1r(0.305085);
+    static const Products<512> g1b1(0.327684);
+    static const ByteProducts g1g(0.384181), g1r(0.485876);
+    static const Products<512> r1b1(0.293785), r1g1(0.508475);
+    static const ByteProducts r1r(0.372881);
+    return mapPixels(image, kFashionNanoseconds, [](QRgb pixel) {
         const int r = qRed(pixel);
         const int g = qGreen(pixel);
         const int b = qBlue(pixel);
-        // Each line feeds its unclamped value into the next.
-        const int b1 = static_cast<int>(0.632768 * b + 0.474576 * g + 0.305085 * r);
-        const int g1 = static_cast<int>(0.327684 * b1 + 0.384181 * g + 0.485876 * r);
-        const int r1 = static_cast<int>(0.293785 * b1 + 0.508475 * g1 + 0.372881 * r);
+        // 0.632768 b + 0.474576 g + 0.305085 r, and so on, summed left to right.
+        const int b1 = static_cast<int>(b1b[b] + b1g[g] + b1r[r]);
+        const int g1 = static_cast<int>(g1b1[b1] + g1g[g] + g1r[r]);
+        const int r1 = static_cast<int>(r1b1[b1] + r1g1[g1] + r1r[r]);
         return qRgba(clampToByte(r1), clampToByte(g1), clampToByte(b1), qAlpha(pixel));
     });
 }
 
 QImage getOldStyleImage(const QImage& image) {
-    return mapPixels(image, [](QRgb pixel) {
-        const Rgb old = sepia(qRed(pixel), qGreen(pixel), qBlue(pixel));
-        return qRgba(old.r, old.g, old.b, qAlpha(pixel));
+    return mapPixels(image, kSepiaNanoseconds, [](QRgb pixel) {
+        return (pixel & 0xff000000u) | sepia(qRed(pixel), qGreen(pixel), qBlue(pixel));
     });
 }
 
@@ -235,11 +344,11 @@ unsigned char* RGB2Old(const unsigned char* buffer, int width, int height) {
         return nullptr;
     }
     for (size_t i = 0; i < size; i += 4) {
-        const Rgb old = sepia(buffer[i + 1], buffer[i + 2], buffer[i + 3]);
+        const quint32 old = sepia(buffer[i + 1], buffer[i + 2], buffer[i + 3]);
         result[i] = buffer[i];
-        result[i + 1] = old.r;
-        result[i + 2] = old.g;
-        result[i + 3] = old.b;
+        result[i + 1] = static_cast<unsigned char>(old >> 16);
+        result[i + 2] = static_cast<unsigned char>(old >> 8);
+        result[i + 3] = static_cast<unsigned char>(old);
     }
     return result;
 }

@@ -1,22 +1,46 @@
 #include "factory/effects/NeighbourhoodEffects.h"
 
 #include "factory/effects/OpenCvBridge.h"
+#include "factory/effects/ParallelRows.h"
 
-#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cmath>
 
 QImage getDepthOfFieldImage(const QImage& image) {
-    const cv::Mat sharp = CreateIplImageFromUIImage(image);
-    if (sharp.empty()) {
+    if (image.isNull()) {
         return {};
     }
-    const int width = sharp.cols;
-    const int height = sharp.rows;
+    // The sharp picture as the bridge reads it, read in place where it is already RGB.
+    const bool packed = image.format() == QImage::Format_RGB888 && image.devicePixelRatio() == 1;
+    const QImage argb = packed ? QImage() : premultipliedAtPointSize(image);
+    if (!packed && argb.isNull()) {
+        return {};
+    }
+    const int width = packed ? image.width() : argb.width();
+    const int height = packed ? image.height() : argb.height();
+    PixelMemory sharpMemory(packed ? 0 : static_cast<size_t>(width) * height * 3);
+    cv::Mat sharp;
+    if (packed) {
+        sharp = cv::Mat(height, width, CV_8UC3, const_cast<uchar*>(image.constBits()),
+                        static_cast<size_t>(image.bytesPerLine()));
+    } else {
+        if (sharpMemory.data() == nullptr) {
+            return {};
+        }
+        sharp = cv::Mat(height, width, CV_8UC3, sharpMemory.data());
+        cv::cvtColor(wrapArgbPixels(argb), sharp, cv::COLOR_BGRA2RGB);
+    }
+
+    // The blur goes straight into the result, which the circle then blends in place.
+    QImage result = newEffectImage(width, height, QImage::Format_RGB888);
+    if (result.isNull()) {
+        return {};
+    }
+    cv::Mat blurred(height, width, CV_8UC3, result.bits(),
+                    static_cast<size_t>(result.bytesPerLine()));
     // 7 x 7 with the sigma OpenCV derives from the size, edges repeated as the old C call did.
-    cv::Mat blurred;
     cv::GaussianBlur(sharp, blurred, cv::Size(7, 7), 0, 0, cv::BORDER_REPLICATE);
 
     const int side = std::min(width, height);
@@ -28,8 +52,9 @@ QImage getDepthOfFieldImage(const QImage& image) {
     const auto top = static_cast<int>(offY);
 
     // Each row of the circle reads and writes only its own pixels.
-    cv::parallel_for_(cv::Range(0, side), [&](const cv::Range& rows) {
-        for (int a = rows.start; a < rows.end; ++a) {
+    // About 10 ns a pixel of the circle's square: a square root and three divisions.
+    forEachRowBand(side, std::int64_t{side} * 10, [&](int first, int end) {
+        for (int a = first; a < end; ++a) {
             const int dy = a - radius;
             const int y = std::clamp(a + top, 0, height - 1);
             const unsigned char* sharpRow = sharp.ptr<unsigned char>(y);
@@ -53,5 +78,5 @@ QImage getDepthOfFieldImage(const QImage& image) {
             }
         }
     });
-    return UIImageFromIplImage(blurred);
+    return result;
 }

@@ -4,7 +4,8 @@
 //
 // Every function is pure: the input image is never changed and the result is a new image of
 // the input's whole-point size (see shell/ImageData.h), or a null image for a null or empty
-// input. Work runs in parallel over rows inside each function; the result never depends on it.
+// input. Large pictures are worked on in parallel over rows inside each function; the result
+// never depends on it.
 #pragma once
 
 #include "factory/effects/PixelEffects.h"  // freshNoiseSeed

@@ -1,8 +1,7 @@
 // The film-grain effect ("8mm"): every channel scaled by its own random factor.
+#include "factory/effects/ParallelRows.h"
 #include "factory/effects/PixelEffects.h"
 #include "factory/effects/PixelTables.h"
-
-#include <opencv2/core/utility.hpp>
 
 #include <random>
 
@@ -55,17 +54,21 @@ QImage getNoiseImage(const QImage& image, std::uint64_t seed) {
     if (source.isNull()) {
         return {};
     }
-    QImage result(source.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage result =
+        newEffectImage(source.width(), source.height(), QImage::Format_ARGB32_Premultiplied);
     if (result.isNull()) {
         return {};
     }
     const ScaledValues& scaled = scaledValues();
     const int width = source.width();
-    cv::parallel_for_(cv::Range(0, source.height()), [&](const cv::Range& rows) {
-        for (int y = rows.start; y < rows.end; ++y) {
+    uchar* const target = result.bits();
+    const qsizetype stride = result.bytesPerLine();
+    // About 5 ns a pixel: three draws.
+    forEachRowBand(source.height(), std::int64_t{width} * 5, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
             RowRandom random(seed, y);
             const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-            auto* out = reinterpret_cast<QRgb*>(result.scanLine(y));
+            auto* out = reinterpret_cast<QRgb*>(target + y * stride);
             const auto draw = [&](int value) {
                 return scaled[random.next() % kFactorCount][static_cast<size_t>(value)];
             };

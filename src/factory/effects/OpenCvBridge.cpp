@@ -1,5 +1,6 @@
 #include "factory/effects/OpenCvBridge.h"
 
+#include "factory/effects/ParallelRows.h"
 #include "factory/effects/PixelTables.h"
 
 #include <QPainter>
@@ -7,10 +8,6 @@
 
 #include <cstring>
 
-namespace {
-
-// The picture as premultiplied ARGB at its whole-point size. A picture with more pixels than
-// points is drawn scaled into that size, as drawing into a point-sized rectangle does.
 QImage premultipliedAtPointSize(const QImage& image) {
     const QSizeF points = image.deviceIndependentSize();
     const int width = static_cast<int>(points.width());
@@ -30,8 +27,6 @@ QImage premultipliedAtPointSize(const QImage& image) {
     painter.drawImage(QRect(0, 0, width, height), source);
     return canvas;
 }
-
-}  // namespace
 
 cv::Mat CreateIplImageFromUIImage(const QImage& image) {
     if (image.isNull()) {
@@ -57,7 +52,7 @@ QImage UIImageFromIplImage(const cv::Mat& rgb) {
     if (rgb.empty() || rgb.type() != CV_8UC3 || rgb.dims != 2) {
         return {};
     }
-    QImage image(rgb.cols, rgb.rows, QImage::Format_RGB888);
+    QImage image = newEffectImage(rgb.cols, rgb.rows, QImage::Format_RGB888);
     if (image.isNull()) {
         return {};
     }

@@ -13,6 +13,12 @@
 // parts come out black. Empty Mat for a null or empty picture.
 [[nodiscard]] cv::Mat CreateIplImageFromUIImage(const QImage& image);
 
+// The picture as CreateIplImageFromUIImage reads it: premultiplied ARGB at its whole-point size,
+// a picture with more pixels than points drawn scaled into that size. May wrap the memory of
+// `image` (see premultipliedWorkImage): read only, while `image` lives unchanged. Null for a null
+// or empty picture.
+[[nodiscard]] QImage premultipliedAtPointSize(const QImage& image);
+
 // A new opaque image (Format_RGB888) holding a copy of a CV_8UC3 RGB image. Null image for an
 // empty Mat or any other type.
 [[nodiscard]] QImage UIImageFromIplImage(const cv::Mat& rgb);

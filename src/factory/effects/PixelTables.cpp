@@ -1,6 +1,7 @@
 #include "factory/effects/PixelTables.h"
 
 #include "factory/effects/OpenCvBridge.h"
+#include "factory/effects/ParallelRows.h"
 #include "shell/image/ImageData.h"
 
 #include <opencv2/core.hpp>
@@ -51,17 +52,19 @@ QImage applyChannelTables(const QImage& image, const ChannelTable& red, const Ch
     if (source.isNull()) {
         return {};
     }
-    QImage result(source.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage result =
+        newEffectImage(source.width(), source.height(), QImage::Format_ARGB32_Premultiplied);
     if (result.isNull()) {
         return {};
     }
-    // Whole 32-bit words, one table look-up per colour byte, the alpha byte kept; bands of rows
-    // run on all cores and each output row is touched once.
+    // Whole 32-bit words, one table look-up per colour byte, the alpha byte kept; each output
+    // row is touched once, large pictures in bands of rows on all cores.
     const int width = source.width();
     uchar* const target = result.bits();
     const qsizetype stride = result.bytesPerLine();
-    cv::parallel_for_(cv::Range(0, source.height()), [&](const cv::Range& rows) {
-        for (int y = rows.start; y < rows.end; ++y) {
+    // About two nanoseconds a pixel, the first touch of fresh memory included.
+    forEachRowBand(source.height(), std::int64_t{width} * 2, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
             const auto* in = reinterpret_cast<const quint32*>(source.constScanLine(y));
             auto* out = reinterpret_cast<quint32*>(target + y * stride);
             for (int x = 0; x < width; ++x) {

@@ -24,6 +24,21 @@ template <typename Function>
     return table;
 }
 
+// coefficient x v for every v below N, each product exactly the double the plain expression
+// gives: adding looked-up products in the expression's order gives its very sums, without the
+// conversions and multiplications.
+template <size_t N>
+struct Products {
+    explicit Products(double coefficient) {
+        for (size_t v = 0; v < N; ++v) {
+            values[v] = coefficient * static_cast<double>(static_cast<int>(v));
+        }
+    }
+    double operator[](int v) const { return values[static_cast<size_t>(v)]; }
+    std::array<double, N> values{};
+};
+using ByteProducts = Products<256>;
+
 // The picture as premultiplied ARGB at its whole-point size, laid out as getImageData lays it
 // out (a "@2x" picture centred at its own pixel size). May share or wrap the memory of `image`:
 // read only, and only while `image` lives unchanged.

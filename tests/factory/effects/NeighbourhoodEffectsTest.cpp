@@ -1,6 +1,8 @@
 #include "factory/effects/NeighbourhoodEffects.h"
 
 #include "factory/effects/OpenCvBridge.h"
+#include "shell/image/ImageData.h"
+#include "support/EffectPictures.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/core/core_c.h>
@@ -11,7 +13,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -406,4 +410,58 @@ TEST(NeighbourhoodEffectsTest, DepthOfFieldOfATallPictureCentresTheCircleVertica
     const QImage result = getDepthOfFieldImage(source);
     EXPECT_EQ(result.pixel(15, 25), source.pixel(15, 25));
     EXPECT_NE(result.pixel(15, 0), source.pixel(15, 0));
+}
+
+// The image functions work on the picture's own pixels; the old way turned it into a raw buffer,
+// ran the buffer function on one thread and turned the result back. Both must agree for every
+// way a picture comes in.
+TEST(NeighbourhoodEffectsTest, ImageFunctionsMatchTheBufferWayOnEveryKindOfPicture) {
+    using BufferFunction = std::function<unsigned char*(const unsigned char*, int, int)>;
+    struct Pair {
+        const char* name;
+        Effect image;
+        BufferFunction buffer;
+    };
+    const Pair pairs[] = {
+        {"Art Contours", getArtContours, ArtContoursImageData},
+        {"Dark Engraving", getDarkEngraving, DarkEngravingImageData},
+        {"Color Contours", getColorContoursOnBlack, ColorContoursOnBlackImageData},
+        {"Noise", [](const QImage& image) { return getGlowImage(image, 5); },
+         [](const unsigned char* source, int width, int height) {
+             return GlowImageData(source, width, height, 5);
+         }},
+        {"Bumpmapping", getCarveImage, CarveImageData},
+        {"Wood Carve", getWoodCarveImage, WoodCarveImageData},
+        {"Linocut", getLinocutImage, LinocutImageData},
+    };
+    const int threads = cv::getNumThreads();
+    for (const auto& [kind, picture] : testsupport::effectPictures(true)) {
+        const QSizeF points = picture.deviceIndependentSize();
+        const int width = static_cast<int>(points.width());
+        const int height = static_cast<int>(points.height());
+        const std::unique_ptr<unsigned char, decltype(&std::free)> raw(getImageData(picture),
+                                                                       &std::free);
+        ASSERT_NE(raw, nullptr) << kind;
+        for (const Pair& pair : pairs) {
+            SCOPED_TRACE(kind + " " + pair.name);
+            cv::setNumThreads(1);
+            const std::unique_ptr<unsigned char, decltype(&std::free)> out(
+                pair.buffer(raw.get(), width, height), &std::free);
+            cv::setNumThreads(threads);
+            EXPECT_EQ(pair.image(picture), createImageWithData(out.get(), width, height));
+        }
+        // Pixelate has no buffer function: every pixel is the old working picture's pixel at
+        // the top left of its block.
+        SCOPED_TRACE(kind + " Pixelate");
+        const QImage work = createImageWithData(raw.get(), width, height);
+        const QImage result = getPixelateImage(picture, 200.0f);
+        ASSERT_EQ(result.size(), work.size());
+        const int block = std::max(static_cast<int>(200.0f / 1200.0f * width), 1);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                ASSERT_EQ(at(result, x, y), at(work, x - x % block, y - y % block))
+                    << "at " << x << ", " << y;
+            }
+        }
+    }
 }

@@ -1,9 +1,14 @@
+#include "factory/effects/OpenCvBridge.h"
 #include "factory/effects/PixelEffects.h"
 #include "factory/effects/ToneCurves.h"
+#include "support/EffectPictures.h"
 
 #include <QColor>
 #include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -361,6 +366,43 @@ TEST(PixelEffectsTest, EveryEffectGivesTheInputsSizeAndNullForNull) {
     for (size_t i = 0; i < effects.size(); ++i) {
         EXPECT_EQ(effects[i](image).size(), image.size()) << "effect " << i;
         EXPECT_TRUE(effects[i](QImage()).isNull()) << "effect " << i;
+    }
+}
+
+// Hue and Burnt Colors read the picture as the OpenCV bridge does and write RGB themselves; the
+// old way was the bridge's round trip. OpenCV rounds the pixels past a row's last whole vector
+// on another path, so odd widths matter as much as formats.
+TEST(PixelEffectsTest, BridgeEffectsMatchTheRoundTripThroughOpenCv) {
+    const auto hueTheOldWay = [](const QImage& image, std::uint8_t hue) {
+        cv::Mat rgb = CreateIplImageFromUIImage(image);
+        cv::Mat hsv;
+        cv::cvtColor(rgb, hsv, cv::COLOR_RGB2HSV);
+        for (int y = 0; y < hsv.rows; ++y) {
+            for (int x = 0; x < hsv.cols; ++x) {
+                hsv.at<cv::Vec3b>(y, x)[0] = hue;
+            }
+        }
+        cv::cvtColor(hsv, rgb, cv::COLOR_HSV2RGB);
+        return UIImageFromIplImage(rgb);
+    };
+    const auto burntTheOldWay = [](const QImage& image) {
+        cv::Mat table(1, 256, CV_8UC1);
+        for (int i = 0; i < 256; ++i) {
+            table.at<std::uint8_t>(i) =
+                static_cast<std::uint8_t>(std::clamp(((2560 * i) >> 10) - 191, 0, 255));
+        }
+        cv::Mat rgb = CreateIplImageFromUIImage(image);
+        cv::LUT(rgb, table, rgb);
+        return UIImageFromIplImage(rgb);
+    };
+    for (const auto& [kind, picture] : testsupport::effectPictures(true)) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(getBurntColors(picture), burntTheOldWay(picture));
+        // Red, Blue, Green (255: above the half circle) and Goldenrod.
+        for (const auto& [variant, hue] :
+             {std::pair{0, 0}, std::pair{1, 128}, std::pair{2, 255}, std::pair{8, 22}}) {
+            EXPECT_EQ(getHUEImage(picture, variant), hueTheOldWay(picture, hue)) << variant;
+        }
     }
 }
 
