@@ -1,9 +1,10 @@
 // The colour-mapping effects: fixed tables, colour temperature, hue, auto level and the two
 // colour matrices.
+#include "factory/effects/EffectImages.h"
 #include "factory/effects/OpenCvBridge.h"
-#include "factory/effects/ParallelRows.h"
 #include "factory/effects/PixelEffects.h"
 #include "factory/effects/PixelTables.h"
+#include "factory/effects/RowBands.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/core/utility.hpp>
@@ -47,7 +48,7 @@ QImage mapPixels(const QImage& image, std::int64_t pixelNanoseconds, PixelFuncti
         return {};
     }
     QImage result =
-        newEffectImage(source.width(), source.height(), QImage::Format_ARGB32_Premultiplied);
+        newEffectImage(QSize(source.width(), source.height()), QImage::Format_ARGB32_Premultiplied);
     if (result.isNull()) {
         return {};
     }
@@ -81,7 +82,7 @@ QImage mapToRgb888(const QImage& image, ColourFunction colour) {
         return {};
     }
     const int width = source.width();
-    QImage result = newEffectImage(width, source.height(), QImage::Format_RGB888);
+    QImage result = newEffectImage(QSize(width, source.height()), QImage::Format_RGB888);
     if (result.isNull()) {
         return {};
     }
@@ -233,7 +234,7 @@ QImage getHUEImage(const QImage& image, int variant) {
         return {};
     }
     const int width = source.width();
-    QImage result = newEffectImage(width, source.height(), QImage::Format_RGB888);
+    QImage result = newEffectImage(QSize(width, source.height()), QImage::Format_RGB888);
     if (result.isNull()) {
         return {};
     }

@@ -1,7 +1,8 @@
 #include "factory/effects/NeighbourhoodEffects.h"
 
+#include "factory/effects/EffectImages.h"
 #include "factory/effects/OpenCvBridge.h"
-#include "factory/effects/ParallelRows.h"
+#include "factory/effects/RowBands.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -20,21 +21,23 @@ QImage getDepthOfFieldImage(const QImage& image) {
     }
     const int width = packed ? image.width() : argb.width();
     const int height = packed ? image.height() : argb.height();
-    PixelMemory sharpMemory(packed ? 0 : static_cast<size_t>(width) * height * 3);
+    QImage sharpImage =
+        packed ? QImage() : newEffectImage(QSize(width, height), QImage::Format_RGB888);
     cv::Mat sharp;
     if (packed) {
         sharp = cv::Mat(height, width, CV_8UC3, const_cast<uchar*>(image.constBits()),
                         static_cast<size_t>(image.bytesPerLine()));
     } else {
-        if (sharpMemory.data() == nullptr) {
+        if (sharpImage.isNull()) {
             return {};
         }
-        sharp = cv::Mat(height, width, CV_8UC3, sharpMemory.data());
+        sharp = cv::Mat(height, width, CV_8UC3, sharpImage.bits(),
+                        static_cast<size_t>(sharpImage.bytesPerLine()));
         cv::cvtColor(wrapArgbPixels(argb), sharp, cv::COLOR_BGRA2RGB);
     }
 
     // The blur goes straight into the result, which the circle then blends in place.
-    QImage result = newEffectImage(width, height, QImage::Format_RGB888);
+    QImage result = newEffectImage(QSize(width, height), QImage::Format_RGB888);
     if (result.isNull()) {
         return {};
     }

@@ -110,7 +110,7 @@ QImage toGrey(const QImage& argb) {
         return {};
     }
     uchar* const bits = grey.bits();
-    forEachRowBand(argb.height(), argb.width(), kGreyCost, [&](int first, int end) {
+    forEachPixelBand(argb.height(), argb.width(), kGreyCost, [&](int first, int end) {
         greyInto(constRowsOf(argb, first, end), bits + qsizetype(first) * grey.bytesPerLine(),
                  grey.bytesPerLine());
     });
@@ -252,7 +252,7 @@ QImage burnedCanvas(QSize size, const QImage& layer, const FillBand& fillBand) {
         return {};
     }
     uchar* const bits = canvas.bits();
-    forEachRowBand(size.height(), size.width(), 2, [&](int first, int end) {
+    forEachPixelBand(size.height(), size.width(), 2, [&](int first, int end) {
         QImage band = rowsOf(bits, canvas, first, end);
         fillBand(band, first);
         burnRows(band, layer, first);
@@ -340,7 +340,7 @@ QImage getVintage(const QImage& image, int variant, const QImage& mask) {
             return {};
         }
         uchar* const bits = grey.bits();
-        forEachRowBand(size.height(), size.width(), kGreyCost + 2, [&](int first, int end) {
+        forEachPixelBand(size.height(), size.width(), kGreyCost + 2, [&](int first, int end) {
             // Converted from a named image: a temporary one could be converted in place, in
             // memory that is the photo's.
             const QImage rows = constRowsOf(photo, first, end);
@@ -395,7 +395,7 @@ QImage getVignette(const QImage& image, int variant, const QImage& mask) {
     }
     uchar* const bits = canvas.bits();
     const bool black = variant <= 5;
-    forEachRowBand(size.height(), size.width(), 3, [&](int first, int end) {
+    forEachPixelBand(size.height(), size.width(), 3, [&](int first, int end) {
         QImage band = rowsOf(bits, canvas, first, end);
         QImage content = scratchBand(0, size.width(), end - first);
         // Black vignettes: the photo through the mask onto black. White ones: white through the
@@ -437,7 +437,7 @@ QImage getOldTVImage(const QImage& image, const QImage& mask) {
         return {};
     }
     uchar* const bits = grey.bits();
-    forEachRowBand(size.height(), size.width(), kGreyCost + 3, [&](int first, int end) {
+    forEachPixelBand(size.height(), size.width(), kGreyCost + 3, [&](int first, int end) {
         QImage band = scratchBand(0, size.width(), end - first);
         QImage content = scratchBand(1, size.width(), end - first);
         fillRows(band, 0xff000000u);

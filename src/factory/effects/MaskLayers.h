@@ -25,12 +25,12 @@ inline constexpr qsizetype kMaskLayerBytes = 64 * 1024 * 1024;
 
 // Runs `paint` on `canvas` once per band of rows, each time with a fresh painter clipped to the
 // band (in device pixels, before any transform). `costPerPixel` and `rowsPerBand` as for
-// forEachRowBand: a drawing that costs the painter work over its whole height in every band (a
+// forEachPixelBand: a drawing that costs the painter work over its whole height in every band (a
 // transformed picture) wants fewer, taller bands.
 template <typename Paint>
 void paintInBands(QImage& canvas, int costPerPixel, const Paint& paint, int rowsPerBand = 0) {
     uchar* const bits = canvas.bits();
-    forEachRowBand(
+    forEachPixelBand(
         canvas.height(), canvas.width(), costPerPixel,
         [&](int first, int end) {
             QImage view(bits, canvas.width(), canvas.height(), canvas.bytesPerLine(),

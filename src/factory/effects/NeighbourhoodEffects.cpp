@@ -1,7 +1,8 @@
 #include "factory/effects/NeighbourhoodEffects.h"
 
-#include "factory/effects/ParallelRows.h"
+#include "factory/effects/EffectImages.h"
 #include "factory/effects/PixelTables.h"
+#include "factory/effects/RowBands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -88,7 +89,7 @@ QImage imageThrough(const QImage& image, std::int64_t pixelNanoseconds, const Ro
         return {};
     }
     QImage result =
-        newEffectImage(source.width(), source.height(), QImage::Format_ARGB32_Premultiplied);
+        newEffectImage(QSize(source.width(), source.height()), QImage::Format_ARGB32_Premultiplied);
     if (result.isNull()) {
         return {};
     }
@@ -599,7 +600,7 @@ QImage getPixelateImage(const QImage& image, float blockParameter) {
     }
     const int width = source.width();
     const int height = source.height();
-    QImage result = newEffectImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    QImage result = newEffectImage(QSize(width, height), QImage::Format_ARGB32_Premultiplied);
     if (result.isNull()) {
         return {};
     }

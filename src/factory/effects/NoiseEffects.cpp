@@ -1,7 +1,8 @@
 // The film-grain effect ("8mm"): every channel scaled by its own random factor.
-#include "factory/effects/ParallelRows.h"
+#include "factory/effects/EffectImages.h"
 #include "factory/effects/PixelEffects.h"
 #include "factory/effects/PixelTables.h"
+#include "factory/effects/RowBands.h"
 
 #include <random>
 
@@ -55,7 +56,7 @@ QImage getNoiseImage(const QImage& image, std::uint64_t seed) {
         return {};
     }
     QImage result =
-        newEffectImage(source.width(), source.height(), QImage::Format_ARGB32_Premultiplied);
+        newEffectImage(QSize(source.width(), source.height()), QImage::Format_ARGB32_Premultiplied);
     if (result.isNull()) {
         return {};
     }

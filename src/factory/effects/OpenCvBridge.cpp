@@ -1,7 +1,8 @@
 #include "factory/effects/OpenCvBridge.h"
 
-#include "factory/effects/ParallelRows.h"
+#include "factory/effects/EffectImages.h"
 #include "factory/effects/PixelTables.h"
+#include "factory/effects/RowBands.h"
 
 #include <QPainter>
 #include <opencv2/imgproc.hpp>
@@ -52,7 +53,7 @@ QImage UIImageFromIplImage(const cv::Mat& rgb) {
     if (rgb.empty() || rgb.type() != CV_8UC3 || rgb.dims != 2) {
         return {};
     }
-    QImage image = newEffectImage(rgb.cols, rgb.rows, QImage::Format_RGB888);
+    QImage image = newEffectImage(QSize(rgb.cols, rgb.rows), QImage::Format_RGB888);
     if (image.isNull()) {
         return {};
     }

@@ -1,7 +1,8 @@
 #include "factory/effects/PixelTables.h"
 
+#include "factory/effects/EffectImages.h"
 #include "factory/effects/OpenCvBridge.h"
-#include "factory/effects/ParallelRows.h"
+#include "factory/effects/RowBands.h"
 #include "shell/image/ImageData.h"
 
 #include <opencv2/core.hpp>
@@ -53,7 +54,7 @@ QImage applyChannelTables(const QImage& image, const ChannelTable& red, const Ch
         return {};
     }
     QImage result =
-        newEffectImage(source.width(), source.height(), QImage::Format_ARGB32_Premultiplied);
+        newEffectImage(QSize(source.width(), source.height()), QImage::Format_ARGB32_Premultiplied);
     if (result.isNull()) {
         return {};
     }

@@ -165,7 +165,7 @@ QImage onBlackWithOverlay(QSize size, const QImage& overlay, const FillBand& fil
     }
     const QImage layer = overlay.isNull() ? QImage() : overlayLayer(overlay, size);
     uchar* const bits = canvas.bits();
-    forEachRowBand(size.height(), size.width(), 3, [&](int first, int end) {
+    forEachPixelBand(size.height(), size.width(), 3, [&](int first, int end) {
         QImage band = rowsOf(bits, canvas, first, end);
         for (int y = 0; y < band.height(); ++y) {
             auto* row = reinterpret_cast<quint32*>(band.scanLine(y));
@@ -202,7 +202,7 @@ QImage filter(const QImage& image, int variant, const QImage& overlay) {
             return {};
         }
         uchar* const bits = curved.bits();
-        forEachRowBand(size.height(), size.width(), kCurvesCost, [&](int first, int end) {
+        forEachPixelBand(size.height(), size.width(), kCurvesCost, [&](int first, int end) {
             QImage band = rowsOf(bits, curved, first, end);
             curveRows(source, first, *tables, band);
         });
