@@ -77,7 +77,9 @@ int main(int argc, char** argv) {
             .application = benchsupport::BenchApplication::Widgets,
             .prepare =
                 [](const QString&) {
-                    return benchsupport::seedAlbumStore()
+                    return benchsupport::seedAlbumStore(benchsupport::kSeedAlbumCount,
+                                                        benchsupport::kSeedPhotoCount,
+                                                        benchsupport::SeedFiles::Renditions)
                                ? QString()
                                : QStringLiteral("could not fill the library");
                 },

@@ -10,7 +10,7 @@
 #include "album/edit/AlbumEditScreens.h"
 #include "album/edit/PubEntranceViewController.h"
 #include "album/home/HomeController.h"
-#include "app/StartUpRepair.h"
+#include "app/LaunchRepair.h"
 #include "factory/editor/FacUndoService.h"
 #include "factory/editor/FactoryViewController.h"
 #include "platform/core/Application.h"
@@ -163,7 +163,8 @@ bool PelmoraAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariant
     AlbumBrowserScreens::registerClasses();
     // The export screens the editor and the album browser open by class name.
     ShareContainerScreens::registerClasses();
-    StartUpRepair::run();
+    // The album store is mended beside the launch; the home screen reads it again if it changed.
+    m_launchRepair = new LaunchRepair([] { postReloadHomeAlbums(); }, this);
     platform::ClassRegistry::registerClass<FactoryViewController>(
         QStringLiteral("FactoryViewController"));
     platform::ClassRegistry::registerClass<PubSettingController>(
@@ -239,6 +240,9 @@ void PelmoraAppDelegate::applicationWillResignActive() {
 }
 
 void PelmoraAppDelegate::applicationWillTerminate() {
+    if (m_launchRepair) {
+        m_launchRepair->finishNow();
+    }
     platform::Application::sharedApplication().setApplicationIconBadgeNumber(0);
     const std::shared_ptr<PubFactoryDO> factory =
         PubDataObjectCache::sharedPubDataObjectCache().factoryDO();

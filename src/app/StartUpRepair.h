@@ -11,7 +11,13 @@
 // - Undo step files that no edit owns (FacUndoService::removeOrphanStepFiles).
 // While another process holds the sandbox's lock (a lock on "Library/pelmora.lock", taken here and
 // kept until the process ends) nothing is repaired: what it writes is not left over (logged).
+//
+// run() does it all at once. A launch uses LaunchRepair, which leaves the looking to workers.
 #pragma once
+
+#include <QStringList>
+
+#include <functional>
 
 class StartUpRepair {
 public:
@@ -20,4 +26,14 @@ public:
     static void run();
     // The first step alone; how many files were removed.
     static int removeInterruptedWrites();
+
+    // The steps apart, for a launch that looks on workers. False (logged) when another process
+    // holds the sandbox: nothing may be repaired then.
+    [[nodiscard]] static bool takeSandboxLock();
+    // The temporary files of interrupted writes; nothing is changed. Any thread; stops early,
+    // with a partial list that must not be used, once `cancelled` says so.
+    [[nodiscard]] static QStringList findInterruptedWrites(
+        const std::function<bool()>& cancelled = {});
+    // Removes them (logged); a file that has gone meanwhile is nothing to remove. Main thread.
+    static int removeInterruptedWrites(const QStringList& paths);
 };

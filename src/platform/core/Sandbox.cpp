@@ -106,6 +106,11 @@ QString Sandbox::tmpPath() {
 }
 
 bool Sandbox::ensureFolders() {
+    const bool made = makeFolders();
+    return restrictToOwner() && made;
+}
+
+bool Sandbox::makeFolders() {
     bool ok = true;
     for (const QString& path : {documentsPath(), cachesPath(), preferencesPath(), tmpPath()}) {
         if (!QDir().mkpath(path)) {
@@ -113,6 +118,10 @@ bool Sandbox::ensureFolders() {
             ok = false;
         }
     }
+    return ok;
+}
+
+bool Sandbox::restrictToOwner() {
     // A mistaken $PELMORA_HOME must not take everyone's access to a whole system or home away.
     const QString canonicalRoot = QFileInfo(root()).canonicalFilePath();
     if (canonicalRoot == QDir::rootPath() ||
@@ -122,7 +131,7 @@ bool Sandbox::ensureFolders() {
                 .arg(root()));
         return false;
     }
-    return restrictTreeToOwner(root()) && ok;
+    return restrictTreeToOwner(root());
 }
 
 }  // namespace platform

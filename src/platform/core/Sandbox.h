@@ -28,6 +28,11 @@ public:
     // entry, a chmod only where access must go. False (and a log line) when a folder cannot be
     // made or an entry cannot be tightened.
     [[nodiscard]] static bool ensureFolders();
+    // The two halves of ensureFolders, for a start that takes the walk off its main thread: the
+    // folders made (cheap), then the walk over everything (one stat per entry). Either may run on
+    // a worker; the walk expects no other thread to remove folders meanwhile.
+    [[nodiscard]] static bool makeFolders();
+    [[nodiscard]] static bool restrictToOwner();
 };
 
 }  // namespace platform
