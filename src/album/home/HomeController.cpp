@@ -203,9 +203,18 @@ void HomeController::itemAtIndex(AlbumItemButton* tile, int index) {
 
 void HomeController::COImageDidLoadedIconPhoto(const std::shared_ptr<COImage>& image) {
     (void)image;
-    if (m_albumItemView) {
-        m_albumItemView->reloadData();
+    // Covers arrive one by one from their loaders, often many in one pass of the event loop (at
+    // launch, all of them): the tiles are filled again once for all that came.
+    if (m_coverRefillQueued) {
+        return;
     }
+    m_coverRefillQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_coverRefillQueued = false;
+        if (m_albumItemView) {
+            m_albumItemView->reloadData();
+        }
+    });
 }
 
 void HomeController::itemSelected(int index) {

@@ -132,6 +132,7 @@ private:
     int m_selectedAlbumIndex = 0;
     // The quick-edit photo stays alive while it is the one being edited.
     std::shared_ptr<COImage> m_editingImage;
+    bool m_coverRefillQueued = false;
 
     QPointer<platform::View> m_albumParentView;
     QPointer<platform::ImageView> m_bgImageView;
