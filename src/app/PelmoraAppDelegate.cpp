@@ -136,14 +136,11 @@ PelmoraAppDelegate* PelmoraAppDelegate::sharedDelegate() {
 
 bool PelmoraAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariantMap& options) {
     Q_UNUSED(options);
+    // The first screen's art is read on other threads while the launch does the rest.
+    HomeController::prefetchArt();
     installUncaughtExceptionHandler();
     platform::AnalyticsClient::sharedClient().startSession(
         platform::BuildSetting::value("PELMORA_ANALYTICS_APP_KEY", PELMORA_ANALYTICS_APP_KEY));
-    if (m_bgImageView) {
-        m_bgImageView->setImage(
-            PublicStyleManager::sharedPublicStyleManager().getStyledImageWithTypeWithType(
-                QStringLiteral("ma_all_bk"), QStringLiteral("jpg")));
-    }
 
     PubDataObjectCache& cache = PubDataObjectCache::sharedPubDataObjectCache();
     {
@@ -170,6 +167,11 @@ bool PelmoraAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariant
     platform::ClassRegistry::registerClass<PubSettingController>(
         QStringLiteral("PubSettingController"));
 
+    if (m_bgImageView) {
+        m_bgImageView->setImage(
+            PublicStyleManager::sharedPublicStyleManager().getStyledImageWithTypeWithType(
+                QStringLiteral("ma_all_bk"), QStringLiteral("jpg")));
+    }
     auto* home = new HomeController;
     m_rootController = new platform::NavigationController(home, this);
     Pst::currentHelper().setRootViewController(m_rootController);

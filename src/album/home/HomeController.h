@@ -57,6 +57,10 @@ public:
 
     // Reads every album with its photos.
     explicit HomeController(QObject* parent = nullptr);
+
+    // Starts reading the art the screen shows first on other threads (PublicStyleManager), so
+    // building it later finds the pictures ready; a launch calls it before anything else.
+    static void prefetchArt();
     ~HomeController() override;
 
     // The tile view's data source and the tiles' delegate: item 0 promotes the photo-sharing
