@@ -83,6 +83,8 @@ PelmoraLauncher::StartResult PelmoraLauncher::start() {
         platform::log(QStringLiteral("Error: cannot create the data folders under %1")
                           .arg(platform::Sandbox::root()));
     }
+    // What the launch writes into and listens in is closed before it is used; the rest below.
+    static_cast<void>(platform::Sandbox::restrictToOwner(platform::Sandbox::Depth::TopFolders));
     const QUrl& url = m_options.handOverUrl;
     if (!url.isEmpty() &&
         platform::HandOverChannel::sendToRunningInstance(
@@ -93,7 +95,7 @@ PelmoraLauncher::StartResult PelmoraLauncher::start() {
     // closes them stats every file, so it runs beside the launch; the process waits for it
     // before it ends.
     m_ownerOnlyWalk = platform::Worker::start(nullptr, [](platform::WorkerToken&) {
-        static_cast<void>(platform::Sandbox::restrictToOwner());
+        static_cast<void>(platform::Sandbox::restrictToOwner(platform::Sandbox::Depth::Everything));
     });
     m_quitOnSignals = new platform::QuitOnSignals(this);
 

@@ -28,11 +28,13 @@ public:
     // entry, a chmod only where access must go. False (and a log line) when a folder cannot be
     // made or an entry cannot be tightened.
     [[nodiscard]] static bool ensureFolders();
-    // The two halves of ensureFolders, for a start that takes the walk off its main thread: the
-    // folders made (cheap), then the walk over everything (one stat per entry). Either may run on
-    // a worker; the walk expects no other thread to remove folders meanwhile.
+    // The halves of ensureFolders, for a start that takes the walk off its main thread: the
+    // folders made, the root and the four folders (with Library) closed at once, the walk over
+    // everything (one stat per entry) beside the launch. Entries removed while the walk runs are
+    // passed over.
+    enum class Depth { TopFolders, Everything };
     [[nodiscard]] static bool makeFolders();
-    [[nodiscard]] static bool restrictToOwner();
+    [[nodiscard]] static bool restrictToOwner(Depth depth = Depth::Everything);
 };
 
 }  // namespace platform
