@@ -1,5 +1,7 @@
 // Launch to the home screen's first drawn frame, warm, with a library of 24 albums and 5,000
-// photos in the database (target under 400 ms); covers arrive afterwards and are not timed.
+// photos, their renditions on disk as filing leaves them (target 100 ms); covers arrive
+// afterwards and are not timed. The process is timed until it has ended, so what it still waits
+// for after the first frame (the start-up repair's workers, tearing down) is in the time.
 //
 // ProcessLaunch starts the real executable (offscreen) and stops the clock when it quits after its
 // first frame. InProcessFirstFrame runs the application delegate's launch in this process and
@@ -77,7 +79,9 @@ int main(int argc, char** argv) {
             .application = benchsupport::BenchApplication::Widgets,
             .prepare =
                 [](const QString&) {
-                    return benchsupport::seedAlbumStore()
+                    return benchsupport::seedAlbumStore(benchsupport::kSeedAlbumCount,
+                                                        benchsupport::kSeedPhotoCount,
+                                                        benchsupport::SeedFiles::Renditions)
                                ? QString()
                                : QStringLiteral("could not fill the library");
                 },

@@ -1,12 +1,21 @@
 #include "support/AlbumStoreSeed.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QStringList>
 #include <QTimeZone>
+
+#include <array>
+#include <vector>
 
 #include "album/store/AlbumDBService.h"
 #include "album/store/AlbumFolderDO.h"
 #include "album/store/AlbumPhotoDO.h"
+#include "shell/image/COImage.h"
 #include "shell/storage/SqlTransaction.h"
 
 namespace benchsupport {
@@ -37,11 +46,16 @@ bool insertAlbum(AlbumDBService& db, int a) {
     return db.insertAlbumCategory(album) && db.insertAlbumCondition(album) && db.insertAlbum(album);
 }
 
-bool insertPhoto(AlbumDBService& db, int p, int albumCount, int photoCount) {
+// Photos go round the albums in turn.
+int albumOfPhoto(int p, int albumCount) {
+    return (p - 1) % albumCount + 1;
+}
+
+AlbumPhotoDO makePhoto(int p, int albumCount, int photoCount) {
     static const QStringList tags{"beach",    "family", "city walk", "mountain",
                                   "birthday", "snow",   "garden"};
     AlbumPhotoDO photo;
-    const int album = (p - 1) % albumCount + 1;  // keys of the three rows are equal
+    const int album = albumOfPhoto(p, albumCount);  // keys of the three rows are equal
     const QString name = QStringLiteral("P%1").arg(p, 8, 10, QLatin1Char('0'));
     photo.setPID(p);
     photo.setAID(album);
@@ -56,13 +70,85 @@ bool insertPhoto(AlbumDBService& db, int p, int albumCount, int photoCount) {
     photo.setPTag(tags[p % tags.size()]);
     photo.setPDescription(QStringLiteral("Afternoon %1 with friends").arg(p));
     photo.setPStar(QString::number(p % 6));
+    return photo;
+}
+
+bool insertPhoto(AlbumDBService& db, AlbumPhotoDO& photo) {
     // Tags, description and stars are only written by an update.
     return db.insertPhoto(photo) && db.updatePhoto(photo);
 }
 
+// A picture of its own for each album, so the covers differ: a sky in the album's hue over a
+// darker ground, with a sun.
+QImage albumPicture(int album) {
+    QImage image(640, 480, QImage::Format_RGB32);
+    QPainter painter(&image);
+    const int hue = (album * 47) % 360;
+    QLinearGradient sky(0, 0, 0, image.height());
+    sky.setColorAt(0, QColor::fromHsv(hue, 140, 230));
+    sky.setColorAt(0.6, QColor::fromHsv((hue + 30) % 360, 90, 250));
+    sky.setColorAt(1, QColor::fromHsv((hue + 180) % 360, 160, 90));
+    painter.fillRect(image.rect(), sky);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 236, 170));
+    painter.drawEllipse(QPointF(160 + 12 * album, 150), 60, 60);
+    painter.end();
+    return image;
+}
+
+using RenditionPaths = std::array<QString, 3>;
+
+// Working file first, then preview and icon: the order filing writes them in, which a launch
+// relies on to tell a rewrite that was cut short.
+RenditionPaths renditionPaths(const AlbumPhotoDO& photo) {
+    return {photo.getModifyImagePath(), photo.getPreviewImagePath(), photo.getIconImagePath()};
+}
+
+bool writeFile(const QString& path, const QByteArray& data) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate,
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+           file.write(data) == data.size();
+}
+
+// The first photo of each album is filed by the photo model itself; the album's other photos get
+// copies of its three files (writing 15,000 renditions from scratch would only slow the seed).
+bool writeRenditions(const std::vector<AlbumPhotoDO>& photos, int albumCount) {
+    std::vector<std::array<QByteArray, 3>> filed(albumCount + 1);
+    for (const AlbumPhotoDO& photo : photos) {
+        if (!QDir().mkpath(photo.getPhotoFolder())) {
+            return false;
+        }
+        const RenditionPaths paths = renditionPaths(photo);
+        std::array<QByteArray, 3>& bytes = filed[photo.aID()];
+        if (bytes[0].isEmpty()) {
+            const std::shared_ptr<COImage> image = COImage::create();
+            image->setPhoto(std::make_shared<AlbumPhotoDO>(photo));
+            image->setModifyImage(albumPicture(photo.aID()));
+            if (!image->saveImageToDoc()) {
+                return false;
+            }
+            for (std::size_t i = 0; i < paths.size(); ++i) {
+                QFile file(paths[i]);
+                if (!file.open(QIODevice::ReadOnly)) {
+                    return false;
+                }
+                bytes[i] = file.readAll();
+            }
+            continue;
+        }
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            if (!writeFile(paths[i], bytes[i])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
-bool seedAlbumStore(int albumCount, int photoCount) {
+bool seedAlbumStore(int albumCount, int photoCount, SeedFiles files) {
     BaseMgrService open;  // points the shared connection at the sandbox's database, seeding it
     AlbumDBService& db = AlbumDBService::sharedAlbumDBService();
     if (db.getMaxPhotoID() > 0) {
@@ -77,12 +163,18 @@ bool seedAlbumStore(int albumCount, int photoCount) {
             return false;
         }
     }
+    std::vector<AlbumPhotoDO> photos;
+    photos.reserve(photoCount);
     for (int p = 1; p <= photoCount; ++p) {
-        if (!insertPhoto(db, p, albumCount, photoCount)) {
+        photos.push_back(makePhoto(p, albumCount, photoCount));
+        if (!insertPhoto(db, photos.back())) {
             return false;
         }
     }
-    return transaction.commit();
+    if (!transaction.commit()) {
+        return false;
+    }
+    return files == SeedFiles::None || writeRenditions(photos, albumCount);
 }
 
 }  // namespace benchsupport

@@ -10,7 +10,7 @@
 #include "album/edit/AlbumEditScreens.h"
 #include "album/edit/PubEntranceViewController.h"
 #include "album/home/HomeController.h"
-#include "app/StartUpRepair.h"
+#include "app/LaunchRepair.h"
 #include "factory/editor/FacUndoService.h"
 #include "factory/editor/FactoryViewController.h"
 #include "platform/core/Application.h"
@@ -136,14 +136,11 @@ PelmoraAppDelegate* PelmoraAppDelegate::sharedDelegate() {
 
 bool PelmoraAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariantMap& options) {
     Q_UNUSED(options);
+    // The first screen's art is read on other threads while the launch does the rest.
+    HomeController::prefetchArt();
     installUncaughtExceptionHandler();
     platform::AnalyticsClient::sharedClient().startSession(
         platform::BuildSetting::value("PELMORA_ANALYTICS_APP_KEY", PELMORA_ANALYTICS_APP_KEY));
-    if (m_bgImageView) {
-        m_bgImageView->setImage(
-            PublicStyleManager::sharedPublicStyleManager().getStyledImageWithTypeWithType(
-                QStringLiteral("ma_all_bk"), QStringLiteral("jpg")));
-    }
 
     PubDataObjectCache& cache = PubDataObjectCache::sharedPubDataObjectCache();
     {
@@ -163,12 +160,18 @@ bool PelmoraAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariant
     AlbumBrowserScreens::registerClasses();
     // The export screens the editor and the album browser open by class name.
     ShareContainerScreens::registerClasses();
-    StartUpRepair::run();
+    // The album store is mended beside the launch; the home screen reads it again if it changed.
+    m_launchRepair = new LaunchRepair([] { postReloadHomeAlbums(); }, this);
     platform::ClassRegistry::registerClass<FactoryViewController>(
         QStringLiteral("FactoryViewController"));
     platform::ClassRegistry::registerClass<PubSettingController>(
         QStringLiteral("PubSettingController"));
 
+    if (m_bgImageView) {
+        m_bgImageView->setImage(
+            PublicStyleManager::sharedPublicStyleManager().getStyledImageWithTypeWithType(
+                QStringLiteral("ma_all_bk"), QStringLiteral("jpg")));
+    }
     auto* home = new HomeController;
     m_rootController = new platform::NavigationController(home, this);
     Pst::currentHelper().setRootViewController(m_rootController);
@@ -239,6 +242,9 @@ void PelmoraAppDelegate::applicationWillResignActive() {
 }
 
 void PelmoraAppDelegate::applicationWillTerminate() {
+    if (m_launchRepair) {
+        m_launchRepair->finishNow();
+    }
     platform::Application::sharedApplication().setApplicationIconBadgeNumber(0);
     const std::shared_ptr<PubFactoryDO> factory =
         PubDataObjectCache::sharedPubDataObjectCache().factoryDO();

@@ -27,6 +27,7 @@
 #include "shell/lock/SecurityViewControllerDelegate.h"
 
 class COImage;
+class LaunchRepair;
 class SecurityViewController;
 namespace platform {
 class ImageView;
@@ -111,4 +112,5 @@ private:
     QPointer<platform::ViewController> m_passwordCalledController;
     platform::LocationCoordinate2D m_location;
     platform::LocationManager* m_locationManager = nullptr;
+    QPointer<LaunchRepair> m_launchRepair;
 };

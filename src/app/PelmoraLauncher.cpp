@@ -17,6 +17,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/QuitOnSignals.h"
 #include "platform/core/Sandbox.h"
+#include "platform/core/Worker.h"
 #include "platform/remote/RfbServer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
@@ -64,6 +65,9 @@ PelmoraLauncher::~PelmoraLauncher() {
     }
     // The delegate's screens go before the window that shows them.
     delete m_delegate.data();
+    if (m_ownerOnlyWalk) {
+        m_ownerOnlyWalk->wait();
+    }
 }
 
 PelmoraAppDelegate* PelmoraLauncher::delegate() const {
@@ -75,16 +79,24 @@ PelmoraLauncher::StartResult PelmoraLauncher::start() {
     if (!m_options.error.isEmpty()) {
         platform::log(m_options.error);
     }
-    if (!platform::Sandbox::ensureFolders()) {
+    if (!platform::Sandbox::makeFolders()) {
         platform::log(QStringLiteral("Error: cannot create the data folders under %1")
                           .arg(platform::Sandbox::root()));
     }
+    // What the launch writes into and listens in is closed before it is used; the rest below.
+    static_cast<void>(platform::Sandbox::restrictToOwner(platform::Sandbox::Depth::TopFolders));
     const QUrl& url = m_options.handOverUrl;
     if (!url.isEmpty() &&
         platform::HandOverChannel::sendToRunningInstance(
             platform::HandOverChannel::defaultServerName(), url, kHandOverTimeoutMs)) {
         return StartResult::HandedOver;
     }
+    // Installations made before left their files readable to every account. The walk that
+    // closes them stats every file, so it runs beside the launch; the process waits for it
+    // before it ends.
+    m_ownerOnlyWalk = platform::Worker::start(nullptr, [](platform::WorkerToken&) {
+        static_cast<void>(platform::Sandbox::restrictToOwner(platform::Sandbox::Depth::Everything));
+    });
     m_quitOnSignals = new platform::QuitOnSignals(this);
 
     m_window = std::make_unique<platform::Window>(m_options.scale);

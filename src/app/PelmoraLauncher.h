@@ -16,6 +16,7 @@ class HandOverChannel;
 class QuitOnSignals;
 class RfbServer;
 class Window;
+class Worker;
 }  // namespace platform
 
 class PelmoraLauncher : public QObject {
@@ -52,4 +53,5 @@ private:
     platform::HandOverChannel* m_handOverChannel = nullptr;
     platform::QuitOnSignals* m_quitOnSignals = nullptr;
     platform::RfbServer* m_vnc = nullptr;
+    QPointer<platform::Worker> m_ownerOnlyWalk;
 };

@@ -55,10 +55,17 @@ bool holdSandboxLock() {
 
 }  // namespace
 
+bool StartUpRepair::takeSandboxLock() {
+    if (holdSandboxLock()) {
+        return true;
+    }
+    platform::log(QStringLiteral("Another Pelmora uses %1: nothing is repaired at this start")
+                      .arg(platform::Sandbox::root()));
+    return false;
+}
+
 void StartUpRepair::run() {
-    if (!holdSandboxLock()) {
-        platform::log(QStringLiteral("Another Pelmora uses %1: nothing is repaired at this start")
-                          .arg(platform::Sandbox::root()));
+    if (!takeSandboxLock()) {
         return;
     }
     removeInterruptedWrites();
@@ -69,24 +76,37 @@ void StartUpRepair::run() {
 }
 
 int StartUpRepair::removeInterruptedWrites() {
+    return removeInterruptedWrites(findInterruptedWrites());
+}
+
+QStringList StartUpRepair::findInterruptedWrites(const std::function<bool()>& cancelled) {
     // The six letters and digits the platform's temporary files add to the name they replace.
     static const QRegularExpression temporary(
         QStringLiteral("^(?:.+\\.(?:jpg|sqlite|json|ini|plist)|qt_temp)\\.[A-Za-z0-9]{6}$"));
-    int removed = 0;
-    const QString root = platform::Sandbox::root();
-    QDirIterator entries(root, QDir::Files | QDir::Hidden | QDir::System,
+    QStringList found;
+    QDirIterator entries(platform::Sandbox::root(), QDir::Files | QDir::Hidden | QDir::System,
                          QDirIterator::Subdirectories);
     while (entries.hasNext()) {
-        const QString path = entries.next();
-        if (!temporary.match(entries.fileName()).hasMatch()) {
-            continue;
+        if (cancelled && cancelled()) {
+            break;
         }
+        const QString path = entries.next();
+        if (temporary.match(entries.fileName()).hasMatch()) {
+            found.append(path);
+        }
+    }
+    return found;
+}
+
+int StartUpRepair::removeInterruptedWrites(const QStringList& paths) {
+    int removed = 0;
+    for (const QString& path : paths) {
         if (QFile::remove(path)) {
             platform::log(
                 QStringLiteral("Repair: removed %1, the temporary file of an interrupted write")
                     .arg(path));
             ++removed;
-        } else {
+        } else if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
             platform::log(QStringLiteral("Error: cannot remove %1, the temporary file of an "
                                          "interrupted write")
                               .arg(path));

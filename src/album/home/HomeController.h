@@ -57,6 +57,10 @@ public:
 
     // Reads every album with its photos.
     explicit HomeController(QObject* parent = nullptr);
+
+    // Starts reading the art the screen shows first on other threads (PublicStyleManager), so
+    // building it later finds the pictures ready; a launch calls it before anything else.
+    static void prefetchArt();
     ~HomeController() override;
 
     // The tile view's data source and the tiles' delegate: item 0 promotes the photo-sharing
@@ -132,6 +136,7 @@ private:
     int m_selectedAlbumIndex = 0;
     // The quick-edit photo stays alive while it is the one being edited.
     std::shared_ptr<COImage> m_editingImage;
+    bool m_coverRefillQueued = false;
 
     QPointer<platform::View> m_albumParentView;
     QPointer<platform::ImageView> m_bgImageView;

@@ -15,7 +15,20 @@
 // rows without a folder at all, rows that lost only their working file, and every folder whose
 // key has a row are left as they are (logged). Each removal and remake is logged with its
 // reason.
+//
+// A launch that does not wait on the disk splits the work: the rows are read on the main thread,
+// a worker looks at the files (findSuspects: a few stats per photo, nothing changed), and the main
+// thread repairs what it found (repairSuspects), checking each suspect again as it stood then.
 #pragma once
+
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AlbumPhotoDO;
 
 class AlbumStoreRepair {
 public:
@@ -23,10 +36,28 @@ public:
         int removedRows = 0;
         int remadePhotos = 0;
         int removedFolders = 0;
+        bool changedAnything() const { return removedRows + remadePhotos + removedFolders > 0; }
+    };
+    using Photos = QList<std::shared_ptr<const AlbumPhotoDO>>;
+    // What the files say needs a closer look: photos that are not plainly whole (including those
+    // without a folder) and photo folders whose key had no row.
+    struct Suspects {
+        Photos photos;
+        QStringList folders;
     };
 
     AlbumStoreRepair() = delete;
 
     // Reads every photo row; when they cannot be read nothing is changed (logged).
     static Result repairPhotosAndFolders();
+
+    // Key and creation date of every photo row, which name its folder and files; std::nullopt
+    // (logged) when the rows cannot be read. Main thread.
+    [[nodiscard]] static std::optional<Photos> readPhotos();
+    // Files only, any thread; the records are only read. Stops early, with a partial answer
+    // that must not be used, once `cancelled` says so.
+    [[nodiscard]] static Suspects findSuspects(const Photos& photos,
+                                               const std::function<bool()>& cancelled = {});
+    // Main thread: each suspect is checked again and repaired as repairPhotosAndFolders would.
+    static Result repairSuspects(const Suspects& suspects);
 };

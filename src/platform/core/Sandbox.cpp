@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -39,6 +41,9 @@ bool restrictTreeToOwner(const QString& rootPath) {
         }
         std::error_code error;
         fs::permissions(path, kGroupAndOthers, fs::perm_options::remove, error);
+        if (error == std::errc::no_such_file_or_directory) {
+            return;  // removed since it was listed (the walk may run beside the application)
+        }
         if (error && failures++ == 0) {
             firstFailure = QStringLiteral("%1: %2").arg(
                 describe(path), QString::fromLocal8Bit(error.message().c_str()));
@@ -106,6 +111,11 @@ QString Sandbox::tmpPath() {
 }
 
 bool Sandbox::ensureFolders() {
+    const bool made = makeFolders();
+    return restrictToOwner() && made;
+}
+
+bool Sandbox::makeFolders() {
     bool ok = true;
     for (const QString& path : {documentsPath(), cachesPath(), preferencesPath(), tmpPath()}) {
         if (!QDir().mkpath(path)) {
@@ -113,6 +123,10 @@ bool Sandbox::ensureFolders() {
             ok = false;
         }
     }
+    return ok;
+}
+
+bool Sandbox::restrictToOwner(Depth depth) {
     // A mistaken $PELMORA_HOME must not take everyone's access to a whole system or home away.
     const QString canonicalRoot = QFileInfo(root()).canonicalFilePath();
     if (canonicalRoot == QDir::rootPath() ||
@@ -122,7 +136,33 @@ bool Sandbox::ensureFolders() {
                 .arg(root()));
         return false;
     }
-    return restrictTreeToOwner(root()) && ok;
+    if (depth == Depth::Everything) {
+        return restrictTreeToOwner(root());
+    }
+    struct stat rootInfo = {};
+    if (::stat(QFile::encodeName(root()).constData(), &rootInfo) != 0 ||
+        (rootInfo.st_mode & S_ISVTX) != 0) {
+        return true;  // a shared folder is nobody's sandbox: the walk leaves it alone as well
+    }
+    bool ok = true;
+    for (const QString& path : {root(), documentsPath(), root() + QStringLiteral("/Library"),
+                                cachesPath(), preferencesPath(), tmpPath()}) {
+        const QByteArray encoded = QFile::encodeName(path);
+        struct stat info = {};
+        // As the walk does: the root may be a link, other links and shared folders stay as
+        // they are, and only group and other access goes.
+        const int found = path == root() ? ::stat(encoded.constData(), &info)
+                                         : ::lstat(encoded.constData(), &info);
+        if (found != 0 || !S_ISDIR(info.st_mode) || (info.st_mode & S_ISVTX) != 0 ||
+            (info.st_mode & (S_IRWXG | S_IRWXO)) == 0) {
+            continue;
+        }
+        if (::chmod(encoded.constData(), info.st_mode & 07777 & ~mode_t(S_IRWXG | S_IRWXO)) != 0) {
+            log(QStringLiteral("Error: %1 stays open to other accounts").arg(path));
+            ok = false;
+        }
+    }
+    return ok;
 }
 
 }  // namespace platform

@@ -28,6 +28,13 @@ public:
     // entry, a chmod only where access must go. False (and a log line) when a folder cannot be
     // made or an entry cannot be tightened.
     [[nodiscard]] static bool ensureFolders();
+    // The halves of ensureFolders, for a start that takes the walk off its main thread: the
+    // folders made, the root and the four folders (with Library) closed at once, the walk over
+    // everything (one stat per entry) beside the launch. Entries removed while the walk runs are
+    // passed over.
+    enum class Depth { TopFolders, Everything };
+    [[nodiscard]] static bool makeFolders();
+    [[nodiscard]] static bool restrictToOwner(Depth depth = Depth::Everything);
 };
 
 }  // namespace platform

@@ -1,8 +1,11 @@
 #include "shell/theme/PublicStyleManager.h"
 
 #include <QDir>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
+#include <future>
 
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
@@ -48,6 +51,27 @@ QString withExtension(const QString& name, const QString& type) {
 }
 
 }  // namespace
+
+// A prefetched picture: read once, by the pool's thread or by the main thread, whichever claims
+// it first.
+struct PublicStyleManager::PendingImage {
+    explicit PendingImage(QString file) : path(std::move(file)), read(promise.get_future()) {}
+
+    // The picture, or nothing when another thread claimed the read first.
+    std::optional<QImage> claimAndRead() {
+        if (claimed.exchange(true)) {
+            return std::nullopt;
+        }
+        QImage image = platform::loadImage(path);
+        promise.set_value(image);
+        return image;
+    }
+
+    const QString path;
+    std::atomic<bool> claimed = false;
+    std::promise<QImage> promise;
+    std::shared_future<QImage> read;
+};
 
 PublicStyleManager& PublicStyleManager::sharedPublicStyleManager() {
     static PublicStyleManager instance;
@@ -170,11 +194,37 @@ std::optional<QStringList> PublicStyleManager::styleArray() {
     return m_styleArray;
 }
 
+void PublicStyleManager::prefetchStyledImages(const QStringList& names, const QString& type) {
+    const std::optional<QString> folder = currentStyleFolderPath();
+    if (!folder) {
+        return;
+    }
+    for (const QString& name : names) {
+        const QString relative = withExtension(name, type);
+        if (!isConfinedName(relative)) {
+            continue;  // its lookup logs the refusal
+        }
+        const QString path = *folder + QLatin1Char('/') + relative;
+        if (m_images.contains(path) || m_pending.contains(path)) {
+            continue;
+        }
+        auto pending = std::make_shared<PendingImage>(path);
+        m_pending.insert(path, pending);
+        QThreadPool::globalInstance()->start([pending] { pending->claimAndRead(); });
+    }
+}
+
 QImage PublicStyleManager::cachedImage(const QString& path) {
     if (const QImage* cached = m_images.object(path)) {
         return *cached;
     }
-    QImage image = platform::loadImage(path);
+    QImage image;
+    if (const std::shared_ptr<PendingImage> pending = m_pending.take(path)) {
+        std::optional<QImage> read = pending->claimAndRead();
+        image = read ? std::move(*read) : pending->read.get();
+    } else {
+        image = platform::loadImage(path);
+    }
     if (!image.isNull()) {
         // Missing art is not kept, so a picture that appears later is found.
         const qsizetype cost = std::max<qsizetype>(1, image.sizeInBytes() / 1024);

@@ -16,10 +16,12 @@
 #pragma once
 
 #include <QCache>
+#include <QHash>
 #include <QImage>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class PublicStyleManager {
@@ -51,6 +53,13 @@ public:
     // missing; the next call looks again.
     [[nodiscard]] std::optional<QStringList> styleArray();
 
+    // Starts reading the current theme's pictures of these names (as getStyledImage names them;
+    // `type` as getStyledImageWithTypeWithType's) on the thread pool, so the screen built next
+    // finds them read: a lookup of a picture whose read has not started reads it itself, one
+    // whose read runs waits for it. Names that are refused or already cached are skipped.
+    void prefetchStyledImages(const QStringList& names,
+                              const QString& type = QStringLiteral("png"));
+
     PublicStyleManager(const PublicStyleManager&) = delete;
     PublicStyleManager& operator=(const PublicStyleManager&) = delete;
     PublicStyleManager(PublicStyleManager&&) = delete;
@@ -65,7 +74,11 @@ private:
     QImage styledImage(const QString& name, const QString& defaultType);
     QImage cachedImage(const QString& path);
 
+    struct PendingImage;
+
     QCache<QString, QImage> m_images;
+    // Reads started by prefetchStyledImages and not yet asked for, by full path.
+    QHash<QString, std::shared_ptr<PendingImage>> m_pending;
     QString m_styleArrayFolder;  // the styles folder m_styleArray was listed from
     std::optional<QStringList> m_styleArray;
 };

@@ -120,7 +120,7 @@ void PubHintViewController::buildBoard() {
 void PubHintViewController::setUpBoard() {
     PublicStyleManager& style = PublicStyleManager::sharedPublicStyleManager();
     m_hintTitleLabel->setText(localizedString(QStringLiteral("hintTitle")));
-    m_boardBGImageView->setImage(style.getStyledImage(QStringLiteral("PubHint/fa_tc_bg")));
+    // The board's background, the largest picture here, is read when the board first shows.
     const QImage buttonBackground = style.getStyledImage(QStringLiteral("PubHint/fa_tc_btn"));
     styleBoardButton(m_okButton, buttonBackground);
     styleBoardButton(m_neverShowButton, buttonBackground);
@@ -145,6 +145,10 @@ void PubHintViewController::showHintWithNeverShowButton(bool showNeverShowButton
         return;
     }
 
+    if (m_boardBGImageView->image().isNull()) {
+        m_boardBGImageView->setImage(PublicStyleManager::sharedPublicStyleManager().getStyledImage(
+            QStringLiteral("PubHint/fa_tc_bg")));
+    }
     QRectF okFrame = m_okButton->frame();
     m_neverShowButton->setHidden(!showNeverShowButton);
     okFrame.moveLeft(showNeverShowButton ? kOkXBesideNeverShow : kOkCentreX - okFrame.width() / 2);

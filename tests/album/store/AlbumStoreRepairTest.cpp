@@ -169,4 +169,24 @@ TEST_F(AlbumStoreRepairTest, ARowWithoutADayFolderIsLeftAlone) {
     EXPECT_NE(photo(1), nullptr);
 }
 
+// A launch looks at the files before it repairs: a photo filed in between owns the folder that
+// had no row when the rows were read, and nothing of it goes.
+TEST_F(AlbumStoreRepairTest, APhotoFiledBetweenTheLookAndTheRepairIsKept) {
+    const std::optional<AlbumStoreRepair::Photos> before = AlbumStoreRepair::readPhotos();
+    ASSERT_TRUE(before);
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkRed);
+    auto image = COImage::create();
+    image->setOriginImage(picture);
+    ASSERT_TRUE(AlbumService().importPhotoIntoAlbum(image, m_album));
+    const AlbumStoreRepair::Suspects suspects = AlbumStoreRepair::findSuspects(*before);
+    ASSERT_EQ(suspects.folders.size(), 1) << "its folder had no row when the rows were read";
+
+    const AlbumStoreRepair::Result result = AlbumStoreRepair::repairSuspects(suspects);
+
+    EXPECT_EQ(result.removedFolders, 0);
+    ASSERT_NE(photo(3), nullptr);
+    EXPECT_TRUE(whole(*photo(3)));
+}
+
 }  // namespace

@@ -235,4 +235,30 @@ TEST_F(PublicStyleManagerTest, CacheReturnsTheSamePictureAndFollowsTheTheme) {
     EXPECT_EQ(styles().getStyledImage(QStringLiteral("FacHome/late")).width(), 22);
 }
 
+// Read ahead on other threads, a lookup answers exactly as one that reads the file itself.
+TEST_F(PublicStyleManagerTest, PrefetchedPicturesAreTheOnesALookupReads) {
+    styles().prefetchStyledImages({QStringLiteral("FacHome/fa_xzz_btn"),
+                                   QStringLiteral("FacHome/late"), QStringLiteral("../x")});
+    styles().prefetchStyledImages({QStringLiteral("AlbumBrowser/al_all_bk1")},
+                                  QStringLiteral("jpg"));
+    LogCapture log;
+    EXPECT_EQ(styles().getStyledImage(QStringLiteral("FacHome/fa_xzz_btn")).width(), 11);
+    EXPECT_EQ(styles()
+                  .getStyledImageWithTypeWithType(QStringLiteral("AlbumBrowser/al_all_bk1"),
+                                                  QStringLiteral("jpg"))
+                  .width(),
+              12);
+    EXPECT_EQ(styles().getStyledImage(QStringLiteral("AlbumBrowser/al_all_bk1")).width(), 13);
+    EXPECT_TRUE(styles().getStyledImage(QStringLiteral("../x")).isNull());
+    EXPECT_TRUE(log.contains(QStringLiteral("refused art name")));
+    // A picture missing when it was read ahead is found once it exists.
+    EXPECT_TRUE(styles().getStyledImage(QStringLiteral("FacHome/late")).isNull());
+    writePicture(QStringLiteral("styles/Wood/FacHome/late.png"), 22);
+    EXPECT_EQ(styles().getStyledImage(QStringLiteral("FacHome/late")).width(), 22);
+    // Read ahead for one theme, looked up in another: the other theme's picture.
+    styles().prefetchStyledImages({QStringLiteral("FacHome/fa_xzz_btn")});
+    styles().setCurrentStyle(QStringLiteral("Night"));
+    EXPECT_EQ(styles().getStyledImage(QStringLiteral("FacHome/fa_xzz_btn")).width(), 17);
+}
+
 }  // namespace

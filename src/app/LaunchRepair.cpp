@@ -1,0 +1,79 @@
+#include "app/LaunchRepair.h"
+
+#include "app/StartUpRepair.h"
+#include "factory/editor/FacUndoService.h"
+#include "platform/core/Worker.h"
+
+LaunchRepair::LaunchRepair(std::function<void()> whenStoreChanged, QObject* parent)
+    : QObject(parent),
+      m_whenStoreChanged(std::move(whenStoreChanged)),
+      m_findings(std::make_shared<Findings>()) {
+    if (!StartUpRepair::takeSandboxLock()) {
+        m_finished = true;
+        return;
+    }
+    // Step files of an edit that ended without clearing them are full copies of photos: none may
+    // outlive the launch after. They lie in one folder, so this costs one listing.
+    FacUndoService::removeOrphanStepFiles();
+    // The rows are the database's, which only the main thread reads.
+    std::optional<AlbumStoreRepair::Photos> photos = AlbumStoreRepair::readPhotos();
+
+    const std::shared_ptr<Findings> findings = m_findings;
+    m_writesWorker = platform::Worker::start(
+        this,
+        [findings](platform::WorkerToken& token) {
+            findings->interruptedWrites =
+                StartUpRepair::findInterruptedWrites([&token] { return token.isCancelled(); });
+        },
+        [this] { workerReturned(); });
+    ++m_workersRunning;
+    if (photos) {
+        m_photosWorker = platform::Worker::start(
+            this,
+            [findings, photos = std::move(*photos)](platform::WorkerToken& token) {
+                findings->suspects = AlbumStoreRepair::findSuspects(
+                    photos, [&token] { return token.isCancelled(); });
+            },
+            [this] { workerReturned(); });
+        ++m_workersRunning;
+    }
+}
+
+LaunchRepair::~LaunchRepair() {
+    for (platform::Worker* worker : {m_writesWorker.data(), m_photosWorker.data()}) {
+        if (worker) {
+            worker->cancel();
+            worker->wait();
+        }
+    }
+}
+
+void LaunchRepair::finishNow() {
+    if (m_finished) {
+        return;
+    }
+    for (platform::Worker* worker : {m_writesWorker.data(), m_photosWorker.data()}) {
+        if (worker) {
+            // Its report would come too late; the repair is made here instead.
+            worker->wait();
+            worker->cancel();
+        }
+    }
+    repair();
+}
+
+void LaunchRepair::workerReturned() {
+    if (--m_workersRunning == 0 && !m_finished) {
+        repair();
+    }
+}
+
+void LaunchRepair::repair() {
+    m_finished = true;
+    StartUpRepair::removeInterruptedWrites(m_findings->interruptedWrites);
+    const AlbumStoreRepair::Result result = AlbumStoreRepair::repairSuspects(m_findings->suspects);
+    m_findings.reset();
+    if (result.changedAnything() && m_whenStoreChanged) {
+        m_whenStoreChanged();
+    }
+}
