@@ -1,12 +1,13 @@
 // Launch to the home screen's first drawn frame, warm, with a library of 24 albums and 5,000
 // photos, their renditions on disk as filing leaves them (target 100 ms); covers arrive
-// afterwards and are not timed. The process is timed until it has ended, so what it still waits
-// for after the first frame (the start-up repair's workers, tearing down) is in the time.
+// afterwards and are not timed.
 //
-// ProcessLaunch starts the real executable (offscreen) and stops the clock when it quits after its
-// first frame. InProcessFirstFrame runs the application delegate's launch in this process and
-// draws one frame, which leaves out process and Qt start-up. Both use the sandbox that main()
-// fills once; the first iteration warms the page cache.
+// ProcessLaunch starts the real executable (offscreen) and stops the clock when the application
+// reports its first frame drawn on its output; "until_exit_ms" is the time until the process has
+// ended (what it still waits for after the first frame: the start-up repair's workers, tearing
+// down). InProcessFirstFrame runs the application delegate's launch in this process and draws one
+// frame, which leaves out process and Qt start-up. Both use the sandbox that main() fills once;
+// the first iteration warms the page cache.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -32,17 +33,27 @@ void ProcessLaunch(benchmark::State& state) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("PELMORA_QUIT_AFTER_FIRST_FRAME"), QStringLiteral("1"));
+    env.insert(QStringLiteral("PELMORA_REPORT_FIRST_FRAME"), QStringLiteral("1"));
     for (auto _ : state) {
         QProcess process;
         process.setProcessEnvironment(env);
         QElapsedTimer clock;
         clock.start();
         process.start(QStringLiteral(PELMORA_EXECUTABLE), {});
-        if (!process.waitForFinished(10000) || process.exitCode() != 0) {
+        qint64 firstFrame = -1;
+        while (firstFrame < 0 && process.waitForReadyRead(10000)) {
+            if (process.readAllStandardOutput().contains("first frame\n")) {
+                firstFrame = clock.nsecsElapsed();
+            }
+        }
+        const qint64 ended = process.waitForFinished(10000) ? clock.nsecsElapsed() : -1;
+        if (firstFrame < 0 || ended < 0 || process.exitCode() != 0) {
             state.SkipWithError("the application did not start and quit cleanly");
             return;
         }
-        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        state.SetIterationTime(static_cast<double>(firstFrame) / 1e9);
+        state.counters["until_exit_ms"] += benchmark::Counter(static_cast<double>(ended) / 1e6,
+                                                              benchmark::Counter::kAvgIterations);
     }
 }
 BENCHMARK(ProcessLaunch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);

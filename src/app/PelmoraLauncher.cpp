@@ -33,7 +33,14 @@ public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            // Runs once the paint is done; the launch benchmark times the launch up to this line.
+            QTimer::singleShot(0, qApp, [] {
+                if (qEnvironmentVariableIsSet("PELMORA_REPORT_FIRST_FRAME")) {
+                    std::printf("first frame\n");
+                    std::fflush(stdout);
+                }
+                QCoreApplication::quit();
+            });
             watched->removeEventFilter(this);
         }
         return false;

@@ -144,18 +144,21 @@ AlbumStoreRepair::Result AlbumStoreRepair::repairPhotosAndFolders() {
 
 std::optional<AlbumStoreRepair::Photos> AlbumStoreRepair::readPhotos() {
     // Key and creation date name a photo's folder and files; nothing else is read at launch. Rows
-    // are read in place (no result table), each into a record as from its own map.
+    // are read in place (no result table), a NULL leaving its field unset as a record from a
+    // row's map does.
     Photos photos;
-    const QString key = QStringLiteral("pID");
-    const QString created = QStringLiteral("pCreateDate");
-    const bool read = database().executeQueryEachRow(
-        QStringLiteral("select pID, pCreateDate from pelmora_photo"), {},
-        [&](const SqlRowReader& row) {
-            const QVariantMap map{{key, row.value(0)}, {created, row.value(1)}};
-            if (std::shared_ptr<AlbumPhotoDO> photo = AlbumDBService::setPhotoDbDataToObject(map)) {
-                photos.append(std::move(photo));
-            }
-        });
+    const bool read =
+        database().executeQueryEachRow(QStringLiteral("select pID, pCreateDate from pelmora_photo"),
+                                       {}, [&](const SqlRowReader& row) {
+                                           auto photo = std::make_shared<AlbumPhotoDO>();
+                                           if (const QVariant key = row.value(0); !key.isNull()) {
+                                               photo->setPID(key.toInt());
+                                           }
+                                           if (std::optional<QString> created = row.text(1)) {
+                                               photo->setPCreateDate(std::move(*created));
+                                           }
+                                           photos.append(std::move(photo));
+                                       });
     if (!read) {
         platform::log(
             QStringLiteral("Error: the photo rows cannot be read; the photo folders are "
