@@ -7,7 +7,9 @@
 // ended (what it still waits for after the first frame: the start-up repair's workers, tearing
 // down). InProcessFirstFrame runs the application delegate's launch in this process and draws one
 // frame, which leaves out process and Qt start-up. Both use the sandbox that main() fills once;
-// the first iteration warms the page cache.
+// the first iteration warms the page cache. EmptyQtWindowLaunch times a Qt Widgets program that
+// only draws an empty window the same way, the floor a Qt application starts from here; the
+// ratio line compares the two.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -23,23 +25,23 @@
 #include "support/AlbumStoreSeed.h"
 #include "support/BenchMain.h"
 
-#ifndef PELMORA_EXECUTABLE
-#error "PELMORA_EXECUTABLE must name the application binary"
+#if !defined(PELMORA_EXECUTABLE) || !defined(EMPTY_WINDOW_EXECUTABLE)
+#error "PELMORA_EXECUTABLE and EMPTY_WINDOW_EXECUTABLE must name the programs launched"
 #endif
 
 namespace {
 
-void ProcessLaunch(benchmark::State& state) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("PELMORA_QUIT_AFTER_FIRST_FRAME"), QStringLiteral("1"));
-    env.insert(QStringLiteral("PELMORA_REPORT_FIRST_FRAME"), QStringLiteral("1"));
+// Starts `program` once per iteration (offscreen) and times it until it reports its first frame
+// on its output; "until_exit_ms" is the time until the process has ended.
+void timeFirstFrame(benchmark::State& state, const QString& program,
+                    const QProcessEnvironment& env) {
+    double untilExitMs = 0;
     for (auto _ : state) {
         QProcess process;
         process.setProcessEnvironment(env);
         QElapsedTimer clock;
         clock.start();
-        process.start(QStringLiteral(PELMORA_EXECUTABLE), {});
+        process.start(program, {});
         qint64 firstFrame = -1;
         while (firstFrame < 0 && process.waitForReadyRead(10000)) {
             if (process.readAllStandardOutput().contains("first frame\n")) {
@@ -48,15 +50,36 @@ void ProcessLaunch(benchmark::State& state) {
         }
         const qint64 ended = process.waitForFinished(10000) ? clock.nsecsElapsed() : -1;
         if (firstFrame < 0 || ended < 0 || process.exitCode() != 0) {
-            state.SkipWithError("the application did not start and quit cleanly");
+            state.SkipWithError("the program did not start and quit cleanly");
             return;
         }
         state.SetIterationTime(static_cast<double>(firstFrame) / 1e9);
-        state.counters["until_exit_ms"] += benchmark::Counter(static_cast<double>(ended) / 1e6,
-                                                              benchmark::Counter::kAvgIterations);
+        untilExitMs += static_cast<double>(ended) / 1e6;
     }
+    state.counters["until_exit_ms"] =
+        benchmark::Counter(untilExitMs, benchmark::Counter::kAvgIterations);
+}
+
+QProcessEnvironment offscreenEnvironment() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+void ProcessLaunch(benchmark::State& state) {
+    QProcessEnvironment env = offscreenEnvironment();
+    env.insert(QStringLiteral("PELMORA_QUIT_AFTER_FIRST_FRAME"), QStringLiteral("1"));
+    env.insert(QStringLiteral("PELMORA_REPORT_FIRST_FRAME"), QStringLiteral("1"));
+    timeFirstFrame(state, QStringLiteral(PELMORA_EXECUTABLE), env);
 }
 BENCHMARK(ProcessLaunch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The floor under ProcessLaunch on this machine: loading Qt's libraries, starting Qt and its
+// fonts, and drawing one window.
+void EmptyQtWindowLaunch(benchmark::State& state) {
+    timeFirstFrame(state, QStringLiteral(EMPTY_WINDOW_EXECUTABLE), offscreenEnvironment());
+}
+BENCHMARK(EmptyQtWindowLaunch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void InProcessFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
@@ -95,6 +118,15 @@ int main(int argc, char** argv) {
                                                         benchsupport::SeedFiles::Renditions)
                                ? QString()
                                : QStringLiteral("could not fill the library");
+                },
+            .ratio =
+                benchsupport::BenchReporter::RatioLine{
+                    .ours = "ProcessLaunch/iterations:10/manual_time",
+                    .oursLabel = "launch to first frame",
+                    .targetMs = 100,
+                    .reference = "EmptyQtWindowLaunch/iterations:10/manual_time",
+                    .referenceLabel = "empty Qt window",
+                    .decimals = 2,
                 },
         });
 }
