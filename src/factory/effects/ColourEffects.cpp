@@ -43,15 +43,12 @@ constexpr std::int64_t kCountNanoseconds = 2;
 // pixel costs.
 template <typename PixelFunction>
 QImage mapPixels(const QImage& image, std::int64_t pixelNanoseconds, PixelFunction pixelFunction) {
-    const QImage source = premultipliedWorkImage(image);
-    if (source.isNull()) {
+    std::optional<PassImages> images = workImageWithResult(image);
+    if (!images) {
         return {};
     }
-    QImage result =
-        newEffectImage(QSize(source.width(), source.height()), QImage::Format_ARGB32_Premultiplied);
-    if (result.isNull()) {
-        return {};
-    }
+    const QImage& source = images->source;
+    QImage& result = images->result;
     const int width = source.width();
     uchar* const target = result.bits();
     const qsizetype stride = result.bytesPerLine();
@@ -68,24 +65,39 @@ QImage mapPixels(const QImage& image, std::int64_t pixelNanoseconds, PixelFuncti
     return result;
 }
 
+// The picture as the OpenCV bridge reads it (an RGB888 picture of ratio 1 as it is, else
+// premultipliedAtPointSize) and a new RGB888 picture of its size. Nothing when either cannot be
+// made.
+std::optional<PassImages> bridgeImageWithResult(const QImage& image) {
+    if (image.isNull()) {
+        return std::nullopt;
+    }
+    const bool packed = image.format() == QImage::Format_RGB888 && image.devicePixelRatio() == 1;
+    PassImages pass{packed ? image : premultipliedAtPointSize(image), {}};
+    if (pass.source.isNull()) {
+        return std::nullopt;
+    }
+    pass.result = newEffectImage(pass.source.size(), QImage::Format_RGB888);
+    if (pass.result.isNull()) {
+        return std::nullopt;
+    }
+    return pass;
+}
+
 // Runs `colour(r, g, b, out)` over every pixel of the picture as the OpenCV bridge reads it
 // (premultiplied colour, alpha dropped), writing three bytes R, G, B per pixel of a new opaque
 // RGB888 picture: the bridge's round trip without its two copies.
 template <typename ColourFunction>
 QImage mapToRgb888(const QImage& image, ColourFunction colour) {
-    if (image.isNull()) {
+    std::optional<PassImages> images = bridgeImageWithResult(image);
+    if (!images) {
         return {};
     }
-    const bool packed = image.format() == QImage::Format_RGB888 && image.devicePixelRatio() == 1;
-    const QImage source = packed ? image : premultipliedAtPointSize(image);
-    if (source.isNull()) {
-        return {};
-    }
+    const QImage& source = images->source;
+    QImage& result = images->result;
+    // An RGB888 picture is read as it is.
+    const bool packed = source.format() == QImage::Format_RGB888;
     const int width = source.width();
-    QImage result = newEffectImage(QSize(width, source.height()), QImage::Format_RGB888);
-    if (result.isNull()) {
-        return {};
-    }
     uchar* const target = result.bits();
     const qsizetype stride = result.bytesPerLine();
     forEachRowBand(source.height(), std::int64_t{width} * kRgbNanoseconds, [&](int first, int end) {
@@ -225,19 +237,15 @@ QImage getHUEImage(const QImage& image, int variant) {
     // Hue bytes as stored: half degrees, and the conversion back wraps values above 180.
     static constexpr std::uint8_t kHue[] = {0, 128, 255, 32, 160, 224, 10, 112, 22};
     const std::uint8_t hue = kHue[variant >= 1 && variant <= 8 ? variant : 0];
-    if (image.isNull()) {
+    std::optional<PassImages> images = bridgeImageWithResult(image);
+    if (!images) {
         return {};
     }
-    const bool packed = image.format() == QImage::Format_RGB888 && image.devicePixelRatio() == 1;
-    const QImage source = packed ? image : premultipliedAtPointSize(image);
-    if (source.isNull()) {
-        return {};
-    }
+    const QImage& source = images->source;
+    QImage& result = images->result;
+    // An RGB888 picture is read as it is.
+    const bool packed = source.format() == QImage::Format_RGB888;
     const int width = source.width();
-    QImage result = newEffectImage(QSize(width, source.height()), QImage::Format_RGB888);
-    if (result.isNull()) {
-        return {};
-    }
     uchar* const target = result.bits();
     const qsizetype stride = result.bytesPerLine();
     // OpenCV's conversions round the last pixels of a row, past its vector width, on another

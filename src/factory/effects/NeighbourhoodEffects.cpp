@@ -84,15 +84,12 @@ unsigned char* bufferThrough(const unsigned char* source, int width, int height,
 // where they already are, into a new image whose every row the pass writes.
 template <typename RowPass>
 QImage imageThrough(const QImage& image, std::int64_t pixelNanoseconds, const RowPass& pass) {
-    const QImage source = premultipliedWorkImage(image);
-    if (source.isNull()) {
+    std::optional<PassImages> images = workImageWithResult(image);
+    if (!images) {
         return {};
     }
-    QImage result =
-        newEffectImage(QSize(source.width(), source.height()), QImage::Format_ARGB32_Premultiplied);
-    if (result.isNull()) {
-        return {};
-    }
+    const QImage& source = images->source;
+    QImage& result = images->result;
     // premultipliedWorkImage reads an RGB32 picture of ratio 1 in place.
     const bool inPlaceRgb32 =
         image.format() == QImage::Format_RGB32 && image.devicePixelRatio() == 1;

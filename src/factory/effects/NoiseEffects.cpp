@@ -51,15 +51,12 @@ std::uint64_t freshNoiseSeed() {
 }
 
 QImage getNoiseImage(const QImage& image, std::uint64_t seed) {
-    const QImage source = premultipliedWorkImage(image);
-    if (source.isNull()) {
+    std::optional<PassImages> images = workImageWithResult(image);
+    if (!images) {
         return {};
     }
-    QImage result =
-        newEffectImage(QSize(source.width(), source.height()), QImage::Format_ARGB32_Premultiplied);
-    if (result.isNull()) {
-        return {};
-    }
+    const QImage& source = images->source;
+    QImage& result = images->result;
     const ScaledValues& scaled = scaledValues();
     const int width = source.width();
     uchar* const target = result.bits();

@@ -47,17 +47,26 @@ QImage premultipliedWorkImage(const QImage& image) {
     return work;
 }
 
+std::optional<PassImages> workImageWithResult(const QImage& image) {
+    PassImages pass{premultipliedWorkImage(image), {}};
+    if (pass.source.isNull()) {
+        return std::nullopt;
+    }
+    pass.result = newEffectImage(pass.source.size(), QImage::Format_ARGB32_Premultiplied);
+    if (pass.result.isNull()) {
+        return std::nullopt;
+    }
+    return pass;
+}
+
 QImage applyChannelTables(const QImage& image, const ChannelTable& red, const ChannelTable& green,
                           const ChannelTable& blue) {
-    const QImage source = premultipliedWorkImage(image);
-    if (source.isNull()) {
+    std::optional<PassImages> images = workImageWithResult(image);
+    if (!images) {
         return {};
     }
-    QImage result =
-        newEffectImage(QSize(source.width(), source.height()), QImage::Format_ARGB32_Premultiplied);
-    if (result.isNull()) {
-        return {};
-    }
+    const QImage& source = images->source;
+    QImage& result = images->result;
     // Whole 32-bit words, one table look-up per colour byte, the alpha byte kept; each output
     // row is touched once, large pictures in bands of rows on all cores.
     const int width = source.width();

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 using ChannelTable = std::array<std::uint8_t, 256>;
 
@@ -43,6 +44,15 @@ using ByteProducts = Products<256>;
 // out (a "@2x" picture centred at its own pixel size). May share or wrap the memory of `image`:
 // read only, and only while `image` lives unchanged.
 [[nodiscard]] QImage premultipliedWorkImage(const QImage& image);
+
+// A pixel pass's pictures: what it reads and the new picture of the same size it writes.
+struct PassImages {
+    QImage source;
+    QImage result;
+};
+// `source` read by premultipliedWorkImage, `result` a new premultiplied picture of its size (its
+// pixels undefined). Nothing when either cannot be made.
+[[nodiscard]] std::optional<PassImages> workImageWithResult(const QImage& image);
 
 // A new premultiplied picture of the input's whole-point size: R = red[R], G = green[G],
 // B = blue[B], A kept. Null for a null picture.
