@@ -1,5 +1,8 @@
 #include "EffectPictures.h"
 
+#include <QString>
+
+#include <cstring>
 #include <memory>
 #include <random>
 
@@ -57,6 +60,30 @@ std::vector<EffectPicture> effectPictures(bool large) {
              randomPicture(1601, 1400, 8, false).convertToFormat(QImage::Format_RGB32)});
     }
     return pictures;
+}
+
+std::string firstPixelDifference(const QImage& ours, const QImage& theirs) {
+    if (ours.size() != theirs.size() || ours.format() != theirs.format()) {
+        return "size or format differs";
+    }
+    const auto rowBytes = std::size_t(ours.width()) * std::size_t(ours.depth() / 8);
+    for (int y = 0; y < ours.height(); ++y) {
+        // Equal bytes are equal pixels; only a row that differs is read pixel by pixel.
+        if (std::memcmp(ours.constScanLine(y), theirs.constScanLine(y), rowBytes) == 0) {
+            continue;
+        }
+        for (int x = 0; x < ours.width(); ++x) {
+            if (ours.pixel(x, y) != theirs.pixel(x, y)) {
+                return QStringLiteral("at %1,%2: %3 against %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(ours.pixel(x, y), 8, 16)
+                    .arg(theirs.pixel(x, y), 8, 16)
+                    .toStdString();
+            }
+        }
+    }
+    return {};
 }
 
 }  // namespace testsupport

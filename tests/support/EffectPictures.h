@@ -19,4 +19,8 @@ struct EffectPicture {
 // `large` adds a picture of more than two million pixels.
 [[nodiscard]] std::vector<EffectPicture> effectPictures(bool large = false);
 
+// Where two pictures first differ, as QImage::pixel() reads them: "size or format differs", or
+// "at x,y: ours against theirs" in hex; empty when every pixel is the same.
+[[nodiscard]] std::string firstPixelDifference(const QImage& ours, const QImage& theirs);
+
 }  // namespace testsupport

@@ -17,6 +17,7 @@
 
 #include "factory/effects/PixelEffects.h"
 #include "shell/image/ImageData.h"
+#include "support/EffectPictures.h"
 
 namespace {
 
@@ -312,27 +313,6 @@ std::vector<Effect> effects() {
 }
 
 // The first differing pixel, or an empty string when the bytes agree.
-std::string difference(const QImage& ours, const QImage& plain) {
-    if (ours.size() != plain.size() || ours.format() != plain.format()) {
-        return "size or format differs";
-    }
-    const auto rowBytes = std::size_t(ours.width()) * std::size_t(ours.depth() / 8);
-    for (int y = 0; y < ours.height(); ++y) {
-        if (std::memcmp(ours.constScanLine(y), plain.constScanLine(y), rowBytes) != 0) {
-            for (int x = 0; x < ours.width(); ++x) {
-                if (ours.pixel(x, y) != plain.pixel(x, y)) {
-                    return QStringLiteral("at %1,%2: %3 against %4")
-                        .arg(x)
-                        .arg(y)
-                        .arg(ours.pixel(x, y), 8, 16)
-                        .arg(plain.pixel(x, y), 8, 16)
-                        .toStdString();
-                }
-            }
-        }
-    }
-    return {};
-}
 
 }  // namespace
 
@@ -345,7 +325,9 @@ TEST(MaskEffectsReferenceTest, EveryEffectGivesThePlainDrawingsBytes) {
             const QImage plain = effect.plain(photo.image, mask);
             // Twice: the second call takes the mask layer kept by the first.
             for (int call = 0; call < 2; ++call) {
-                EXPECT_EQ(difference(effect.ours(photo.image, mask), plain), "") << "call " << call;
+                EXPECT_EQ(testsupport::firstPixelDifference(effect.ours(photo.image, mask), plain),
+                          "")
+                    << "call " << call;
             }
         }
     }
@@ -356,7 +338,11 @@ TEST(MaskEffectsReferenceTest, AChangedMaskIsLaidOutAgain) {
     QImage mask = colourMask();
     const QImage before = getVintage(photo, 1, mask);
     mask.fill(QColor(128, 128, 128));
-    EXPECT_EQ(difference(getVintage(photo, 1, mask), plainVintage(photo, 1, mask)), "");
-    EXPECT_NE(difference(getVintage(photo, 1, mask), before), "");
-    EXPECT_EQ(difference(getVignette(photo, 2, mask), plainVignette(photo, 2, mask)), "");
+    EXPECT_EQ(
+        testsupport::firstPixelDifference(getVintage(photo, 1, mask), plainVintage(photo, 1, mask)),
+        "");
+    EXPECT_NE(testsupport::firstPixelDifference(getVintage(photo, 1, mask), before), "");
+    EXPECT_EQ(testsupport::firstPixelDifference(getVignette(photo, 2, mask),
+                                                plainVignette(photo, 2, mask)),
+              "");
 }

@@ -11,6 +11,7 @@
 #include "factory/effects/PixelEffects.h"
 #include "factory/effects/PixelTables.h"
 #include "factory/effects/ToneCurves.h"
+#include "support/EffectPictures.h"
 
 namespace {
 
@@ -68,25 +69,6 @@ QImage overlay() {
     return image;
 }
 
-std::string difference(const QImage& ours, const QImage& plain) {
-    if (ours.size() != plain.size() || ours.format() != plain.format()) {
-        return "size or format differs";
-    }
-    for (int y = 0; y < ours.height(); ++y) {
-        for (int x = 0; x < ours.width(); ++x) {
-            if (ours.pixel(x, y) != plain.pixel(x, y)) {
-                return QStringLiteral("at %1,%2: %3 against %4")
-                    .arg(x)
-                    .arg(y)
-                    .arg(ours.pixel(x, y), 8, 16)
-                    .arg(plain.pixel(x, y), 8, 16)
-                    .toStdString();
-            }
-        }
-    }
-    return {};
-}
-
 }  // namespace
 
 TEST(ToneCurveEffectsTest, CurvesAndOverlaysGiveThePlainDrawingsBytes) {
@@ -108,15 +90,17 @@ TEST(ToneCurveEffectsTest, CurvesAndOverlaysGiveThePlainDrawingsBytes) {
             SCOPED_TRACE(std::string(photo.name) + ", variant " + std::to_string(variant));
             const QImage plain = plainFilter(photo.image, variant, cover);
             for (int call = 0; call < 2; ++call) {
-                EXPECT_EQ(difference(filter(photo.image, variant, cover), plain), "");
+                EXPECT_EQ(
+                    testsupport::firstPixelDifference(filter(photo.image, variant, cover), plain),
+                    "");
             }
         }
         SCOPED_TRACE(photo.name);
-        EXPECT_EQ(difference(createImageWithMask(photo.image, cover),
-                             plainCreateImageWithMask(photo.image, cover)),
+        EXPECT_EQ(testsupport::firstPixelDifference(createImageWithMask(photo.image, cover),
+                                                    plainCreateImageWithMask(photo.image, cover)),
                   "");
-        EXPECT_EQ(
-            difference(filter(photo.image, 2, QImage()), plainFilter(photo.image, 2, QImage())),
-            "");
+        EXPECT_EQ(testsupport::firstPixelDifference(filter(photo.image, 2, QImage()),
+                                                    plainFilter(photo.image, 2, QImage())),
+                  "");
     }
 }
