@@ -1,5 +1,6 @@
 #include "app/LaunchRepair.h"
 
+#include "album/store/AlbumDBService.h"
 #include "app/StartUpRepair.h"
 #include "factory/editor/FacUndoService.h"
 #include "platform/core/Worker.h"
@@ -15,9 +16,16 @@ LaunchRepair::LaunchRepair(std::function<void()> whenStoreChanged, QObject* pare
     // Step files of an edit that ended without clearing them are full copies of photos: none may
     // outlive the launch after. They lie in one folder, so this costs one listing.
     FacUndoService::removeOrphanStepFiles();
-    // The rows are the database's, which only the main thread reads.
-    std::optional<AlbumStoreRepair::Photos> photos = AlbumStoreRepair::readPhotos();
+    // The photo rows there are now are read later, on a worker; photos filed meanwhile take later
+    // keys.
+    m_lastPhotoKey = AlbumDBService::sharedAlbumDBService().getMaxPhotoID();
+}
 
+void LaunchRepair::lookThroughFiles() {
+    if (m_finished || m_looking) {
+        return;
+    }
+    m_looking = true;
     const std::shared_ptr<Findings> findings = m_findings;
     m_writesWorker = platform::Worker::start(
         this,
@@ -27,16 +35,23 @@ LaunchRepair::LaunchRepair(std::function<void()> whenStoreChanged, QObject* pare
         },
         [this] { workerReturned(); });
     ++m_workersRunning;
-    if (photos) {
-        m_photosWorker = platform::Worker::start(
-            this,
-            [findings, photos = std::move(*photos)](platform::WorkerToken& token) {
+    m_photosWorker = platform::Worker::start(
+        this,
+        [findings, lastPhotoKey = m_lastPhotoKey](platform::WorkerToken& token) {
+            SqliteWrapper reader;
+            if (!reader.open(BaseMgrService::databasePath(), SqliteWrapper::OpenMode::ReadOnly)) {
+                return;  // logged; nothing is repaired
+            }
+            BaseMgrService store(reader);
+            const std::optional<AlbumStoreRepair::Photos> photos =
+                AlbumStoreRepair::readPhotos(store, lastPhotoKey);
+            if (photos) {
                 findings->suspects = AlbumStoreRepair::findSuspects(
-                    photos, [&token] { return token.isCancelled(); });
-            },
-            [this] { workerReturned(); });
-        ++m_workersRunning;
-    }
+                    *photos, [&token] { return token.isCancelled(); });
+            }
+        },
+        [this] { workerReturned(); });
+    ++m_workersRunning;
 }
 
 LaunchRepair::~LaunchRepair() {
@@ -52,6 +67,7 @@ void LaunchRepair::finishNow() {
     if (m_finished) {
         return;
     }
+    lookThroughFiles();
     for (platform::Worker* worker : {m_writesWorker.data(), m_photosWorker.data()}) {
         if (worker) {
             // Its report would come too late; the repair is made here instead.

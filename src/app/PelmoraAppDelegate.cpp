@@ -10,6 +10,7 @@
 #include "album/edit/AlbumEditScreens.h"
 #include "album/edit/PubEntranceViewController.h"
 #include "album/home/HomeController.h"
+#include "album/store/AlbumReadAhead.h"
 #include "app/LaunchRepair.h"
 #include "factory/editor/FacUndoService.h"
 #include "factory/editor/FactoryViewController.h"
@@ -136,8 +137,9 @@ PelmoraAppDelegate* PelmoraAppDelegate::sharedDelegate() {
 
 bool PelmoraAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariantMap& options) {
     Q_UNUSED(options);
-    // The first screen's art is read on other threads while the launch does the rest.
+    // The first screen's art and albums are read on other threads while the launch does the rest.
     HomeController::prefetchArt();
+    AlbumReadAhead::start();
     installUncaughtExceptionHandler();
     platform::AnalyticsClient::sharedClient().startSession(
         platform::BuildSetting::value("PELMORA_ANALYTICS_APP_KEY", PELMORA_ANALYTICS_APP_KEY));
@@ -160,7 +162,8 @@ bool PelmoraAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariant
     AlbumBrowserScreens::registerClasses();
     // The export screens the editor and the album browser open by class name.
     ShareContainerScreens::registerClasses();
-    // The album store is mended beside the launch; the home screen reads it again if it changed.
+    // The album store is mended beside the running application; the home screen reads it again
+    // if it changed.
     m_launchRepair = new LaunchRepair([] { postReloadHomeAlbums(); }, this);
     platform::ClassRegistry::registerClass<FactoryViewController>(
         QStringLiteral("FactoryViewController"));
@@ -193,6 +196,20 @@ bool PelmoraAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariant
     PubEntranceViewController::setLocationSource(
         [locations] { return locations ? locations->location() : std::nullopt; });
 
+    // What is not needed to show the home screen waits for it to show.
+    if (m_window && !m_window->hasDrawnFirstFrame()) {
+        connect(m_window, &platform::Window::firstFrameDrawn, this,
+                &PelmoraAppDelegate::startAfterFirstFrame, Qt::SingleShotConnection);
+    } else {
+        startAfterFirstFrame();
+    }
+    return true;
+}
+
+void PelmoraAppDelegate::startAfterFirstFrame() {
+    if (m_launchRepair) {
+        m_launchRepair->lookThroughFiles();
+    }
     RateMeUtility::initAndCheckRate(
         platform::BuildSetting::value("PELMORA_STORE_APP_ID", PELMORA_STORE_APP_ID));
     UpdateUtility::initAndCheckUpdateWithUpdateURLWithRootController(QString(), m_rootController);
@@ -200,7 +217,6 @@ bool PelmoraAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariant
         platform::BuildSetting::value("PELMORA_OFFER_WALL_APP_ID", PELMORA_OFFER_WALL_APP_ID),
         platform::BuildSetting::value("PELMORA_OFFER_WALL_SECRET_KEY",
                                       PELMORA_OFFER_WALL_SECRET_KEY));
-    return true;
 }
 
 void PelmoraAppDelegate::tellAboutRepairs() {

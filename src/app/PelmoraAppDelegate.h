@@ -98,6 +98,9 @@ private:
     // Tells the user, once the first screen shows, what was found damaged while starting: a main
     // database replaced by a fresh one, a lock password that could not be read.
     void tellAboutRepairs();
+    // Once the home screen shows: the start-up repair's look through the files, the rating
+    // count, the maker's notice chain and the offer wall's connection.
+    void startAfterFirstFrame();
     void slideOutLock(SecurityViewController* lock);
     // The screen the lock must cover on resign: the calling screen while it is in the window,
     // else the innermost screen presented over the root (nullptr: the window).

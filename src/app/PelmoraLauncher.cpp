@@ -2,9 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QEvent>
 #include <QFile>
-#include <QTimer>
 
 #include <sys/stat.h>
 #include <cstdio>
@@ -19,6 +17,7 @@
 #include "platform/core/Sandbox.h"
 #include "platform/core/Worker.h"
 #include "platform/remote/RfbServer.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
@@ -26,26 +25,6 @@ namespace {
 
 // How long a second start waits for the running instance to take its URL.
 constexpr int kHandOverTimeoutMs = 3000;
-
-// Quits once the window has been drawn: how the launch benchmark times a cold start.
-class FirstFrameWatcher : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            // Runs once the paint is done; the launch benchmark times the launch up to this line.
-            QTimer::singleShot(0, qApp, [] {
-                if (qEnvironmentVariableIsSet("PELMORA_REPORT_FIRST_FRAME")) {
-                    std::printf("first frame\n");
-                    std::fflush(stdout);
-                }
-                QCoreApplication::quit();
-            });
-            watched->removeEventFilter(this);
-        }
-        return false;
-    }
-};
 
 }  // namespace
 
@@ -72,8 +51,10 @@ PelmoraLauncher::~PelmoraLauncher() {
     }
     // The delegate's screens go before the window that shows them.
     delete m_delegate.data();
-    if (m_ownerOnlyWalk) {
-        m_ownerOnlyWalk->wait();
+    for (const QPointer<platform::Worker>& job : std::as_const(m_sideJobs)) {
+        if (job) {
+            job->wait();
+        }
     }
 }
 
@@ -98,15 +79,23 @@ PelmoraLauncher::StartResult PelmoraLauncher::start() {
             platform::HandOverChannel::defaultServerName(), url, kHandOverTimeoutMs)) {
         return StartResult::HandedOver;
     }
-    // Installations made before left their files readable to every account. The walk that
-    // closes them stats every file, so it runs beside the launch; the process waits for it
-    // before it ends.
-    m_ownerOnlyWalk = platform::Worker::start(nullptr, [](platform::WorkerToken&) {
-        static_cast<void>(platform::Sandbox::restrictToOwner(platform::Sandbox::Depth::Everything));
-    });
+    // The first text drawn would wait for the fonts; they are read while the launch goes on.
+    m_sideJobs.append(platform::Worker::start(
+        nullptr, [](platform::WorkerToken&) { platform::Font::loadFaces(); }));
     m_quitOnSignals = new platform::QuitOnSignals(this);
 
     m_window = std::make_unique<platform::Window>(m_options.scale);
+    // Installations made before left their files readable to every account. The walk that
+    // closes them stats every file, so it waits for the first screen to show.
+    connect(
+        m_window.get(), &platform::Window::firstFrameDrawn, this,
+        [this] {
+            m_sideJobs.append(platform::Worker::start(nullptr, [](platform::WorkerToken&) {
+                static_cast<void>(
+                    platform::Sandbox::restrictToOwner(platform::Sandbox::Depth::Everything));
+            }));
+        },
+        Qt::SingleShotConnection);
     m_delegate = new PelmoraAppDelegate(m_window.get(), this);
     platform::Application& application = platform::Application::sharedApplication();
     application.setDelegate(m_delegate);
@@ -166,7 +155,15 @@ bool PelmoraLauncher::startVncServer() {
 }
 
 void PelmoraLauncher::quitAfterFirstFrameWhenAsked() {
-    if (qEnvironmentVariableIsSet("PELMORA_QUIT_AFTER_FIRST_FRAME")) {
-        m_window->viewport()->installEventFilter(new FirstFrameWatcher(this));
+    if (!qEnvironmentVariableIsSet("PELMORA_QUIT_AFTER_FIRST_FRAME")) {
+        return;
     }
+    connect(m_window.get(), &platform::Window::firstFrameDrawn, qApp, [] {
+        // The launch benchmark times the launch up to this line.
+        if (qEnvironmentVariableIsSet("PELMORA_REPORT_FIRST_FRAME")) {
+            std::printf("first frame\n");
+            std::fflush(stdout);
+        }
+        QCoreApplication::quit();
+    });
 }

@@ -53,5 +53,6 @@ private:
     platform::HandOverChannel* m_handOverChannel = nullptr;
     platform::QuitOnSignals* m_quitOnSignals = nullptr;
     platform::RfbServer* m_vnc = nullptr;
-    QPointer<platform::Worker> m_ownerOnlyWalk;
+    // Jobs beside the launch; the process waits for them before it ends.
+    QList<QPointer<platform::Worker>> m_sideJobs;
 };

@@ -71,6 +71,7 @@ TEST_F(LaunchRepairTest, WhatTheWorkersFindIsRepairedAndTheStoreReadAgain) {
     damage();
     int storeChanged = 0;
     LaunchRepair repair([&storeChanged] { ++storeChanged; });
+    repair.lookThroughFiles();
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return repair.isFinished(); }, kWaitMs));
     expectRepaired();
@@ -80,11 +81,42 @@ TEST_F(LaunchRepairTest, WhatTheWorkersFindIsRepairedAndTheStoreReadAgain) {
 TEST_F(LaunchRepairTest, ASoundStoreIsNotReadAgain) {
     int storeChanged = 0;
     LaunchRepair repair([&storeChanged] { ++storeChanged; });
+    repair.lookThroughFiles();
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return repair.isFinished(); }, kWaitMs));
     EXPECT_EQ(storeChanged, 0);
     EXPECT_NE(photo(1), nullptr);
     EXPECT_NE(photo(2), nullptr);
+}
+
+TEST_F(LaunchRepairTest, OnlyTheRowsThereWereAtLaunchAreJudgedWhenTheLookStartsLater) {
+    damage();
+    int storeChanged = 0;
+    LaunchRepair repair([&storeChanged] { ++storeChanged; });
+    QTest::qWait(50);
+    EXPECT_FALSE(repair.isFinished()) << "nothing is looked at before it is asked";
+    EXPECT_TRUE(QFileInfo::exists(orphanFolder()));
+
+    // A photo being filed when the look starts: its row and folder are there, its files not yet.
+    auto image = COImage::create();
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkRed);
+    image->setOriginImage(picture);
+    ASSERT_TRUE(AlbumService().importPhotoIntoAlbum(
+        image,
+        AlbumDBService::sharedAlbumDBService().getAllCategoryAlbumsWithPhotos(false).first()));
+    const std::shared_ptr<AlbumPhotoDO> filing = photo(3);
+    ASSERT_NE(filing, nullptr);
+    for (const QString& path : {filing->getModifyImagePath(), filing->getPreviewImagePath(),
+                                filing->getIconImagePath()}) {
+        ASSERT_TRUE(QFile::remove(path));
+    }
+    repair.lookThroughFiles();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return repair.isFinished(); }, kWaitMs));
+    expectRepaired();
+    EXPECT_NE(photo(3), nullptr);
+    EXPECT_TRUE(QFileInfo(filing->getPhotoFolder()).isDir());
 }
 
 TEST_F(LaunchRepairTest, AnEndingProcessRepairsAtOnce) {

@@ -40,11 +40,13 @@ protected:
 
 TEST_F(PelmoraAppDelegateNoticesTest, LaunchCountsItselfAndAsksTheNoticeServer) {
     ASSERT_TRUE(delegate->applicationDidFinishLaunchingWithOptions({}));
-    EXPECT_EQ(platform::UserDefaults::standard().integerForKey(RateMeUtility::kCheckTimesKey), 1);
+    EXPECT_EQ(platform::UserDefaults::standard().integerForKey(RateMeUtility::kCheckTimesKey), 0)
+        << "counted once the home screen shows";
     ASSERT_TRUE(waitFor([this] { return server().requestCount("/sys/appush/", "other") == 1; }))
         << "update, recommendation and other notices are asked in turn";
     EXPECT_EQ(server().requests().front().params.at("c"), "update");
     EXPECT_EQ(server().requests().front().params.at("ct"), "0");
+    EXPECT_EQ(platform::UserDefaults::standard().integerForKey(RateMeUtility::kCheckTimesKey), 1);
     testsupport::settle();
 }
 

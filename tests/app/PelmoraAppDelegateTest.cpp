@@ -97,10 +97,13 @@ TEST_F(PelmoraAppDelegateTest, LaunchShowsHomeUnderHiddenBarWithSettingsAndShari
     EXPECT_NE(cache().hintViewController(), nullptr);
     EXPECT_FALSE(m_delegate->bgImageView()->image().isNull());
     EXPECT_TRUE(platform::AnalyticsClient::sharedClient().isSessionStarted());
+    EXPECT_EQ(platform::OfferWallClient::sharedClient().connectionRequests(), offerWallRequests)
+        << "the offer wall waits for the home screen to show";
+    testsupport::settle();
+    EXPECT_TRUE(window()->hasDrawnFirstFrame());
     EXPECT_EQ(platform::OfferWallClient::sharedClient().connectionRequests(),
               offerWallRequests + 1);
     // No position configured: the coordinate stays {0, 0}.
-    testsupport::settle();
     EXPECT_EQ(m_delegate->location(), (platform::LocationCoordinate2D{0, 0}));
 }
 

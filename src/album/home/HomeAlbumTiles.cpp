@@ -4,6 +4,7 @@
 #include "album/home/AlbumHomeGridStyleView.h"
 #include "album/store/AlbumFolderDO.h"
 #include "album/store/AlbumPhotoDO.h"
+#include "album/store/AlbumReadAhead.h"
 #include "platform/core/Bundle.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -31,8 +32,11 @@ bool lockPicturesShown() {
 
 void HomeAlbumTiles::readAlbums() {
     m_maxAlbumNumber = kMaxAlbumNumber;
+    // The launch reads the first list ahead on a worker.
+    std::optional<AlbumList> albums = AlbumReadAhead::take();
     m_albums = std::make_shared<AlbumList>(
-        AlbumDBService::sharedAlbumDBService().getAllCategoryAlbumsWithPhotos(true));
+        albums ? std::move(*albums)
+               : AlbumDBService::sharedAlbumDBService().getAllCategoryAlbumsWithPhotos(true));
     m_coImages.clear();
 }
 

@@ -9,7 +9,8 @@
 //
 // Failures are logged by the connection: writes answer false, lists hold the rows read so far,
 // key and count queries answer 0, single records answer nullptr. Keyword search matches the
-// keyword literally ("%" and "_" are plain characters). Main thread only.
+// keyword literally ("%" and "_" are plain characters). The singleton is the main thread's; an
+// instance over a connection of its own serves one other thread.
 #pragma once
 
 #include <QList>
@@ -98,12 +99,14 @@ public:
     // Deletes the album's sort row and moves later sort numbers up by one.
     [[nodiscard]] bool deleteAlbumSort(const AlbumFolderDO& album);
 
+    // The statements over a connection of the caller's own (a reader on another thread).
+    explicit AlbumDBService(SqliteWrapper& connection) : BaseMgrService(connection) {}
+    ~AlbumDBService() override = default;
     AlbumDBService(const AlbumDBService&) = delete;
     AlbumDBService& operator=(const AlbumDBService&) = delete;
 
 private:
     AlbumDBService() = default;
-    ~AlbumDBService() override = default;
 
     PhotoList photosFromQuery(const QString& sql, const QVariantList& arguments);
     AlbumList albumsFromQuery(const QString& sql, const QVariantList& arguments, bool withPhotos);

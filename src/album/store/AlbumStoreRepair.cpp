@@ -132,6 +132,30 @@ const QRegularExpression& photoFolderName() {
     return name;
 }
 
+// Key and creation date of the rows `sql` selects; nothing else is read at launch. Rows are read
+// in place (no result table), a NULL leaving its field unset as a record from a row's map does.
+std::optional<AlbumStoreRepair::Photos> readPhotoRows(BaseMgrService& store, const QString& sql,
+                                                      const QVariantList& arguments) {
+    AlbumStoreRepair::Photos photos;
+    const bool read = store.executeQueryEachRow(sql, arguments, [&](const SqlRowReader& row) {
+        auto photo = std::make_shared<AlbumPhotoDO>();
+        if (const QVariant key = row.value(0); !key.isNull()) {
+            photo->setPID(key.toInt());
+        }
+        if (std::optional<QString> created = row.text(1)) {
+            photo->setPCreateDate(std::move(*created));
+        }
+        photos.append(std::move(photo));
+    });
+    if (!read) {
+        platform::log(
+            QStringLiteral("Error: the photo rows cannot be read; the photo folders are "
+                           "not checked"));
+        return std::nullopt;
+    }
+    return photos;
+}
+
 }  // namespace
 
 AlbumStoreRepair::Result AlbumStoreRepair::repairPhotosAndFolders() {
@@ -143,29 +167,15 @@ AlbumStoreRepair::Result AlbumStoreRepair::repairPhotosAndFolders() {
 }
 
 std::optional<AlbumStoreRepair::Photos> AlbumStoreRepair::readPhotos() {
-    // Key and creation date name a photo's folder and files; nothing else is read at launch. Rows
-    // are read in place (no result table), a NULL leaving its field unset as a record from a
-    // row's map does.
-    Photos photos;
-    const bool read =
-        database().executeQueryEachRow(QStringLiteral("select pID, pCreateDate from pelmora_photo"),
-                                       {}, [&](const SqlRowReader& row) {
-                                           auto photo = std::make_shared<AlbumPhotoDO>();
-                                           if (const QVariant key = row.value(0); !key.isNull()) {
-                                               photo->setPID(key.toInt());
-                                           }
-                                           if (std::optional<QString> created = row.text(1)) {
-                                               photo->setPCreateDate(std::move(*created));
-                                           }
-                                           photos.append(std::move(photo));
-                                       });
-    if (!read) {
-        platform::log(
-            QStringLiteral("Error: the photo rows cannot be read; the photo folders are "
-                           "not checked"));
-        return std::nullopt;
-    }
-    return photos;
+    return readPhotoRows(database(), QStringLiteral("select pID, pCreateDate from pelmora_photo"),
+                         {});
+}
+
+std::optional<AlbumStoreRepair::Photos> AlbumStoreRepair::readPhotos(BaseMgrService& store,
+                                                                     int lastKey) {
+    return readPhotoRows(
+        store, QStringLiteral("select pID, pCreateDate from pelmora_photo where pID <= ?"),
+        {lastKey});
 }
 
 AlbumStoreRepair::Suspects AlbumStoreRepair::findSuspects(const Photos& photos,

@@ -16,9 +16,10 @@
 // key has a row are left as they are (logged). Each removal and remake is logged with its
 // reason.
 //
-// A launch that does not wait on the disk splits the work: the rows are read on the main thread,
-// a worker looks at the files (findSuspects: a few stats per photo, nothing changed), and the main
-// thread repairs what it found (repairSuspects), checking each suspect again as it stood then.
+// A launch that does not wait on the disk splits the work: a worker reads the rows there were at
+// launch over a connection of its own and looks at the files (findSuspects: a few stats per
+// photo, nothing changed), and the main thread repairs what it found (repairSuspects), checking
+// each suspect again as it stood then.
 #pragma once
 
 #include <QList>
@@ -29,6 +30,7 @@
 #include <optional>
 
 class AlbumPhotoDO;
+class BaseMgrService;
 
 class AlbumStoreRepair {
 public:
@@ -54,6 +56,9 @@ public:
     // Key and creation date of every photo row, which name its folder and files; std::nullopt
     // (logged) when the rows cannot be read. Main thread.
     [[nodiscard]] static std::optional<Photos> readPhotos();
+    // The same over `store`, a reader of the thread that calls, for the rows with keys up to
+    // `lastKey`: the rows there were when that key was the last, later photos taking later keys.
+    [[nodiscard]] static std::optional<Photos> readPhotos(BaseMgrService& store, int lastKey);
     // Files only, any thread; the records are only read. Stops early, with a partial answer
     // that must not be used, once `cancelled` says so.
     [[nodiscard]] static Suspects findSuspects(const Photos& photos,

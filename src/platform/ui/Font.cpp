@@ -60,6 +60,12 @@ QFont Font::systemFontOfSize(qreal size) {
     return makeFont(kSansFamily, size, false, false);
 }
 
+void Font::loadFaces() {
+    for (const bool bold : {false, true}) {
+        static_cast<void>(QFontMetricsF(makeFont(kSansFamily, 12, bold, false)).height());
+    }
+}
+
 QFont Font::boldSystemFontOfSize(qreal size) {
     return makeFont(kSansFamily, size, true, false);
 }

@@ -42,6 +42,9 @@ public:
     static qreal pointSize(const QFont& font);
     // The distance from one line's baseline to the next.
     static qreal lineHeight(const QFont& font);
+    // Reads the machine's font list and opens the system faces, which the first text measured
+    // would otherwise wait for. Any thread, once the application object exists.
+    static void loadFaces();
 
     // Breaks `text` into the lines drawn in `width` (at most `maxLines`, 0 = any). Words that do
     // not fit a line are broken anywhere. When lines are left over, the last line shows the rest

@@ -1,5 +1,6 @@
 #include "platform/ui/Window.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGraphicsScene>
 #include <QKeyEvent>
@@ -23,6 +24,11 @@ QPointer<Window>& keyWindowSlot() {
 }
 
 constexpr int kTouchIdBase = 100;  // keeps screen touches apart from the pointer's ids
+
+QEvent::Type firstFrameEventType() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
 
 }  // namespace
 
@@ -232,9 +238,28 @@ bool Window::viewportEvent(QEvent* event) {
             m_touches->cancelAll();
             event->accept();
             return true;
+        case QEvent::Paint: {
+            const bool handled = QGraphicsView::viewportEvent(event);
+            if (!m_firstFrameDrawn) {
+                m_firstFrameDrawn = true;
+                // Told once the frame is on the screen (flushed after this event), ahead of the
+                // events already waiting.
+                QCoreApplication::postEvent(this, new QEvent(firstFrameEventType()),
+                                            Qt::HighEventPriority);
+            }
+            return handled;
+        }
         default:
             return QGraphicsView::viewportEvent(event);
     }
+}
+
+bool Window::event(QEvent* event) {
+    if (event->type() == firstFrameEventType()) {
+        emit firstFrameDrawn();
+        return true;
+    }
+    return QGraphicsView::event(event);
 }
 
 void Window::keyPressEvent(QKeyEvent* event) {

@@ -36,6 +36,7 @@ public:
     void makeKeyAndVisible();
     // Makes this the key window without showing it (tests, offscreen).
     void makeKey();
+    bool hasDrawnFirstFrame() const { return m_firstFrameDrawn; }
 
     View* windowView() const { return m_windowView; }
     ViewController* rootViewController() const { return m_rootViewController.data(); }
@@ -62,6 +63,8 @@ signals:
     void shakeMotion();
     // The status bar was shown or hidden.
     void applicationFrameChanged(const QRectF& frame);
+    // The window's first frame has been drawn; once per window.
+    void firstFrameDrawn();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -70,6 +73,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -81,6 +85,7 @@ private:
     TouchDispatcher* m_touches = nullptr;
     QPointer<ViewController> m_rootViewController;
     bool m_statusBarHidden = false;
+    bool m_firstFrameDrawn = false;
     qreal m_scale = 2.0;
     // Wheel turns too small to drag with, added up until they are not.
     QPointF m_wheelPending;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <atomic>
 #include <utility>
 
 #include "platform/core/Bundle.h"
@@ -22,6 +23,7 @@ const QStringList kMainTables = {
 };
 
 QString g_damagedDatabaseCopy;
+std::atomic<int> g_damagedDatabaseReplacements = 0;
 
 }  // namespace
 
@@ -57,6 +59,7 @@ void BaseMgrService::replaceWhenDamaged(const QString& seedPath, const QString& 
                                      "takes its place")
                           .arg(databasePath, *damage, aside));
         g_damagedDatabaseCopy = aside;
+        ++g_damagedDatabaseReplacements;
         static_cast<void>(seedDatabase(seedPath, databasePath));
     }
     static_cast<void>(m_connection.open(databasePath, SqliteWrapper::OpenMode::ExistingOnly));
@@ -64,6 +67,10 @@ void BaseMgrService::replaceWhenDamaged(const QString& seedPath, const QString& 
 
 QString BaseMgrService::takeDamagedDatabaseCopy() {
     return std::exchange(g_damagedDatabaseCopy, QString());
+}
+
+int BaseMgrService::damagedDatabaseReplacements() {
+    return g_damagedDatabaseReplacements;
 }
 
 BaseMgrService::~BaseMgrService() = default;

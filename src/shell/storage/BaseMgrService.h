@@ -24,6 +24,9 @@
 class BaseMgrService {
 public:
     BaseMgrService();
+    // Statements on `connection` instead of the shared one (a reader of the main database on
+    // another thread): nothing is seeded, opened or checked.
+    explicit BaseMgrService(SqliteWrapper& connection) : m_connection(connection) {}
     virtual ~BaseMgrService();
     BaseMgrService(const BaseMgrService&) = delete;
     BaseMgrService& operator=(const BaseMgrService&) = delete;
@@ -65,6 +68,8 @@ public:
     // Where the damaged main database was kept when a fresh seed last replaced it; empty when that
     // has not happened since the last call, which clears the record.
     [[nodiscard]] static QString takeDamagedDatabaseCopy();
+    // How many times this process has put a fresh seed in place of a damaged main database.
+    static int damagedDatabaseReplacements();
 
 private:
     void replaceWhenDamaged(const QString& seedPath, const QString& databasePath);

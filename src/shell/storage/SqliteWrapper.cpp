@@ -131,7 +131,8 @@ bool SqliteWrapper::open(const QString& path, OpenMode mode) {
     close();
     // One connection is used from one thread at a time, so the library's per-call locking is
     // not needed.
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    int flags = SQLITE_OPEN_NOMUTEX |
+                (mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
     if (mode == OpenMode::CreateIfMissing) {
         flags |= SQLITE_OPEN_CREATE;
     }

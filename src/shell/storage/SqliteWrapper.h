@@ -63,9 +63,10 @@ private:
 
 class SqliteWrapper {
 public:
-    // Whether open() may create a missing file; a seeded database must not be replaced by an
-    // empty one.
-    enum class OpenMode { CreateIfMissing, ExistingOnly };
+    // Whether open() may create a missing file (a seeded database must not be replaced by an
+    // empty one); ReadOnly opens an existing file that this connection never writes (a reader of
+    // the main database on another thread).
+    enum class OpenMode { CreateIfMissing, ExistingOnly, ReadOnly };
 
     SqliteWrapper();                              // closed
     explicit SqliteWrapper(const QString& path);  // opens path (check filePath() for success)
