@@ -12,6 +12,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <dlfcn.h>
 #include <optional>
 #include <utility>
 
@@ -35,6 +36,44 @@ constexpr QFileDevice::Permissions kGroupOrOther =
 
 // Set when a read finds damage, cleared by CredentialStore::takeDamageFound (main thread only).
 bool g_damageFound = false;
+
+// The few functions of OpenSSL's libcrypto a password needs. The library is loaded when a
+// password is first hashed rather than with every start of the process.
+struct Crypto {
+    decltype(&PKCS5_PBKDF2_HMAC) pbkdf2Hmac = nullptr;
+    decltype(&EVP_sha256) sha256 = nullptr;
+    decltype(&OPENSSL_cleanse) cleanse = nullptr;
+    decltype(&RAND_bytes) randomBytes = nullptr;
+    decltype(&CRYPTO_memcmp) constantTimeCompare = nullptr;
+};
+
+template <typename Function>
+bool resolve(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(::dlsym(library, name));
+    return function != nullptr;
+}
+
+// Null (logged once) when the library or one of its functions cannot be found.
+const Crypto* crypto() {
+    static const std::optional<Crypto> loaded = []() -> std::optional<Crypto> {
+        // Never closed: the functions stay in use until the process ends.
+        void* library = ::dlopen(PELMORA_CRYPTO_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        Crypto functions;
+        if (library == nullptr || !resolve(library, "PKCS5_PBKDF2_HMAC", functions.pbkdf2Hmac) ||
+            !resolve(library, "EVP_sha256", functions.sha256) ||
+            !resolve(library, "OPENSSL_cleanse", functions.cleanse) ||
+            !resolve(library, "RAND_bytes", functions.randomBytes) ||
+            !resolve(library, "CRYPTO_memcmp", functions.constantTimeCompare)) {
+            const char* why = ::dlerror();
+            log(QStringLiteral("Error: the cryptography library %1 cannot be used: %2")
+                    .arg(QLatin1String(PELMORA_CRYPTO_LIBRARY),
+                         QString::fromLocal8Bit(why != nullptr ? why : "a function is missing")));
+            return std::nullopt;
+        }
+        return functions;
+    }();
+    return loaded ? &*loaded : nullptr;
+}
 
 struct StoreContents {
     enum class State { Missing, Readable, Unreadable };
@@ -187,14 +226,15 @@ std::optional<PasswordHash> lookUp(const QString& path, const QString& service,
     return parsed;
 }
 
-std::optional<QByteArray> derive(const QString& plain, const QByteArray& salt, int iterations) {
+std::optional<QByteArray> derive(const Crypto& crypto, const QString& plain, const QByteArray& salt,
+                                 int iterations) {
     QByteArray secret = plain.toUtf8();
     QByteArray out(kHashBytes, Qt::Uninitialized);
-    const int ok = PKCS5_PBKDF2_HMAC(secret.constData(), static_cast<int>(secret.size()),
+    const int ok = crypto.pbkdf2Hmac(secret.constData(), static_cast<int>(secret.size()),
                                      reinterpret_cast<const unsigned char*>(salt.constData()),
-                                     static_cast<int>(salt.size()), iterations, EVP_sha256(),
+                                     static_cast<int>(salt.size()), iterations, crypto.sha256(),
                                      kHashBytes, reinterpret_cast<unsigned char*>(out.data()));
-    OPENSSL_cleanse(secret.data(), static_cast<size_t>(secret.size()));
+    crypto.cleanse(secret.data(), static_cast<size_t>(secret.size()));
     if (ok != 1) {
         log(QStringLiteral("Error: cannot hash a password"));
         return std::nullopt;
@@ -224,12 +264,16 @@ bool CredentialStore::setPasswordHash(const QString& service, const QString& acc
                 .arg(m_iterations));
         return false;
     }
+    const Crypto* functions = crypto();
+    if (functions == nullptr) {
+        return false;
+    }
     QByteArray salt(kSaltBytes, Qt::Uninitialized);
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), kSaltBytes) != 1) {
+    if (functions->randomBytes(reinterpret_cast<unsigned char*>(salt.data()), kSaltBytes) != 1) {
         log(QStringLiteral("Error: no random salt for a password hash"));
         return false;
     }
-    const std::optional<QByteArray> hash = derive(plain, salt, m_iterations);
+    const std::optional<QByteArray> hash = derive(*functions, plain, salt, m_iterations);
     if (!hash) {
         return false;
     }
@@ -255,13 +299,15 @@ bool CredentialStore::setPasswordHash(const QString& service, const QString& acc
 bool CredentialStore::verifyPassword(const QString& service, const QString& account,
                                      const QString& plain) const {
     const std::optional<PasswordHash> stored = lookUp(m_filePath, service, account);
-    if (!stored) {
+    const Crypto* functions = stored ? crypto() : nullptr;
+    if (functions == nullptr) {
         return false;
     }
-    const std::optional<QByteArray> hash = derive(plain, stored->salt, stored->iterations);
+    const std::optional<QByteArray> hash =
+        derive(*functions, plain, stored->salt, stored->iterations);
     return hash && hash->size() == stored->hash.size() &&
-           CRYPTO_memcmp(hash->constData(), stored->hash.constData(),
-                         static_cast<size_t>(kHashBytes)) == 0;
+           functions->constantTimeCompare(hash->constData(), stored->hash.constData(),
+                                          static_cast<size_t>(kHashBytes)) == 0;
 }
 
 bool CredentialStore::hasItem(const QString& service, const QString& account) const {
