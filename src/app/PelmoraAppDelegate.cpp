@@ -10,7 +10,6 @@
 #include "album/edit/AlbumEditScreens.h"
 #include "album/edit/PubEntranceViewController.h"
 #include "album/home/HomeController.h"
-#include "album/store/AlbumReadAhead.h"
 #include "app/LaunchRepair.h"
 #include "factory/editor/FacUndoService.h"
 #include "factory/editor/FactoryViewController.h"
@@ -137,9 +136,6 @@ PelmoraAppDelegate* PelmoraAppDelegate::sharedDelegate() {
 
 bool PelmoraAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariantMap& options) {
     Q_UNUSED(options);
-    // The first screen's art and albums are read on other threads while the launch does the rest.
-    HomeController::prefetchArt();
-    AlbumReadAhead::start();
     installUncaughtExceptionHandler();
     platform::AnalyticsClient::sharedClient().startSession(
         platform::BuildSetting::value("PELMORA_ANALYTICS_APP_KEY", PELMORA_ANALYTICS_APP_KEY));

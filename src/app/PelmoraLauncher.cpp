@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <cstdio>
 
+#include "album/home/HomeController.h"
+#include "album/store/AlbumReadAhead.h"
 #include "app/PelmoraAppDelegate.h"
 #include "download/RpkDownloadUtil.h"
 #include "download/RpkInputCheck.h"
@@ -20,6 +22,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "shell/storage/BaseMgrService.h"
 
 namespace {
 
@@ -56,6 +59,8 @@ PelmoraLauncher::~PelmoraLauncher() {
             job->wait();
         }
     }
+    // Nothing writes the database any more.
+    BaseMgrService::noteDatabaseLeftSound();
 }
 
 PelmoraAppDelegate* PelmoraLauncher::delegate() const {
@@ -79,7 +84,10 @@ PelmoraLauncher::StartResult PelmoraLauncher::start() {
             platform::HandOverChannel::defaultServerName(), url, kHandOverTimeoutMs)) {
         return StartResult::HandedOver;
     }
-    // The first text drawn would wait for the fonts; they are read while the launch goes on.
+    // The home screen's art and albums, and the fonts of its first text, are read on other
+    // threads while the launch goes on.
+    HomeController::prefetchArt();
+    AlbumReadAhead::start();
     m_sideJobs.append(platform::Worker::start(
         nullptr, [](platform::WorkerToken&) { platform::Font::loadFaces(); }));
     m_quitOnSignals = new platform::QuitOnSignals(this);

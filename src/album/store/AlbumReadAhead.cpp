@@ -3,18 +3,28 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <array>
+
 #include "platform/core/Worker.h"
 
 namespace {
 
-struct ReadAhead {
-    bool started = false;  // and not yet taken
+// The albums' photo lists are read by a few workers side by side, each over its own connection;
+// each reads the album rows, and the photos of every kReaders-th album.
+constexpr int kReaders = 4;
+
+struct Reader {
     QPointer<platform::Worker> worker;
-    int replacementsAtStart = 0;
     // Used by the worker while it runs, then by the main thread.
-    SqliteWrapper reader;
+    SqliteWrapper connection;
     std::optional<AlbumDBService::AlbumList> albums;
     std::optional<qint64> dataVersion;
+};
+
+struct ReadAhead {
+    bool started = false;  // and not yet taken
+    int replacementsAtStart = 0;
+    std::array<Reader, kReaders> readers;
 };
 
 // Lives until the process ends: a read still running then must not lose its connection.
@@ -23,13 +33,62 @@ ReadAhead& readAhead() {
     return *state;
 }
 
-// The reader's count of commits made by other connections.
-std::optional<qint64> dataVersion(SqliteWrapper& reader) {
-    const std::optional<SqlRows> rows = reader.executeQuery(QStringLiteral("PRAGMA data_version"));
+// The connection's count of commits made by other connections.
+std::optional<qint64> dataVersion(SqliteWrapper& connection) {
+    const std::optional<SqlRows> rows =
+        connection.executeQuery(QStringLiteral("PRAGMA data_version"));
     if (!rows || rows->isEmpty()) {
         return std::nullopt;
     }
     return rows->first().value(QStringLiteral("data_version")).toLongLong();
+}
+
+void read(const QString& path, int share) {
+    Reader& reader = readAhead().readers.at(share);
+    if (!reader.connection.open(path, SqliteWrapper::OpenMode::ReadOnly) ||
+        !reader.connection.beginDeferredTransaction()) {
+        return;  // logged
+    }
+    // One transaction: the rows as one state, and the version it had.
+    AlbumDBService store(reader.connection);
+    AlbumDBService::AlbumList albums = store.getAllCategoryAlbumsWithPhotos(false);
+    for (qsizetype index = share; index < albums.size(); index += kReaders) {
+        AlbumFolderDO& album = *albums.at(index);
+        album.setPhotos(std::make_shared<AlbumDBService::PhotoList>(
+            store.getPhotosOfAlbumCategoryOrderBy(album.cID(), album.sortType())));
+    }
+    reader.dataVersion = dataVersion(reader.connection);
+    if (reader.connection.commit() && reader.dataVersion) {
+        reader.albums = std::move(albums);
+    }
+}
+
+// The readers' shares put together, when every reader read the same album rows and no commit
+// came since.
+std::optional<AlbumDBService::AlbumList> joined(ReadAhead& state) {
+    if (state.replacementsAtStart != BaseMgrService::damagedDatabaseReplacements()) {
+        return std::nullopt;
+    }
+    const std::optional<AlbumDBService::AlbumList>& first = state.readers.front().albums;
+    if (!first) {
+        return std::nullopt;
+    }
+    for (Reader& reader : state.readers) {
+        if (!reader.albums || reader.albums->size() != first->size() ||
+            dataVersion(reader.connection) != reader.dataVersion) {
+            return std::nullopt;
+        }
+    }
+    AlbumDBService::AlbumList albums = *first;
+    for (qsizetype index = 0; index < albums.size(); ++index) {
+        const std::shared_ptr<AlbumFolderDO>& read =
+            state.readers.at(index % kReaders).albums->at(index);
+        if (read->cID() != albums.at(index)->cID()) {
+            return std::nullopt;
+        }
+        albums[index] = read;
+    }
+    return albums;
 }
 
 }  // namespace
@@ -42,25 +101,17 @@ void AlbumReadAhead::start() {
     }
     state.started = true;
     state.replacementsAtStart = BaseMgrService::damagedDatabaseReplacements();
-    state.worker = platform::Worker::start(nullptr, [path](platform::WorkerToken&) {
-        ReadAhead& read = readAhead();
-        if (!read.reader.open(path, SqliteWrapper::OpenMode::ReadOnly) ||
-            !read.reader.beginDeferredTransaction()) {
-            return;  // logged
-        }
-        // One transaction: the albums and their photos as one state, and the version it had.
-        AlbumDBService store(read.reader);
-        AlbumDBService::AlbumList albums = store.getAllCategoryAlbumsWithPhotos(true);
-        read.dataVersion = dataVersion(read.reader);
-        if (read.reader.commit() && read.dataVersion) {
-            read.albums = std::move(albums);
-        }
-    });
+    for (int share = 0; share < kReaders; ++share) {
+        state.readers.at(share).worker = platform::Worker::start(
+            nullptr, [path, share](platform::WorkerToken&) { read(path, share); });
+    }
 }
 
 bool AlbumReadAhead::isReading() {
     const ReadAhead& state = readAhead();
-    return state.worker && !state.worker->isFinished();
+    return std::any_of(state.readers.begin(), state.readers.end(), [](const Reader& reader) {
+        return reader.worker && !reader.worker->isFinished();
+    });
 }
 
 std::optional<AlbumDBService::AlbumList> AlbumReadAhead::take() {
@@ -68,15 +119,17 @@ std::optional<AlbumDBService::AlbumList> AlbumReadAhead::take() {
     if (!state.started) {
         return std::nullopt;
     }
-    if (state.worker) {
-        state.worker->wait();
+    for (Reader& reader : state.readers) {
+        if (reader.worker) {
+            reader.worker->wait();
+        }
     }
-    std::optional<AlbumDBService::AlbumList> albums = std::exchange(state.albums, std::nullopt);
-    const bool unchanged =
-        albums && state.replacementsAtStart == BaseMgrService::damagedDatabaseReplacements() &&
-        dataVersion(state.reader) == state.dataVersion;
-    state.reader.close();
-    state.dataVersion.reset();
+    std::optional<AlbumDBService::AlbumList> albums = joined(state);
+    for (Reader& reader : state.readers) {
+        reader.connection.close();
+        reader.albums.reset();
+        reader.dataVersion.reset();
+    }
     state.started = false;
-    return unchanged ? std::move(albums) : std::nullopt;
+    return albums;
 }

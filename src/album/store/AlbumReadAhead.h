@@ -1,5 +1,5 @@
-// AlbumReadAhead: the home screen's first album list (every album with its photos), read on a
-// worker thread over a read-only connection of its own while the launch does the rest.
+// AlbumReadAhead: the home screen's first album list (every album with its photos), read on a few
+// worker threads, each over a read-only connection of its own, while the launch does the rest.
 //
 // start() begins a read unless one is already waiting to be taken; nothing is read while the
 // database file is not there yet. take() hands the list over, waiting for the read when it still

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <utility>
 
@@ -24,6 +26,36 @@ const QStringList kMainTables = {
 
 QString g_damagedDatabaseCopy;
 std::atomic<int> g_damagedDatabaseReplacements = 0;
+// The main database was found sound (or put in place fresh) when the connection came to it.
+bool g_databaseFoundSound = false;
+
+// Where a clean end notes the main database as it left it.
+QString leftSoundStampPath() {
+    return platform::Sandbox::cachesPath() + QStringLiteral("/db.sqlite.left");
+}
+
+// Size, modification time and file number: what any change to the file, or another file in its
+// place, changes.
+std::optional<QByteArray> fileStamp(const QString& path) {
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        return std::nullopt;
+    }
+    return QByteArray::number(qint64(info.st_size)) + ' ' +
+           QByteArray::number(qint64(info.st_mtim.tv_sec)) + ' ' +
+           QByteArray::number(qint64(info.st_mtim.tv_nsec)) + ' ' +
+           QByteArray::number(quint64(info.st_ino));
+}
+
+bool leftSoundAsItIs(const QString& path) {
+    QFile stamp(leftSoundStampPath());
+    constexpr qint64 kStampMaxBytes = 128;
+    if (!stamp.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const std::optional<QByteArray> now = fileStamp(path);
+    return now && stamp.read(kStampMaxBytes) == *now;
+}
 
 }  // namespace
 
@@ -38,31 +70,52 @@ BaseMgrService::BaseMgrService() : m_connection(SqliteWrapper::getInstense()) {
     // Never create an empty database in place of a missing seed: with the file absent the open
     // fails (and logs), statements fail cleanly, and the next start seeds again.
     if (m_connection.open(path, SqliteWrapper::OpenMode::ExistingOnly) && !reopening) {
-        replaceWhenDamaged(seed, path);
+        // The check reads the whole file; a file exactly as a clean end left it is not read again.
+        g_databaseFoundSound = leftSoundAsItIs(path) || replaceWhenDamaged(seed, path);
     }
 }
 
-void BaseMgrService::replaceWhenDamaged(const QString& seedPath, const QString& databasePath) {
+void BaseMgrService::noteDatabaseLeftSound() {
+    const QString path = databasePath();
+    if (SqliteWrapper::getInstense().filePath() != path) {
+        return;  // not used by this process: a note of an earlier end still holds or not
+    }
+    const std::optional<QByteArray> stamp = fileStamp(path);
+    if (!g_databaseFoundSound || !stamp) {
+        QFile::remove(leftSoundStampPath());
+        return;
+    }
+    QSaveFile file(leftSoundStampPath());
+    if (!QDir().mkpath(platform::Sandbox::cachesPath()) || !file.open(QIODevice::WriteOnly) ||
+        file.write(*stamp) != stamp->size() || !file.commit()) {
+        platform::log(QStringLiteral("Error: cannot note the database's state in %1")
+                          .arg(leftSoundStampPath()));
+    }
+}
+
+bool BaseMgrService::replaceWhenDamaged(const QString& seedPath, const QString& databasePath) {
     const std::optional<QString> damage = m_connection.findDamage(kMainTables);
     if (!damage) {
-        return;
+        return true;
     }
     if (seedPath.isEmpty() || !QFileInfo(seedPath).isFile()) {
         platform::log(QStringLiteral("SQLite Damaged: %1 (%2); no packaged database to replace it")
                           .arg(databasePath, *damage));
-        return;
+        return false;
     }
     m_connection.close();
     const QString aside = SqliteWrapper::keepDamagedFileAside(databasePath);
+    bool replaced = false;
     if (!aside.isEmpty()) {
         platform::log(QStringLiteral("SQLite Damaged: %1 (%2); kept as %3, a fresh database "
                                      "takes its place")
                           .arg(databasePath, *damage, aside));
         g_damagedDatabaseCopy = aside;
         ++g_damagedDatabaseReplacements;
-        static_cast<void>(seedDatabase(seedPath, databasePath));
+        replaced = seedDatabase(seedPath, databasePath);
     }
     static_cast<void>(m_connection.open(databasePath, SqliteWrapper::OpenMode::ExistingOnly));
+    return replaced;
 }
 
 QString BaseMgrService::takeDamagedDatabaseCopy() {

@@ -3,10 +3,11 @@
 // on it; destroying one leaves the connection open. Statements and transactions are forwarded to
 // the shared connection, which logs every failure.
 //
-// When the connection comes to the file (rather than reopening it), the file is checked: one that
-// is damaged or lacks the packaged tables (random bytes, an empty file) is kept aside under a
-// dated name and replaced by a fresh seed. That is logged and recorded for the screen layer to
-// tell the user; the photo files the old database pointed to stay where they are.
+// When the connection comes to the file (rather than reopening it), the file is checked, unless a
+// clean end noted it exactly as it is (noteDatabaseLeftSound): one that is damaged or lacks the
+// packaged tables (random bytes, an empty file) is kept aside under a dated name and replaced by
+// a fresh seed. That is logged and recorded for the screen layer to tell the user; the photo files
+// the old database pointed to stay where they are.
 //
 // A plain class rather than a QObject: services have no signals and no parent, and live either as
 // singletons or as short-lived objects made around one use.
@@ -71,8 +72,15 @@ public:
     // How many times this process has put a fresh seed in place of a damaged main database.
     static int damagedDatabaseReplacements();
 
+    // Notes the main database as this process leaves it, at a clean end: the next connection to
+    // come to a file found exactly so does not check it again. Nothing is noted when the shared
+    // connection is not on the file; an older note goes unless the file was found sound, or
+    // replaced by a fresh seed, on coming to it.
+    static void noteDatabaseLeftSound();
+
 private:
-    void replaceWhenDamaged(const QString& seedPath, const QString& databasePath);
+    // True when the file is sound, or was replaced by a fresh seed.
+    bool replaceWhenDamaged(const QString& seedPath, const QString& databasePath);
 
     SqliteWrapper& m_connection;
 };

@@ -2,6 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "platform/core/Sandbox.h"
 #include "support/LogCapture.h"
@@ -140,6 +144,55 @@ TEST_F(BaseMgrServiceTest, SoundDatabaseIsKeptAndNothingIsReported) {
     EXPECT_EQ(documents(), QStringList{QStringLiteral("db.sqlite")});
     EXPECT_EQ(service.executeQuery(QStringLiteral("select cname from trevask_category")),
               (SqlRows{{{QStringLiteral("cname"), QStringLiteral("mine")}}}));
+}
+
+TEST_F(BaseMgrServiceTest, ACleanEndsNoteSparesTheCheckOnlyOfTheFileItLeft) {
+    const QString path = BaseMgrService::databasePath();
+    const struct {
+        const char* name;
+        bool noted;
+        bool timeKept;  // the damage keeps the file's size, modification time and number
+        bool checked;
+    } cases[] = {
+        {"noted and left as it was", true, true, false},
+        {"noted, then changed", true, false, true},
+        {"not noted", false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& name : documents()) {
+            ASSERT_TRUE(QFile::remove(platform::Sandbox::documentsPath() + "/" + name));
+        }
+        QFile::remove(platform::Sandbox::cachesPath() + QStringLiteral("/db.sqlite.left"));
+        {
+            BaseMgrService first;
+            ASSERT_TRUE(first.executeNonQuery(
+                QStringLiteral("insert into trevask_category (cname) values (?)"), "mine"));
+        }
+        if (c.noted) {
+            BaseMgrService::noteDatabaseLeftSound();
+        }
+        SqliteWrapper::getInstense().close();
+
+        // The header overwritten in place: the library no longer takes the file for a database.
+        struct stat before = {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+        QThread::msleep(5);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_EQ(file.write(QByteArray(16, 'x')), 16);
+        }
+        if (c.timeKept) {
+            const struct timespec times[2] = {before.st_atim, before.st_mtim};
+            ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        }
+
+        LogCapture log;
+        { BaseMgrService service; }
+        EXPECT_EQ(!BaseMgrService::takeDamagedDatabaseCopy().isEmpty(), c.checked);
+        SqliteWrapper::getInstense().close();
+    }
 }
 
 TEST_F(BaseMgrServiceTest, PackagedSchemaKeepsNumberTextsAndReusesTheLargestKey) {
