@@ -12,12 +12,12 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-#include <dlfcn.h>
 #include <optional>
 #include <utility>
 
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
+#include "platform/core/SharedLibrary.h"
 
 namespace platform {
 
@@ -47,27 +47,21 @@ struct Crypto {
     decltype(&CRYPTO_memcmp) constantTimeCompare = nullptr;
 };
 
-template <typename Function>
-bool resolve(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(::dlsym(library, name));
-    return function != nullptr;
-}
-
 // Null (logged once) when the library or one of its functions cannot be found.
 const Crypto* crypto() {
     static const std::optional<Crypto> loaded = []() -> std::optional<Crypto> {
-        // Never closed: the functions stay in use until the process ends.
-        void* library = ::dlopen(PELMORA_CRYPTO_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        QString error;
+        void* library = SharedLibrary::open(QStringLiteral(PELMORA_CRYPTO_LIBRARY), error);
         Crypto functions;
-        if (library == nullptr || !resolve(library, "PKCS5_PBKDF2_HMAC", functions.pbkdf2Hmac) ||
-            !resolve(library, "EVP_sha256", functions.sha256) ||
-            !resolve(library, "OPENSSL_cleanse", functions.cleanse) ||
-            !resolve(library, "RAND_bytes", functions.randomBytes) ||
-            !resolve(library, "CRYPTO_memcmp", functions.constantTimeCompare)) {
-            const char* why = ::dlerror();
+        if (library == nullptr ||
+            !SharedLibrary::resolve(library, "PKCS5_PBKDF2_HMAC", functions.pbkdf2Hmac, error) ||
+            !SharedLibrary::resolve(library, "EVP_sha256", functions.sha256, error) ||
+            !SharedLibrary::resolve(library, "OPENSSL_cleanse", functions.cleanse, error) ||
+            !SharedLibrary::resolve(library, "RAND_bytes", functions.randomBytes, error) ||
+            !SharedLibrary::resolve(library, "CRYPTO_memcmp", functions.constantTimeCompare,
+                                    error)) {
             log(QStringLiteral("Error: the cryptography library %1 cannot be used: %2")
-                    .arg(QLatin1String(PELMORA_CRYPTO_LIBRARY),
-                         QString::fromLocal8Bit(why != nullptr ? why : "a function is missing")));
+                    .arg(QLatin1String(PELMORA_CRYPTO_LIBRARY), error));
             return std::nullopt;
         }
         return functions;

@@ -1,99 +1,116 @@
 #include "shell/image/JpegExifUtil.h"
 
+#include <QCoreApplication>
 #include <QFile>
-
-#include <exiv2/exiv2.hpp>
+#include <QFileInfo>
 
 #include <cmath>
-#include <cstdint>
-#include <mutex>
-#include <numeric>
+#include <optional>
 
 #include "platform/core/Log.h"
+#include "platform/core/SharedLibrary.h"
 #include "shell/image/ImageFiles.h"
 #include "shell/image/JpegDecoder.h"
+#include "shell/image/exif/ExifModule.h"
 
 namespace {
 
-constexpr std::uint32_t kSecondsDenominator = 1000000;
-constexpr const char* kLatitudeKey = "Exif.GPSInfo.GPSLatitude";
-constexpr const char* kLatitudeRefKey = "Exif.GPSInfo.GPSLatitudeRef";
-constexpr const char* kLongitudeKey = "Exif.GPSInfo.GPSLongitude";
-constexpr const char* kLongitudeRefKey = "Exif.GPSInfo.GPSLongitudeRef";
+constexpr std::size_t kErrorBytes = 256;
 
-// exiv2 prints its own warnings to stderr; failures are reported through our log instead. Its XMP
-// parser must be set up once before workers use it at the same time.
-void prepareExiv2() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        Exiv2::XmpParser::initialize();
-    });
-}
+struct ExifModule {
+    decltype(&pelmora_exif_read_position) readPosition = nullptr;
+    decltype(&pelmora_exif_rewrite) rewrite = nullptr;
+    decltype(&pelmora_exif_free) free = nullptr;
+};
 
-Exiv2::Image::AutoPtr openJpeg(const QByteArray& data) {
-    prepareExiv2();
-    const auto* bytes = reinterpret_cast<const Exiv2::byte*>(data.constData());
-    const auto size = static_cast<long>(data.size());
-    if (Exiv2::ImageFactory::getType(bytes, size) != Exiv2::ImageType::jpeg) {
-        return Exiv2::Image::AutoPtr();
+// Where the module is: the build tree's copy, else the one installed beside the executable, else
+// the one under the install prefix.
+QString modulePath() {
+    const QString built = QStringLiteral(PELMORA_EXIF_MODULE_BUILD_PATH);
+    if (QFileInfo(built).isFile()) {
+        return built;
     }
-    return Exiv2::ImageFactory::open(bytes, size);
-}
-
-// Degrees, minutes and seconds of |value| as rationals. Seconds are rounded to millionths; a
-// rounding up to 60 carries into the minutes (and on into the degrees).
-Exiv2::URationalValue locationArray(double value) {
-    const double absolute = std::fabs(value);
-    auto degrees = static_cast<std::uint32_t>(absolute);
-    const double minutesExact = (absolute - degrees) * 60;
-    auto minutes = static_cast<std::uint32_t>(minutesExact);
-    auto seconds = static_cast<std::uint32_t>(
-        std::llround((minutesExact - minutes) * 60 * kSecondsDenominator));
-    if (seconds >= 60 * kSecondsDenominator) {
-        seconds -= 60 * kSecondsDenominator;
-        if (++minutes == 60) {
-            minutes = 0;
-            ++degrees;
+    if (QCoreApplication::instance() != nullptr) {
+        const QString beside = QCoreApplication::applicationDirPath() +
+                               QStringLiteral("/../lib/pelmora/") + QFileInfo(built).fileName();
+        if (QFileInfo(beside).isFile()) {
+            return beside;
         }
     }
-    const std::uint32_t divisor = std::gcd(seconds, kSecondsDenominator);
-    Exiv2::URationalValue array;
-    array.value_.push_back({degrees, 1});
-    array.value_.push_back({minutes, 1});
-    array.value_.push_back({seconds / divisor, kSecondsDenominator / divisor});
-    return array;
+    return QStringLiteral(PELMORA_EXIF_MODULE_INSTALL_PATH);
 }
 
-// Decimal degrees of a three-rational position tag; nothing when it is missing or malformed.
-std::optional<double> decimalDegrees(const Exiv2::ExifData& exif, const char* key) {
-    const auto it = exif.findKey(Exiv2::ExifKey(key));
-    if (it == exif.end() || it->count() != 3) {
-        return std::nullopt;
-    }
-    double result = 0;
-    double unit = 1;
-    for (long i = 0; i < 3; ++i) {
-        const Exiv2::Rational part = it->toRational(i);
-        if (part.second == 0) {
+// Loaded when a position is first read or written; null (logged once) when it cannot be.
+const ExifModule* exifModule() {
+    static const std::optional<ExifModule> loaded = []() -> std::optional<ExifModule> {
+        const QString path = modulePath();
+        QString error;
+        void* library = platform::SharedLibrary::open(path, error);
+        ExifModule module;
+        if (library == nullptr ||
+            !platform::SharedLibrary::resolve(library, "pelmora_exif_read_position",
+                                              module.readPosition, error) ||
+            !platform::SharedLibrary::resolve(library, "pelmora_exif_rewrite", module.rewrite,
+                                              error) ||
+            !platform::SharedLibrary::resolve(library, "pelmora_exif_free", module.free, error)) {
+            platform::log(
+                QStringLiteral("Error: the EXIF module %1 cannot be used: %2").arg(path, error));
             return std::nullopt;
         }
-        result += static_cast<double>(part.first) / part.second / unit;
-        unit *= 60;
-    }
-    return result;
+        return module;
+    }();
+    return loaded ? &*loaded : nullptr;
 }
 
-QString textTag(const Exiv2::ExifData& exif, const char* key) {
-    const auto it = exif.findKey(Exiv2::ExifKey(key));
-    return it == exif.end() ? QString() : QString::fromStdString(it->toString()).trimmed();
+void logError(const char* error) {
+    platform::log(QStringLiteral("Error: %1").arg(QString::fromUtf8(error)));
+}
+
+// The position in `data`; nothing (logged) when it is not a JPEG whose metadata can be read.
+std::optional<JpegExifUtil::Location> readPosition(const QByteArray& data) {
+    const ExifModule* module = exifModule();
+    if (module == nullptr) {
+        return std::nullopt;
+    }
+    JpegExifUtil::Location location;
+    char error[kErrorBytes] = {};
+    if (module->readPosition(data.constData(), std::size_t(data.size()), &location.latitude,
+                             &location.longitude, error, sizeof error) == 0) {
+        logError(error);
+        return std::nullopt;
+    }
+    return location;
+}
+
+// `data` with its metadata written again, the position set first when one is given; empty
+// (logged) when that fails.
+QByteArray rewrite(const QByteArray& data, const std::optional<JpegExifUtil::Location>& position) {
+    const ExifModule* module = exifModule();
+    if (module == nullptr) {
+        return {};
+    }
+    char* out = nullptr;
+    std::size_t outSize = 0;
+    char error[kErrorBytes] = {};
+    if (module->rewrite(data.constData(), std::size_t(data.size()), position ? 1 : 0,
+                        position ? position->latitude : 0, position ? position->longitude : 0, &out,
+                        &outSize, error, sizeof error) == 0) {
+        logError(error);
+        return {};
+    }
+    QByteArray bytes(out, qsizetype(outSize));
+    module->free(out);
+    return bytes;
 }
 
 }  // namespace
 
 struct JpegExifUtil::Scanned {
     QByteArray bytes;
-    Exiv2::ExifData exif;
+    // The position of the tags: as read, or as set.
+    Location location;
+    // The bytes written with the position set, once one is.
+    QByteArray written;
 };
 
 JpegExifUtil::JpegExifUtil() = default;
@@ -126,16 +143,8 @@ QByteArray JpegExifUtil::jpegData() const {
 
 void JpegExifUtil::setJpegData(const QByteArray& data) {
     m_scanned.reset();
-    try {
-        Exiv2::Image::AutoPtr image = openJpeg(data);
-        if (image.get() == nullptr) {
-            platform::log(QStringLiteral("Error: the data is not a JPEG picture"));
-            return;
-        }
-        image->readMetadata();
-        m_scanned = std::make_unique<Scanned>(Scanned{data, image->exifData()});
-    } catch (const std::exception& error) {
-        platform::log(QStringLiteral("Error: %1").arg(QString::fromUtf8(error.what())));
+    if (const std::optional<Location> location = readPosition(data)) {
+        m_scanned = std::make_unique<Scanned>(Scanned{data, *location, {}});
     }
 }
 
@@ -154,16 +163,15 @@ bool JpegExifUtil::setLocation(double latitude, double longitude) {
                           .arg(longitude, 0, 'g', 10));
         return false;
     }
-    try {
-        Exiv2::ExifData& exif = m_scanned->exif;
-        exif[kLatitudeKey] = locationArray(latitude);
-        exif[kLatitudeRefKey] = latitude < 0 ? "S" : "N";
-        exif[kLongitudeKey] = locationArray(longitude);
-        exif[kLongitudeRefKey] = longitude < 0 ? "W" : "E";
-    } catch (const std::exception& error) {
-        platform::log(QStringLiteral("Error: %1").arg(QString::fromUtf8(error.what())));
+    QByteArray written = rewrite(m_scanned->bytes, Location{latitude, longitude});
+    // The position as the tags now hold it (seconds in millionths).
+    const std::optional<Location> location =
+        written.isEmpty() ? std::nullopt : readPosition(written);
+    if (!location) {
         return false;
     }
+    m_scanned->written = std::move(written);
+    m_scanned->location = *location;
     return true;
 }
 
@@ -171,22 +179,8 @@ QByteArray JpegExifUtil::newImageData() const {
     if (!m_scanned) {
         return {};
     }
-    try {
-        Exiv2::Image::AutoPtr image = openJpeg(m_scanned->bytes);
-        if (image.get() == nullptr) {
-            return {};
-        }
-        image->readMetadata();  // keeps the comment, IPTC and XMP blocks as they were
-        image->setExifData(m_scanned->exif);
-        image->writeMetadata();
-        Exiv2::BasicIo& io = image->io();
-        io.seek(0, Exiv2::BasicIo::beg);
-        const Exiv2::DataBuf buffer = io.read(static_cast<long>(io.size()));
-        return QByteArray(reinterpret_cast<const char*>(buffer.pData_), buffer.size_);
-    } catch (const std::exception& error) {
-        platform::log(QStringLiteral("Error: %1").arg(QString::fromUtf8(error.what())));
-        return {};
-    }
+    return m_scanned->written.isEmpty() ? rewrite(m_scanned->bytes, std::nullopt)
+                                        : m_scanned->written;
 }
 
 QImage JpegExifUtil::newImage() const {
@@ -195,20 +189,5 @@ QImage JpegExifUtil::newImage() const {
 }
 
 JpegExifUtil::Location JpegExifUtil::imageLocation() const {
-    Location location;
-    if (!m_scanned) {
-        return location;
-    }
-    try {
-        const Exiv2::ExifData& exif = m_scanned->exif;
-        if (const auto latitude = decimalDegrees(exif, kLatitudeKey)) {
-            location.latitude = textTag(exif, kLatitudeRefKey) == "S" ? -*latitude : *latitude;
-        }
-        if (const auto longitude = decimalDegrees(exif, kLongitudeKey)) {
-            location.longitude = textTag(exif, kLongitudeRefKey) == "W" ? -*longitude : *longitude;
-        }
-    } catch (const std::exception& error) {
-        platform::log(QStringLiteral("Error: %1").arg(QString::fromUtf8(error.what())));
-    }
-    return location;
+    return m_scanned ? m_scanned->location : Location();
 }

@@ -1,6 +1,7 @@
 // Puts a photo's position into the EXIF metadata of a JPEG file (GPS latitude and longitude with
-// their references), keeping every other EXIF tag. Built on exiv2. One instance is made, used and
-// dropped within one call, on the caller's thread.
+// their references), keeping every other EXIF tag. Built on exiv2, in a module of its own
+// (shell/image/exif) loaded when a position is first read or written. One instance is made, used
+// and dropped within one call, on the caller's thread.
 #pragma once
 
 #include <QByteArray>
@@ -32,8 +33,8 @@ public:
     // Sets GPSLatitude, GPSLatitudeRef ("N"/"S"), GPSLongitude, GPSLongitudeRef ("E"/"W"),
     // replacing tags of those numbers. Degrees and minutes are whole; seconds a reduced fraction
     // in millionths that never reaches 60 (it carries into the minutes). False, changing nothing,
-    // when nothing was scanned or a value is not a finite latitude (|v| <= 90) or longitude
-    // (|v| <= 180).
+    // when nothing was scanned, a value is not a finite latitude (|v| <= 90) or longitude
+    // (|v| <= 180), or the tags cannot be written (logged).
     [[nodiscard]] bool setLocation(double latitude, double longitude);
 
     // The JPEG bytes with the rebuilt EXIF segment; empty when nothing was scanned or the rewrite
