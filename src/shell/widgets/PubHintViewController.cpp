@@ -69,12 +69,58 @@ void moveTop(View* view, qreal y) {
 
 }  // namespace
 
-PubHintViewController::PubHintViewController(QObject* parent) : ViewController(parent) {
+PubHintViewController::PubHintViewController(QObject* parent) : ViewController(parent) {}
+
+void PubHintViewController::loadView() {
     buildBoard();
-    m_displayTextLabel = qobject_cast<Label*>(view()->viewWithTag(kDisplayTextLabelTag));
     m_displayTextLabel->setFont(Font::systemFontOfSize(kTextFontSize));
     m_displayTextLabel->setNumberOfLines(0);
     setUpBoard();
+}
+
+void PubHintViewController::loadBoard() const {
+    // The board's parts are the view's; asking for it makes them.
+    static_cast<void>(const_cast<PubHintViewController*>(this)->view());
+}
+
+Label* PubHintViewController::hintTitleLabel() const {
+    loadBoard();
+    return m_hintTitleLabel;
+}
+
+Label* PubHintViewController::displayTextLabel() const {
+    loadBoard();
+    return m_displayTextLabel;
+}
+
+ImageView* PubHintViewController::hintImageView() const {
+    loadBoard();
+    return m_hintImageView;
+}
+
+ScrollView* PubHintViewController::hintScrollView() const {
+    loadBoard();
+    return m_hintScrollView;
+}
+
+View* PubHintViewController::boardView() const {
+    loadBoard();
+    return m_boardView;
+}
+
+ImageView* PubHintViewController::boardBGImageView() const {
+    loadBoard();
+    return m_boardBGImageView;
+}
+
+Button* PubHintViewController::neverShowButton() const {
+    loadBoard();
+    return m_neverShowButton;
+}
+
+Button* PubHintViewController::okButton() const {
+    loadBoard();
+    return m_okButton;
 }
 
 void PubHintViewController::buildBoard() {
@@ -104,10 +150,10 @@ void PubHintViewController::buildBoard() {
     m_hintImageView->setContentMode(ContentMode::ScaleAspectFit);
     m_hintScrollView->addSubview(m_hintImageView);
 
-    auto* text = new Label(kTextFrame);
-    text->setTag(kDisplayTextLabelTag);
-    text->setBackgroundColor(Qt::transparent);
-    m_hintScrollView->addSubview(text);
+    m_displayTextLabel = new Label(kTextFrame);
+    m_displayTextLabel->setTag(kDisplayTextLabelTag);
+    m_displayTextLabel->setBackgroundColor(Qt::transparent);
+    m_hintScrollView->addSubview(m_displayTextLabel);
 
     m_neverShowButton = new Button(kNeverShowFrame);
     m_boardView->addSubview(m_neverShowButton);
@@ -145,6 +191,7 @@ void PubHintViewController::showHintWithNeverShowButton(bool showNeverShowButton
         return;
     }
 
+    loadBoard();
     if (m_boardBGImageView->image().isNull()) {
         m_boardBGImageView->setImage(PublicStyleManager::sharedPublicStyleManager().getStyledImage(
             QStringLiteral("PubHint/fa_tc_bg")));
@@ -233,8 +280,7 @@ void PubHintViewController::bounce(quint64 generation) {
 
 void PubHintViewController::dismissHint() {
     const quint64 generation = ++m_generation;
-    View* root = view();
-    if (!root->superview()) {
+    if (!isViewLoaded() || !view()->superview()) {
         return;
     }
     QPointer<PubHintViewController> self(this);

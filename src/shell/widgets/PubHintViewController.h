@@ -1,7 +1,7 @@
 // The hint board of the editor's tool screens: a board with a title, an optional picture and a
 // text explaining the tool, that falls in from above the screen, bounces and rests, and is raised
-// out again by OK. One board is made at start-up and kept by the shared data cache; a screen sets
-// itself as the delegate and asks it to show.
+// out again by OK. One board is made at start-up and kept by the shared data cache (its views are
+// made when first needed); a screen sets itself as the delegate and asks it to show.
 //
 // The asking screen's class name (without namespace) picks the hint: the text is the localised
 // string of that key, the picture the package file "Hint/<class name>.jpg" (none when missing).
@@ -45,21 +45,25 @@ public:
     // Never-show: turns the settings' showHint off, writes the settings row and dismisses.
     void setNeverShowMessage();
 
-    // The board's parts, made with the controller.
-    platform::Label* hintTitleLabel() const { return m_hintTitleLabel; }
-    platform::Label* displayTextLabel() const { return m_displayTextLabel; }
-    platform::ImageView* hintImageView() const { return m_hintImageView; }
-    platform::ScrollView* hintScrollView() const { return m_hintScrollView; }
-    platform::View* boardView() const { return m_boardView; }
-    platform::ImageView* boardBGImageView() const { return m_boardBGImageView; }
-    platform::Button* neverShowButton() const { return m_neverShowButton; }
-    platform::Button* okButton() const { return m_okButton; }
+    // The board's parts, made with its view when first asked for.
+    platform::Label* hintTitleLabel() const;
+    platform::Label* displayTextLabel() const;
+    platform::ImageView* hintImageView() const;
+    platform::ScrollView* hintScrollView() const;
+    platform::View* boardView() const;
+    platform::ImageView* boardBGImageView() const;
+    platform::Button* neverShowButton() const;
+    platform::Button* okButton() const;
     // The picture of the hint shown last, or null.
     QImage hintImage() const { return m_hintImage; }
     // What is left of the bounce (10 at the start of each fall).
     qreal offsetHeight() const { return m_offsetHeight; }
 
+protected:
+    void loadView() override;
+
 private:
+    void loadBoard() const;
     // The board's view tree, as its interface file lays it out.
     void buildBoard();
     // Titles, art and actions, once.

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "platform/core/Bundle.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
@@ -160,6 +161,18 @@ TEST_F(PubHintViewControllerTest, TheHintButtonLaysOutTextWithOrWithoutAPicture)
     EXPECT_GT(board()->hintScrollView()->contentSize().height(),
               board()->hintScrollView()->bounds().height());
     EXPECT_EQ(board()->view()->superview(), pictureScreen.view()) << "moved to the new screen";
+}
+
+TEST_F(PubHintViewControllerTest, TheBoardIsMadeWhenFirstNeeded) {
+    EXPECT_FALSE(board()->isViewLoaded()) << "made at start-up, it waits for its first use";
+    board()->dismissHint();
+    EXPECT_FALSE(board()->isViewLoaded()) << "nothing to raise out";
+    ASSERT_NE(board()->okButton(), nullptr);
+    EXPECT_TRUE(board()->isViewLoaded());
+    EXPECT_EQ(board()->okButton()->titleForState(platform::ControlState::Normal),
+              platform::localizedString(QStringLiteral("OK_BUTTON")));
+    EXPECT_EQ(board()->displayTextLabel(),
+              board()->view()->viewWithTag(PubHintViewController::kDisplayTextLabelTag));
 }
 
 TEST_F(PubHintViewControllerTest, NothingShowsOnItsOwnOrWithoutAScreen) {
