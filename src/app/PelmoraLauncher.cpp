@@ -90,20 +90,16 @@ PelmoraLauncher::StartResult PelmoraLauncher::start() {
     AlbumReadAhead::start();
     m_sideJobs.append(platform::Worker::start(
         nullptr, [](platform::WorkerToken&) { platform::Font::loadFaces(); }));
+    // Installations made before left their files readable to every account. The walk that
+    // closes them stats every file, so it runs beside the launch too; it starts now, well before
+    // the first settings are written after the first frame, because a file rewritten meanwhile
+    // would keep the old file's permissions.
+    m_sideJobs.append(platform::Worker::start(nullptr, [](platform::WorkerToken&) {
+        static_cast<void>(platform::Sandbox::restrictToOwner(platform::Sandbox::Depth::Everything));
+    }));
     m_quitOnSignals = new platform::QuitOnSignals(this);
 
     m_window = std::make_unique<platform::Window>(m_options.scale);
-    // Installations made before left their files readable to every account. The walk that
-    // closes them stats every file, so it waits for the first screen to show.
-    connect(
-        m_window.get(), &platform::Window::firstFrameDrawn, this,
-        [this] {
-            m_sideJobs.append(platform::Worker::start(nullptr, [](platform::WorkerToken&) {
-                static_cast<void>(
-                    platform::Sandbox::restrictToOwner(platform::Sandbox::Depth::Everything));
-            }));
-        },
-        Qt::SingleShotConnection);
     m_delegate = new PelmoraAppDelegate(m_window.get(), this);
     platform::Application& application = platform::Application::sharedApplication();
     application.setDelegate(m_delegate);
