@@ -78,49 +78,10 @@ void PubHintViewController::loadView() {
     setUpBoard();
 }
 
-void PubHintViewController::loadBoard() const {
+const PubHintViewController& PubHintViewController::board() const {
     // The board's parts are the view's; asking for it makes them.
     static_cast<void>(const_cast<PubHintViewController*>(this)->view());
-}
-
-Label* PubHintViewController::hintTitleLabel() const {
-    loadBoard();
-    return m_hintTitleLabel;
-}
-
-Label* PubHintViewController::displayTextLabel() const {
-    loadBoard();
-    return m_displayTextLabel;
-}
-
-ImageView* PubHintViewController::hintImageView() const {
-    loadBoard();
-    return m_hintImageView;
-}
-
-ScrollView* PubHintViewController::hintScrollView() const {
-    loadBoard();
-    return m_hintScrollView;
-}
-
-View* PubHintViewController::boardView() const {
-    loadBoard();
-    return m_boardView;
-}
-
-ImageView* PubHintViewController::boardBGImageView() const {
-    loadBoard();
-    return m_boardBGImageView;
-}
-
-Button* PubHintViewController::neverShowButton() const {
-    loadBoard();
-    return m_neverShowButton;
-}
-
-Button* PubHintViewController::okButton() const {
-    loadBoard();
-    return m_okButton;
+    return *this;
 }
 
 void PubHintViewController::buildBoard() {
@@ -191,7 +152,7 @@ void PubHintViewController::showHintWithNeverShowButton(bool showNeverShowButton
         return;
     }
 
-    loadBoard();
+    static_cast<void>(board());  // the board's views are made
     if (m_boardBGImageView->image().isNull()) {
         m_boardBGImageView->setImage(PublicStyleManager::sharedPublicStyleManager().getStyledImage(
             QStringLiteral("PubHint/fa_tc_bg")));

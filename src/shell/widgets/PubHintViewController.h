@@ -46,14 +46,14 @@ public:
     void setNeverShowMessage();
 
     // The board's parts, made with its view when first asked for.
-    platform::Label* hintTitleLabel() const;
-    platform::Label* displayTextLabel() const;
-    platform::ImageView* hintImageView() const;
-    platform::ScrollView* hintScrollView() const;
-    platform::View* boardView() const;
-    platform::ImageView* boardBGImageView() const;
-    platform::Button* neverShowButton() const;
-    platform::Button* okButton() const;
+    platform::Label* hintTitleLabel() const { return board().m_hintTitleLabel; }
+    platform::Label* displayTextLabel() const { return board().m_displayTextLabel; }
+    platform::ImageView* hintImageView() const { return board().m_hintImageView; }
+    platform::ScrollView* hintScrollView() const { return board().m_hintScrollView; }
+    platform::View* boardView() const { return board().m_boardView; }
+    platform::ImageView* boardBGImageView() const { return board().m_boardBGImageView; }
+    platform::Button* neverShowButton() const { return board().m_neverShowButton; }
+    platform::Button* okButton() const { return board().m_okButton; }
     // The picture of the hint shown last, or null.
     QImage hintImage() const { return m_hintImage; }
     // What is left of the bounce (10 at the start of each fall).
@@ -63,7 +63,8 @@ protected:
     void loadView() override;
 
 private:
-    void loadBoard() const;
+    // This controller, with the board's views made.
+    const PubHintViewController& board() const;
     // The board's view tree, as its interface file lays it out.
     void buildBoard();
     // Titles, art and actions, once.
