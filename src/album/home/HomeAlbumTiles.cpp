@@ -1,5 +1,7 @@
 #include "album/home/HomeAlbumTiles.h"
 
+#include <utility>
+
 #include "album/home/AlbumHomeGridStyleButtonItemView.h"
 #include "album/home/AlbumHomeGridStyleView.h"
 #include "album/store/AlbumFolderDO.h"
@@ -137,7 +139,7 @@ void HomeAlbumTiles::chooseCover(const AlbumFolderDO& album, std::shared_ptr<COI
         }
         if (photos && !photos->isEmpty()) {
             image->setPhoto(photos->first());
-            image->loadIconImageWithTimer();
+            loadCover(image);
         } else {
             image->setIconImage(m_defaultAlbumImage);
         }
@@ -155,7 +157,24 @@ void HomeAlbumTiles::chooseCover(const AlbumFolderDO& album, std::shared_ptr<COI
         return;  // a cover that names no stored photo leaves the tile without a picture
     }
     image->setPhoto(std::move(cover));
-    image->loadIconImageWithTimer();
+    loadCover(image);
+}
+
+void HomeAlbumTiles::loadCover(const std::shared_ptr<COImage>& image) {
+    if (m_coverLoadsHeld) {
+        m_heldCoverLoads.append(image);
+    } else {
+        image->loadIconImageWithTimer();
+    }
+}
+
+void HomeAlbumTiles::releaseCoverLoads() {
+    m_coverLoadsHeld = false;
+    for (const std::weak_ptr<COImage>& held : std::exchange(m_heldCoverLoads, {})) {
+        if (const std::shared_ptr<COImage> image = held.lock()) {
+            image->loadIconImageWithTimer();
+        }
+    }
 }
 
 std::shared_ptr<COImage> HomeAlbumTiles::coImageForAlbum(const AlbumFolderDO& album) const {

@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <memory>
 
@@ -49,10 +50,14 @@ public:
     void fillTile(AlbumItemButton* tile, int index, const AlbumHomeGridStyleView* tileView);
     // The photo model behind an album's tile, or nullptr before the tile was filled.
     std::shared_ptr<COImage> coImageForAlbum(const AlbumFolderDO& album) const;
+    // Covers asked for while held wait (each load runs on a thread of its own) until released.
+    void holdCoverLoads() { m_coverLoadsHeld = true; }
+    void releaseCoverLoads();
 
 private:
     std::shared_ptr<COImage> newTileImage() const;
     void chooseCover(const AlbumFolderDO& album, std::shared_ptr<COImage>& image);
+    void loadCover(const std::shared_ptr<COImage>& image);
 
     AlbumItemViewDelegate* m_tileDelegate;
     COImageDelegate* m_coverDelegate;
@@ -60,4 +65,6 @@ private:
     QHash<QString, std::shared_ptr<COImage>> m_coImages;
     QImage m_defaultAlbumImage;
     int m_maxAlbumNumber = kMaxAlbumNumber;
+    bool m_coverLoadsHeld = false;
+    QList<std::weak_ptr<COImage>> m_heldCoverLoads;
 };

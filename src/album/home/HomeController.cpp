@@ -123,6 +123,9 @@ void HomeController::prefetchArt() {
 }
 
 HomeController::HomeController(QObject* parent) : ViewController(parent), m_tiles(this, this) {
+    // The first frame shows the tiles without their covers either way; the covers' loaders wait
+    // for it rather than slow it (viewDidAppear).
+    m_tiles.holdCoverLoads();
     m_tiles.readAlbums();
 }
 
@@ -213,6 +216,18 @@ void HomeController::loadUI() {
 void HomeController::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);
     Application::sharedApplication().setStatusBarHidden(true);
+}
+
+void HomeController::viewDidAppear(bool animated) {
+    ViewController::viewDidAppear(animated);
+    Window* window = view()->window();
+    if (window != nullptr && !window->hasDrawnFirstFrame()) {
+        connect(
+            window, &Window::firstFrameDrawn, this, [this] { m_tiles.releaseCoverLoads(); },
+            Qt::SingleShotConnection);
+    } else {
+        m_tiles.releaseCoverLoads();
+    }
 }
 
 int HomeController::numberOfItems() {

@@ -118,6 +118,7 @@ public:
     platform::Button* shareButton() const { return m_shareButton; }
 
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
 
 protected:
     void loadView() override;

@@ -17,6 +17,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Window.h"
 #include "shell/image/COImage.h"
 #include "shell/lock/SecurityViewController.h"
 #include "shell/storage/PubDataObjectCache.h"
@@ -153,6 +154,24 @@ TEST_F(HomeControllerTest, ShowsTheStoredAlbumsAndRereadsThemOnTheReloadNotifica
         QString::fromLatin1(NOTIFICATION_RELOAD_HOME_ALBUMS));
     EXPECT_EQ(home->numberOfItems(), 5);
     EXPECT_TRUE(shownTiles().contains(QStringLiteral("Garden")));
+}
+
+TEST_F(HomeControllerTest, CoversAreLoadedOnceTheWindowHasDrawnItsFirstFrame) {
+    auto trips = createAlbum(QStringLiteral("Trips"));
+    ASSERT_TRUE(AlbumService().importPhotoIntoAlbum(picture(), trips));
+    platform::Window fresh(1.0);
+    home = new HomeController;
+    navigation = new NavigationController(home, &fresh);
+    fresh.setRootViewController(navigation);
+    const std::shared_ptr<COImage> cover = home->coImageForAlbum(*home->albumFolders()->at(0));
+    ASSERT_NE(cover, nullptr);
+    EXPECT_FALSE(cover->loadingImage()) << "waits for the first frame";
+
+    fresh.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fresh.hasDrawnFirstFrame(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cover->iconImage().isNull(); }, 10000));
+    fresh.setRootViewController(nullptr);
+    delete navigation;
 }
 
 TEST_F(HomeControllerTest, AnAlbumOpensBehindTheLockOnlyWhileTheLockIsOn) {
