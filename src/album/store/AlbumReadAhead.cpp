@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <algorithm>
 #include <array>
 
 #include "platform/core/Worker.h"
