@@ -88,18 +88,20 @@ PelmoraLauncher::StartResult PelmoraLauncher::start() {
     // threads while the launch goes on.
     HomeController::prefetchArt();
     AlbumReadAhead::start();
-    m_sideJobs.append(platform::Worker::start(
-        nullptr, [](platform::WorkerToken&) { platform::Font::loadFaces(); }));
-    // Installations made before left their files readable to every account. The walk that
-    // closes them stats every file, so it runs beside the launch too; it starts now, well before
-    // the first settings are written after the first frame, because a file rewritten meanwhile
-    // would keep the old file's permissions.
-    m_sideJobs.append(platform::Worker::start(nullptr, [](platform::WorkerToken&) {
-        static_cast<void>(platform::Sandbox::restrictToOwner(platform::Sandbox::Depth::Everything));
-    }));
     m_quitOnSignals = new platform::QuitOnSignals(this);
 
     m_window = std::make_unique<platform::Window>(m_options.scale);
+    std::function<void()> makeFramePages = m_window->prepareFirstFrame();
+    // Installations made before left their files readable to every account. The walk that
+    // closes them stats every file, so it runs beside the launch too; it starts now, well before
+    // the first settings are written after the first frame, because a file rewritten meanwhile
+    // would keep the old file's permissions; a walk that closed everything is not repeated. One
+    // thread after the fonts: each thread started costs the main thread about half a millisecond.
+    m_sideJobs.append(platform::Worker::start(nullptr, [makeFramePages](platform::WorkerToken&) {
+        platform::Font::loadFaces();
+        makeFramePages();
+        static_cast<void>(platform::Sandbox::restrictToOwnerOnce());
+    }));
     m_delegate = new PelmoraAppDelegate(m_window.get(), this);
     platform::Application& application = platform::Application::sharedApplication();
     application.setDelegate(m_delegate);

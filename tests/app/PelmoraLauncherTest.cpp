@@ -86,6 +86,8 @@ TEST_F(PelmoraLauncherTest, AStartSaysNothingAndLeavesTheSandboxOwnerOnly) {
             ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
             photo.close();
             loosenTheSandbox();
+            // Made before: no start has closed it yet (the start above noted that it had).
+            ASSERT_TRUE(QFile::remove(home() + QStringLiteral("/Library/Caches/owner-only")));
         }
         const std::unique_ptr<QProcess> pelmora = startPelmora(true);
         expectAQuietOrderlyEnd(*pelmora);

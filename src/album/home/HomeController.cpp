@@ -101,24 +101,23 @@ Label* makeCaption(const QRectF& frame, const QString& key) {
 }  // namespace
 
 void HomeController::prefetchArt() {
-    // What the screen and its first page of tiles draw; a picture missing here is read when
-    // asked for, as any other.
-    QStringList names{QStringLiteral("Home/JigSaw/zbj_btn"), QStringLiteral("Home/JigSaw/zbj_btn1"),
-                      QStringLiteral("Home/JigSaw/ybt_btn"), QStringLiteral("Home/JigSaw/ybt_btn1"),
-                      QStringLiteral("Home/ma_sz_btn"),      QStringLiteral("D2D/ma_jh_btn"),
-                      QStringLiteral("D2D/ma_jh_btn1"),      QStringLiteral("Home/ma_wjtz_btn"),
-                      QStringLiteral("Home/ma_yqtj_btn"),    QStringLiteral("Home/ma_dt_bg"),
-                      QStringLiteral("Home/ma_sz_bg"),       QStringLiteral("Home/mtyt_ic"),
-                      QStringLiteral("Home/ma_xcu_btn1"),    QStringLiteral("Home/quivra_zi"),
-                      QStringLiteral("ma_all_light_line"),   QStringLiteral("ma_all_light_line2"),
-                      QStringLiteral("Home/JigSaw/new")};
+    // What the screen and its first page of tiles draw, the background (the largest; a name with
+    // its extension keeps it) first; a picture missing here is read when asked for, as any other.
+    QStringList names{QStringLiteral("ma_all_bk.jpg"),        QStringLiteral("Home/JigSaw/zbj_btn"),
+                      QStringLiteral("Home/JigSaw/zbj_btn1"), QStringLiteral("Home/JigSaw/ybt_btn"),
+                      QStringLiteral("Home/JigSaw/ybt_btn1"), QStringLiteral("Home/ma_sz_btn"),
+                      QStringLiteral("D2D/ma_jh_btn"),        QStringLiteral("D2D/ma_jh_btn1"),
+                      QStringLiteral("Home/ma_wjtz_btn"),     QStringLiteral("Home/ma_yqtj_btn"),
+                      QStringLiteral("Home/ma_dt_bg"),        QStringLiteral("Home/ma_sz_bg"),
+                      QStringLiteral("Home/mtyt_ic"),         QStringLiteral("Home/ma_xcu_btn1"),
+                      QStringLiteral("Home/quivra_zi"),       QStringLiteral("ma_all_light_line"),
+                      QStringLiteral("ma_all_light_line2"),   QStringLiteral("Home/JigSaw/new")};
     for (int style = 1; style <= AlbumHomeGridStyleView::kFrameStyleCount; ++style) {
         for (const char* part : {"btn", "btn1", "bg"}) {
             names.append(QStringLiteral("Home/ma_xc%1_%2").arg(style).arg(QLatin1String(part)));
         }
     }
     PublicStyleManager& styles = PublicStyleManager::sharedPublicStyleManager();
-    styles.prefetchStyledImages({QStringLiteral("ma_all_bk")}, QStringLiteral("jpg"));
     styles.prefetchStyledImages(names);
 }
 

@@ -3,8 +3,10 @@
 #include <QFileInfo>
 #include <QPointer>
 
-#include <algorithm>
 #include <array>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "platform/core/Worker.h"
 
@@ -15,8 +17,7 @@ namespace {
 constexpr int kReaders = 4;
 
 struct Reader {
-    QPointer<platform::Worker> worker;
-    // Used by the worker while it runs, then by the main thread.
+    // Used by the reader's thread while it runs, then by the main thread.
     SqliteWrapper connection;
     std::optional<AlbumDBService::AlbumList> albums;
     std::optional<qint64> dataVersion;
@@ -25,6 +26,8 @@ struct Reader {
 struct ReadAhead {
     bool started = false;  // and not yet taken
     int replacementsAtStart = 0;
+    // The first reader; it starts the others and waits for them.
+    QPointer<platform::Worker> worker;
     std::array<Reader, kReaders> readers;
 };
 
@@ -102,17 +105,27 @@ void AlbumReadAhead::start() {
     }
     state.started = true;
     state.replacementsAtStart = BaseMgrService::damagedDatabaseReplacements();
-    for (int share = 0; share < kReaders; ++share) {
-        state.readers.at(share).worker = platform::Worker::start(
-            nullptr, [path, share](platform::WorkerToken&) { read(path, share); });
-    }
+    // Each thread started costs the thread starting it about half a millisecond here, so the
+    // launch starts one and that one starts the others.
+    state.worker = platform::Worker::start(nullptr, [path](platform::WorkerToken&) {
+        std::vector<std::thread> others;
+        for (int share = 1; share < kReaders; ++share) {
+            try {
+                others.emplace_back([path, share] { read(path, share); });
+            } catch (const std::system_error&) {
+                read(path, share);  // no thread to be had: this one reads that share too
+            }
+        }
+        read(path, 0);
+        for (std::thread& other : others) {
+            other.join();
+        }
+    });
 }
 
 bool AlbumReadAhead::isReading() {
     const ReadAhead& state = readAhead();
-    return std::any_of(state.readers.begin(), state.readers.end(), [](const Reader& reader) {
-        return reader.worker && !reader.worker->isFinished();
-    });
+    return state.worker && !state.worker->isFinished();
 }
 
 std::optional<AlbumDBService::AlbumList> AlbumReadAhead::take() {
@@ -120,10 +133,8 @@ std::optional<AlbumDBService::AlbumList> AlbumReadAhead::take() {
     if (!state.started) {
         return std::nullopt;
     }
-    for (Reader& reader : state.readers) {
-        if (reader.worker) {
-            reader.worker->wait();
-        }
+    if (state.worker) {
+        state.worker->wait();
     }
     std::optional<AlbumDBService::AlbumList> albums = joined(state);
     for (Reader& reader : state.readers) {

@@ -298,6 +298,11 @@ int FacUndoService::removeOrphanStepFiles() {
         const QStringList names =
             dir.entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
         for (const QString& name : names) {
+            // The expression is compiled at its first match, which a start without step files
+            // then never pays for.
+            if (!name.startsWith(QLatin1String("nameUndo"))) {
+                continue;
+            }
             const QRegularExpressionMatch match = stepName.match(name);
             if (!match.hasMatch()) {
                 continue;

@@ -126,6 +126,23 @@ bool Sandbox::makeFolders() {
     return ok;
 }
 
+bool Sandbox::restrictToOwnerOnce() {
+    QFile note(cachesPath() + QStringLiteral("/owner-only"));
+    if (note.exists()) {
+        return true;
+    }
+    if (!restrictToOwner(Depth::Everything)) {
+        return false;
+    }
+    if (!note.open(QIODevice::WriteOnly) ||
+        !note.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        log(QStringLiteral("Error: cannot note the closed sandbox in %1; the next start walks "
+                           "it again")
+                .arg(note.fileName()));
+    }
+    return true;
+}
+
 bool Sandbox::restrictToOwner(Depth depth) {
     // A mistaken $PELMORA_HOME must not take everyone's access to a whole system or home away.
     const QString canonicalRoot = QFileInfo(root()).canonicalFilePath();

@@ -35,6 +35,11 @@ public:
     enum class Depth { TopFolders, Everything };
     [[nodiscard]] static bool makeFolders();
     [[nodiscard]] static bool restrictToOwner(Depth depth = Depth::Everything);
+    // The walk over everything, unless one already closed every entry of this sandbox: such a
+    // walk is noted (Library/Caches/owner-only), since what the application makes afterwards is
+    // its user's alone already (the process's umask, files written owner-only). Without the
+    // note, or after a walk that left something open, the next call walks again.
+    [[nodiscard]] static bool restrictToOwnerOnce();
 };
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/ui/Window.h"
 
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGraphicsScene>
@@ -8,6 +9,12 @@
 #include <QPointer>
 #include <QTouchEvent>
 #include <QWheelEvent>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <mutex>
 
 #include "platform/core/Application.h"
 #include "platform/ui/StatusBarView.h"
@@ -68,6 +75,7 @@ Window::Window(qreal scale, QWidget* parent) : QGraphicsView(parent), m_scale(sc
 }
 
 Window::~Window() {
+    dropFramePages();  // no job may touch the buffer once it is gone
     // Controllers' views are not owned by the window's view; take them out of the scene before it
     // goes.
     if (m_rootViewController && m_rootViewController->isViewLoaded()) {
@@ -85,10 +93,79 @@ void Window::makeKey() {
 
 void Window::makeKeyAndVisible() {
     makeKey();
+    makeFramePages();
     show();
 }
 
+struct Window::FramePages {
+    std::once_flag claimed;
+    std::uintptr_t first = 0;  // the buffer's whole pages
+    std::size_t length = 0;
+
+    // Makes the pages in one call, far cheaper than a fault each; `touch` then reads each once,
+    // which maps them for the process whichever thread draws. Runs once, whoever comes first;
+    // a later call waits for the first to end.
+    void make(bool touch) {
+        std::call_once(claimed, [this, touch] {
+            auto* pages = reinterpret_cast<char*>(first);
+            static_cast<void>(::madvise(pages, length, MADV_POPULATE_WRITE));
+            const auto pageSize = std::size_t(::sysconf(_SC_PAGESIZE));
+            for (std::size_t offset = 0; touch && offset < length; offset += pageSize) {
+                static_cast<void>(*static_cast<volatile char*>(pages + offset));
+            }
+        });
+    }
+    // Claims the job so that it never runs; waits for it when it runs.
+    void drop() {
+        std::call_once(claimed, [] {});
+    }
+};
+
+std::function<void()> Window::prepareFirstFrame() {
+    dropFramePages();
+    create();  // the native window and its frame buffer, not shown yet
+    QBackingStore* store = backingStore();
+    if (store == nullptr) {
+        return [] {};
+    }
+    if (store->size() != size()) {
+        store->resize(size());
+    }
+    QPaintDevice* device = store->paintDevice();
+    if (device == nullptr || device->devType() != QInternal::Image) {
+        return [] {};
+    }
+    const auto* image = static_cast<const QImage*>(device);
+    const auto pageSize = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(image->constBits());
+    const std::uintptr_t end = begin + std::uintptr_t(image->sizeInBytes());
+    const std::uintptr_t first = (begin + pageSize - 1) / pageSize * pageSize;
+    if (end < first + pageSize) {
+        return [] {};
+    }
+    m_framePages = std::make_shared<FramePages>();
+    m_framePages->first = first;
+    m_framePages->length = (end - first) / pageSize * pageSize;
+    return [pages = m_framePages] { pages->make(true); };
+}
+
+void Window::makeFramePages() {
+    if (m_framePages) {
+        // Reading each page here would cost as much as the faults the first frame then saves.
+        m_framePages->make(false);
+        m_framePages.reset();
+    }
+}
+
+void Window::dropFramePages() {
+    if (m_framePages) {
+        m_framePages->drop();
+        m_framePages.reset();
+    }
+}
+
 void Window::setScale(qreal scale) {
+    dropFramePages();  // before the buffer may be made anew
     m_scale = scale > 0 ? scale : 1.0;
     setTransform(QTransform::fromScale(m_scale, m_scale));
     setFixedSize(int(std::lround(kScreenWidth * m_scale)),

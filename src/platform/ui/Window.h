@@ -13,6 +13,9 @@
 #include <QGraphicsView>
 #include <QPointer>
 
+#include <functional>
+#include <memory>
+
 #include "platform/ui/ViewController.h"
 
 namespace platform {
@@ -34,6 +37,12 @@ public:
     // The window made key last (the one screens present over), or nullptr.
     static Window* keyWindow();
     void makeKeyAndVisible();
+    // Makes the window's frame buffer now, before it shows, and answers the job that makes its
+    // memory pages, to be run on another thread: every page first touched costs a fault, which
+    // is slow on some machines, and the first frame then draws into pages made already. The
+    // window runs the job itself (or waits for it) before it shows; it drops the job (or waits
+    // for it) before it changes size or goes.
+    [[nodiscard]] std::function<void()> prepareFirstFrame();
     // Makes this the key window without showing it (tests, offscreen).
     void makeKey();
     bool hasDrawnFirstFrame() const { return m_firstFrameDrawn; }
@@ -78,6 +87,11 @@ protected:
 
 private:
     void layoutRootView();
+    void makeFramePages();
+    void dropFramePages();
+
+    struct FramePages;
+    std::shared_ptr<FramePages> m_framePages;  // from prepareFirstFrame until made
 
     QGraphicsScene* m_scene = nullptr;
     View* m_windowView = nullptr;

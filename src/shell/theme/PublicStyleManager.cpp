@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <future>
+#include <vector>
 
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
@@ -199,6 +200,7 @@ void PublicStyleManager::prefetchStyledImages(const QStringList& names, const QS
     if (!folder) {
         return;
     }
+    std::vector<std::shared_ptr<PendingImage>> batch;
     for (const QString& name : names) {
         const QString relative = withExtension(name, type);
         if (!isConfinedName(relative)) {
@@ -210,8 +212,21 @@ void PublicStyleManager::prefetchStyledImages(const QStringList& names, const QS
         }
         auto pending = std::make_shared<PendingImage>(path);
         m_pending.insert(path, pending);
-        QThreadPool::globalInstance()->start([pending] { pending->claimAndRead(); });
+        batch.push_back(std::move(pending));
     }
+    if (batch.empty()) {
+        return;
+    }
+    // The pool starts a thread for each read while it has fewer than the processors, and each
+    // start costs the starting thread about half a millisecond here: the caller hands the batch
+    // to one pool thread, which queues the other reads (and starts those threads) itself.
+    QThreadPool::globalInstance()->start([batch = std::move(batch)] {
+        for (std::size_t index = 1; index < batch.size(); ++index) {
+            QThreadPool::globalInstance()->start(
+                [pending = batch.at(index)] { pending->claimAndRead(); });
+        }
+        batch.front()->claimAndRead();
+    });
 }
 
 QImage PublicStyleManager::cachedImage(const QString& path) {

@@ -144,6 +144,37 @@ TEST_F(SandboxTest, AnExistingInstallationIsTightenedButWhatItLinksToIsNot) {
     EXPECT_EQ(modeOf(linkedFile), mode_t(0644));
 }
 
+TEST_F(SandboxTest, TheWalkOnceIsRepeatedOnlyUntilOneClosedEverything) {
+    ASSERT_TRUE(Sandbox::makeFolders());
+    const QString photo = Sandbox::documentsPath() + QStringLiteral("/photo.jpg");
+    const QString note = Sandbox::cachesPath() + QStringLiteral("/owner-only");
+    makeFile(photo, 0644);
+
+    // A walk that closes everything is noted ...
+    ASSERT_TRUE(Sandbox::restrictToOwnerOnce());
+    EXPECT_EQ(modeOf(photo), mode_t(0600));
+    EXPECT_EQ(modeOf(note), mode_t(0600));
+    // ... and not repeated (an entry opened since stays as it is) ...
+    ASSERT_EQ(::chmod(QFile::encodeName(photo).constData(), 0644), 0);
+    EXPECT_TRUE(Sandbox::restrictToOwnerOnce());
+    EXPECT_EQ(modeOf(photo), mode_t(0644));
+    // ... until the note is removed.
+    ASSERT_TRUE(QFile::remove(note));
+    EXPECT_TRUE(Sandbox::restrictToOwnerOnce());
+    EXPECT_EQ(modeOf(photo), mode_t(0600));
+}
+
+TEST_F(SandboxTest, AWalkRefusedIsNotNoted) {
+    const QByteArray previousHome = qgetenv("HOME");
+    qputenv("HOME", home().toUtf8());
+    ASSERT_TRUE(QDir().mkpath(Sandbox::cachesPath()));
+    LogCapture capture;
+    EXPECT_FALSE(Sandbox::restrictToOwnerOnce());
+    qputenv("HOME", previousHome);
+    EXPECT_TRUE(capture.contains(QStringLiteral("not a folder of its own")));
+    EXPECT_FALSE(QFileInfo::exists(Sandbox::cachesPath() + QStringLiteral("/owner-only")));
+}
+
 TEST_F(SandboxTest, AHomeFolderAsRootKeepsItsAccess) {
     const QByteArray previousHome = qgetenv("HOME");
     qputenv("HOME", home().toUtf8());
