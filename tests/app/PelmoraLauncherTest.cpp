@@ -22,8 +22,13 @@ constexpr int kNeverMs = 60000;
 
 class PelmoraLauncherTest : public testsupport::PlatformTest {
 protected:
-    std::unique_ptr<QProcess> startPelmora(bool quitAfterFirstFrame) {
+    std::unique_ptr<QProcess> startPelmora(bool quitAfterFirstFrame,
+                                           const QString& tunables = QString()) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("GLIBC_TUNABLES"));
+        if (!tunables.isEmpty()) {
+            environment.insert(QStringLiteral("GLIBC_TUNABLES"), tunables);
+        }
         environment.insert(QStringLiteral("PELMORA_HOME"), home());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
@@ -111,6 +116,30 @@ TEST_F(PelmoraLauncherTest, CtrlCAndSigtermQuitTheOrderlyWay) {
         // The channel closes only when the main loop has returned and the launcher goes.
         EXPECT_FALSE(QFileInfo::exists(socket));
     }
+}
+
+TEST_F(PelmoraLauncherTest, TheProgramBecomesTheApplicationWithItsMemoryTunables) {
+    const QString socket = home() + QStringLiteral("/tmp/handover.socket");
+    const std::unique_ptr<QProcess> pelmora =
+        startPelmora(false, QStringLiteral("glibc.malloc.top_pad=8388608"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, kNeverMs));
+
+    // The same process, now the application. (The C library rewrites the variable as it reads
+    // it, so only the tunable of ours it keeps there is looked for.)
+    const QString proc = QStringLiteral("/proc/%1/").arg(pelmora->processId());
+    EXPECT_EQ(QFileInfo(proc + QStringLiteral("exe")).symLinkTarget(),
+              QFileInfo(QStringLiteral(PELMORA_EXECUTABLE)).absolutePath() +
+                  QStringLiteral("/pelmora-app"));
+    QFile environ(proc + QStringLiteral("environ"));
+    ASSERT_TRUE(environ.open(QIODevice::ReadOnly));
+    bool tuned = false;
+    for (const QByteArray& variable : environ.readAll().split('\0')) {
+        tuned = tuned || (variable.startsWith("GLIBC_TUNABLES=") &&
+                          variable.contains("glibc.malloc.hugetlb=1"));
+    }
+    EXPECT_TRUE(tuned);
+    ASSERT_EQ(::kill(pid_t(pelmora->processId()), SIGTERM), 0);
+    expectAQuietOrderlyEnd(*pelmora);
 }
 
 }  // namespace
