@@ -12,6 +12,11 @@ class SharedLibrary {
 public:
     SharedLibrary() = delete;
 
+    // Where one of our own modules is: `builtPath` when the build tree holds it (tests, benchmarks
+    // and runs from the build tree), else the file of that name in ../lib/pelmora beside the
+    // running executable (a relocated installation), else `installedPath` (the install prefix's).
+    [[nodiscard]] static QString modulePath(const QString& builtPath, const QString& installedPath);
+
     // The library at `path` (or found by its file name), loaded with its functions bound now and
     // kept out of the global symbol table; null, with the loader's message in `error`, when it
     // cannot be loaded.

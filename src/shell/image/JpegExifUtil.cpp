@@ -1,8 +1,6 @@
 #include "shell/image/JpegExifUtil.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 
 #include <cmath>
 #include <optional>
@@ -23,27 +21,12 @@ struct ExifModule {
     decltype(&pelmora_exif_free) free = nullptr;
 };
 
-// Where the module is: the build tree's copy, else the one installed beside the executable, else
-// the one under the install prefix.
-QString modulePath() {
-    const QString built = QStringLiteral(PELMORA_EXIF_MODULE_BUILD_PATH);
-    if (QFileInfo(built).isFile()) {
-        return built;
-    }
-    if (QCoreApplication::instance() != nullptr) {
-        const QString beside = QCoreApplication::applicationDirPath() +
-                               QStringLiteral("/../lib/pelmora/") + QFileInfo(built).fileName();
-        if (QFileInfo(beside).isFile()) {
-            return beside;
-        }
-    }
-    return QStringLiteral(PELMORA_EXIF_MODULE_INSTALL_PATH);
-}
-
 // Loaded when a position is first read or written; null (logged once) when it cannot be.
 const ExifModule* exifModule() {
     static const std::optional<ExifModule> loaded = []() -> std::optional<ExifModule> {
-        const QString path = modulePath();
+        const QString path =
+            platform::SharedLibrary::modulePath(QStringLiteral(PELMORA_EXIF_MODULE_BUILD_PATH),
+                                                QStringLiteral(PELMORA_EXIF_MODULE_INSTALL_PATH));
         QString error;
         void* library = platform::SharedLibrary::open(path, error);
         ExifModule module;
