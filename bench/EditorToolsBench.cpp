@@ -38,8 +38,8 @@ struct Renditions {
     QImage working;
     QImage preview;
     QImage icon;
-    cv::Mat workingHsv;
-    cv::Mat previewHsv;
+    ThreeChannelImage workingHsv;
+    ThreeChannelImage previewHsv;
     QStringList thumbnailPage;  // nine names of the catalogue's first page
 };
 Renditions g;
@@ -65,7 +65,7 @@ BrightnessSettings colourBalance() {
     return settings;
 }
 
-void Pass(benchmark::State& state, const cv::Mat* hsv, BrightnessSettings settings) {
+void Pass(benchmark::State& state, const ThreeChannelImage* hsv, BrightnessSettings settings) {
     for (auto _ : state) {
         const QImage shown = adjustedImage(*hsv, settings);
         benchmark::DoNotOptimize(shown.constBits());

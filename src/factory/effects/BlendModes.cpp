@@ -1,8 +1,7 @@
 #include "factory/effects/BlendModes.h"
 
+#include "factory/effects/ImageKernels.h"
 #include "platform/core/Log.h"
-
-#include <opencv2/core/utility.hpp>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -301,8 +300,8 @@ bool blendImage(QImage& destination, const QImage& source, BlendMode mode, qreal
     const double fade = std::clamp(double(opacity), 0.0, 1.0);
     uchar* const bits = destination.bits();  // detach once, before the rows are shared out
     const qsizetype stride = destination.bytesPerLine();
-    cv::parallel_for_(cv::Range(0, destination.height()), [&](const cv::Range& rows) {
-        for (int y = rows.start; y < rows.end; ++y) {
+    ImageKernels::parallelFor(0, destination.height(), [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
             auto* out = reinterpret_cast<QRgb*>(bits + y * stride);
             const auto* in = reinterpret_cast<const QRgb*>(top.constScanLine(y));
             for (int x = 0; x < destination.width(); ++x) {

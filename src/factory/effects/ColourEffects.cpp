@@ -1,16 +1,14 @@
 // The colour-mapping effects: fixed tables, colour temperature, hue, auto level and the two
 // colour matrices.
 #include "factory/effects/EffectImages.h"
+#include "factory/effects/ImageKernels.h"
 #include "factory/effects/OpenCvBridge.h"
 #include "factory/effects/PixelEffects.h"
 #include "factory/effects/PixelTables.h"
 #include "factory/effects/RowBands.h"
 
-#include <opencv2/core.hpp>
-#include <opencv2/core/utility.hpp>
-#include <opencv2/imgproc.hpp>
-
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -246,44 +244,57 @@ QImage getHUEImage(const QImage& image, int variant) {
     // An RGB888 picture is read as it is.
     const bool packed = source.format() == QImage::Format_RGB888;
     const int width = source.width();
-    uchar* const target = result.bits();
-    const qsizetype stride = result.bytesPerLine();
+    // Taken once: bits() detaches, threads must not.
+    const PixelRows target = wrapRgbPixels(result);
     // OpenCV's conversions round the last pixels of a row, past its vector width, on another
     // path, so they run on whole rows as before, a few at a time: the band stays in cache and
     // the last conversion writes straight into the result.
     constexpr int kBand = 16;
+    // Set by any band that cannot convert (the kernels unavailable, or no memory).
+    std::atomic<bool> failed = false;
     forEachRowBand(source.height(), std::int64_t{width} * kHueNanoseconds, [&](int first, int end) {
-        cv::Mat rgb;
-        cv::Mat hsv;
+        ThreeChannelImage copied(packed ? 0 : width, kBand);
+        ThreeChannelImage hsvBand(width, kBand);
+        if ((!packed && copied.empty()) || hsvBand.empty()) {
+            failed = true;
+            return;
+        }
         for (int top = first; top < end; top += kBand) {
             const int rows = std::min(kBand, end - top);
+            const PixelRows hsv = hsvBand.pixels().rows(0, rows);
+            ConstPixelRows rgb;
             if (packed) {
-                rgb = cv::Mat(rows, width, CV_8UC3, const_cast<uchar*>(source.constScanLine(top)),
-                              static_cast<size_t>(source.bytesPerLine()));
+                rgb = wrapRgbPixels(source).rows(top, rows);
             } else {
-                rgb.create(rows, width, CV_8UC3);
+                const PixelRows rgbRows = copied.pixels().rows(0, rows);
                 for (int y = 0; y < rows; ++y) {
                     const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(top + y));
-                    uchar* out = rgb.ptr<uchar>(y);
+                    uchar* out = rgbRows.row(y);
                     for (int x = 0; x < width; ++x) {
                         out[3 * x] = static_cast<uchar>(qRed(in[x]));
                         out[3 * x + 1] = static_cast<uchar>(qGreen(in[x]));
                         out[3 * x + 2] = static_cast<uchar>(qBlue(in[x]));
                     }
                 }
+                rgb = rgbRows;
             }
-            cv::cvtColor(rgb, hsv, cv::COLOR_RGB2HSV);
+            if (!ImageKernels::rgbToHsv(rgb, hsv)) {
+                failed = true;
+                return;
+            }
             for (int y = 0; y < rows; ++y) {
-                auto* pixel = hsv.ptr<cv::Vec3b>(y);
+                uchar* pixel = hsv.row(y);
                 for (int x = 0; x < width; ++x) {
-                    pixel[x][0] = hue;
+                    pixel[3 * x] = hue;
                 }
             }
-            cv::Mat out(rows, width, CV_8UC3, target + top * stride, static_cast<size_t>(stride));
-            cv::cvtColor(hsv, out, cv::COLOR_HSV2RGB);
+            if (!ImageKernels::hsvToRgb(hsv, target.rows(top, rows))) {
+                failed = true;
+                return;
+            }
         }
     });
-    return result;
+    return failed ? QImage() : result;
 }
 
 QImage getAutoLevelImage(const QImage& image) {

@@ -1,10 +1,9 @@
 #include "factory/effects/NeighbourhoodEffects.h"
 
 #include "factory/effects/EffectImages.h"
+#include "factory/effects/ImageKernels.h"
 #include "factory/effects/OpenCvBridge.h"
 #include "factory/effects/RowBands.h"
-
-#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -23,17 +22,18 @@ QImage getDepthOfFieldImage(const QImage& image) {
     const int height = packed ? image.height() : argb.height();
     QImage sharpImage =
         packed ? QImage() : newEffectImage(QSize(width, height), QImage::Format_RGB888);
-    cv::Mat sharp;
+    ConstPixelRows sharp;
     if (packed) {
-        sharp = cv::Mat(height, width, CV_8UC3, const_cast<uchar*>(image.constBits()),
-                        static_cast<size_t>(image.bytesPerLine()));
+        sharp = wrapRgbPixels(image);
     } else {
         if (sharpImage.isNull()) {
             return {};
         }
-        sharp = cv::Mat(height, width, CV_8UC3, sharpImage.bits(),
-                        static_cast<size_t>(sharpImage.bytesPerLine()));
-        cv::cvtColor(wrapArgbPixels(argb), sharp, cv::COLOR_BGRA2RGB);
+        const PixelRows converted = wrapRgbPixels(sharpImage);
+        if (!ImageKernels::bgraToRgb(wrapArgbPixels(argb), converted)) {
+            return {};
+        }
+        sharp = converted;
     }
 
     // The blur goes straight into the result, which the circle then blends in place.
@@ -41,10 +41,11 @@ QImage getDepthOfFieldImage(const QImage& image) {
     if (result.isNull()) {
         return {};
     }
-    cv::Mat blurred(height, width, CV_8UC3, result.bits(),
-                    static_cast<size_t>(result.bytesPerLine()));
+    const PixelRows blurred = wrapRgbPixels(result);
     // 7 x 7 with the sigma OpenCV derives from the size, edges repeated as the old C call did.
-    cv::GaussianBlur(sharp, blurred, cv::Size(7, 7), 0, 0, cv::BORDER_REPLICATE);
+    if (!ImageKernels::gaussianBlur7x7(sharp, blurred)) {
+        return {};
+    }
 
     const int side = std::min(width, height);
     const float offX = static_cast<float>(width - side) * 0.5f;
@@ -60,8 +61,8 @@ QImage getDepthOfFieldImage(const QImage& image) {
         for (int a = first; a < end; ++a) {
             const int dy = a - radius;
             const int y = std::clamp(a + top, 0, height - 1);
-            const unsigned char* sharpRow = sharp.ptr<unsigned char>(y);
-            unsigned char* blurredRow = blurred.ptr<unsigned char>(y);
+            const unsigned char* sharpRow = sharp.row(y);
+            unsigned char* blurredRow = blurred.row(y);
             for (int b = 0; b < side; ++b) {
                 const int dx = b - radius;
                 if (dx * dx + dy * dy >= limit) {

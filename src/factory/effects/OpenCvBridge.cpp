@@ -1,11 +1,10 @@
 #include "factory/effects/OpenCvBridge.h"
 
 #include "factory/effects/EffectImages.h"
+#include "factory/effects/ImageKernels.h"
 #include "factory/effects/PixelTables.h"
-#include "factory/effects/RowBands.h"
 
 #include <QPainter>
-#include <opencv2/imgproc.hpp>
 
 #include <cstring>
 
@@ -29,50 +28,61 @@ QImage premultipliedAtPointSize(const QImage& image) {
     return canvas;
 }
 
-cv::Mat CreateIplImageFromUIImage(const QImage& image) {
+ThreeChannelImage CreateIplImageFromUIImage(const QImage& image) {
     if (image.isNull()) {
         return {};
     }
     if (image.format() == QImage::Format_RGB888 && image.devicePixelRatio() == 1) {
         // Already the target layout: one copy.
-        const cv::Mat view(image.height(), image.width(), CV_8UC3,
-                           const_cast<uchar*>(image.constBits()),
-                           static_cast<size_t>(image.bytesPerLine()));
-        return view.clone();
+        ThreeChannelImage rgb(image.width(), image.height());
+        const PixelRows out = rgb.pixels();
+        for (int y = 0; y < out.height; ++y) {
+            std::memcpy(out.row(y), image.constScanLine(y), static_cast<size_t>(rgb.stride()));
+        }
+        return rgb;
     }
     const QImage argb = premultipliedAtPointSize(image);
     if (argb.isNull()) {
         return {};
     }
-    cv::Mat rgb;
-    cv::cvtColor(wrapArgbPixels(argb), rgb, cv::COLOR_BGRA2RGB);
+    ThreeChannelImage rgb(argb.width(), argb.height());
+    if (rgb.empty() || !ImageKernels::bgraToRgb(wrapArgbPixels(argb), rgb.pixels())) {
+        return {};
+    }
     return rgb;
 }
 
-QImage UIImageFromIplImage(const cv::Mat& rgb) {
-    if (rgb.empty() || rgb.type() != CV_8UC3 || rgb.dims != 2) {
+QImage UIImageFromIplImage(const ConstPixelRows& rgb) {
+    if (rgb.empty() || rgb.channels != 3) {
         return {};
     }
-    QImage image = newEffectImage(QSize(rgb.cols, rgb.rows), QImage::Format_RGB888);
+    QImage image = newEffectImage(QSize(rgb.width, rgb.height), QImage::Format_RGB888);
     if (image.isNull()) {
         return {};
     }
-    const auto rowBytes = static_cast<size_t>(rgb.cols) * 3;
-    for (int y = 0; y < rgb.rows; ++y) {
-        std::memcpy(image.scanLine(y), rgb.ptr(y), rowBytes);
+    const auto rowBytes = static_cast<size_t>(rgb.width) * 3;
+    for (int y = 0; y < rgb.height; ++y) {
+        std::memcpy(image.scanLine(y), rgb.row(y), rowBytes);
     }
     return image;
 }
 
-cv::Mat wrapArgbPixels(QImage& image) {
+PixelRows wrapArgbPixels(QImage& image) {
     Q_ASSERT(image.format() == QImage::Format_ARGB32_Premultiplied);
-    return cv::Mat(image.height(), image.width(), CV_8UC4, image.bits(),
-                   static_cast<size_t>(image.bytesPerLine()));
+    return {image.bits(), image.bytesPerLine(), image.width(), image.height(), 4};
 }
 
-const cv::Mat wrapArgbPixels(const QImage& image) {
+ConstPixelRows wrapArgbPixels(const QImage& image) {
     Q_ASSERT(image.format() == QImage::Format_ARGB32_Premultiplied);
-    // The Mat is const, so nobody writes through the cast-away pointer.
-    return cv::Mat(image.height(), image.width(), CV_8UC4, const_cast<uchar*>(image.constBits()),
-                   static_cast<size_t>(image.bytesPerLine()));
+    return {image.constBits(), image.bytesPerLine(), image.width(), image.height(), 4};
+}
+
+PixelRows wrapRgbPixels(QImage& image) {
+    Q_ASSERT(image.format() == QImage::Format_RGB888);
+    return {image.bits(), image.bytesPerLine(), image.width(), image.height(), 3};
+}
+
+ConstPixelRows wrapRgbPixels(const QImage& image) {
+    Q_ASSERT(image.format() == QImage::Format_RGB888);
+    return {image.constBits(), image.bytesPerLine(), image.width(), image.height(), 3};
 }

@@ -2,9 +2,9 @@
 // It owns nothing and copies nothing; it is valid while the memory it points into is. `channels`
 // says how many bytes make a pixel, in the order the memory holds them.
 //
-//     const ConstPixelRows bgra = wrapArgbPixels(picture);   // a QImage's own pixels
-//     PixelRows rgb = buffer.pixels();                        // a ThreeChannelImage's
-//     ImageKernels::bgraToRgb(bgra, rgb);
+//     const ConstPixelRows bgra = wrapArgbPixels(picture);  // a QImage's own pixels
+//     const PixelRows rgb = copy.pixels();                   // a ThreeChannelImage's
+//     if (!ImageKernels::bgraToRgb(bgra, rgb)) { ... }
 #pragma once
 
 #include <QtGlobal>

@@ -1,26 +1,13 @@
 #include "factory/effects/PixelTables.h"
 
 #include "factory/effects/EffectImages.h"
-#include "factory/effects/OpenCvBridge.h"
+#include "factory/effects/ImageKernels.h"
 #include "factory/effects/RowBands.h"
 #include "shell/image/ImageData.h"
-
-#include <opencv2/core.hpp>
-#include <opencv2/core/utility.hpp>
 
 #include <cstdlib>
 
 namespace {
-
-// A four-channel table for cv::LUT, the channels in memory order.
-cv::Mat fourChannelTable(const ChannelTable& c0, const ChannelTable& c1, const ChannelTable& c2,
-                         const ChannelTable& c3) {
-    cv::Mat table(1, 256, CV_8UC4);
-    for (size_t i = 0; i < 256; ++i) {
-        table.at<cv::Vec4b>(static_cast<int>(i)) = cv::Vec4b(c0[i], c1[i], c2[i], c3[i]);
-    }
-    return table;
-}
 
 const ChannelTable kIdentity = makeChannelTable([](int i) { return clampToByte(i); });
 
@@ -93,6 +80,7 @@ void applyChannelTablesToBuffer(unsigned char* buffer, int width, int height,
     if (buffer == nullptr || width <= 0 || height <= 0) {
         return;
     }
-    cv::Mat pixels(height, width, CV_8UC4, buffer);
-    cv::LUT(pixels, fourChannelTable(kIdentity, red, green, blue), pixels);
+    // The channels in memory order. The buffer keeps its bytes when the kernels fail (logged).
+    const PixelRows pixels{buffer, qsizetype(width) * 4, width, height, 4};
+    (void)ImageKernels::lookUp(pixels, pixels, pixelTableOf(kIdentity, red, green, blue));
 }

@@ -59,7 +59,8 @@ struct PassImages {
 [[nodiscard]] QImage applyChannelTables(const QImage& image, const ChannelTable& red,
                                         const ChannelTable& green, const ChannelTable& blue);
 
-// The same over a raw pixel buffer (bytes A, R, G, B), in place.
+// The same over a raw pixel buffer (bytes A, R, G, B), in place; the buffer is left as it was
+// (logged) when the image kernels cannot be used.
 void applyChannelTablesToBuffer(unsigned char* buffer, int width, int height,
                                 const ChannelTable& red, const ChannelTable& green,
                                 const ChannelTable& blue);

@@ -8,7 +8,7 @@
 //                  [&](int first, int end) { ... });
 #pragma once
 
-#include <opencv2/core/utility.hpp>
+#include "factory/effects/ImageKernels.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -26,16 +26,15 @@ void forEachRowBand(int rows, std::int64_t rowNanoseconds, const Band& band, int
     if (rows <= 0) {
         return;
     }
-    const std::int64_t stripes = std::min<std::int64_t>(
-        {std::int64_t{rows} * rowNanoseconds / kBandNanoseconds, cv::getNumThreads(), rows});
+    const std::int64_t stripes =
+        std::min<std::int64_t>({std::int64_t{rows} * rowNanoseconds / kBandNanoseconds,
+                                ImageKernels::threadCount(), rows});
     if (maxBandRows <= 0) {
         if (stripes < 2) {
             band(0, rows);
             return;
         }
-        cv::parallel_for_(
-            cv::Range(0, rows), [&](const cv::Range& range) { band(range.start, range.end); },
-            static_cast<double>(stripes));
+        ImageKernels::parallelFor(0, rows, band, static_cast<double>(stripes));
         return;
     }
     const int bands = (rows + maxBandRows - 1) / maxBandRows;
@@ -49,8 +48,8 @@ void forEachRowBand(int rows, std::int64_t rowNanoseconds, const Band& band, int
         }
         return;
     }
-    cv::parallel_for_(cv::Range(0, bands), [&](const cv::Range& range) {
-        for (int index = range.start; index < range.end; ++index) {
+    ImageKernels::parallelFor(0, bands, [&](int first, int end) {
+        for (int index = first; index < end; ++index) {
             run(index);
         }
     });

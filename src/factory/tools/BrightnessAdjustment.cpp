@@ -1,10 +1,9 @@
 #include "factory/tools/BrightnessAdjustment.h"
 
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
-
 #include <algorithm>
+#include <atomic>
 
+#include "factory/effects/ImageKernels.h"
 #include "factory/effects/OpenCvBridge.h"
 
 namespace {
@@ -25,16 +24,6 @@ ChannelTable offsetTable(float value) {
     const auto offset = static_cast<float>((static_cast<double>(value) - 0.5) * 255.0);
     return makeChannelTable(
         [offset](int i) { return clampToByte(static_cast<int>(static_cast<float>(i) + offset)); });
-}
-
-// One LUT of three channels, in the Mat's channel order.
-cv::Mat lutOf(const ChannelTable& first, const ChannelTable& second, const ChannelTable& third) {
-    cv::Mat lut(1, 256, CV_8UC3);
-    auto* row = lut.ptr<cv::Vec3b>(0);
-    for (size_t i = 0; i < 256; ++i) {
-        row[i] = cv::Vec3b(first[i], second[i], third[i]);
-    }
-    return lut;
 }
 
 ChannelTable compose(const ChannelTable& inner, const ChannelTable& outer) {
@@ -69,30 +58,27 @@ ChannelTable colourBalanceTable(float value) {
     return offsetTable(value);
 }
 
-cv::Mat makeHsvCopy(const QImage& image) {
-    cv::Mat hsv = CreateIplImageFromUIImage(image);
-    if (hsv.empty()) {
+ThreeChannelImage makeHsvCopy(const QImage& image) {
+    ThreeChannelImage hsv = CreateIplImageFromUIImage(image);
+    // Converted in place: no further copy of a working-size picture.
+    if (hsv.empty() || !ImageKernels::rgbToHsv(hsv.pixels(), hsv.pixels())) {
         return {};
     }
-    // Converted in place (through a second header, see adjustedImage): no further copy of a
-    // working-size picture.
-    const cv::Mat rgb = hsv;
-    cv::cvtColor(rgb, hsv, cv::COLOR_RGB2HSV);
     return hsv;
 }
 
 namespace {
 
-// The three tables of a pass as OpenCV lookups; empty when the step changes nothing.
+// The tables of a pass's two look-ups; none when the step changes nothing.
 struct PassTables {
-    cv::Mat saturationAndValue;
-    cv::Mat colour;
+    std::optional<PixelTable<3>> saturationAndValue;
+    std::optional<PixelTable<3>> colour;
 
     explicit PassTables(const BrightnessSettings& settings) {
         const ChannelTable tS = saturationTable(settings.saturationValue);
         const ChannelTable tV = brightnessTable(settings.brightnessValue);
         if (tS != kIdentity || tV != kIdentity) {
-            saturationAndValue = lutOf(kIdentity, tS, tV);
+            saturationAndValue = pixelTableOf(kIdentity, tS, tV);
         }
         // Contrast, then colour balance, folded into one table per channel.
         const ChannelTable first = contrastTable(settings.contrastValue).value_or(kIdentity);
@@ -100,46 +86,38 @@ struct PassTables {
         const ChannelTable green = compose(first, colourBalanceTable(settings.magentaToGreenValue));
         const ChannelTable blue = compose(first, colourBalanceTable(settings.yellowToBlueValue));
         if (red != kIdentity || green != kIdentity || blue != kIdentity) {
-            colour = lutOf(red, green, blue);
+            colour = pixelTableOf(red, green, blue);
         }
     }
 };
 
-// The pass from an HSV picture into `out` (RGB of the same size, memory of its own).
-void adjustInto(const cv::Mat& hsv, cv::Mat& out, const PassTables& tables) {
-    // A second header over the output: OpenCV copies its input first when it is the very output
-    // object, and these conversions read each pixel before writing it.
-    const cv::Mat in = out;
-    if (tables.saturationAndValue.empty()) {
-        cv::cvtColor(hsv, out, cv::COLOR_HSV2RGB);
-    } else {
-        cv::LUT(hsv, tables.saturationAndValue, out);
-        cv::cvtColor(in, out, cv::COLOR_HSV2RGB);
+// The pass from HSV rows into `out` (RGB rows of the same size, memory of their own). False
+// (logged) when a kernel fails.
+bool adjustInto(const ConstPixelRows& hsv, const PixelRows& out, const PassTables& tables) {
+    // The conversion back and the colour look-up work in place on `out`.
+    if (tables.saturationAndValue) {
+        if (!ImageKernels::lookUp(hsv, out, *tables.saturationAndValue) ||
+            !ImageKernels::hsvToRgb(out, out)) {
+            return false;
+        }
+    } else if (!ImageKernels::hsvToRgb(hsv, out)) {
+        return false;
     }
-    if (!tables.colour.empty()) {
-        cv::LUT(in, tables.colour, out);
-    }
-}
-
-cv::Mat wrapRows(QImage& image, int top, int rows) {
-    return cv::Mat(rows, image.width(), CV_8UC3, image.scanLine(top),
-                   static_cast<size_t>(image.bytesPerLine()));
+    return !tables.colour || ImageKernels::lookUp(out, out, *tables.colour);
 }
 
 }  // namespace
 
-QImage adjustedImage(const cv::Mat& hsv, const BrightnessSettings& settings) {
-    if (hsv.empty() || hsv.type() != CV_8UC3 || hsv.dims != 2) {
+QImage adjustedImage(const ThreeChannelImage& hsv, const BrightnessSettings& settings) {
+    if (hsv.empty()) {
         return {};
     }
     // Every step writes into the result's own memory: one large allocation per pass, so the
     // memory of the previous pass is reused rather than faulted in again.
-    QImage result(hsv.cols, hsv.rows, QImage::Format_RGB888);
-    if (result.isNull()) {
+    QImage result(hsv.width(), hsv.height(), QImage::Format_RGB888);
+    if (result.isNull() || !adjustInto(hsv.pixels(), wrapRgbPixels(result), PassTables(settings))) {
         return {};
     }
-    cv::Mat out = wrapRows(result, 0, result.height());
-    adjustInto(hsv, out, PassTables(settings));
     return result;
 }
 
@@ -155,21 +133,21 @@ QImage adjustedPicture(const QImage& image, const BrightnessSettings& settings) 
     const int bands = (image.height() + kBandRows - 1) / kBandRows;
     const uchar* pixels = image.constBits();
     const qsizetype stride = image.bytesPerLine();
-    uchar* resultPixels = result.bits();  // taken once: bits() detaches, threads must not
-    const qsizetype resultStride = result.bytesPerLine();
-    cv::parallel_for_(cv::Range(0, bands), [&](const cv::Range& range) {
-        for (int band = range.start; band < range.end; ++band) {
+    const PixelRows out = wrapRgbPixels(result);  // taken once: bits() detaches, threads must not
+    // Set by any band whose kernels fail.
+    std::atomic<bool> failed = false;
+    ImageKernels::parallelFor(0, bands, [&](int first, int end) {
+        for (int band = first; band < end; ++band) {
             const int top = band * kBandRows;
             const int rows = std::min(kBandRows, image.height() - top);
             // A read-only view of the band's rows, bridged and converted on its own.
             const QImage view(pixels + top * stride, image.width(), rows, stride, image.format());
-            cv::Mat hsv = CreateIplImageFromUIImage(view);
-            const cv::Mat rgb = hsv;
-            cv::cvtColor(rgb, hsv, cv::COLOR_RGB2HSV);
-            cv::Mat out(rows, image.width(), CV_8UC3, resultPixels + top * resultStride,
-                        static_cast<size_t>(resultStride));
-            adjustInto(hsv, out, tables);
+            const ThreeChannelImage hsv = makeHsvCopy(view);
+            if (hsv.empty() || !adjustInto(hsv.pixels(), out.rows(top, rows), tables)) {
+                failed = true;
+                return;
+            }
         }
     });
-    return result;
+    return failed ? QImage() : result;
 }

@@ -10,11 +10,11 @@
 #pragma once
 
 #include <QImage>
-#include <opencv2/core/mat.hpp>
 
 #include <optional>
 
 #include "factory/effects/PixelTables.h"
+#include "factory/effects/ThreeChannelImage.h"
 
 struct BrightnessSettings {
     static constexpr float kNeutral = 0.5F;
@@ -40,14 +40,15 @@ struct BrightnessSettings {
 [[nodiscard]] ChannelTable colourBalanceTable(float value);
 
 // The HSV copy a pass reads: the picture as 8-bit RGB (OpenCvBridge), converted to 8-bit HSV
-// (hue in half degrees). Empty for a null picture.
-[[nodiscard]] cv::Mat makeHsvCopy(const QImage& image);
+// (hue in half degrees). Empty for a null picture, or when the kernels fail (logged).
+[[nodiscard]] ThreeChannelImage makeHsvCopy(const QImage& image);
 
 // The picture of the HSV copy with both panels' settings, opaque RGB of the copy's size. Null for
-// an empty copy.
-[[nodiscard]] QImage adjustedImage(const cv::Mat& hsv, const BrightnessSettings& settings);
+// an empty copy, or when the kernels fail (logged).
+[[nodiscard]] QImage adjustedImage(const ThreeChannelImage& hsv,
+                                   const BrightnessSettings& settings);
 
 // The same pass on a picture, without a whole HSV copy of it: exactly
 // adjustedImage(makeHsvCopy(image), settings), made in bands of rows (for Apply on the working
-// rendition). Null for a null picture.
+// rendition). Null for a null picture, or when the kernels fail (logged).
 [[nodiscard]] QImage adjustedPicture(const QImage& image, const BrightnessSettings& settings);

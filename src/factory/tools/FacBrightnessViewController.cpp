@@ -260,7 +260,7 @@ void FacBrightnessViewController::loadImageResource() {
 
 void FacBrightnessViewController::loadImage() {
     const QImage preview = image() ? image()->previewImage() : QImage();
-    m_HSVImage = std::make_shared<const cv::Mat>(makeHsvCopy(preview));
+    m_HSVImage = std::make_shared<const ThreeChannelImage>(makeHsvCopy(preview));
     m_settings = BrightnessSettings{};
     m_shownSettings = m_settings;
     PubLoadingView::sharedPubLoadingView().dismissLoadingViewWithMessage();
@@ -344,7 +344,7 @@ void FacBrightnessViewController::startPass() {
         return;
     }
     m_imageDealing = true;
-    const std::shared_ptr<const cv::Mat> hsv = m_HSVImage;
+    const std::shared_ptr<const ThreeChannelImage> hsv = m_HSVImage;
     const BrightnessSettings used = m_settings;
     const quint64 generation = m_generation;
     auto result = std::make_shared<QImage>();

@@ -14,8 +14,6 @@
 
 #include <memory>
 
-#include <opencv2/core/mat.hpp>
-
 #include "factory/editor/FactorySubViewController.h"
 #include "factory/editor/TapDetectingViewDelegate.h"
 #include "factory/tools/BrightnessAdjustment.h"
@@ -115,7 +113,7 @@ private:
     BrightnessSettings m_settings;
     BrightnessSettings m_shownSettings;
     // The screen-size rendition's HSV copy: made once, only read by the passes.
-    std::shared_ptr<const cv::Mat> m_HSVImage;
+    std::shared_ptr<const ThreeChannelImage> m_HSVImage;
     bool m_imageDealing = false;
     // Raised by reset: a pass started before it brings a result nobody wants.
     quint64 m_generation = 0;

@@ -1,9 +1,9 @@
 #include "factory/tools/TurnedImage.h"
 
-#include <opencv2/core.hpp>
-
 #include <algorithm>
 #include <cmath>
+
+#include "factory/effects/ImageKernels.h"
 
 namespace {
 
@@ -39,8 +39,8 @@ void exchangeAxes(const QImage& source, QImage& result, bool reverseColumns, boo
     const qsizetype dstStride = result.bytesPerLine() / 4;
     auto* dst = reinterpret_cast<quint32*>(result.bits());
     const int bands = (height + kTile - 1) / kTile;
-    cv::parallel_for_(cv::Range(0, bands), [&](const cv::Range& range) {
-        for (int band = range.start; band < range.end; ++band) {
+    ImageKernels::parallelFor(0, bands, [&](int first, int end) {
+        for (int band = first; band < end; ++band) {
             const int y0 = band * kTile;
             const int y1 = std::min(height, y0 + kTile);
             for (int x0 = 0; x0 < width; x0 += kTile) {
@@ -67,8 +67,8 @@ void keepAxes(const QImage& source, QImage& result, bool reverseColumns, bool re
     uchar* dst = result.bits();
     const qsizetype srcStride = source.bytesPerLine();
     const qsizetype dstStride = result.bytesPerLine();
-    cv::parallel_for_(cv::Range(0, height), [&](const cv::Range& range) {
-        for (int y = range.start; y < range.end; ++y) {
+    ImageKernels::parallelFor(0, height, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
             const int sy = reverseRows ? height - 1 - y : y;
             const auto* in = reinterpret_cast<const quint32*>(src + sy * srcStride);
             auto* out = reinterpret_cast<quint32*>(dst + y * dstStride);

@@ -3,6 +3,7 @@
 #include "factory/effects/OpenCvBridge.h"
 #include "shell/image/ImageData.h"
 #include "support/EffectPictures.h"
+#include "support/OpenCvViews.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/core/core_c.h>
@@ -366,7 +367,8 @@ TEST(NeighbourhoodEffectsTest, PixelateLeavesItsInputAlone) {
 
 TEST(NeighbourhoodEffectsTest, DepthOfFieldIsSharpAtTheCentreAndBlurredOnTheRimAndBands) {
     const QImage source = noise(400, 300, 9);
-    const cv::Mat sharp = CreateIplImageFromUIImage(source);
+    const ThreeChannelImage copy = CreateIplImageFromUIImage(source);
+    const cv::Mat sharp = testsupport::matOf(copy);
     // The old C call, as the oracle of what "blurred" means.
     cv::Mat blurred(sharp.size(), sharp.type());
     IplImage in = cvIplImage(sharp);

@@ -2,6 +2,7 @@
 #include "factory/effects/PixelEffects.h"
 #include "factory/effects/ToneCurves.h"
 #include "support/EffectPictures.h"
+#include "support/OpenCvViews.h"
 
 #include <QColor>
 #include <opencv2/core/utility.hpp>
@@ -374,7 +375,8 @@ TEST(PixelEffectsTest, EveryEffectGivesTheInputsSizeAndNullForNull) {
 // on another path, so odd widths matter as much as formats.
 TEST(PixelEffectsTest, BridgeEffectsMatchTheRoundTripThroughOpenCv) {
     const auto hueTheOldWay = [](const QImage& image, std::uint8_t hue) {
-        cv::Mat rgb = CreateIplImageFromUIImage(image);
+        const ThreeChannelImage copy = CreateIplImageFromUIImage(image);
+        cv::Mat rgb = testsupport::matOf(copy);
         cv::Mat hsv;
         cv::cvtColor(rgb, hsv, cv::COLOR_RGB2HSV);
         for (int y = 0; y < hsv.rows; ++y) {
@@ -383,7 +385,7 @@ TEST(PixelEffectsTest, BridgeEffectsMatchTheRoundTripThroughOpenCv) {
             }
         }
         cv::cvtColor(hsv, rgb, cv::COLOR_HSV2RGB);
-        return UIImageFromIplImage(rgb);
+        return UIImageFromIplImage(testsupport::rowsOf(rgb));
     };
     const auto burntTheOldWay = [](const QImage& image) {
         cv::Mat table(1, 256, CV_8UC1);
@@ -391,9 +393,10 @@ TEST(PixelEffectsTest, BridgeEffectsMatchTheRoundTripThroughOpenCv) {
             table.at<std::uint8_t>(i) =
                 static_cast<std::uint8_t>(std::clamp(((2560 * i) >> 10) - 191, 0, 255));
         }
-        cv::Mat rgb = CreateIplImageFromUIImage(image);
+        const ThreeChannelImage copy = CreateIplImageFromUIImage(image);
+        cv::Mat rgb = testsupport::matOf(copy);
         cv::LUT(rgb, table, rgb);
-        return UIImageFromIplImage(rgb);
+        return UIImageFromIplImage(testsupport::rowsOf(rgb));
     };
     for (const auto& [kind, picture] : testsupport::effectPictures(true)) {
         SCOPED_TRACE(kind);

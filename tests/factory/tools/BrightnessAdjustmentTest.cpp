@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "factory/effects/OpenCvBridge.h"
+#include "support/OpenCvViews.h"
 
 namespace {
+
+using testsupport::matOf;
+using testsupport::rowsOf;
 
 // A small picture (wider than the conversions' vector blocks, with an odd tail) with every kind of
 // pixel the tables treat differently: greys, saturated and pale colours, dark and bright.
@@ -63,20 +67,21 @@ TEST(BrightnessTablesTest, MatchTheToolsRoundingAtKnownValues) {
 
 TEST(AdjustedImageTest, NeutralSettingsGiveTheHsvRoundTrip) {
     const QImage picture = samplePicture();
-    const cv::Mat hsv = makeHsvCopy(picture);
+    const ThreeChannelImage hsv = makeHsvCopy(picture);
+    const ThreeChannelImage rgbCopy = CreateIplImageFromUIImage(picture);
     cv::Mat separate;
-    cv::cvtColor(CreateIplImageFromUIImage(picture), separate, cv::COLOR_RGB2HSV);
-    ASSERT_EQ(cv::norm(hsv, separate, cv::NORM_INF), 0.0);
+    cv::cvtColor(matOf(rgbCopy), separate, cv::COLOR_RGB2HSV);
+    ASSERT_EQ(cv::norm(matOf(hsv), separate, cv::NORM_INF), 0.0);
     cv::Mat rgb;
-    cv::cvtColor(hsv, rgb, cv::COLOR_HSV2RGB);
+    cv::cvtColor(matOf(hsv), rgb, cv::COLOR_HSV2RGB);
     const QImage shown = adjustedImage(hsv, BrightnessSettings{});
-    EXPECT_EQ(shown, UIImageFromIplImage(rgb));
+    EXPECT_EQ(shown, UIImageFromIplImage(rowsOf(rgb)));
     EXPECT_EQ(shown.size(), picture.size());
-    EXPECT_TRUE(adjustedImage(cv::Mat(), BrightnessSettings{}).isNull());
+    EXPECT_TRUE(adjustedImage(ThreeChannelImage(), BrightnessSettings{}).isNull());
 }
 
 TEST(AdjustedImageTest, ComposesTheFirstPanelThenTheColourBalance) {
-    const cv::Mat hsv = makeHsvCopy(samplePicture());
+    const ThreeChannelImage hsv = makeHsvCopy(samplePicture());
     BrightnessSettings first;
     first.saturationValue = 0.8F;
     first.brightnessValue = 0.7F;
@@ -107,15 +112,15 @@ TEST(AdjustedImageTest, ComposesTheFirstPanelThenTheColourBalance) {
     BrightnessSettings colourOnly;
     colourOnly.greenToRedValue = both.greenToRedValue;
     cv::Mat rgb;
-    cv::cvtColor(hsv, rgb, cv::COLOR_HSV2RGB);
-    const QImage roundTrip = UIImageFromIplImage(rgb);
+    cv::cvtColor(matOf(hsv), rgb, cv::COLOR_HSV2RGB);
+    const QImage roundTrip = UIImageFromIplImage(rowsOf(rgb));
     const QImage balanced = adjustedImage(hsv, colourOnly);
     EXPECT_EQ(qRed(balanced.pixel(3, 0)), red[static_cast<size_t>(qRed(roundTrip.pixel(3, 0)))]);
     EXPECT_EQ(qGreen(balanced.pixel(3, 0)), qGreen(roundTrip.pixel(3, 0)));
 }
 
 TEST(AdjustedImageTest, ZeroBrightnessIsBlackAndZeroSaturationIsGrey) {
-    const cv::Mat hsv = makeHsvCopy(samplePicture());
+    const ThreeChannelImage hsv = makeHsvCopy(samplePicture());
     BrightnessSettings dark;
     dark.brightnessValue = 0.0F;
     const QImage black = adjustedImage(hsv, dark);
