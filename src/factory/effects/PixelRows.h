@@ -34,8 +34,8 @@ struct ConstPixelRows {
     ConstPixelRows() = default;
     ConstPixelRows(const uchar* bits, qsizetype stride, int width, int height, int channels)
         : bits(bits), stride(stride), width(width), height(height), channels(channels) {}
-    // Writable rows can always be read.
-    ConstPixelRows(const PixelRows& rows)  // NOLINT(google-explicit-constructor)
+    // Not explicit: writable rows can always be read, so they go wherever rows are read.
+    ConstPixelRows(const PixelRows& rows)
         : ConstPixelRows(rows.bits, rows.stride, rows.width, rows.height, rows.channels) {}
 
     [[nodiscard]] bool empty() const { return bits == nullptr || width <= 0 || height <= 0; }
