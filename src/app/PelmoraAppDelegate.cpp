@@ -13,6 +13,7 @@
 #include "app/LaunchRepair.h"
 #include "factory/editor/FacUndoService.h"
 #include "factory/editor/FactoryViewController.h"
+#include "factory/effects/ImageKernels.h"
 #include "platform/core/Application.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/ClassRegistry.h"
@@ -206,6 +207,8 @@ void PelmoraAppDelegate::startAfterFirstFrame() {
     if (m_launchRepair) {
         m_launchRepair->lookThroughFiles();
     }
+    // The editor's first effect then finds the kernels (and OpenCV) loaded.
+    ImageKernels::preload();
     RateMeUtility::initAndCheckRate(
         platform::BuildSetting::value("PELMORA_STORE_APP_ID", PELMORA_STORE_APP_ID));
     UpdateUtility::initAndCheckUpdateWithUpdateURLWithRootController(QString(), m_rootController);
