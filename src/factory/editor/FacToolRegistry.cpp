@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include "factory/beauty/FacFaceLiftViewController.h"
 #include "factory/tools/FacBrightnessViewController.h"
 #include "factory/tools/FacColorTemplateViewController.h"
 #include "factory/tools/FacCutViewController.h"
@@ -35,6 +36,8 @@ QHash<QString, FacToolRegistry::Factory> builtInTools() {
         {QStringLiteral("FacDoodleViewController"), make<FacDoodleViewController>()},
         {QStringLiteral("FacSplashViewController"), make<FacSplashViewController>()},
         {QStringLiteral("FacMassaicViewController"), make<FacMassaicViewController>()},
+        // Beauty: warps.
+        {QStringLiteral("FacFaceLiftViewController"), make<FacFaceLiftViewController>()},
     };
 }
 
