@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include "factory/beauty/FacFaceLiftViewController.h"
+#include "factory/beauty/FacZoomEyeViewController.h"
 #include "factory/tools/FacBrightnessViewController.h"
 #include "factory/tools/FacColorTemplateViewController.h"
 #include "factory/tools/FacCutViewController.h"
@@ -38,6 +39,7 @@ QHash<QString, FacToolRegistry::Factory> builtInTools() {
         {QStringLiteral("FacMassaicViewController"), make<FacMassaicViewController>()},
         // Beauty: warps.
         {QStringLiteral("FacFaceLiftViewController"), make<FacFaceLiftViewController>()},
+        {QStringLiteral("FacZoomEyeViewController"), make<FacZoomEyeViewController>()},
     };
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "factory/beauty/FacFaceLiftViewController.h"
+#include "factory/beauty/FacZoomEyeViewController.h"
 #include "factory/editor/FacUndoService.h"
 #include "platform/core/Bundle.h"
 #include "shell/image/COImage.h"
@@ -172,6 +173,12 @@ INSTANTIATE_TEST_SUITE_P(Screens, FacWarpViewControllerTest,
                                         [](const COImage& photo) { return photo.previewImage(); },
                                         [](FacWarpView* canvas) {
                                             testsupport::drag(canvas, {150, 250}, {170, 250}, 8);
+                                        }},
+                             // A lift over the photo's middle.
+                             WarpScreen{"FacZoomEyeViewController",
+                                        [](const COImage& photo) { return photo.modifyImage(); },
+                                        [](FacWarpView* canvas) {
+                                            testsupport::tapAt(canvas, {160, 250});
                                         }}),
                          [](const ::testing::TestParamInfo<WarpScreen>& info) {
                              return info.param.name;

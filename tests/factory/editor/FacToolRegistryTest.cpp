@@ -68,7 +68,8 @@ TEST_P(FacToolRegistryTest, TheMenuButtonOpensTheTool) {
 
 INSTANTIATE_TEST_SUITE_P(
     BeautyTools, FacToolRegistryTest,
-    ::testing::Values(MenuTool{FacMenuGroup::Face, "FacFaceLiftViewController"}),
+    ::testing::Values(MenuTool{FacMenuGroup::Face, "FacFaceLiftViewController"},
+                      MenuTool{FacMenuGroup::Eyes, "FacZoomEyeViewController"}),
     [](const ::testing::TestParamInfo<MenuTool>& info) { return info.param.name; });
 
 }  // namespace
