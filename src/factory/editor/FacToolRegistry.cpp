@@ -3,6 +3,9 @@
 #include <QHash>
 
 #include "factory/beauty/FacFaceLiftViewController.h"
+#include "factory/beauty/FacHairDyeViewController.h"
+#include "factory/beauty/FacLipGlossViewController.h"
+#include "factory/beauty/FacWhiteningViewController.h"
 #include "factory/beauty/FacZoomEyeViewController.h"
 #include "factory/tools/FacBrightnessViewController.h"
 #include "factory/tools/FacColorTemplateViewController.h"
@@ -37,9 +40,12 @@ QHash<QString, FacToolRegistry::Factory> builtInTools() {
         {QStringLiteral("FacDoodleViewController"), make<FacDoodleViewController>()},
         {QStringLiteral("FacSplashViewController"), make<FacSplashViewController>()},
         {QStringLiteral("FacMassaicViewController"), make<FacMassaicViewController>()},
-        // Beauty: warps.
+        // Beauty: warps and brushes.
         {QStringLiteral("FacFaceLiftViewController"), make<FacFaceLiftViewController>()},
         {QStringLiteral("FacZoomEyeViewController"), make<FacZoomEyeViewController>()},
+        {QStringLiteral("FacWhiteningViewController"), make<FacWhiteningViewController>()},
+        {QStringLiteral("FacHairDyeViewController"), make<FacHairDyeViewController>()},
+        {QStringLiteral("FacLipGlossViewController"), make<FacLipGlossViewController>()},
     };
 }
 

@@ -69,7 +69,10 @@ TEST_P(FacToolRegistryTest, TheMenuButtonOpensTheTool) {
 INSTANTIATE_TEST_SUITE_P(
     BeautyTools, FacToolRegistryTest,
     ::testing::Values(MenuTool{FacMenuGroup::Face, "FacFaceLiftViewController"},
-                      MenuTool{FacMenuGroup::Eyes, "FacZoomEyeViewController"}),
+                      MenuTool{FacMenuGroup::Face, "FacWhiteningViewController"},
+                      MenuTool{FacMenuGroup::Face, "FacLipGlossViewController"},
+                      MenuTool{FacMenuGroup::Eyes, "FacZoomEyeViewController"},
+                      MenuTool{FacMenuGroup::Hair, "FacHairDyeViewController"}),
     [](const ::testing::TestParamInfo<MenuTool>& info) { return info.param.name; });
 
 }  // namespace
