@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include "factory/beauty/FacAcneViewController.h"
 #include "factory/beauty/FacFaceLiftViewController.h"
 #include "factory/beauty/FacHairDyeViewController.h"
 #include "factory/beauty/FacLipGlossViewController.h"
@@ -43,6 +44,7 @@ QHash<QString, FacToolRegistry::Factory> builtInTools() {
         // Beauty: warps and brushes.
         {QStringLiteral("FacFaceLiftViewController"), make<FacFaceLiftViewController>()},
         {QStringLiteral("FacZoomEyeViewController"), make<FacZoomEyeViewController>()},
+        {QStringLiteral("FacAcneViewController"), make<FacAcneViewController>()},
         {QStringLiteral("FacWhiteningViewController"), make<FacWhiteningViewController>()},
         {QStringLiteral("FacHairDyeViewController"), make<FacHairDyeViewController>()},
         {QStringLiteral("FacLipGlossViewController"), make<FacLipGlossViewController>()},

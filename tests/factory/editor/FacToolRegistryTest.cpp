@@ -69,6 +69,7 @@ TEST_P(FacToolRegistryTest, TheMenuButtonOpensTheTool) {
 INSTANTIATE_TEST_SUITE_P(
     BeautyTools, FacToolRegistryTest,
     ::testing::Values(MenuTool{FacMenuGroup::Face, "FacFaceLiftViewController"},
+                      MenuTool{FacMenuGroup::Face, "FacAcneViewController"},
                       MenuTool{FacMenuGroup::Face, "FacWhiteningViewController"},
                       MenuTool{FacMenuGroup::Face, "FacLipGlossViewController"},
                       MenuTool{FacMenuGroup::Eyes, "FacZoomEyeViewController"},
