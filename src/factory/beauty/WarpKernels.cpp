@@ -35,6 +35,30 @@ std::uint32_t wordAt(const uchar* row, long x) {
     return word;
 }
 
+#if defined(__SSE2__)
+// The bytes of the pixel pair at `pair` (8 bytes), each as a float: the first pixel's four
+// bytes in `first`, the second's in `second`.
+inline void pairBytes(const uchar* pair, __m128& first, __m128& second) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i words =
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pair)), zero);
+    first = _mm_cvtepi32_ps(_mm_unpacklo_epi16(words, zero));
+    second = _mm_cvtepi32_ps(_mm_unpackhi_epi16(words, zero));
+}
+
+// The four weighted sums of one sample (below), the weights in every lane.
+inline __m128 weightedSum(const uchar* top, const uchar* bottom, __m128 x, __m128 notX, __m128 y,
+                          __m128 notY) {
+    __m128 p00, p10, p01, p11;
+    pairBytes(top, p00, p10);
+    pairBytes(bottom, p01, p11);
+    __m128 sum = _mm_mul_ps(_mm_mul_ps(p00, notX), notY);
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_mul_ps(p01, notX), y));
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_mul_ps(p10, x), notY));
+    return _mm_add_ps(sum, _mm_mul_ps(_mm_mul_ps(p11, x), y));
+}
+#endif
+
 // Each byte of four neighbours weighted by its distance from the sample, truncated: byte(x0, y0)
 // (1 - fx)(1 - fy) + byte(x0, y1)(1 - fx) fy + byte(x1, y0) fx (1 - fy) + byte(x1, y1) fx fy, in
 // this order of single-precision operations. `top` holds the pixels (x0, y0) and (x1, y0) side
@@ -42,23 +66,8 @@ std::uint32_t wordAt(const uchar* row, long x) {
 // processor can, with the same operations on each.
 std::uint32_t interpolated(const uchar* top, const uchar* bottom, float fx, float fy) {
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i topPair =
-        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top)), zero);
-    const __m128i bottomPair =
-        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom)), zero);
-    const __m128 p00 = _mm_cvtepi32_ps(_mm_unpacklo_epi16(topPair, zero));
-    const __m128 p10 = _mm_cvtepi32_ps(_mm_unpackhi_epi16(topPair, zero));
-    const __m128 p01 = _mm_cvtepi32_ps(_mm_unpacklo_epi16(bottomPair, zero));
-    const __m128 p11 = _mm_cvtepi32_ps(_mm_unpackhi_epi16(bottomPair, zero));
-    const __m128 x = _mm_set1_ps(fx);
-    const __m128 y = _mm_set1_ps(fy);
-    const __m128 notX = _mm_set1_ps(1 - fx);
-    const __m128 notY = _mm_set1_ps(1 - fy);
-    __m128 sum = _mm_mul_ps(_mm_mul_ps(p00, notX), notY);
-    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_mul_ps(p01, notX), y));
-    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_mul_ps(p10, x), notY));
-    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_mul_ps(p11, x), y));
+    const __m128 sum = weightedSum(top, bottom, _mm_set1_ps(fx), _mm_set1_ps(1 - fx),
+                                   _mm_set1_ps(fy), _mm_set1_ps(1 - fy));
     // Every sum lies in [0, 256): truncated, it fits a byte as it is.
     __m128i bytes = _mm_cvttps_epi32(sum);
     bytes = _mm_packs_epi32(bytes, bytes);
@@ -108,6 +117,10 @@ public:
         return interpolated(reinterpret_cast<const uchar*>(top),
                             reinterpret_cast<const uchar*>(bottom), fx, fy);
     }
+
+    // The first byte of the cell (x0, y0), which lies inside the picture, and the row stride.
+    const uchar* cell(long x0, long y0) const { return m_pixels.row(int(y0)) + x0 * 4; }
+    qsizetype stride() const { return m_pixels.stride; }
 
 private:
     ConstPixelRows m_pixels;
@@ -159,6 +172,19 @@ std::pair<int, int> offsetsInside(int base, int radius, int size) {
     return {std::max(-radius, -base), std::min(radius - 1, size - 1 - base)};
 }
 
+#if defined(__SSE2__)
+// The weighted sums of the sample in lane L, its cell inside the picture.
+template <int L>
+__m128 lane(const Sampler& sampler, const std::int32_t* xs, const std::int32_t* ys, __m128 x,
+            __m128 notX, __m128 y, __m128 notY) {
+    constexpr int kAll = _MM_SHUFFLE(L, L, L, L);
+    const uchar* top = sampler.cell(xs[L], ys[L]);
+    return weightedSum(top, top + sampler.stride(), _mm_shuffle_ps(x, x, kAll),
+                       _mm_shuffle_ps(notX, notX, kAll), _mm_shuffle_ps(y, y, kAll),
+                       _mm_shuffle_ps(notY, notY, kAll));
+}
+#endif
+
 // One row of a push step: pixels (lx + j, y) for j in [first, last], written with the committed
 // picture's sample at their push points. Where the processor can, four pixels go at once: the
 // same single-precision operations in four lanes, so the result is the same to the bit.
@@ -178,6 +204,10 @@ void pushRow(const Sampler& sampler, const PixelRows& work, int y, int lx, int f
     const __m128 zero = _mm_setzero_ps();
     const __m128 right = _mm_set1_ps(width);
     const __m128 bottom = _mm_set1_ps(height);
+    const __m128 one = _mm_set1_ps(1);
+    const __m128i minusOne = _mm_set1_epi32(-1);
+    const __m128i lastX = _mm_set1_epi32(work.width - 1);
+    const __m128i lastY = _mm_set1_epi32(work.height - 1);
     for (; j + 3 <= last; j += 4) {
         const __m128 px =
             _mm_cvtepi32_ps(_mm_setr_epi32(lx + j, lx + j + 1, lx + j + 2, lx + j + 3));
@@ -197,14 +227,35 @@ void pushRow(const Sampler& sampler, const PixelRows& work, int y, int lx, int f
         x0 = _mm_add_epi32(x0, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(x0), sx)));
         __m128i y0 = _mm_cvttps_epi32(sy);
         y0 = _mm_add_epi32(y0, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(y0), sy)));
+        const __m128 fx = _mm_sub_ps(sx, _mm_cvtepi32_ps(x0));
+        const __m128 fy = _mm_sub_ps(sy, _mm_cvtepi32_ps(y0));
         alignas(16) std::int32_t xs[4];
         alignas(16) std::int32_t ys[4];
-        alignas(16) float fxs[4];
-        alignas(16) float fys[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(xs), x0);
         _mm_store_si128(reinterpret_cast<__m128i*>(ys), y0);
-        _mm_store_ps(fxs, _mm_sub_ps(sx, _mm_cvtepi32_ps(x0)));
-        _mm_store_ps(fys, _mm_sub_ps(sy, _mm_cvtepi32_ps(y0)));
+        const __m128i interior =
+            _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(x0, minusOne), _mm_cmplt_epi32(x0, lastX)),
+                          _mm_and_si128(_mm_cmpgt_epi32(y0, minusOne), _mm_cmplt_epi32(y0, lastY)));
+        if (within == 0xF && _mm_movemask_epi8(interior) == 0xFFFF) {
+            // The common case: four samples inside the picture, written side by side.
+            const __m128 notX = _mm_sub_ps(one, fx);
+            const __m128 notY = _mm_sub_ps(one, fy);
+            const __m128i first =
+                _mm_packs_epi32(_mm_cvttps_epi32(lane<0>(sampler, xs, ys, fx, notX, fy, notY)),
+                                _mm_cvttps_epi32(lane<1>(sampler, xs, ys, fx, notX, fy, notY)));
+            const __m128i second =
+                _mm_packs_epi32(_mm_cvttps_epi32(lane<2>(sampler, xs, ys, fx, notX, fy, notY)),
+                                _mm_cvttps_epi32(lane<3>(sampler, xs, ys, fx, notX, fy, notY)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(work.row(y) + qsizetype(lx + j) * 4),
+                             _mm_packus_epi16(first, second));
+            written.add(lx + j, y);
+            written.add(lx + j + 3, y);
+            continue;
+        }
+        alignas(16) float fxs[4];
+        alignas(16) float fys[4];
+        _mm_store_ps(fxs, fx);
+        _mm_store_ps(fys, fy);
         for (int lane = 0; lane < 4; ++lane) {
             if ((within & (1 << lane)) != 0) {
                 put(work, lx + j + lane, y,
