@@ -70,17 +70,23 @@ RegisteredTools::~RegisteredTools() {
 std::shared_ptr<COImage> filedPhoto(bool temporary, QRgb colour) {
     QImage picture(120, 90, QImage::Format_RGB32);
     picture.fill(colour);
+    if (!temporary) {
+        return filedPicture(picture);
+    }
+    auto photo = COImage::create();
+    photo->setOriginImage(picture);
+    const bool filed = AlbumService().importTempPhoto(photo);
+    return filed && !photo->modifyImage().isNull() ? photo : nullptr;
+}
+
+std::shared_ptr<COImage> filedPicture(const QImage& picture) {
     auto photo = COImage::create();
     photo->setOriginImage(picture);
     AlbumService albums;
-    bool filed = false;
-    if (temporary) {
-        filed = albums.importTempPhoto(photo);
-    } else {
-        auto album = std::make_shared<AlbumFolderDO>();
-        album->setAlbumTitle(QStringLiteral("Edits"));
-        filed = albums.createAlbumOfCategory(album) && albums.importPhotoIntoAlbum(photo, album);
-    }
+    auto album = std::make_shared<AlbumFolderDO>();
+    album->setAlbumTitle(QStringLiteral("Edits"));
+    const bool filed =
+        albums.createAlbumOfCategory(album) && albums.importPhotoIntoAlbum(photo, album);
     return filed && !photo->modifyImage().isNull() ? photo : nullptr;
 }
 

@@ -53,6 +53,9 @@ private:
 // A photo of one colour filed in the album store (temporary, as quick edit files it, or in a new
 // album), with its working, preview and icon renditions in memory.
 std::shared_ptr<COImage> filedPhoto(bool temporary, QRgb colour);
+// A photo of that picture filed in a new album, with its renditions in memory; its working
+// rendition is one pixel wider and higher than the picture.
+std::shared_ptr<COImage> filedPicture(const QImage& picture);
 // The working, preview and icon files of undo step `index` in `folder`.
 QStringList stepFiles(const QString& folder, int index);
 QColor centreColour(const QImage& image);

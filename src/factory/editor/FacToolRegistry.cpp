@@ -2,6 +2,12 @@
 
 #include <QHash>
 
+#include "factory/beauty/FacAcneViewController.h"
+#include "factory/beauty/FacFaceLiftViewController.h"
+#include "factory/beauty/FacHairDyeViewController.h"
+#include "factory/beauty/FacLipGlossViewController.h"
+#include "factory/beauty/FacWhiteningViewController.h"
+#include "factory/beauty/FacZoomEyeViewController.h"
 #include "factory/tools/FacBrightnessViewController.h"
 #include "factory/tools/FacColorTemplateViewController.h"
 #include "factory/tools/FacCutViewController.h"
@@ -35,6 +41,13 @@ QHash<QString, FacToolRegistry::Factory> builtInTools() {
         {QStringLiteral("FacDoodleViewController"), make<FacDoodleViewController>()},
         {QStringLiteral("FacSplashViewController"), make<FacSplashViewController>()},
         {QStringLiteral("FacMassaicViewController"), make<FacMassaicViewController>()},
+        // Beauty: warps and brushes.
+        {QStringLiteral("FacFaceLiftViewController"), make<FacFaceLiftViewController>()},
+        {QStringLiteral("FacZoomEyeViewController"), make<FacZoomEyeViewController>()},
+        {QStringLiteral("FacAcneViewController"), make<FacAcneViewController>()},
+        {QStringLiteral("FacWhiteningViewController"), make<FacWhiteningViewController>()},
+        {QStringLiteral("FacHairDyeViewController"), make<FacHairDyeViewController>()},
+        {QStringLiteral("FacLipGlossViewController"), make<FacLipGlossViewController>()},
     };
 }
 

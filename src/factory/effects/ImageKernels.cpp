@@ -20,6 +20,7 @@ struct KernelsModule {
     decltype(&pelmora_kernels_convert_colour) convertColour = nullptr;
     decltype(&pelmora_kernels_look_up) lookUp = nullptr;
     decltype(&pelmora_kernels_gaussian_blur_7x7) gaussianBlur = nullptr;
+    decltype(&pelmora_kernels_median_blur) medianBlur = nullptr;
 };
 
 // Loaded when a kernel is first used; null (logged once) when it cannot be.
@@ -41,7 +42,9 @@ const KernelsModule* kernelsModule() {
                                     error) ||
             !SharedLibrary::resolve(library, "pelmora_kernels_look_up", module.lookUp, error) ||
             !SharedLibrary::resolve(library, "pelmora_kernels_gaussian_blur_7x7",
-                                    module.gaussianBlur, error)) {
+                                    module.gaussianBlur, error) ||
+            !SharedLibrary::resolve(library, "pelmora_kernels_median_blur", module.medianBlur,
+                                    error)) {
             platform::log(QStringLiteral("Error: the image kernels module %1 cannot be used: %2")
                               .arg(path, error));
             return std::nullopt;
@@ -190,5 +193,17 @@ bool ImageKernels::gaussianBlur7x7(ConstPixelRows rgb, PixelRows blurred) {
     return succeeded(module->gaussianBlur(rgb.bits, std::size_t(rgb.stride), blurred.bits,
                                           std::size_t(blurred.stride), blurred.width,
                                           blurred.height, error, sizeof error),
+                     error);
+}
+
+bool ImageKernels::medianBlur9x9(ConstPixelRows rgb, PixelRows filtered) {
+    const KernelsModule* module = kernelsModule();
+    if (module == nullptr || !fits("medianBlur9x9", rgb, 3, filtered, 3)) {
+        return false;
+    }
+    char error[kErrorBytes] = {};
+    return succeeded(module->medianBlur(9, rgb.bits, std::size_t(rgb.stride), filtered.bits,
+                                        std::size_t(filtered.stride), filtered.width,
+                                        filtered.height, error, sizeof error),
                      error);
 }

@@ -1,7 +1,7 @@
 // The image kernels the effects and tools take from OpenCV: its parallel loop, colour conversions,
-// table look-ups and Gaussian blur. They live in the kernels module (kernels/ImageKernelsModule.h),
-// opened when a kernel is first used, or earlier on a worker thread by preload(), so that starting
-// the application costs nothing for OpenCV.
+// table look-ups, Gaussian blur and median. They live in the kernels module
+// (kernels/ImageKernelsModule.h), opened when a kernel is first used, or earlier on a worker thread
+// by preload(), so that starting the application costs nothing for OpenCV.
 //
 // When the module cannot be loaded, that is logged once; the kernels then fail (false, logged), and
 // the parallel loop runs its body on the calling thread, so a pixel pass still computes every row.
@@ -75,6 +75,10 @@ public:
     // cv::GaussianBlur of 3-channel rows: 7 x 7, the sigma OpenCV derives from that size, edges
     // repeated. Source and target must not overlap.
     [[nodiscard]] static bool gaussianBlur7x7(ConstPixelRows rgb, PixelRows blurred);
+
+    // cv::medianBlur of 3-channel rows: the median of each channel over 9 x 9 pixels, OpenCV's
+    // border handling for the median. Source and target must not overlap.
+    [[nodiscard]] static bool medianBlur9x9(ConstPixelRows rgb, PixelRows filtered);
 
 private:
     using Part = void (*)(const void* body, int first, int end);

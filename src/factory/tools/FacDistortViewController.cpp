@@ -6,8 +6,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/AlertView.h"
-#include "platform/ui/Animation.h"
-#include "platform/ui/Font.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "shell/image/COImage.h"
@@ -18,38 +16,12 @@ using namespace platform;
 
 namespace {
 
-// The interface file: the bottom bar with the two mode buttons and their labels, and the strength
-// panel that slides out from behind the bar.
-constexpr qreal kBottomBarHeight = 60;
-constexpr QRectF kPreviewButtonFrame{92, 5, 59, 51};
-constexpr QRectF kDistortButtonFrame{169, 5, 59, 51};
-constexpr qreal kButtonLabelTop = 35;
-constexpr qreal kButtonLabelHeight = 16;
-constexpr qreal kButtonLabelFontSize = 11;
-constexpr qreal kPanelHeight = 44;
-constexpr QRectF kSizeLabelFrame{12, 12, 70, 20};
-constexpr QRectF kSliderFrame{84, 10, 222, 23};
-constexpr qreal kSizeLabelFontSize = 13;
-constexpr int kTrackLeftCap = 10;
-// The platform's default animation duration.
-constexpr double kPanelSlideSeconds = 0.2;
-
 QImage styled(const QString& name) {
     return PublicStyleManager::sharedPublicStyleManager().getStyledImage(name);
 }
 
 void post(QLatin1String name) {
     NotificationCenter::defaultCenter().postNotificationName(QString(name));
-}
-
-Label* buttonLabel(const QRectF& buttonFrame) {
-    auto* label = new Label(
-        QRectF(buttonFrame.x(), kButtonLabelTop, buttonFrame.width(), kButtonLabelHeight));
-    label->setBackgroundColor(Qt::transparent);
-    label->setTextColor(Qt::white);
-    label->setFont(Font::systemFontOfSize(kButtonLabelFontSize));
-    label->setTextAlignment(TextAlignment::Center);
-    return label;
 }
 
 int roundedUpToFour(qreal side) {
@@ -75,46 +47,14 @@ FacDistortViewController::~FacDistortViewController() {
 
 void FacDistortViewController::loadView() {
     FactorySubViewController::loadView();
-    View* root = view();
-    const qreal height = root->bounds().height();
-    const qreal width = root->bounds().width();
-
-    // The panel goes in first so that the bar covers it while it is down.
-    m_brushSizeSliderView =
-        new View(QRectF(0, height - kBottomBarHeight - kPanelHeight, width, kPanelHeight));
-    m_brushSizeSliderView->setAutoresizingMask(View::FlexibleTopMargin);
-    m_brushSizeBGImageView = new ImageView(QRectF(0, 0, width, kPanelHeight));
-    m_brushSizeSliderView->addSubview(m_brushSizeBGImageView);
-    m_brushSizeLabel = new Label(kSizeLabelFrame);
-    m_brushSizeLabel->setBackgroundColor(Qt::transparent);
-    m_brushSizeLabel->setTextColor(Qt::white);
-    m_brushSizeLabel->setFont(Font::boldSystemFontOfSize(kSizeLabelFontSize));
-    m_brushSizeSliderView->addSubview(m_brushSizeLabel);
-    m_brushSizeSlider = new Slider(kSliderFrame);
-    m_brushSizeSlider->addTarget(
+    m_bar = ModeSliderBar(view());
+    m_bar.slider()->addTarget(
         this, [this] { sliderActions(); }, ControlEvent::ValueChanged);
-    m_brushSizeSliderView->addSubview(m_brushSizeSlider);
-    root->addSubview(m_brushSizeSliderView);
-
-    m_distortBottomView = new View(QRectF(0, height - kBottomBarHeight, width, kBottomBarHeight));
-    m_distortBottomView->setAutoresizingMask(View::FlexibleTopMargin);
-    auto* barImageView = new ImageView(QRectF(0, 0, width, kBottomBarHeight));
-    barImageView->setImage(styled(QStringLiteral("fa_xgjt_bg")));
-    m_distortBottomView->addSubview(barImageView);
-    m_previewButton = new Button(kPreviewButtonFrame);
-    m_previewButton->addTarget(
+    m_bar.firstButton()->addTarget(
         this, [this] { previewButtonAction(); }, ControlEvent::TouchUpInside);
-    m_distortBottomView->addSubview(m_previewButton);
-    m_distortButton = new Button(kDistortButtonFrame);
-    m_distortButton->addTarget(
+    m_bar.secondButton()->addTarget(
         this, [this] { distortButtonAction(); }, ControlEvent::TouchUpInside);
-    m_distortBottomView->addSubview(m_distortButton);
-    m_previewButtonLabel = buttonLabel(kPreviewButtonFrame);
-    m_distortBottomView->addSubview(m_previewButtonLabel);
-    m_distortButtonLabel = buttonLabel(kDistortButtonFrame);
-    m_distortBottomView->addSubview(m_distortButtonLabel);
-    root->addSubview(m_distortBottomView);
-    setBottomView(m_distortBottomView);
+    setBottomView(m_bar.bar());
 }
 
 void FacDistortViewController::viewDidLoad() {
@@ -128,42 +68,27 @@ void FacDistortViewController::viewDidLoad() {
     loadImageResource();
     if (!m_tapView) {
         creatTapView();
-        m_previewButton->setEnabled(false);
-        m_distortButton->setEnabled(true);
+        previewButton()->setEnabled(false);
+        distortButton()->setEnabled(true);
         m_needReload = true;
     }
 }
 
 void FacDistortViewController::loadImageResource() {
-    m_brushSizeBGImageView->setImage(styled(QStringLiteral("fa_xz_bg")));
+    m_bar.loadArt();
     for (const auto& [button, art] :
-         {std::pair{m_previewButton.data(), QStringLiteral("FacDistort/fa_yla_btn")},
-          std::pair{m_distortButton.data(), QStringLiteral("FacDistort/fa_qma_btn")}}) {
+         {std::pair{previewButton(), QStringLiteral("FacDistort/fa_yla_btn")},
+          std::pair{distortButton(), QStringLiteral("FacDistort/fa_qma_btn")}}) {
         button->setImageForState(styled(art), ControlState::Normal);
         button->setImageForState(styled(art + QLatin1Char('1')), ControlState::Disabled);
         button->setAdjustsImageWhenDisabled(false);
     }
-    const QImage thumb = styled(QStringLiteral("fa_an_btn"));
-    m_brushSizeSlider->setThumbImageForState(thumb, ControlState::Normal);
-    m_brushSizeSlider->setThumbImageForState(thumb, ControlState::Highlighted);
-    m_brushSizeSlider->setMinimumTrackImageForState(
-        StretchableImage(styled(QStringLiteral("fa_lt")), kTrackLeftCap), ControlState::Normal);
-    m_brushSizeSlider->setMinimumTrackImageForState(
-        StretchableImage(styled(QStringLiteral("fa_ltxz")), kTrackLeftCap),
-        ControlState::Highlighted);
-    m_brushSizeSlider->setMaximumTrackImageForState(
-        StretchableImage(styled(QStringLiteral("fa_ht")), kTrackLeftCap), ControlState::Normal);
-    m_brushSizeSlider->setMaximumTrackImageForState(
-        StretchableImage(styled(QStringLiteral("fa_htxz")), kTrackLeftCap),
-        ControlState::Highlighted);
-    m_previewButtonLabel->setText(localizedString(QStringLiteral("FacDistort_previewBtnLabel")));
-    m_distortButtonLabel->setText(localizedString(QStringLiteral("FacDistort_distortBtnLabel")));
-    m_brushSizeLabel->setText(localizedString(QStringLiteral("FacDistort_sizeBtn")));
-    QRectF panel = m_brushSizeSliderView->frame();
-    panel.moveTop(m_distortBottomView->frame().top());
-    m_brushSizeSliderView->setFrame(panel);
-    m_brushSizeSlider->setMaximumValue(kSliderMaximum);
-    m_brushSizeSlider->setValue(kSliderStart);
+    previewButtonLabel()->setText(localizedString(QStringLiteral("FacDistort_previewBtnLabel")));
+    distortButtonLabel()->setText(localizedString(QStringLiteral("FacDistort_distortBtnLabel")));
+    brushSizeLabel()->setText(localizedString(QStringLiteral("FacDistort_sizeBtn")));
+    m_bar.movePanel(false, 0);
+    brushSizeSlider()->setMaximumValue(kSliderMaximum);
+    brushSizeSlider()->setValue(kSliderStart);
 }
 
 void FacDistortViewController::creatTapView() {
@@ -197,20 +122,12 @@ void FacDistortViewController::viewDidAppear(bool animated) {
     m_waitOverlayShown = false;
 }
 
-void FacDistortViewController::moveStrengthPanel(bool up) {
-    View* panel = m_brushSizeSliderView;
-    const qreal barTop = m_distortBottomView->frame().top();
-    QRectF target = panel->frame();
-    target.moveTop(up ? barTop - target.height() : barTop);
-    Animation::animate(kPanelSlideSeconds, [panel, target] { panel->setFrame(target); });
-}
-
 void FacDistortViewController::distortButtonAction() {
     if (m_rendererFailed) {
         return;
     }
-    m_previewButton->setEnabled(true);
-    m_distortButton->setEnabled(false);
+    previewButton()->setEnabled(true);
+    distortButton()->setEnabled(false);
     m_tapView->setOperatorType(DistortView::Distort);
     m_tapView->setUserInteractionEnabled(true);
     // Apply then has only to draw: the full-size upload happens now, while the panel slides.
@@ -219,19 +136,19 @@ void FacDistortViewController::distortButtonAction() {
     if (image()) {
         image()->setImageHaveChanged(true);
     }
-    moveStrengthPanel(true);
+    m_bar.movePanel(true);
 }
 
 void FacDistortViewController::previewButtonAction() {
-    m_previewButton->setEnabled(false);
-    m_distortButton->setEnabled(!m_rendererFailed);
+    previewButton()->setEnabled(false);
+    distortButton()->setEnabled(!m_rendererFailed);
     m_tapView->setOperatorType(DistortView::Preview);
     m_tapView->setUserInteractionEnabled(false);
-    moveStrengthPanel(false);
+    m_bar.movePanel(false);
 }
 
 void FacDistortViewController::sliderActions() {
-    m_tapView->resetPower(m_brushSizeSlider->value() - 1.0f);
+    m_tapView->resetPower(brushSizeSlider()->value() - 1.0f);
 }
 
 QImage FacDistortViewController::getImageToCompare() {
@@ -274,14 +191,14 @@ void FacDistortViewController::bigImageFailed() {
 
 void FacDistortViewController::resetCurrentImageView() {
     m_tapView->reloadData();
-    m_previewButton->setEnabled(false);
-    m_distortButton->setEnabled(!m_rendererFailed);
+    previewButton()->setEnabled(false);
+    distortButton()->setEnabled(!m_rendererFailed);
     m_tapView->setOperatorType(DistortView::Preview);
     disableSaveButton();
     if (image()) {
         image()->setImageHaveChanged(false);
     }
-    moveStrengthPanel(false);
+    m_bar.movePanel(false);
 }
 
 void FacDistortViewController::rendererFailed() {

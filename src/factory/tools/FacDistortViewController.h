@@ -17,6 +17,7 @@
 
 #include "factory/editor/FactorySubViewController.h"
 #include "factory/tools/DistortView.h"
+#include "factory/tools/ModeSliderBar.h"
 #include "factory/tools/SaveImageDelegate.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -52,14 +53,14 @@ public:
 
     DistortView* tapView() const { return m_tapView; }
     void setTapView(DistortView* tapView) { m_tapView = tapView; }
-    platform::View* distortBottomView() const { return m_distortBottomView; }
-    platform::Button* previewButton() const { return m_previewButton; }
-    platform::Button* distortButton() const { return m_distortButton; }
-    platform::Label* previewButtonLabel() const { return m_previewButtonLabel; }
-    platform::Label* distortButtonLabel() const { return m_distortButtonLabel; }
-    platform::View* brushSizeSliderView() const { return m_brushSizeSliderView; }
-    platform::Slider* brushSizeSlider() const { return m_brushSizeSlider; }
-    platform::Label* brushSizeLabel() const { return m_brushSizeLabel; }
+    platform::View* distortBottomView() const { return m_bar.bar(); }
+    platform::Button* previewButton() const { return m_bar.firstButton(); }
+    platform::Button* distortButton() const { return m_bar.secondButton(); }
+    platform::Label* previewButtonLabel() const { return m_bar.firstLabel(); }
+    platform::Label* distortButtonLabel() const { return m_bar.secondLabel(); }
+    platform::View* brushSizeSliderView() const { return m_bar.panel(); }
+    platform::Slider* brushSizeSlider() const { return m_bar.slider(); }
+    platform::Label* brushSizeLabel() const { return m_bar.sliderLabel(); }
     bool needReload() const { return m_needReload; }
 
 protected:
@@ -69,20 +70,11 @@ protected:
 private:
     void loadImageResource();
     void creatTapView();
-    // Slides the strength panel up above the bottom bar, or back down behind it.
-    void moveStrengthPanel(bool up);
     void rendererFailed();
     void showFailure(const QString& titleKey, const QString& messageKey);
 
-    QPointer<platform::View> m_distortBottomView;
-    QPointer<platform::Button> m_previewButton;
-    QPointer<platform::Button> m_distortButton;
-    QPointer<platform::Label> m_previewButtonLabel;
-    QPointer<platform::Label> m_distortButtonLabel;
-    QPointer<platform::View> m_brushSizeSliderView;
-    QPointer<platform::ImageView> m_brushSizeBGImageView;
-    QPointer<platform::Slider> m_brushSizeSlider;
-    QPointer<platform::Label> m_brushSizeLabel;
+    // The mode bar (preview, distort) and the strength panel.
+    ModeSliderBar m_bar;
     QPointer<DistortView> m_tapView;
     bool m_needReload = false;
     bool m_rendererFailed = false;

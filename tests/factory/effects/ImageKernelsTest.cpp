@@ -110,6 +110,8 @@ const std::vector<Kernel>& kernels() {
          [](const cv::Mat& in, cv::Mat& out) {
              cv::GaussianBlur(in, out, cv::Size(7, 7), 0, 0, cv::BORDER_REPLICATE);
          }},
+        {"MedianBlur9x9", 3, 3, false, ImageKernels::medianBlur9x9,
+         [](const cv::Mat& in, cv::Mat& out) { cv::medianBlur(in, out, 9); }},
     };
     return list;
 }

@@ -124,4 +124,15 @@ int pelmora_kernels_gaussian_blur_7x7(const unsigned char* source, std::size_t s
         requireWrittenInPlace(out, target);
     });
 }
+
+int pelmora_kernels_median_blur(int aperture, const unsigned char* source, std::size_t sourceStride,
+                                unsigned char* target, std::size_t targetStride, int width,
+                                int height, char* error, std::size_t errorSize) {
+    return guarded(error, errorSize, [&] {
+        const cv::Mat in = rowsOf(source, sourceStride, width, height, CV_8UC3);
+        cv::Mat out = rowsOf(target, targetStride, width, height, CV_8UC3);
+        cv::medianBlur(in, out, aperture);
+        requireWrittenInPlace(out, target);
+    });
+}
 }

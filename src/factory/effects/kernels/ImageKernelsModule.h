@@ -55,4 +55,10 @@ __attribute__((visibility("default"))) int pelmora_kernels_look_up(
 __attribute__((visibility("default"))) int pelmora_kernels_gaussian_blur_7x7(
     const unsigned char* source, std::size_t sourceStride, unsigned char* target,
     std::size_t targetStride, int width, int height, char* error, std::size_t errorSize);
+
+// cv::medianBlur of 3-channel pixels with an aperture of `aperture` x `aperture` (odd, 3 or more;
+// edges repeated, OpenCV's border handling for the median). Source and target must not overlap.
+__attribute__((visibility("default"))) int pelmora_kernels_median_blur(
+    int aperture, const unsigned char* source, std::size_t sourceStride, unsigned char* target,
+    std::size_t targetStride, int width, int height, char* error, std::size_t errorSize);
 }
