@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "download/RpkDownloadUtil.h"
+
 // The pack list of the download dialog; its argument is the resource type ("WIG" when none).
 const QStringList LaunchOptions::kDebugScreens = {QStringLiteral("RpkResourceBatchController")};
 
@@ -27,10 +29,19 @@ LaunchOptions LaunchOptions::fromArguments(int argc, char** argv) {
         } else if (arg.startsWith(QLatin1String("--open="))) {
             const QString value = arg.mid(7);
             const QString name = value.section(QLatin1Char(':'), 0, 0);
+            const QString argument = value.section(QLatin1Char(':'), 1);
             ok = kDebugScreens.contains(name);
+            if (ok && !argument.isEmpty() && !RpkDownloadUtil::resourceTypes().contains(argument)) {
+                // Asked of the server, an unknown type would read as a server without packs.
+                options.error =
+                    QStringLiteral("Ignoring %1: unknown resource type %2; the types are %3")
+                        .arg(arg, argument,
+                             RpkDownloadUtil::resourceTypes().join(QStringLiteral(", ")));
+                continue;
+            }
             if (ok) {
                 options.debugScreen = name;
-                options.debugScreenArgument = value.section(QLatin1Char(':'), 1);
+                options.debugScreenArgument = argument;
             }
         } else if (!arg.startsWith(QLatin1Char('-')) && options.handOverUrl.isEmpty()) {
             const QUrl url(arg, QUrl::StrictMode);
@@ -58,7 +69,11 @@ void LaunchOptions::printUsage() {
         "(default 5900)\n"
         "  --open=RpkResourceBatchController[:TYPE]\n"
         "                open the download dialog for a resource type (default WIG), for\n"
-        "                trying it by hand\n"
+        "                trying it by hand; TYPE is one of\n",
+        stdout);
+    std::printf("                %s\n",
+                qPrintable(RpkDownloadUtil::resourceTypes().join(QStringLiteral(", "))));
+    std::fputs(
         "  URL           hand a picture on the clipboard over for editing; a running Pelmora\n"
         "                gets the URL and this start ends\n",
         stdout);

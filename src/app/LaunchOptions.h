@@ -15,7 +15,8 @@ struct LaunchOptions {
     // Empty when none was given.
     QUrl handOverUrl;
     // A screen to open right after the start, for trying it by hand ("--open=NAME[:ARGUMENT]"),
-    // one of kDebugScreens; empty when none.
+    // one of kDebugScreens; empty when none. The pack list's argument is one of the resource
+    // types (RpkDownloadUtil::resourceTypes); another is refused with an error naming them.
     QString debugScreen;
     QString debugScreenArgument;
     static const QStringList kDebugScreens;

@@ -11,7 +11,6 @@
 #include "album/store/AlbumReadAhead.h"
 #include "app/PelmoraAppDelegate.h"
 #include "download/RpkDownloadUtil.h"
-#include "download/RpkInputCheck.h"
 #include "platform/core/Application.h"
 #include "platform/core/HandOverChannel.h"
 #include "platform/core/Log.h"
@@ -120,13 +119,10 @@ PelmoraLauncher::StartResult PelmoraLauncher::start() {
 
 void PelmoraLauncher::openDebugScreen() {
     if (m_options.debugScreen == QLatin1String("RpkResourceBatchController")) {
+        // The options let only the known types through.
         const QString type = m_options.debugScreenArgument.isEmpty()
                                  ? QStringLiteral("WIG")
                                  : m_options.debugScreenArgument;
-        if (!RpkInputCheck::isSafeName(type)) {
-            platform::log(QStringLiteral("Ignoring --open: not a resource type: %1").arg(type));
-            return;
-        }
         RpkDownloadUtil::showDownloadBatchViewFromControllerWithType(m_delegate->rootController(),
                                                                      type);
     }

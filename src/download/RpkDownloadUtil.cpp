@@ -86,6 +86,18 @@ bool writeIndex(const RpkDownloadUtil::ResourceList& entries) {
 
 }  // namespace
 
+const QStringList& RpkDownloadUtil::resourceTypes() {
+    static const QStringList types = {
+        QStringLiteral("NORMALFRAME"),  QStringLiteral("TEXTUREFRAME"),
+        QStringLiteral("ALBUMFRAME"),   QStringLiteral("CARDSCENE"),
+        QStringLiteral("CLASSICSCENE"), QStringLiteral("HOLIDAYSCENE"),
+        QStringLiteral("BLUSH"),        QStringLiteral("WIG"),
+        QStringLiteral("PUPIL"),        QStringLiteral("EYELASH"),
+        QStringLiteral("EYEBROW"),      QStringLiteral("EYESHADOW"),
+        QStringLiteral("JIGTEMP"),      QStringLiteral("JIGFREE")};
+    return types;
+}
+
 void RpkDownloadUtil::dismissDownloadLoadingView() {
     RpkDownloadSetting::sharedManager().publoadingView()->dismissLoadingViewWithMessage();
 }

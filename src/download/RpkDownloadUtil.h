@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -36,6 +37,10 @@ public:
     static constexpr QLatin1String kDownloadsFolder{"downloads"};
 
     RpkDownloadUtil() = delete;
+
+    // The resource types the frame, scene and element tools and the collage backgrounds read, as
+    // the server names them (exact, case counts).
+    static const QStringList& resourceTypes();
 
     static void dismissDownloadLoadingView();
     static void showDownloadLoadingView(const QString& message);

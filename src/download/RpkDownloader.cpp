@@ -4,6 +4,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -17,7 +18,12 @@ constexpr int kMaxRedirects = 5;
 
 }  // namespace
 
-RpkDownloader::RpkDownloader(QObject* parent) : QObject(parent) {}
+RpkDownloader::RpkDownloader(QObject* parent)
+    : QObject(parent), m_rateTimer(new QTimer(this)), m_deadlineTimer(new QTimer(this)) {
+    connect(m_rateTimer, &QTimer::timeout, this, &RpkDownloader::checkRate);
+    m_deadlineTimer->setSingleShot(true);
+    connect(m_deadlineTimer, &QTimer::timeout, this, [this] { fail(kDeadlineReason); });
+}
 
 RpkDownloader::~RpkDownloader() {
     cancel();
@@ -54,6 +60,13 @@ void RpkDownloader::requestWithUrl(const QString& address) {
     request.setRawHeader("Accept-Encoding", "identity");
     m_reply = sharedManager()->get(request);
     m_isLoading = true;
+    // The connection's own time-out restarts with every byte; these hold however bytes come.
+    if (m_minimumWindowBytes > 0 && m_rateWindowMs > 0) {
+        m_rateTimer->start(m_rateWindowMs);
+    }
+    if (m_deadlineMs > 0) {
+        m_deadlineTimer->start(m_deadlineMs);
+    }
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &RpkDownloader::metaDataChanged);
     connect(m_reply, &QNetworkReply::readyRead, this, &RpkDownloader::readyRead);
     connect(m_reply, &QNetworkReply::finished, this, &RpkDownloader::finished);
@@ -77,10 +90,15 @@ void RpkDownloader::cancel() {
         reply->abort();
         reply->deleteLater();
     }
+    m_rateTimer->stop();
+    m_deadlineTimer->stop();
     m_isLoading = false;
 }
 
 void RpkDownloader::clean() {
+    m_rateTimer->stop();
+    m_deadlineTimer->stop();
+    m_windowStartBytes = 0;
     m_receivedData.clear();
     m_expectedLength = -1;
     m_hasResponse = false;
@@ -94,6 +112,22 @@ void RpkDownloader::fail(const QString& reason) {
     if (auto* delegate = m_delegate.get()) {
         delegate->requestDidFailLoadReason(QByteArray(), reason);
     }
+}
+
+void RpkDownloader::checkRate() {
+    if (!m_reply) {
+        return;
+    }
+    const qint64 received = m_receivedData.size();
+    qint64 needed = m_minimumWindowBytes;
+    if (m_expectedLength >= 0) {
+        needed = std::min(needed, m_expectedLength - m_windowStartBytes);
+    }
+    if (received - m_windowStartBytes < needed) {
+        fail(kTooSlowReason);
+        return;
+    }
+    m_windowStartBytes = received;
 }
 
 void RpkDownloader::metaDataChanged() {

@@ -29,6 +29,27 @@ int clampedInt(double value) {
     return int(std::trunc(std::clamp(value, kMin, kMax)));
 }
 
+// The members of a list answer's array that are objects; anything else (a number, a text, null)
+// is no record and would only make a blank row.
+QList<QJsonObject> objectsOf(const QJsonValue& list, QLatin1String name) {
+    QList<QJsonObject> objects;
+    if (!list.isArray()) {
+        return objects;
+    }
+    const QJsonArray array = list.toArray();
+    for (const QJsonValue& element : array) {
+        if (element.isObject()) {
+            objects.append(element.toObject());
+        }
+    }
+    if (objects.size() != array.size()) {
+        platform::log(QStringLiteral("Error: %1 entries of \"%2\" skipped: not an object")
+                          .arg(array.size() - objects.size())
+                          .arg(name));
+    }
+    return objects;
+}
+
 }  // namespace
 
 QString RpkServerProtocol::baseAddress() {
@@ -142,12 +163,8 @@ bool RpkServerProtocol::hasMorePages(const QJsonObject& answer) {
 
 QList<std::shared_ptr<DownloadBatchDO>> RpkServerProtocol::readBatches(const QJsonObject& answer) {
     QList<std::shared_ptr<DownloadBatchDO>> batches;
-    const QJsonValue list = answer.value(QLatin1String("batch"));
-    if (!list.isArray()) {
-        return batches;
-    }
-    for (const QJsonValue& element : list.toArray()) {
-        const QJsonObject member = element.toObject();
+    const QLatin1String name("batch");
+    for (const QJsonObject& member : objectsOf(answer.value(name), name)) {
         auto batch = std::make_shared<DownloadBatchDO>();
         batch->setBatchId(member.value(QLatin1String("batchId")));
         batch->setBatchName(member.value(QLatin1String("batchName")));
@@ -163,12 +180,8 @@ QList<std::shared_ptr<DownloadBatchDO>> RpkServerProtocol::readBatches(const QJs
 
 QList<std::shared_ptr<DownloadItemDO>> RpkServerProtocol::readResources(const QJsonObject& answer) {
     QList<std::shared_ptr<DownloadItemDO>> items;
-    const QJsonValue list = answer.value(QLatin1String("res"));
-    if (!list.isArray()) {
-        return items;
-    }
-    for (const QJsonValue& element : list.toArray()) {
-        const QJsonObject member = element.toObject();
+    const QLatin1String name("res");
+    for (const QJsonObject& member : objectsOf(answer.value(name), name)) {
         const auto text = [&member](const char* key) {
             return formatValue(member.value(QLatin1String(key)));
         };

@@ -50,7 +50,8 @@ public:
     [[nodiscard]] static std::optional<QJsonObject> parseAnswer(const QByteArray& body);
     // "page" < "totalPage".
     [[nodiscard]] static bool hasMorePages(const QJsonObject& answer);
-    // The packs of "batch", in answer order (empty when it is missing or not a list).
+    // The packs of "batch", in answer order (empty when it is missing or not a list). Entries
+    // that are not objects are skipped (logged), here and in readResources.
     [[nodiscard]] static QList<std::shared_ptr<DownloadBatchDO>> readBatches(
         const QJsonObject& answer);
     // The resources of "res", in answer order, each with progress 0; unsafe ones are dropped.

@@ -31,6 +31,61 @@ bool fail(QString* error, const QString& message) {
     return false;
 }
 
+// Both XML readers compare each attribute's name with every one before it in its element, so an
+// element of thousands of attributes costs seconds. The attributes are counted first, along
+// XML's own markup: comments, CDATA sections and processing instructions are passed over whole,
+// end tags hold none, and in a start tag every "=" outside a quoted value is one attribute. What
+// does not follow that markup is left to the readers to refuse, with the count so far bounded.
+bool checkAttributeCounts(QByteArrayView xml, QString* error) {
+    const auto tooMany = [error](const QString& where, int cap) {
+        return fail(error, QStringLiteral("more than %1 attributes %2").arg(cap).arg(where));
+    };
+    const auto skipPast = [xml](qsizetype from, QByteArrayView end) {
+        const qsizetype found = xml.indexOf(end, from);
+        return found < 0 ? xml.size() : found + end.size();
+    };
+    int total = 0;
+    qsizetype i = 0;
+    while ((i = xml.indexOf('<', i)) >= 0) {
+        const QByteArrayView rest = xml.sliced(i);
+        if (rest.startsWith("<!--")) {
+            i = skipPast(i + 4, "-->");
+        } else if (rest.startsWith("<![CDATA[")) {
+            i = skipPast(i + 9, "]]>");
+        } else if (rest.startsWith("<?")) {
+            i = skipPast(i + 2, "?>");
+        } else if (rest.startsWith("<!")) {
+            // Its attribute lists would give elements attributes the file does not show.
+            return fail(error, QStringLiteral("document type declarations are not read"));
+        } else if (rest.startsWith("</")) {
+            i = skipPast(i + 2, ">");
+        } else {
+            int inElement = 0;
+            char quote = 0;
+            for (++i; i < xml.size(); ++i) {
+                const char c = xml[i];
+                if (quote != 0) {
+                    quote = c == quote ? 0 : quote;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '=') {
+                    if (++inElement > PJTemplateReader::kMaxAttributesPerElement) {
+                        return tooMany(QStringLiteral("in one element"),
+                                       PJTemplateReader::kMaxAttributesPerElement);
+                    }
+                    if (++total > PJTemplateReader::kMaxAttributesPerFile) {
+                        return tooMany(QStringLiteral("in the file"),
+                                       PJTemplateReader::kMaxAttributesPerFile);
+                    }
+                } else if (c == '>' || c == '<') {
+                    break;
+                }
+            }
+        }
+    }
+    return true;
+}
+
 // TinyXML parses recursively; the depth and shape are checked first with a reader that does
 // not, so no file can exhaust the stack. A document type is refused (no entity games).
 bool checkShape(const QByteArray& xml, QString* error) {
@@ -41,6 +96,9 @@ bool checkShape(const QByteArray& xml, QString* error) {
     }
     if (xml.contains('\0')) {
         return fail(error, QStringLiteral("file holds a NUL byte"));
+    }
+    if (!checkAttributeCounts(xml, error)) {
+        return false;
     }
     QXmlStreamReader reader(xml);
     int depth = 0;
@@ -84,15 +142,50 @@ const TiXmlElement* child(const TiXmlElement* parent, const char* name, QString*
     return found;
 }
 
-bool readCoordinate(const TiXmlElement* parent, const char* name, float* out, QString* error) {
+// The number `text` begins with, as C's atof reads it in the "C" locale: 0 when it begins with
+// none, infinite when it is too large for a double, NaN when it is "nan" or its size is unknown.
+double leadingNumber(const char* text) {
+    if (!text) {
+        return 0;
+    }
+    const char* begin = skipBlanks(text);
+    if (*begin == '+' && begin[1] != '-') {
+        ++begin;
+    }
+    const char* end = begin + std::strlen(begin);
+    double value = 0;
+    const auto [stop, problem] = std::from_chars(begin, end, value, std::chars_format::general);
+    if (problem == std::errc()) {
+        return value;
+    }
+    if (problem != std::errc::result_out_of_range) {
+        return 0;
+    }
+    // Too large or too small for a double: a wider type tells which.
+    long double wide = 0;
+    if (std::from_chars(begin, end, wide, std::chars_format::general).ec == std::errc()) {
+        return static_cast<double>(wide);  // infinite when too large, 0 when too small
+    }
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
+// A coordinate or angle: a finite number within ±limit. NaN, an infinity or a number beyond the
+// limit is refused rather than read as 0 or clamped.
+bool readCoordinate(const TiXmlElement* parent, const char* name, float* out, QString* error,
+                    float limit = PJTemplateReader::kMaxCoordinate) {
     const TiXmlElement* element = child(parent, name, error);
     if (!element) {
         return false;
     }
-    *out = PJTemplateReader::readFloat(valueOf(element));
-    if (std::fabs(*out) > PJTemplateReader::kMaxCoordinate) {
+    const double value = leadingNumber(valueOf(element));
+    if (!std::isfinite(value)) {
+        return fail(error,
+                    QStringLiteral("\"%1\" is not a finite number").arg(QLatin1String(name)));
+    }
+    if (std::fabs(value) > limit) {
         return fail(error, QStringLiteral("\"%1\" is out of range").arg(QLatin1String(name)));
     }
+    *out = static_cast<float>(value);
     return true;
 }
 
@@ -180,20 +273,7 @@ long long PJTemplateReader::readInteger(const char* text) {
 }
 
 float PJTemplateReader::readFloat(const char* text) {
-    if (!text) {
-        return 0.f;
-    }
-    const char* begin = skipBlanks(text);
-    if (*begin == '+' && begin[1] != '-') {
-        ++begin;
-    }
-    double value = 0;
-    const char* end = begin + std::strlen(begin);
-    const auto [stop, problem] = std::from_chars(begin, end, value, std::chars_format::general);
-    if (problem != std::errc()) {
-        return 0.f;
-    }
-    const float narrowed = static_cast<float>(value);
+    const float narrowed = static_cast<float>(leadingNumber(text));
     return std::isfinite(narrowed) ? narrowed : 0.f;
 }
 
@@ -215,15 +295,15 @@ std::optional<PJFreeTemplate> PJTemplateReader::readFreeTemplate(const QByteArra
             return std::nullopt;
         }
         const TiXmlElement* frame = child(cell, "frame", error);
-        const TiXmlElement* rotate = frame ? child(cell, "rotate", error) : nullptr;
-        if (!rotate) {
+        if (!frame || !child(cell, "rotate", error)) {
             return std::nullopt;
         }
-        float x = 0, y = 0, width = 0, height = 0;
+        float x = 0, y = 0, width = 0, height = 0, rotate = 0;
         if (!readCoordinate(frame, "originX", &x, error) ||
             !readCoordinate(frame, "originY", &y, error) ||
             !readCoordinate(frame, "sizeWidth", &width, error) ||
-            !readCoordinate(frame, "sizeHeight", &height, error)) {
+            !readCoordinate(frame, "sizeHeight", &height, error) ||
+            !readCoordinate(cell, "rotate", &rotate, error, kMaxRotate)) {
             return std::nullopt;
         }
         if (width <= 0 || height <= 0) {
@@ -232,11 +312,7 @@ std::optional<PJFreeTemplate> PJTemplateReader::readFreeTemplate(const QByteArra
         }
         PJFreeCellProperty property;
         property.frame = QRectF(x, y, width, height);
-        property.rotate = readFloat(valueOf(rotate));
-        if (std::fabs(property.rotate) > kMaxRotate) {
-            fail(error, QStringLiteral("cell %1 turns too far").arg(result.cells.size()));
-            return std::nullopt;
-        }
+        property.rotate = rotate;
         result.cells.push_back(property);
     }
     if (!checkCellCount(result, error)) {

@@ -10,11 +10,13 @@
 // locale: leading blanks are skipped, text after the number is ignored, and text that does not
 // begin with a number reads as 0.
 //
-// Malformed input fails cleanly with a message and no record: a file over kMaxFileBytes, XML
-// that is not well formed, deeper than kMaxDepth or carrying a document type, a missing element,
-// a cell count that differs from "photos" (or more than kMaxCells cells), a model cell with no
-// segment or more than kMaxSegments, a coordinate beyond kMaxCoordinate or a free box without
-// area. Pure functions, safe on any thread.
+// Malformed input fails cleanly with a message and no record: a file over kMaxFileBytes, more
+// attributes than kMaxAttributesPerElement in an element or kMaxAttributesPerFile in the file
+// (counted before any XML reader sees the file), XML that is not well formed, deeper than
+// kMaxDepth or carrying a document type, a missing element, a cell count that differs from
+// "photos" (or more than kMaxCells cells), a model cell with no segment or more than
+// kMaxSegments, a coordinate that is NaN, infinite or beyond kMaxCoordinate, a rotation beyond
+// kMaxRotate, or a free box without area. Pure functions, safe on any thread.
 #pragma once
 
 #include <QByteArray>
@@ -29,6 +31,9 @@ class PJTemplateReader {
 public:
     static constexpr qint64 kMaxFileBytes = 512 * 1024;
     static constexpr int kMaxDepth = 16;
+    // Templates carry no attributes; these leave room for an XML declaration and notes.
+    static constexpr int kMaxAttributesPerElement = 32;
+    static constexpr int kMaxAttributesPerFile = 4096;
     static constexpr int kMaxCells = 64;
     static constexpr int kMaxSegments = 4096;
     static constexpr float kMaxCoordinate = 10000.f;

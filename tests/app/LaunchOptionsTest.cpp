@@ -26,4 +26,37 @@ TEST(LaunchOptionsTest, OpenAcceptsOnlyTheDebugScreens) {
     EXPECT_FALSE(other.error.isEmpty());
 }
 
+// The resource types the tools and the collage backgrounds read, as the server names them.
+const QStringList kResourceTypes = {
+    QStringLiteral("NORMALFRAME"), QStringLiteral("TEXTUREFRAME"), QStringLiteral("ALBUMFRAME"),
+    QStringLiteral("CARDSCENE"),   QStringLiteral("CLASSICSCENE"), QStringLiteral("HOLIDAYSCENE"),
+    QStringLiteral("BLUSH"),       QStringLiteral("WIG"),          QStringLiteral("PUPIL"),
+    QStringLiteral("EYELASH"),     QStringLiteral("EYEBROW"),      QStringLiteral("EYESHADOW"),
+    QStringLiteral("JIGTEMP"),     QStringLiteral("JIGFREE")};
+
+TEST(LaunchOptionsTest, EveryResourceTypeOpensThePackList) {
+    for (const QString& type : kResourceTypes) {
+        const LaunchOptions options =
+            parse({"--open=RpkResourceBatchController:" + type.toStdString()});
+        EXPECT_EQ(options.debugScreenArgument, type);
+        EXPECT_TRUE(options.error.isEmpty()) << options.error.toStdString();
+    }
+}
+
+TEST(LaunchOptionsTest, AnUnknownResourceTypeIsNamedWithTheKnownOnes) {
+    for (const char* type : {"FRAME", "wig", "../WIG"}) {
+        SCOPED_TRACE(type);
+        const LaunchOptions options =
+            parse({std::string("--open=RpkResourceBatchController:") + type});
+        EXPECT_TRUE(options.debugScreen.isEmpty()) << "no pack list opens";
+        EXPECT_TRUE(options.error.contains(
+            QStringLiteral("unknown resource type %1").arg(QString::fromLatin1(type))))
+            << options.error.toStdString();
+        EXPECT_FALSE(options.error.contains(QStringLiteral("server")));
+        for (const QString& known : kResourceTypes) {
+            EXPECT_TRUE(options.error.contains(known)) << known.toStdString();
+        }
+    }
+}
+
 }  // namespace

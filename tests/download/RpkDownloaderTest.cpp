@@ -152,6 +152,49 @@ TEST_F(RpkDownloaderTest, CancelStopsWithoutCallbackAndDoesNothingWhenIdle) {
     EXPECT_FALSE(downloader.isLoading());
 }
 
+// A server that sends one byte now and then never lets the connection's own stall time-out fire;
+// the download's rate and deadline end it. The limits are shortened here, and each case turns
+// the other limit off, so the failure says which one ended it.
+struct SlowCase {
+    const char* name;
+    qint64 windowBytes;
+    int windowMs;
+    int deadlineMs;
+    QLatin1String reason;
+};
+
+class RpkDownloaderTrickleTest : public RpkDownloaderTest,
+                                 public ::testing::WithParamInterface<SlowCase> {};
+
+TEST_P(RpkDownloaderTrickleTest, ATrickleEndsInAFailureThatSaysWhy) {
+    downloader.setMinimumRate(GetParam().windowBytes, GetParam().windowMs);
+    downloader.setDeadline(GetParam().deadlineMs);
+    server().setAnswer(QStringLiteral("/trickle"),
+                       FakeResourceServer::Answer::trickled(100000, 100));
+    downloader.requestWithUrl(server().baseUrl() + QStringLiteral("/trickle"));
+    ASSERT_TRUE(waitFor([this] { return recorder.done(); }, 60000));
+    EXPECT_EQ(recorder.failures, QStringList{GetParam().reason});
+    EXPECT_TRUE(recorder.finished.isEmpty());
+    EXPECT_FALSE(downloader.isLoading());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, RpkDownloaderTrickleTest,
+    ::testing::Values(SlowCase{"BelowTheMinimumRate", 1024, 400, 0, RpkDownloader::kTooSlowReason},
+                      SlowCase{"PastTheDeadline", 0, 400, 500, RpkDownloader::kDeadlineReason}),
+    [](const ::testing::TestParamInfo<SlowCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RpkDownloaderTest, AQuickDownloadMeetsBothLimits) {
+    downloader.setMinimumRate(1024, 5000);
+    downloader.setDeadline(60000);
+    const QByteArray body(256 * 1024, 'q');
+    server().setAnswer(QStringLiteral("/quick"), FakeResourceServer::Answer::withBody(body));
+    fetch(QStringLiteral("/quick"));
+    EXPECT_TRUE(recorder.failures.isEmpty()) << recorder.failures.join(u',').toStdString();
+    ASSERT_EQ(recorder.finished.size(), 1);
+    EXPECT_EQ(recorder.finished.first(), body);
+}
+
 // The service hands its item along and forgets that a download started once it failed.
 struct ServiceRecorder : DownloadServiceDelegate {
     RpkDownloadService* failedService = nullptr;

@@ -97,6 +97,21 @@ TEST_F(RpkResourceBatchControllerTest, ListsPacksAndLoadsTheSecondPage) {
     EXPECT_TRUE(lists[1].endsWith(QStringLiteral("page=2&size=12")));
 }
 
+TEST_F(RpkResourceBatchControllerTest, EntriesThatAreNotPacksMakeNoRows) {
+    server().setAnswer(
+        QStringLiteral("/ResManage/bat.shtml"),
+        FakeResourceServer::Answer::withBody(
+            R"({"page":1,"totalPage":1,"batch":[1,"x",null,)"
+            R"({"batchId":"wig-1","batchName":"Wigs 1","releaseDate":"2013-04-01"}]})",
+            200));
+    RpkResourceBatchController* batch = open(1);
+    EXPECT_EQ(batch->tableView()->numberOfRowsInSection(0), 1);
+    platform::TableViewCell* only = row(batch, 0);
+    ASSERT_TRUE(only);
+    EXPECT_EQ(only->textLabel()->text(), QStringLiteral("Wigs 1"));
+    EXPECT_EQ(testsupport::visibleAlert(), nullptr);
+}
+
 TEST_F(RpkResourceBatchControllerTest, AReusedCellLosesItsBadge) {
     for (int n = 1; n <= 30; ++n) {
         server().addPack(pack(n, n % 2 ? 3 : 2));

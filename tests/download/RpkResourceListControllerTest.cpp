@@ -309,7 +309,8 @@ TEST_F(RpkResourceListControllerTest, MalformedListAnswerAddsNoRowsAndRecordsNot
                       .releaseDate = {},
                       .version = 3,
                       .icon = {},
-                      .resources = {}});
+                      .resources = {},
+                      .drawPictures = {}});
     server().setAnswer(QStringLiteral("/ResManage/res.shtml"),
                        FakeResourceServer::Answer::withBody("{\"res\": [ {\"resId\": "));
     const QStringList before = sandboxFiles();

@@ -74,6 +74,24 @@ TEST(RpkServerProtocolTest, PagingAndPacksAreRead) {
     EXPECT_FALSE(RpkServerProtocol::hasMorePages(QJsonObject{}));
 }
 
+TEST(RpkServerProtocolTest, ListEntriesThatAreNotObjectsAreSkipped) {
+    LogCapture log;
+    const QJsonArray noise{1, "x", QJsonValue::Null, true, QJsonArray{"b1"}};
+    QJsonArray batch = noise;
+    batch.append(QJsonObject{{"batchId", "b1"}, {"batchName", "Wigs"}});
+    const auto packs = RpkServerProtocol::readBatches(QJsonObject{{"batch", batch}});
+    ASSERT_EQ(packs.size(), 1);
+    EXPECT_EQ(packs[0]->batchName(), QJsonValue("Wigs"));
+
+    QJsonArray res = noise;
+    res.append(resource("r1", "WIG"));
+    const auto items = RpkServerProtocol::readResources(QJsonObject{{"res", res}});
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0]->resId(), QStringLiteral("r1"));
+    EXPECT_TRUE(log.contains(QStringLiteral("not an object")))
+        << log.lines().join('\n').toStdString();
+}
+
 TEST(RpkServerProtocolTest, ResourcesWithUnsafeIdsOrTypesAreDropped) {
     LogCapture log;
     QJsonArray res;

@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <string>
 
 namespace {
 
-QByteArray freeXml(const QByteArray& photos, const QByteArray& cells) {
-    return "<freeTemplate><id>f</id><photos>" + photos + "</photos><cells>" + cells +
-           "</cells></freeTemplate>";
+// `extra` follows the cells: elements the reader does not look at.
+QByteArray freeXml(const QByteArray& photos, const QByteArray& cells,
+                   const QByteArray& extra = {}) {
+    return "<freeTemplate><id>f</id><photos>" + photos + "</photos><cells>" + cells + "</cells>" +
+           extra + "</freeTemplate>";
 }
 
 QByteArray freeCell(const QByteArray& x, const QByteArray& rotate,
@@ -33,9 +36,9 @@ QByteArray segment(const QByteArray& first, const QByteArray& second,
     return "<" + name + "><points>" + first + second + "</points></" + name + ">";
 }
 
-QByteArray modelXml(int photos, const QByteArray& cells) {
+QByteArray modelXml(int photos, const QByteArray& cells, const QByteArray& extra = {}) {
     return "<modelTemplate><id>m</id><photos>" + QByteArray::number(photos) + "</photos><cells>" +
-           cells + "</cells></modelTemplate>";
+           cells + "</cells>" + extra + "</modelTemplate>";
 }
 
 struct NumberCase {
@@ -149,6 +152,39 @@ TEST(PJTemplateReaderTest, ModelOutlineTakesSegmentZerosFirstPointThenEverySecon
     EXPECT_FALSE(path.contains(QPointF(30, 60)));  // beyond its long side
 }
 
+// " a0=\"1\" a1=\"1\" ..." with `count` attributes.
+QByteArray attributes(int count) {
+    QByteArray text;
+    for (int i = 0; i < count; ++i) {
+        text += " a" + QByteArray::number(i) + "=\"1\"";
+    }
+    return text;
+}
+
+TEST(PJTemplateReaderTest, ALargeButLegalFileStillReads) {
+    // Close to the size and segment limits, with attributes up to the caps (which the reader
+    // does not use).
+    const int segments = PJTemplateReader::kMaxSegments - 1;
+    QByteArray outline;
+    for (int k = 0; k < segments; ++k) {
+        const double angle = 2 * M_PI * k / segments;
+        outline +=
+            segment(point(0, 0), point(500 + 400 * std::cos(angle), 500 + 400 * std::sin(angle)));
+    }
+    const QByteArray extra =
+        QByteArray("<note" + attributes(PJTemplateReader::kMaxAttributesPerElement) + "/>")
+            .repeated(PJTemplateReader::kMaxAttributesPerFile /
+                          PJTemplateReader::kMaxAttributesPerElement -
+                      1);
+    const QByteArray xml = modelXml(1, "<c><paths>" + outline + "</paths></c>", extra);
+    ASSERT_GT(xml.size(), PJTemplateReader::kMaxFileBytes / 2);
+    ASSERT_LE(xml.size(), PJTemplateReader::kMaxFileBytes);
+    QString error;
+    const auto read = PJTemplateReader::readModelTemplate(xml, &error);
+    ASSERT_TRUE(read) << error.toStdString();
+    EXPECT_EQ(read->cells[0].path->elementCount(), segments + 1);
+}
+
 struct BadFile {
     const char* name;
     QByteArray xml;
@@ -195,6 +231,31 @@ INSTANTIATE_TEST_SUITE_P(
                         "</frame><rotate>0</rotate></c>"),
                 "empty frame"},
         BadFile{"FarCoordinate", freeXml("1", freeCell("1e9", "0")), "out of range"},
+        BadFile{"NanCoordinate", freeXml("1", freeCell("nan", "0")), "\"originX\""},
+        BadFile{"InfiniteCoordinate", freeXml("1", freeCell("-inf", "0")), "\"originX\""},
+        BadFile{"CoordinateBeyondFloat", freeXml("1", freeCell("1e39", "0")), "\"originX\""},
+        BadFile{"CoordinateBeyondDouble", freeXml("1", freeCell("1e400", "0")), "\"originX\""},
+        BadFile{"NanRotation", freeXml("1", freeCell("1", "NaN")), "\"rotate\""},
+        BadFile{"ModelNanPoint",
+                modelXml(1, "<c><paths>" + segment(point(0, 0), point(9, 0)) +
+                                segment(point(0, 0), "<p><x>infinity</x><y>9</y></p>") +
+                                "</paths></c>"),
+                "\"x\""},
+        BadFile{"AttributesOfOneElement",
+                "<freeTemplate" + attributes(PJTemplateReader::kMaxAttributesPerElement + 1) +
+                    "><id>f</id></freeTemplate>",
+                "attributes"},
+        // The file that took most of a minute to read: 46,000 attributes in 495 KB.
+        BadFile{"FortySixThousandAttributes",
+                "<freeTemplate" + attributes(46000) + "><id>f</id></freeTemplate>", "attributes"},
+        BadFile{"AttributesSpreadOverTheFile",
+                freeXml("1", freeCell("1", "0"),
+                        QByteArray("<note" +
+                                   attributes(PJTemplateReader::kMaxAttributesPerElement) + "/>")
+                            .repeated(PJTemplateReader::kMaxAttributesPerFile /
+                                          PJTemplateReader::kMaxAttributesPerElement +
+                                      1)),
+                "attributes"},
         BadFile{"SegmentWithOnePoint",
                 modelXml(1, "<c><paths>" + segment(point(0, 0), "") + "</paths></c>"), "one point"},
         BadFile{"CellWithoutSegments", modelXml(1, "<c><paths/></c>"), "no outline"},

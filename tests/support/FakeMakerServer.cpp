@@ -4,13 +4,8 @@
 
 namespace testsupport {
 
-FakeMakerServer::FakeMakerServer() : m_server(std::make_unique<httplib::Server>()) {
-    m_server->set_read_timeout(5, 0);
-    m_server->set_write_timeout(5, 0);
-    m_server->set_payload_max_length(64 * 1024);
-    // One request a connection: stopping never waits for an idle keep-alive connection.
-    m_server->set_keep_alive_max_count(1);
-    m_server->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+FakeMakerServer::FakeMakerServer() {
+    m_http.http().Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
         Request seen;
         seen.path = request.path;
         for (const auto& [name, value] : request.params) {
@@ -32,21 +27,12 @@ FakeMakerServer::FakeMakerServer() : m_server(std::make_unique<httplib::Server>(
         response.status = it->second.status;
         response.set_content(it->second.body, it->second.contentType.c_str());
     });
-    m_port = m_server->bind_to_any_port("127.0.0.1");
-    if (m_port > 0) {
-        m_thread = std::thread([this] { m_server->listen_after_bind(); });
-    }
+    // A failed start shows as isListening() false, which the tests check.
+    static_cast<void>(m_http.start());
 }
 
 FakeMakerServer::~FakeMakerServer() {
-    m_server->stop();
-    if (m_thread.joinable()) {
-        m_thread.join();
-    }
-}
-
-QString FakeMakerServer::baseUrl() const {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+    m_http.stop();
 }
 
 void FakeMakerServer::answer(const std::string& path, const std::string& command, Answer answer) {

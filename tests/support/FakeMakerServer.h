@@ -1,21 +1,18 @@
 // A fake of the maker's servers for tests: a real HTTP server (cpp-httplib) on 127.0.0.1 at a
 // free port, on a thread of its own, that answers GET requests with the answers a test set and
 // records every request (path, decoded parameters, raw target). Unset paths answer 404.
-// Requests are answered on the server's thread; set answers before the application asks.
+// Requests are answered on the server's thread; set answers before the application asks. It
+// listens once constructed and stops when destroyed, at any moment (LoopbackHttpServer).
 #pragma once
 
 #include <QString>
 
 #include <map>
-#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-namespace httplib {
-class Server;
-}
+#include "LoopbackHttpServer.h"
 
 namespace testsupport {
 
@@ -37,9 +34,9 @@ public:
     FakeMakerServer(const FakeMakerServer&) = delete;
     FakeMakerServer& operator=(const FakeMakerServer&) = delete;
 
-    bool isListening() const { return m_port > 0; }
+    bool isListening() const { return m_http.isListening(); }
     // "http://127.0.0.1:<port>".
-    QString baseUrl() const;
+    QString baseUrl() const { return m_http.baseUrl(); }
 
     // Answers GETs of `path` whose "c" parameter is `command` (any "c" when empty).
     void answer(const std::string& path, const std::string& command, Answer answer);
@@ -48,12 +45,11 @@ public:
     int requestCount(const std::string& path, const std::string& command = {}) const;
 
 private:
-    std::unique_ptr<httplib::Server> m_server;
-    std::thread m_thread;
-    int m_port = 0;
     mutable std::mutex m_mutex;
     std::map<std::pair<std::string, std::string>, Answer> m_answers;
     std::vector<Request> m_requests;
+    // Last, so it stops before the answers its handler reads go.
+    LoopbackHttpServer m_http;
 };
 
 }  // namespace testsupport

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -35,7 +37,7 @@ QList<T> pageOf(const QList<T>& items, const QMap<QString, QString>& query, QJso
 
 }  // namespace
 
-FakeResourceServer::FakeResourceServer() : m_server(std::make_unique<httplib::Server>()) {
+FakeResourceServer::FakeResourceServer() {
     route();
 }
 
@@ -44,36 +46,15 @@ FakeResourceServer::~FakeResourceServer() {
 }
 
 bool FakeResourceServer::start(int port) {
-    m_server->set_read_timeout(5, 0);
-    m_server->set_write_timeout(5, 0);
-    m_server->set_payload_max_length(64 * 1024);
-    // One request per connection, so stopping never waits for an idle client.
-    m_server->set_keep_alive_max_count(1);
-    m_server->set_keep_alive_timeout(1);
-    if (port == 0) {
-        m_port = m_server->bind_to_any_port("127.0.0.1");
-    } else {
-        m_port = m_server->bind_to_port("127.0.0.1", port) ? port : -1;
-    }
-    if (m_port <= 0) {
-        return false;
-    }
-    m_thread = std::thread([this] { m_server->listen_after_bind(); });
-    while (!m_server->is_running()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return m_http.start(port);
 }
 
 void FakeResourceServer::stop() {
-    if (m_thread.joinable()) {
-        m_server->stop();
-        m_thread.join();
-    }
+    m_http.stop();
 }
 
 QString FakeResourceServer::baseUrl() const {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+    return m_http.baseUrl();
 }
 
 void FakeResourceServer::addPack(const Pack& pack) {
@@ -108,6 +89,11 @@ int FakeResourceServer::hits(const QString& path) const {
     }));
 }
 
+bool FakeResourceServer::servesPath(const Resource& resource, const QString& path) const {
+    return path == QStringLiteral("/icons/%1.png").arg(resource.resId) ||
+           fileUrl(resource).endsWith(path);
+}
+
 QByteArray FakeResourceServer::packListJson(const QMap<QString, QString>& query) const {
     const QString type = query.value(QStringLiteral("restype"));
     QList<Pack> packs;
@@ -123,9 +109,9 @@ QByteArray FakeResourceServer::packListJson(const QMap<QString, QString>& query)
         member.insert(QStringLiteral("batchId"), pack.batchId);
         member.insert(QStringLiteral("batchName"), pack.batchName);
         member.insert(QStringLiteral("batchSize"), int(pack.resources.size()));
-        member.insert(QStringLiteral("iconUrl"), pack.icon.isEmpty()
-                                                     ? QJsonValue(QJsonValue::Null)
-                                                     : QJsonValue(iconUrl(pack.batchId)));
+        const bool hasIcon = !pack.icon.isEmpty() || pack.drawPictures;
+        member.insert(QStringLiteral("iconUrl"),
+                      hasIcon ? QJsonValue(iconUrl(pack.batchId)) : QJsonValue(QJsonValue::Null));
         member.insert(QStringLiteral("releaseDate"), pack.releaseDate);
         member.insert(QStringLiteral("restype"), pack.restype);
         member.insert(QStringLiteral("version"), pack.version);
@@ -171,7 +157,7 @@ QByteArray FakeResourceServer::resourceListJson(const QMap<QString, QString>& qu
 }
 
 void FakeResourceServer::route() {
-    m_server->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+    m_http.http().Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
         const QString path = QString::fromStdString(request.path);
         const QMap<QString, QString> query = queryOf(request);
         std::unique_lock guard(m_lock);
@@ -181,7 +167,18 @@ void FakeResourceServer::route() {
             response.status = answer->status;
             const std::string body = answer->body.toStdString();
             const std::string type = answer->contentType.toStdString();
-            if (answer->streamedZeros >= 0) {
+            if (answer->streamedZeros >= 0 && answer->trickleIntervalMs > 0) {
+                const auto pause = std::chrono::milliseconds(answer->trickleIntervalMs);
+                response.set_content_provider(
+                    size_t(answer->streamedZeros), type,
+                    [this, pause](size_t, size_t, httplib::DataSink& sink) {
+                        if (m_http.isStopping() || !sink.write("\0", 1)) {
+                            return false;
+                        }
+                        std::this_thread::sleep_for(pause);
+                        return true;
+                    });
+            } else if (answer->streamedZeros >= 0) {
                 response.set_content_provider(
                     size_t(answer->streamedZeros), type,
                     [](size_t offset, size_t length, httplib::DataSink& sink) {
@@ -211,8 +208,17 @@ void FakeResourceServer::route() {
             response.set_content(resourceListJson(query).toStdString(), "application/json");
             return;
         }
-        for (const Pack& pack : m_packs) {
-            if (path == QStringLiteral("/icons/%1.png").arg(pack.batchId) && !pack.icon.isEmpty()) {
+        for (Pack& pack : m_packs) {
+            const bool packIcon = path == QStringLiteral("/icons/%1.png").arg(pack.batchId);
+            const bool ofPack =
+                packIcon ||
+                std::any_of(pack.resources.cbegin(), pack.resources.cend(),
+                            [&](const Resource& resource) { return servesPath(resource, path); });
+            if (ofPack && pack.drawPictures) {
+                const std::function<void(Pack&)> draw = std::exchange(pack.drawPictures, {});
+                draw(pack);
+            }
+            if (packIcon && !pack.icon.isEmpty()) {
                 response.set_content(pack.icon.toStdString(), "image/png");
                 return;
             }

@@ -2,8 +2,9 @@
 // answers the pack-list and resource-list requests (paged, filtered by type and pack) from the
 // catalogue it is given, and serves each resource's file and icon with a Content-Length. Tests can
 // replace the answer of any path (status, body, no Content-Length, a body longer than announced)
-// and read which requests came. cpp-httplib serves on its own threads; every method here is safe
-// from any thread. The server stops when destroyed.
+// and read which requests came. cpp-httplib serves on its own threads (LoopbackHttpServer): start
+// returns once it listens and stop works at any moment. Every other method is safe from any
+// thread. The server stops when destroyed.
 #pragma once
 
 #include <QByteArray>
@@ -13,13 +14,10 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
+#include <functional>
 #include <mutex>
-#include <thread>
 
-namespace httplib {
-class Server;
-}
+#include "LoopbackHttpServer.h"
 
 class FakeResourceServer {
 public:
@@ -41,6 +39,10 @@ public:
         QJsonValue version{3};
         QByteArray icon;  // empty: the answer's "iconUrl" is null
         QList<Resource> resources;
+        // When set, fills in the pictures and files of the pack (its icon, and its resources'
+        // icons and bodies) the first time one of them is asked for, so that a large catalogue
+        // costs nothing until it is browsed. The lists need none of them.
+        std::function<void(Pack&)> drawPictures;
     };
     // A replaced answer.
     struct Answer {
@@ -51,6 +53,9 @@ public:
         bool withoutLength = false;
         // When not negative: a body of this many zero bytes, streamed with its Content-Length.
         qint64 streamedZeros = -1;
+        // When above 0: the streamed body goes out one byte, then a pause of this long, at a
+        // time, like a server that trickles.
+        int trickleIntervalMs = 0;
 
         static Answer withBody(const QByteArray& body, int status = 200) {
             Answer answer;
@@ -68,6 +73,11 @@ public:
             answer.streamedZeros = length;
             return answer;
         }
+        static Answer trickled(qint64 length, int intervalMs) {
+            Answer answer = zeros(length);
+            answer.trickleIntervalMs = intervalMs;
+            return answer;
+        }
     };
 
     static constexpr int kDefaultPort = 8170;
@@ -77,7 +87,8 @@ public:
     FakeResourceServer(const FakeResourceServer&) = delete;
     FakeResourceServer& operator=(const FakeResourceServer&) = delete;
 
-    // Listens on 127.0.0.1:port (0: any free port); false when it cannot.
+    // Listens on 127.0.0.1:port (0: any free port), returning once it does; false when it
+    // cannot. One start per server.
     [[nodiscard]] bool start(int port = 0);
     void stop();
     // "http://127.0.0.1:<port>".
@@ -96,14 +107,15 @@ public:
 
 private:
     void route();
+    // `path` is the resource's icon or file.
+    bool servesPath(const Resource& resource, const QString& path) const;
     QByteArray packListJson(const QMap<QString, QString>& query) const;
     QByteArray resourceListJson(const QMap<QString, QString>& query) const;
 
-    std::unique_ptr<httplib::Server> m_server;
-    std::thread m_thread;
-    int m_port = 0;
     mutable std::mutex m_lock;
     QList<Pack> m_packs;
     QMap<QString, Answer> m_answers;
     QStringList m_requests;
+    // Last, so it stops before the catalogue its handlers read goes.
+    LoopbackHttpServer m_http;
 };

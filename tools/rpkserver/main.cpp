@@ -8,7 +8,8 @@
 // PELMORA_RESOURCE_SERVER=http://127.0.0.1:<port> for the application.)
 //
 // Every type the tools read has 14 packs (two pages); each pack has 7 resources, pictures for the
-// element types and ZIP packs of pictures for the frame, scene and collage types. Ctrl+C stops it.
+// element types and ZIP packs of pictures for the frame, scene and collage types. It listens at
+// once and draws a pack's pictures when they are first asked for. Ctrl+C stops it.
 #include <QCommandLineParser>
 #include <QGuiApplication>
 
@@ -43,27 +44,30 @@ FakeResourceServer::Pack makePack(const QString& type, int packNumber, bool zip)
                            .arg(1 + packNumber % 12, 2, 10, QLatin1Char('0'))
                            .arg(1 + packNumber * 2, 2, 10, QLatin1Char('0'));
     pack.version = packNumber % 3 == 0 ? 3 : 2;
-    pack.icon =
-        rpkfixtures::picturePng(QString::number(packNumber + 1), colourFor(packNumber), 63, 63);
     for (int i = 0; i < kResourcesPerPack; ++i) {
         FakeResourceServer::Resource resource;
         resource.resId = QStringLiteral("%1-%2").arg(pack.batchId).arg(i + 1);
         resource.restype = type;
         resource.rate = (i * 3) % 5;
-        const QColor colour = colourFor(packNumber * kResourcesPerPack + i);
-        const QString caption = QStringLiteral("%1.%2").arg(packNumber + 1).arg(i + 1);
-        resource.icon = rpkfixtures::picturePng(caption, colour, 63, 63);
-        if (zip) {
-            resource.filetype = QStringLiteral("ZIP");
-            resource.body = rpkfixtures::zipArchive(
-                {{QStringLiteral("icon.png"), resource.icon},
-                 {QStringLiteral("full.png"), rpkfixtures::picturePng(caption, colour, 160, 240)}});
-        } else {
-            resource.filetype = QStringLiteral("PNG");
-            resource.body = rpkfixtures::picturePng(caption, colour, 120, 120);
-        }
+        resource.filetype = zip ? QStringLiteral("ZIP") : QStringLiteral("PNG");
         pack.resources.append(resource);
     }
+    // Drawing every pack takes seconds; each is drawn when it is first browsed instead.
+    pack.drawPictures = [packNumber, zip](FakeResourceServer::Pack& drawn) {
+        drawn.icon =
+            rpkfixtures::picturePng(QString::number(packNumber + 1), colourFor(packNumber), 63, 63);
+        for (int i = 0; i < drawn.resources.size(); ++i) {
+            FakeResourceServer::Resource& resource = drawn.resources[i];
+            const QColor colour = colourFor(packNumber * kResourcesPerPack + i);
+            const QString caption = QStringLiteral("%1.%2").arg(packNumber + 1).arg(i + 1);
+            resource.icon = rpkfixtures::picturePng(caption, colour, 63, 63);
+            resource.body = zip ? rpkfixtures::zipArchive(
+                                      {{QStringLiteral("icon.png"), resource.icon},
+                                       {QStringLiteral("full.png"),
+                                        rpkfixtures::picturePng(caption, colour, 160, 240)}})
+                                : rpkfixtures::picturePng(caption, colour, 120, 120);
+        }
+    };
     return pack;
 }
 
@@ -79,8 +83,6 @@ int main(int argc, char** argv) {
                       QStringLiteral("port"), QString::number(FakeResourceServer::kDefaultPort)});
     parser.process(application);
 
-    std::printf("Drawing the packs...\n");
-    std::fflush(stdout);
     FakeResourceServer server;
     for (const QString& type : kPictureTypes + kPackTypes) {
         const bool zip = kPackTypes.contains(type);

@@ -122,14 +122,12 @@ std::optional<rfb::ClientMessage> RfbClientMessageParser::parseMessage() {
             return std::nullopt;
         }
         const quint32 length = u32(at + 4);
-        if (length > kMaxCutTextBytes) {
-            return fail(QStringLiteral("clipboard text of %1 bytes, more than %2")
-                            .arg(length)
-                            .arg(kMaxCutTextBytes));
-        }
         consume(8);
         m_skip = length;
         skipPending();
+        if (length > kMaxCutTextBytes) {
+            return rfb::OversizedClientCutText{length};
+        }
     }
     return std::nullopt;
 }

@@ -1,8 +1,9 @@
 // Turns the bytes a remote framebuffer (VNC) client sends into decoded messages, handshake
 // included. The bytes are untrusted: every length is checked against a limit, the buffer never
 // holds more than one message plus what was appended since the last call to next(), and clipboard
-// text is skipped as it arrives instead of being collected. The first malformed byte makes the
-// stream fail for good with a message that says why.
+// text of any length is skipped as it arrives instead of being collected (text longer than
+// kMaxCutTextBytes is reported, so the server can say it dropped it). The first malformed byte
+// makes the stream fail for good with a message that says why.
 #pragma once
 
 #include <QByteArray>

@@ -59,7 +59,12 @@ struct ClientInit {
     bool operator==(const ClientInit&) const = default;
 };
 
-// Normal messages. ClientCutText is read and dropped by the parser, so it has no record.
+// Normal messages. Clipboard text is skipped by the parser as it arrives, so it has no record;
+// only text longer than the parser's limit is reported, by its length, for the server to log.
+struct OversizedClientCutText {
+    quint32 length = 0;
+    bool operator==(const OversizedClientCutText&) const = default;
+};
 struct SetPixelFormat {
     PixelFormat format;
     bool operator==(const SetPixelFormat&) const = default;
@@ -84,7 +89,8 @@ struct PointerEvent {
     bool operator==(const PointerEvent&) const = default;
 };
 
-using ClientMessage = std::variant<ProtocolVersion, SecurityChoice, ClientInit, SetPixelFormat,
-                                   SetEncodings, FramebufferUpdateRequest, KeyEvent, PointerEvent>;
+using ClientMessage =
+    std::variant<ProtocolVersion, SecurityChoice, ClientInit, SetPixelFormat, SetEncodings,
+                 FramebufferUpdateRequest, KeyEvent, PointerEvent, OversizedClientCutText>;
 
 }  // namespace platform::rfb

@@ -371,6 +371,12 @@ void RfbServer::handle(const std::shared_ptr<Client>& shared, const rfb::ClientM
                 client.input.emplace_back(event);
                 scheduleInput(shared);
             },
+            [&](const rfb::OversizedClientCutText& text) {
+                log(QStringLiteral("VNC: dropped clipboard text of %1 bytes from %2: more than %3")
+                        .arg(text.length)
+                        .arg(client.peer)
+                        .arg(RfbClientMessageParser::kMaxCutTextBytes));
+            },
         },
         message);
 }

@@ -18,8 +18,9 @@
 // Protocol 3.8, 3.7 and 3.3 clients, each its own pointer and modifiers.
 // Updates are Raw rectangles covering the tiles that changed since that client's last update, in
 // any 32-bit true-colour pixel format. Not done: other encodings, a desktop that changes size
-// while clients are connected (they keep the size they were told), clipboard text (ignored),
-// the middle and right buttons.
+// while clients are connected (they keep the size they were told), clipboard text (dropped as it
+// arrives, the session going on; text over the parser's limit is logged), the middle and right
+// buttons.
 #pragma once
 
 #include <QHostAddress>

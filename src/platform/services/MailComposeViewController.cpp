@@ -7,6 +7,7 @@
 
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
@@ -198,7 +199,7 @@ void MailComposeViewController::refreshAttachmentList() {
     for (const MailAttachment& attachment : m_message.attachments) {
         auto* label = new Label(QRectF(
             kMargin, y, m_attachmentsView->bounds().width() - 2 * kMargin, kAttachmentLineHeight));
-        label->setText(QStringLiteral("%1 (%2)").arg(QFileInfo(attachment.fileName).fileName(),
+        label->setText(QStringLiteral("%1 (%2)").arg(attachment.sentFileName(),
                                                      sizeText(attachment.data.size())));
         label->setFont(Font::systemFontOfSize(13));
         label->setTextColor(kCaptionColor);
@@ -218,7 +219,17 @@ void MailComposeViewController::send() {
     if (m_finished) {
         return;
     }
-    const MailOutbox::WriteResult result = MailOutbox::writeToOutbox(message());
+    const MailMessage mail = message();
+    // A mistyped recipient is the user's to mend: the screen stays and says which entry.
+    if (const std::optional<QString> entry = mail.invalidRecipient()) {
+        auto* alert =
+            new AlertView(localizedString(QStringLiteral("MailCompose_InvalidAddressTitle")),
+                          localizedString(QStringLiteral("MailCompose_InvalidAddress")).arg(*entry),
+                          nullptr, localizedString(QStringLiteral("MODAL_ALERT_OK_BTN")), {});
+        alert->show();
+        return;
+    }
+    const MailOutbox::WriteResult result = MailOutbox::writeToOutbox(mail);
     if (!result.written) {
         log(QStringLiteral("Error: %1").arg(result.error));
         finish(MailComposeResult::Failed, result.error);

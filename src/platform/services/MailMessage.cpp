@@ -7,8 +7,11 @@
 #include <QSaveFile>
 #include <QUuid>
 
+#include <algorithm>
+
 #include "platform/core/Sandbox.h"
 #include "platform/services/BuildSetting.h"
+#include "platform/services/MailAddress.h"
 
 namespace platform {
 namespace {
@@ -65,17 +68,39 @@ QByteArray headerText(const QString& text) {
     return words.join(kCrlf + ' ');
 }
 
-QByteArray addressList(const QStringList& addresses) {
+// A display name as a header phrase: atoms as they stand, other ASCII quoted (the name holds no
+// quote or backslash), anything else as encoded words.
+QByteArray displayNamePhrase(const QString& name) {
+    if (!isPlainAscii(name)) {
+        return headerText(name);
+    }
+    const bool atoms = std::all_of(name.begin(), name.end(), [](QChar c) {
+        return c == QLatin1Char(' ') || MailAddress::isAtext(c);
+    });
+    return atoms ? name.toLatin1() : '"' + name.toLatin1() + '"';
+}
+
+// Entries that are not one address are left out: the writer refuses them before this is reached.
+QByteArray addressList(const QStringList& entries) {
     QList<QByteArray> kept;
-    for (const QString& address : addresses) {
-        const QString line = oneLine(address);
-        if (line.isEmpty()) {
+    for (const QString& entry : entries) {
+        const std::optional<MailAddress> parsed = MailAddress::parse(entry);
+        if (!parsed) {
             continue;
         }
-        // An address with a display name keeps its own form; a non-ASCII one is encoded whole.
-        kept.append(isPlainAscii(line) ? line.toLatin1() : headerText(line));
+        const QByteArray address = parsed->address.toLatin1();
+        kept.append(parsed->displayName.isEmpty()
+                        ? address
+                        : displayNamePhrase(parsed->displayName) + " <" + address + '>');
     }
     return kept.join(", ");
+}
+
+// Characters that reorder how text is shown: embeddings, overrides, isolates and marks.
+bool isDirectionControl(QChar c) {
+    const char16_t code = c.unicode();
+    return (code >= 0x202a && code <= 0x202e) || (code >= 0x2066 && code <= 0x2069) ||
+           code == 0x200e || code == 0x200f || code == 0x061c;
 }
 
 QByteArray base64Lines(const QByteArray& data) {
@@ -96,17 +121,6 @@ QString mimeTypeOrOctets(const QString& type) {
                                         : QStringLiteral("application/octet-stream");
 }
 
-// The file's base name only: the sender's folders are nobody else's business.
-QString attachmentName(const QString& fileName) {
-    QString name = QFileInfo(oneLine(fileName)).fileName();
-    for (QChar& c : name) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('\\') || c == QLatin1Char(';')) {
-            c = QLatin1Char('_');
-        }
-    }
-    return name.isEmpty() ? QStringLiteral("attachment") : name;
-}
-
 // The file-name parameters of Content-Type and Content-Disposition.
 QByteArray nameParameter(const char* key, const QString& name) {
     if (isPlainAscii(name)) {
@@ -117,14 +131,40 @@ QByteArray nameParameter(const char* key, const QString& name) {
 
 }  // namespace
 
+// The file's base name only: the sender's folders are nobody else's business.
+QString MailAttachment::sentFileName() const {
+    QString name = QFileInfo(oneLine(fileName)).fileName();
+    name.removeIf(isDirectionControl);
+    for (QChar& c : name) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\') || c == QLatin1Char(';')) {
+            c = QLatin1Char('_');
+        }
+    }
+    name = name.trimmed();
+    return name.isEmpty() ? QStringLiteral("attachment") : name;
+}
+
+std::optional<QString> MailMessage::invalidRecipient() const {
+    for (const QStringList* entries : {&toRecipients, &ccRecipients}) {
+        for (const QString& entry : *entries) {
+            if (!MailAddress::parse(entry)) {
+                return entry;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 QByteArray MailMessage::toRfc5322(const QDateTime& date, const QString& messageId) const {
     const QByteArray boundary = "=_" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
     QByteArray out;
     const auto header = [&out](const char* name, const QByteArray& value) {
         out.append(name).append(": ").append(value).append(kCrlf);
     };
+    // A sender that is not one address (a mistyped setting) falls back to the default.
     header("From",
-           addressList({from.isEmpty() ? QString::fromLatin1(MailOutbox::kDefaultFrom) : from}));
+           addressList(
+               {MailAddress::parse(from) ? from : QString::fromLatin1(MailOutbox::kDefaultFrom)}));
     if (!toRecipients.isEmpty()) {
         header("To", addressList(toRecipients));
     }
@@ -146,7 +186,7 @@ QByteArray MailMessage::toRfc5322(const QDateTime& date, const QString& messageI
     out.append(base64Lines(body.toUtf8()));
 
     for (const MailAttachment& attachment : attachments) {
-        const QString name = attachmentName(attachment.fileName);
+        const QString name = attachment.sentFileName();
         out.append("--" + boundary + kCrlf);
         header("Content-Type", mimeTypeOrOctets(attachment.mimeType).toLatin1() + "; " +
                                    nameParameter("name", name));
@@ -169,6 +209,10 @@ QString MailOutbox::senderAddress() {
 
 MailOutbox::WriteResult MailOutbox::writeToOutbox(const MailMessage& message) {
     WriteResult result;
+    if (const std::optional<QString> entry = message.invalidRecipient()) {
+        result.error = QStringLiteral("\"%1\" is not one mail address").arg(oneLine(*entry));
+        return result;
+    }
     const QString folder = folderPath();
     if (!QFileInfo(folder).isDir()) {
         if (!QDir().mkpath(folder)) {

@@ -102,8 +102,8 @@ TEST(RfbClientMessageParserTest, LengthsAtTheLimitPassAndBeyondItFail) {
         {"encodings at the limit", encodings(RfbClientMessageParser::kMaxEncodings), false},
         {"one encoding too many", encodings(RfbClientMessageParser::kMaxEncodings + 1), true},
         {"clipboard text at the limit", cutText(RfbClientMessageParser::kMaxCutTextBytes), false},
-        {"clipboard length too long",
-         QByteArray("\x06\0\0\0", 4) + u32(RfbClientMessageParser::kMaxCutTextBytes + 1), true},
+        {"clipboard text beyond the limit", cutText(RfbClientMessageParser::kMaxCutTextBytes + 1),
+         false},
         {"unknown message type", QByteArray("\x01", 1), true},
         {"bad version", "RFB 03.008\n\n", true},
         {"other major version", "RFB 004.000\n", true},
@@ -130,6 +130,34 @@ TEST(RfbClientMessageParserTest, LengthsAtTheLimitPassAndBeyondItFail) {
             EXPECT_EQ(last, pointer);
         }
     }
+}
+
+TEST(RfbClientMessageParserTest, OversizedClipboardTextIsSkippedAsItArrivesAndReported) {
+    constexpr quint32 kLength = 3 * RfbClientMessageParser::kMaxCutTextBytes;
+    constexpr qsizetype kPiece = 64 * 1024;
+    RfbClientMessageParser parser;
+    parser.append(kHandshake);
+    drain(parser);
+
+    parser.append(QByteArray("\x06\0\0\0", 4) + u32(kLength));
+    std::vector<rfb::ClientMessage> reported = drain(parser);
+    const QByteArray piece(kPiece, 'c');
+    for (quint32 sent = 0; sent < kLength; sent += kPiece) {
+        parser.append(piece);
+        for (const rfb::ClientMessage& message : drain(parser)) {
+            reported.push_back(message);
+        }
+        ASSERT_EQ(parser.bufferedBytes(), 0) << "the text is dropped, never kept";
+    }
+    parser.append(QByteArray("\x05\x00", 2) + u16(1) + u16(2));
+    for (const rfb::ClientMessage& message : drain(parser)) {
+        reported.push_back(message);
+    }
+
+    const std::vector<rfb::ClientMessage> expected = {rfb::OversizedClientCutText{kLength},
+                                                      rfb::PointerEvent{0, QPoint(1, 2)}};
+    EXPECT_EQ(reported, expected);
+    EXPECT_FALSE(parser.failed()) << parser.error().toStdString();
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/core/NestedWait.h"
+#include "platform/remote/RfbClientMessageParser.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/View.h"
@@ -415,8 +416,6 @@ TEST_F(RfbServerTest, MalformedInputClosesOnlyThatConnection) {
         {"bad version", "HTTP/1.1 200\n", "not a protocol version"},
         {"other major version", "RFB 004.001\n", "unsupported protocol version"},
         {"unknown message type", handshake + "\x07", "unknown message type 7"},
-        {"huge clipboard text", handshake + QByteArray("\x06\0\0\0", 4) + u32(0xffffffffu),
-         "clipboard text"},
         {"too many encodings", handshake + QByteArray("\x02\0", 2) + u16(60000), "encodings"},
         {"colour-map pixels", handshake + setPixelFormat({8, 8, false, false, 0, 0, 0, 0, 0, 0}),
          "pixel format"},
@@ -437,6 +436,24 @@ TEST_F(RfbServerTest, MalformedInputClosesOnlyThatConnection) {
     }
     Viewer healthy(port);
     EXPECT_EQ(healthy.handshake(), QSize(64, 48));
+}
+
+TEST_F(RfbServerTest, AViewerPastingTooMuchTextIsLoggedAndKeepsItsSession) {
+    auto widget = paintedWidget();
+    RfbServer server(widget.get());
+    LogCapture capture;
+    Viewer viewer(serve(server));
+    ASSERT_EQ(viewer.handshake(), QSize(64, 48));
+
+    const quint32 length = 2 * platform::RfbClientMessageParser::kMaxCutTextBytes + 3;
+    viewer.send(QByteArray("\x06\0\0\0", 4) + u32(length) + QByteArray(length, 'p'));
+    viewer.send(updateRequest(false, QRect(0, 0, 64, 48)));
+
+    EXPECT_EQ(viewer.readUpdate(), QList<QRect>{QRect(0, 0, 64, 48)});
+    EXPECT_EQ(viewer.pixel(kPanelRect.center().x(), kPanelRect.center().y()), kPanel);
+    EXPECT_EQ(server.clientCount(), 1);
+    EXPECT_TRUE(capture.contains(QStringLiteral("dropped clipboard text of %1 bytes").arg(length)))
+        << capture.lines().join('\n').toStdString();
 }
 
 TEST_F(RfbServerTest, ARefusedSecurityTypeIsExplainedTo38Viewers) {

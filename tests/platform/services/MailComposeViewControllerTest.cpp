@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/AlertView.h"
+#include "support/AlertHelpers.h"
 #include "support/EmlReader.h"
 #include "support/PlatformTest.h"
 #include "support/UiHelpers.h"
@@ -96,6 +98,57 @@ TEST_F(MailComposeViewControllerTest, CancelAndAFailedSendAreReportedAsSuch) {
               (QList<MailComposeResult>{MailComposeResult::Cancelled, MailComposeResult::Failed}));
     EXPECT_TRUE(recorder.errors[0].isEmpty());
     EXPECT_FALSE(recorder.errors[1].isEmpty());
+}
+
+TEST_F(MailComposeViewControllerTest, AnEntryThatIsNotOneAddressIsRefusedWithAMessage) {
+    const QString smuggled = QStringLiteral("bob@example.org>, <carol@evil.example");
+    struct Case {
+        const char* name;
+        bool fromOpener;  // given by the opener, or typed
+    };
+    for (const Case c : {Case{"typed", false}, Case{"from the opener", true}}) {
+        SCOPED_TRACE(c.name);
+        recorder.results.clear();
+        MailComposeViewController* composer = present();
+        if (c.fromOpener) {
+            composer->setToRecipients({smuggled});
+        } else {
+            composer->toField()->setText(smuggled);
+        }
+        composer->sendItem()->sendAction();
+        testsupport::settle();
+
+        platform::AlertView* alert = testsupport::visibleAlert();
+        ASSERT_NE(alert, nullptr) << "the user is told";
+        EXPECT_TRUE(alert->message().contains(QStringLiteral("bob@example.org>")))
+            << alert->message().toStdString();
+        ASSERT_TRUE(testsupport::answerAlert(0));
+        testsupport::settle();
+        EXPECT_TRUE(recorder.results.isEmpty()) << "the composer stays open";
+        EXPECT_TRUE(testsupport::outboxFiles().isEmpty());
+
+        composer->toField()->setText(QStringLiteral("bob@example.org"));
+        composer->sendItem()->sendAction();
+        testsupport::settle();
+        ASSERT_EQ(recorder.results, QList<MailComposeResult>{MailComposeResult::Sent});
+        const QStringList files = testsupport::outboxFiles();
+        ASSERT_FALSE(files.isEmpty());
+        EXPECT_EQ(testsupport::readEmlFile(files.last()).header(QStringLiteral("To")),
+                  QStringLiteral("bob@example.org"));
+        for (const QString& file : files) {
+            QFile::remove(file);
+        }
+    }
+}
+
+TEST_F(MailComposeViewControllerTest, AttachmentsAreListedWithoutBidirectionalControls) {
+    MailComposeViewController* composer = present();
+    composer->addAttachmentDataMimeTypeFileName(QByteArray("EXE"),
+                                                QStringLiteral("application/octet-stream"),
+                                                QStringLiteral("photo\u202egpj.exe"));
+    ASSERT_EQ(composer->attachmentLabels().size(), 2);
+    EXPECT_TRUE(composer->attachmentLabels()[1]->text().startsWith(QStringLiteral("photogpj.exe")))
+        << composer->attachmentLabels()[1]->text().toStdString();
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/services/MailAddress.h"
 #include "support/EmlReader.h"
 #include "support/PlatformTest.h"
 
+using platform::MailAddress;
 using platform::MailAttachment;
 using platform::MailMessage;
 using platform::MailOutbox;
@@ -119,6 +121,95 @@ TEST_F(MailMessageTest, AnOutboxThatCannotBeMadeFailsWithItsReason) {
     EXPECT_FALSE(result.written);
     EXPECT_TRUE(result.path.isEmpty());
     EXPECT_FALSE(result.error.isEmpty());
+}
+
+struct AddressCase {
+    const char* name;
+    QString text;
+    bool accepted;
+};
+
+class MailAddressTest : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(MailAddressTest, AnEntryIsOneAddressOrNone) {
+    EXPECT_EQ(MailAddress::parse(GetParam().text).has_value(), GetParam().accepted)
+        << GetParam().text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, MailAddressTest,
+    ::testing::Values(
+        AddressCase{"Plain", QStringLiteral("ann@example.org"), true},
+        AddressCase{"WithName", QStringLiteral("Ann Smith <ann@example.org>"), true},
+        AddressCase{"AngleBracketsOnly", QStringLiteral("<ann@example.org>"), true},
+        AddressCase{"NonAsciiName", QStringLiteral("J\u00f6rg <j@example.org>"), true},
+        AddressCase{"SingleLabelDomain", QStringLiteral("pelmora@localhost"), true},
+        AddressCase{"TwoSmuggledAsOne", QStringLiteral("bob@example.org>, <carol@evil.example"),
+                    false},
+        AddressCase{"TwoWithAComma", QStringLiteral("ann@example.org, bo@example.org"), false},
+        AddressCase{"TwoAngleAddresses", QStringLiteral("Ann <a@example.org> <b@example.org>"),
+                    false},
+        AddressCase{"StrayClosingBracket", QStringLiteral("bob@example.org>"), false},
+        AddressCase{"StrayOpeningBracket", QStringLiteral("<carol@evil.example"), false},
+        AddressCase{"TwoAtSigns", QStringLiteral("a@b@example.org"), false},
+        AddressCase{"NoDomain", QStringLiteral("ann@"), false},
+        AddressCase{"NoLocalPart", QStringLiteral("@example.org"), false},
+        AddressCase{"NoAtSign", QStringLiteral("ann"), false},
+        AddressCase{"DoubleDot", QStringLiteral("a..b@example.org"), false},
+        AddressCase{"HyphenLabel", QStringLiteral("a@-example.org"), false},
+        AddressCase{"EmptyLabel", QStringLiteral("a@example..org"), false},
+        AddressCase{"LineBreak", QStringLiteral("ann@example.org\r\nBcc: b@example.org"), false},
+        AddressCase{"SemicolonList", QStringLiteral("a@example.org; b@example.org"), false},
+        AddressCase{"QuoteInName", QStringLiteral("\"Ann <a@example.org>"), false},
+        AddressCase{"BidiInName", QStringLiteral("Ann\u202e <a@example.org>"), false},
+        AddressCase{"Empty", QString(), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MailMessageTest, ARecipientThatIsNotOneAddressIsNeverWritten) {
+    MailMessage mail = sample();
+    const QString smuggled = QStringLiteral("bob@example.org>, <carol@evil.example");
+    mail.toRecipients = {QStringLiteral("ann@example.org"), smuggled};
+    EXPECT_EQ(mail.invalidRecipient(), smuggled);
+
+    const MailOutbox::WriteResult result = MailOutbox::writeToOutbox(mail);
+    EXPECT_FALSE(result.written);
+    EXPECT_TRUE(result.error.contains(smuggled)) << result.error.toStdString();
+    EXPECT_TRUE(testsupport::outboxFiles().isEmpty());
+
+    // Rendered anyway, the message names only the real address.
+    const testsupport::EmlMessage read = readEml(mail.toRfc5322(kDate, QStringLiteral("4@h")));
+    ASSERT_TRUE(read.valid);
+    EXPECT_EQ(read.header(QStringLiteral("To")), QStringLiteral("ann@example.org"));
+}
+
+TEST_F(MailMessageTest, NamesOfRecipientsAreKeptApartFromTheirAddresses) {
+    MailMessage mail = sample();
+    mail.toRecipients = {QStringLiteral("J\u00f6rg <j@example.org>"),
+                         QStringLiteral("J. Smith <js@example.org>")};
+    EXPECT_FALSE(mail.invalidRecipient().has_value());
+    const QByteArray text = mail.toRfc5322(kDate, QStringLiteral("5@h"));
+    EXPECT_TRUE(text.contains("<j@example.org>")) << "the address itself stays readable";
+    const testsupport::EmlMessage read = readEml(text);
+    ASSERT_TRUE(read.valid);
+    EXPECT_EQ(read.header(QStringLiteral("To")),
+              QStringLiteral("J\u00f6rg <j@example.org>, \"J. Smith\" <js@example.org>"));
+}
+
+TEST_F(MailMessageTest, AttachmentNamesLoseBidirectionalControls) {
+    MailMessage mail = sample();
+    QString name = QStringLiteral("photo");
+    for (const char16_t control :
+         {u'\u202a', u'\u202b', u'\u202c', u'\u202d', u'\u202e', u'\u2066', u'\u2067', u'\u2068',
+          u'\u2069', u'\u200e', u'\u200f', u'\u061c'}) {
+        name += QChar(control);
+    }
+    name += QStringLiteral("gpj.exe");
+    mail.attachments[0].fileName = name;
+    EXPECT_EQ(mail.attachments[0].sentFileName(), QStringLiteral("photogpj.exe"));
+    const testsupport::EmlMessage read = readEml(mail.toRfc5322(kDate, QStringLiteral("6@h")));
+    ASSERT_TRUE(read.valid);
+    EXPECT_EQ(read.parts[1].headers.value(QStringLiteral("content-disposition")),
+              QStringLiteral("attachment; filename=\"photogpj.exe\""));
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+#include "LoopbackHttpServer.h"
+
+#include <httplib.h>
+
+#include <future>
+
+LoopbackHttpServer::LoopbackHttpServer() : m_server(std::make_unique<httplib::Server>()) {
+    m_server->set_read_timeout(5, 0);
+    m_server->set_write_timeout(5, 0);
+    m_server->set_payload_max_length(64 * 1024);
+    // One request per connection, so stopping never waits for an idle client.
+    m_server->set_keep_alive_max_count(1);
+    m_server->set_keep_alive_timeout(1);
+}
+
+LoopbackHttpServer::~LoopbackHttpServer() {
+    stop();
+}
+
+bool LoopbackHttpServer::start(int port) {
+    if (m_started) {
+        return false;
+    }
+    m_started = true;
+    const int bound = port == 0 ? m_server->bind_to_any_port("127.0.0.1")
+                                : (m_server->bind_to_port("127.0.0.1", port) ? port : -1);
+    if (bound <= 0) {
+        return false;
+    }
+    // cpp-httplib asks for its worker pool right after it marks itself running and before it
+    // accepts: the one moment from which its stop takes effect. (The socket listens already.)
+    auto running = std::make_shared<std::promise<void>>();
+    std::future<void> started = running->get_future();
+    m_server->new_task_queue = [running]() -> httplib::TaskQueue* {
+        running->set_value();
+        return new httplib::ThreadPool(CPPHTTPLIB_THREAD_POOL_COUNT);
+    };
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    started.wait();
+    m_port = bound;
+    m_listening = true;
+    return true;
+}
+
+void LoopbackHttpServer::stop() {
+    m_stopping = true;
+    m_listening = false;
+    if (m_thread.joinable()) {
+        m_server->stop();
+        m_thread.join();
+    }
+}
+
+QString LoopbackHttpServer::baseUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port.load());
+}
