@@ -8,7 +8,6 @@
 
 #include "d2d/store/D2DFileService.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/http/DigestAuthenticator.h"
 #include "support/PlatformTest.h"
 #include "support/RawHttpClient.h"
 
@@ -92,15 +91,9 @@ protected:
     QByteArray authorization(const QByteArray& method, const QByteArray& target) const {
         const RawHttpResult challenge =
             client().exchange("GET /hello.txt HTTP/1.1\r\nHost: x\r\n\r\n");
-        const QByteArray nonce = RawHttpClient::challengeParameter(challenge, "nonce");
-        const QByteArray response = platform::DigestAuthenticator::responseFor(
-            "MD5", server->webAlbumUser(), server->realm(), server->webAlbumPassword(), method,
-            target, nonce, "00000001", "0a4f113b", "auth");
-        return "Authorization: Digest username=\"" + server->webAlbumUser().toUtf8() +
-               "\", realm=\"" + server->realm().toUtf8() + "\", nonce=\"" + nonce + "\", uri=\"" +
-               target +
-               "\", algorithm=MD5, qop=auth, nc=00000001, cnonce=\"0a4f113b\", response=\"" +
-               response + "\"\r\n";
+        return RawHttpClient::digestAuthorization(
+            server->webAlbumUser(), server->realm(), server->webAlbumPassword(), method, target,
+            RawHttpClient::challengeParameter(challenge, "nonce"));
     }
 
     QByteArray authorizedGet(const QByteArray& target) const {
