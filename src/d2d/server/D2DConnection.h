@@ -4,7 +4,8 @@
 // authenticated POST to /album/photo/upload/<album> may file a picture), streams a multipart
 // upload into a temporary file of its own, then routes the request: device-link actions and the
 // web album's pages go to the server's delegate on the main thread, everything else to a file or
-// a directory page of the document root.
+// a directory page of the document root. A refused request is answered and never routed: the
+// connection closes after the answer. A request head must arrive within the head deadline.
 //
 // Only the worker thread touches it; the main thread's answer comes back through deliver().
 #pragma once
@@ -34,8 +35,9 @@ struct D2DServerSettings;
 class D2DConnection : public QObject {
     Q_OBJECT
 public:
-    // `fileCache` belongs to the worker thread and outlives the connection.
-    D2DConnection(qintptr descriptor, quint64 id, int workerIndex,
+    // `fileCache` belongs to the worker thread and outlives the connection; `peerAddress` is
+    // the address the server admitted the connection for.
+    D2DConnection(qintptr descriptor, quint64 id, const QHostAddress& peerAddress, int workerIndex,
                   std::shared_ptr<const D2DServerSettings> settings, D2DFileCache* fileCache,
                   QObject* parent = nullptr);
     ~D2DConnection() override;
@@ -59,12 +61,14 @@ private:
     void readAvailable();
     void pump();
     void onHead();
+    [[nodiscard]] bool mayGoOn();
     void onBody(const QByteArray& chunk);
     void onComplete();
     void route();
     void finishUpload();
     void serveFromDocumentRoot();
     void refuse(int status);
+    void refuse(platform::HttpResponse response);
     void refuseUnauthorized(bool stale);
     void ask(std::function<std::optional<platform::HttpResponse>(D2DServer&)> job);
     void tell(std::function<void(D2DServer&)> job);
@@ -73,6 +77,8 @@ private:
                    const QList<QPair<QByteArray, QByteArray>>& headers);
     void streamFile();
     void responseDone();
+    void closeAfterAnswer();
+    void shutDownWriting();
     void discardUpload();
     void touch();
 
@@ -82,12 +88,16 @@ private:
     D2DFileCache* m_fileCache;
     QTcpSocket* m_socket;
     QTimer* m_idle;
+    QTimer* m_headDeadline;
     QHostAddress m_peerAddress;
     quint16 m_peerPort = 0;
     platform::HttpRequestReader m_reader;
     platform::HttpRequestHead m_head;
-    bool m_waiting = false;  // an answer, a delayed refusal or a file is on its way
-    bool m_closing = false;
+    bool m_waiting = false;  // an answer or a file is on its way
+    bool m_closing = false;  // the last answer is out or on its way; nothing more is read
+    bool m_writingShut = false;
+    bool m_awaitingHead = true;
+    bool m_authenticated = false;  // a request of this connection showed the credential
     bool m_keepAlive = true;
     bool m_inPump = false;
 

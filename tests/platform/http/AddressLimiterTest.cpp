@@ -48,16 +48,29 @@ TEST(AddressLimiterTest, OneAddressGetsItsShareAndNoMore) {
     EXPECT_FALSE(limiter.admit(kSecond));
 }
 
-TEST(AddressLimiterTest, FailuresLockTheAddressOutForAWhile) {
+// Three failures within a minute lock an address out for a minute; the test sets the time.
+class AddressLimiterLockoutTest : public ::testing::Test {
+protected:
+    static AddressLimits lockoutLimits() {
+        AddressLimits limits;
+        limits.failuresBeforeLockout = 3;
+        limits.lockoutTime = seconds(60);
+        return limits;
+    }
+    void fail(const QHostAddress& address, int times) {
+        for (int i = 0; i < times; ++i) {
+            limiter.countFailure(address);
+        }
+    }
+
     ManualClock time;
-    AddressLimits limits;
-    limits.failuresBeforeLockout = 3;
-    limits.lockoutTime = seconds(60);
-    AddressLimiter limiter(limits, time.clock());
-    limiter.countFailure(kFirst);
-    limiter.countFailure(kFirst);
+    AddressLimiter limiter{lockoutLimits(), time.clock()};
+};
+
+TEST_F(AddressLimiterLockoutTest, FailuresLockTheAddressOutForAWhile) {
+    fail(kFirst, 2);
     EXPECT_EQ(limiter.lockoutLeft(kFirst), seconds(0));
-    limiter.countFailure(kFirst);
+    fail(kFirst, 1);
     EXPECT_EQ(limiter.lockoutLeft(kFirst), seconds(60));
     EXPECT_EQ(limiter.lockoutLeft(kSecond), seconds(0)) << "other addresses may go on";
     time.now += std::chrono::milliseconds(59500);
@@ -65,39 +78,26 @@ TEST(AddressLimiterTest, FailuresLockTheAddressOutForAWhile) {
     time.now += std::chrono::milliseconds(500);
     EXPECT_EQ(limiter.lockoutLeft(kFirst), seconds(0));
     // After the lockout the address starts counting again.
-    limiter.countFailure(kFirst);
-    limiter.countFailure(kFirst);
+    fail(kFirst, 2);
     EXPECT_EQ(limiter.lockoutLeft(kFirst), seconds(0));
-    limiter.countFailure(kFirst);
+    fail(kFirst, 1);
     EXPECT_EQ(limiter.lockoutLeft(kFirst), seconds(60));
 }
 
-TEST(AddressLimiterTest, FailuresFurtherApartThanTheLockoutTimeAreForgotten) {
-    ManualClock time;
-    AddressLimits limits;
-    limits.failuresBeforeLockout = 3;
-    limits.lockoutTime = seconds(60);
-    AddressLimiter limiter(limits, time.clock());
-    limiter.countFailure(kFirst);
-    limiter.countFailure(kFirst);
+TEST_F(AddressLimiterLockoutTest, FailuresFurtherApartThanTheLockoutTimeAreForgotten) {
+    fail(kFirst, 2);
     time.now += seconds(61);
-    limiter.countFailure(kFirst);
-    limiter.countFailure(kFirst);
+    fail(kFirst, 2);
     EXPECT_EQ(limiter.lockoutLeft(kFirst), seconds(0));
 }
 
 // Failures from more addresses than are remembered cost old failure counts, never a lockout.
-TEST(AddressLimiterTest, ManyFailingAddressesDoNotLiftALockout) {
-    ManualClock time;
-    AddressLimits limits;
-    limits.failuresBeforeLockout = 2;
-    AddressLimiter limiter(limits, time.clock());
-    limiter.countFailure(kFirst);
-    limiter.countFailure(kFirst);
+TEST_F(AddressLimiterLockoutTest, ManyFailingAddressesDoNotLiftALockout) {
+    fail(kFirst, 3);
     for (quint32 i = 1; i <= quint32(AddressLimiter::kMaxAddresses) + 100; ++i) {
-        limiter.countFailure(QHostAddress((10u << 24) + i));
+        fail(QHostAddress((10u << 24) + i), 1);
     }
-    EXPECT_EQ(limiter.lockoutLeft(kFirst), limits.lockoutTime);
+    EXPECT_EQ(limiter.lockoutLeft(kFirst), seconds(60));
     EXPECT_TRUE(limiter.admit(kSecond));
 }
 
