@@ -106,6 +106,7 @@ D2DConnection::D2DConnection(qintptr descriptor, quint64 id, const QHostAddress&
       m_idle(new QTimer(this)),
       m_headDeadline(new QTimer(this)),
       m_peerAddress(peerAddress),
+      m_gate(m_settings->clients, *m_settings->authenticator, peerAddress),
       m_reader({"GET", "HEAD", "POST"}, m_settings->limits.maxBodyLength) {
     m_socket->setSocketDescriptor(descriptor);
     m_socket->setReadBufferSize(kReadAhead);
@@ -151,7 +152,6 @@ D2DConnection::D2DConnection(qintptr descriptor, quint64 id, const QHostAddress&
 
 D2DConnection::~D2DConnection() {
     discardUpload();
-    m_settings->clients->release(m_peerAddress, m_authenticated);
 }
 
 D2DConnectionInfo D2DConnection::info() const {
@@ -232,7 +232,8 @@ void D2DConnection::onHead() {
     const bool peerUpload = m_head.method == "POST" && path == "/post/image" &&
                             m_head.header("Action") == "/post/image";
     if (!peerAction && !peerUpload) {
-        if (!mayGoOn()) {
+        if (auto refusal = m_gate.refusalOf(m_head)) {
+            refuse(*refusal);
             return;
         }
         if (m_head.method == "POST" && !D2DRouting::isAlbumUploadPath(path)) {
@@ -286,35 +287,6 @@ void D2DConnection::onHead() {
         m_head.header("Expect").compare("100-continue", Qt::CaseInsensitive) == 0) {
         m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
     }
-}
-
-// The web album's credential, unless the address is locked out for guessing: then its requests
-// are refused unchecked, except on a connection that has shown the credential already.
-bool D2DConnection::mayGoOn() {
-    platform::AddressLimiter& clients = *m_settings->clients;
-    if (!m_authenticated) {
-        if (const auto left = clients.lockoutLeft(m_peerAddress); left.count() > 0) {
-            HttpResponse response = HttpResponse::withStatus(429);
-            response.extraHeaders.append({"Retry-After", QByteArray::number(left.count())});
-            refuse(response);
-            return false;
-        }
-    }
-    using Verdict = platform::DigestAuthenticator::Verdict;
-    const Verdict verdict = m_settings->authenticator->check(m_head.header("Authorization"),
-                                                             m_head.method, m_head.target);
-    if (verdict == Verdict::Refused) {
-        clients.countFailure(m_peerAddress);
-    }
-    if (verdict != Verdict::Accepted) {
-        refuseUnauthorized(verdict == Verdict::Stale);
-        return false;
-    }
-    if (!m_authenticated) {
-        m_authenticated = true;
-        clients.authenticated(m_peerAddress);
-    }
-    return true;
 }
 
 void D2DConnection::onBody(const QByteArray& chunk) {
@@ -480,14 +452,6 @@ void D2DConnection::refuse(HttpResponse response) {
     discardUpload();
     m_multipart.reset();
     send(response);
-}
-
-void D2DConnection::refuseUnauthorized(bool stale) {
-    HttpResponse response = HttpResponse::withStatus(401);
-    for (const QByteArray& challenge : m_settings->authenticator->challenges(stale)) {
-        response.extraHeaders.append({"WWW-Authenticate", challenge});
-    }
-    refuse(response);
 }
 
 void D2DConnection::writeHead(int status, const QByteArray& contentType, qint64 length,

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 
+#include "d2d/server/D2DClientGate.h"
 #include "d2d/server/D2DMultipartReader.h"
 #include "d2d/server/D2DServerDelegate.h"
 #include "platform/http/HttpRequestReader.h"
@@ -61,7 +62,6 @@ private:
     void readAvailable();
     void pump();
     void onHead();
-    [[nodiscard]] bool mayGoOn();
     void onBody(const QByteArray& chunk);
     void onComplete();
     void route();
@@ -69,7 +69,6 @@ private:
     void serveFromDocumentRoot();
     void refuse(int status);
     void refuse(platform::HttpResponse response);
-    void refuseUnauthorized(bool stale);
     void ask(std::function<std::optional<platform::HttpResponse>(D2DServer&)> job);
     void tell(std::function<void(D2DServer&)> job);
     void send(const platform::HttpResponse& response);
@@ -90,6 +89,7 @@ private:
     QTimer* m_idle;
     QTimer* m_headDeadline;
     QHostAddress m_peerAddress;
+    D2DClientGate m_gate;
     quint16 m_peerPort = 0;
     platform::HttpRequestReader m_reader;
     platform::HttpRequestHead m_head;
@@ -97,7 +97,6 @@ private:
     bool m_closing = false;  // the last answer is out or on its way; nothing more is read
     bool m_writingShut = false;
     bool m_awaitingHead = true;
-    bool m_authenticated = false;  // a request of this connection showed the credential
     bool m_keepAlive = true;
     bool m_inPump = false;
 
