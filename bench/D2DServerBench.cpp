@@ -160,6 +160,11 @@ QString prepare() {
     b.server->setListenAddress(QHostAddress::LocalHost);
     b.server->setPublishing(false);
     b.server->setDocumentRoot(root);
+    // Every one of wrk's connections comes from 127.0.0.1.
+    D2DServerLimits limits = b.server->limits();
+    limits.clients.maxPerAddress = limits.clients.maxConnections;
+    limits.clients.maxUnauthenticatedPerAddress = limits.clients.maxConnections;
+    b.server->setLimits(limits);
     QString error;
     if (!b.server->start(&error)) {
         return QStringLiteral("the server did not start: ") + error;

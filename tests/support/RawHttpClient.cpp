@@ -11,6 +11,8 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/http/DigestAuthenticator.h"
+
 namespace testsupport {
 
 namespace {
@@ -32,6 +34,10 @@ qsizetype completeResponseLength(const QByteArray& bytes) {
 }
 
 }  // namespace
+
+bool RawHttpResult::complete() const {
+    return completeResponseLength(response) >= 0;
+}
 
 int RawHttpResult::status() const {
     if (!response.startsWith("HTTP/1.")) {
@@ -127,6 +133,19 @@ QByteArray RawHttpClient::challengeParameter(const RawHttpResult& result, const 
     }
     const qsizetype end = challenge.indexOf('"', start + key.size());
     return challenge.mid(start + key.size(), end - start - key.size());
+}
+
+QByteArray RawHttpClient::digestAuthorization(const QString& user, const QString& realm,
+                                              const QString& password, const QByteArray& method,
+                                              const QByteArray& target, const QByteArray& nonce,
+                                              const QByteArray& nc) {
+    const QByteArray cnonce = "0a4f113b";
+    const QByteArray response = platform::DigestAuthenticator::responseFor(
+        "MD5", user, realm, password, method, target, nonce, nc, cnonce, "auth");
+    return "Authorization: Digest username=\"" + user.toUtf8() + "\", realm=\"" + realm.toUtf8() +
+           "\", nonce=\"" + nonce + "\", uri=\"" + target +
+           "\", algorithm=MD5, qop=auth, nc=" + nc + ", cnonce=\"" + cnonce + "\", response=\"" +
+           response + "\"\r\n";
 }
 
 }  // namespace testsupport

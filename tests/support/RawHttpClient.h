@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 
 #include <chrono>
 
@@ -15,6 +16,7 @@ struct RawHttpResult {
     bool connected = false;
     QByteArray response;  // everything read
     bool closedByServer = false;
+    bool complete() const;                            // the first response arrived whole
     int status() const;                               // of the first response; 0 when none
     QByteArray header(const QByteArray& name) const;  // of the first response
     QByteArray body() const;                          // of the first response
@@ -37,6 +39,12 @@ public:
 
     // The value of the first Digest challenge's parameter in a 401 response.
     static QByteArray challengeParameter(const RawHttpResult& result, const QByteArray& name);
+    // An "Authorization: Digest ..." header line (CRLF included) answering `nonce` for a request
+    // of `method` on `target` with the given credential (MD5, qop auth, count `nc`).
+    static QByteArray digestAuthorization(const QString& user, const QString& realm,
+                                          const QString& password, const QByteArray& method,
+                                          const QByteArray& target, const QByteArray& nonce,
+                                          const QByteArray& nc = "00000001");
 
 private:
     quint16 m_port;

@@ -8,6 +8,8 @@
 #include <QTemporaryFile>
 #include <QTimer>
 
+#include <sys/socket.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -92,8 +94,8 @@ bool asksTheDelegate(const QByteArray& path) {
 
 }  // namespace
 
-D2DConnection::D2DConnection(qintptr descriptor, quint64 id, int workerIndex,
-                             std::shared_ptr<const D2DServerSettings> settings,
+D2DConnection::D2DConnection(qintptr descriptor, quint64 id, const QHostAddress& peerAddress,
+                             int workerIndex, std::shared_ptr<const D2DServerSettings> settings,
                              D2DFileCache* fileCache, QObject* parent)
     : QObject(parent),
       m_id(id),
@@ -102,19 +104,27 @@ D2DConnection::D2DConnection(qintptr descriptor, quint64 id, int workerIndex,
       m_fileCache(fileCache),
       m_socket(new QTcpSocket(this)),
       m_idle(new QTimer(this)),
-      m_reader({"GET", "HEAD", "POST"}, m_settings->maxBodyLength) {
+      m_headDeadline(new QTimer(this)),
+      m_peerAddress(peerAddress),
+      m_gate(m_settings->clients, *m_settings->authenticator, peerAddress),
+      m_reader({"GET", "HEAD", "POST"}, m_settings->limits.maxBodyLength) {
     m_socket->setSocketDescriptor(descriptor);
     m_socket->setReadBufferSize(kReadAhead);
-    m_peerAddress = m_socket->peerAddress();
     m_peerPort = m_socket->peerPort();
     m_idle->setSingleShot(true);
-    m_idle->setInterval(m_settings->idleTimeoutMs);
+    m_idle->setInterval(m_settings->limits.idleTimeout);
     connect(m_idle, &QTimer::timeout, this, [this] { m_socket->abort(); });
+    m_headDeadline->setSingleShot(true);
+    m_headDeadline->setInterval(m_settings->limits.headDeadline);
+    connect(m_headDeadline, &QTimer::timeout, this, [this] { m_socket->abort(); });
+    m_headDeadline->start();
     connect(m_socket, &QTcpSocket::readyRead, this, &D2DConnection::readAvailable);
     connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
         touch();
         if (m_streamFile) {
             streamFile();
+        } else if (m_closing && !m_writingShut && m_socket->bytesToWrite() == 0) {
+            shutDownWriting();
         }
     });
     connect(m_socket, &QTcpSocket::disconnected, this, [this] {
@@ -142,7 +152,6 @@ D2DConnection::D2DConnection(qintptr descriptor, quint64 id, int workerIndex,
 
 D2DConnection::~D2DConnection() {
     discardUpload();
-    m_settings->connections->fetch_sub(1);
 }
 
 D2DConnectionInfo D2DConnection::info() const {
@@ -158,7 +167,11 @@ void D2DConnection::touch() {
 }
 
 void D2DConnection::readAvailable() {
-    if (m_waiting || m_closing) {
+    if (m_closing) {
+        static_cast<void>(m_socket->readAll());  // dropped: nothing after the last answer counts
+        return;
+    }
+    if (m_waiting) {
         return;  // picked up again once the answer went out
     }
     touch();
@@ -177,8 +190,14 @@ void D2DConnection::pump() {
                     m_reader.append(m_socket->read(kReadAhead));
                     continue;
                 }
+                // The next request's clock starts with its first byte.
+                if (m_awaitingHead && m_reader.bufferedBytes() > 0 && !m_headDeadline->isActive()) {
+                    m_headDeadline->start();
+                }
                 return;
             case platform::HttpRequestReader::Event::Head:
+                m_headDeadline->stop();
+                m_awaitingHead = false;
                 m_head = m_reader.head();
                 onHead();
                 break;
@@ -186,6 +205,7 @@ void D2DConnection::pump() {
                 onBody(m_reader.chunk());
                 break;
             case platform::HttpRequestReader::Event::Complete:
+                m_awaitingHead = true;
                 onComplete();
                 break;
             case platform::HttpRequestReader::Event::Error:
@@ -212,10 +232,8 @@ void D2DConnection::onHead() {
     const bool peerUpload = m_head.method == "POST" && path == "/post/image" &&
                             m_head.header("Action") == "/post/image";
     if (!peerAction && !peerUpload) {
-        const auto verdict = m_settings->authenticator->check(
-            m_head.header("Authorization"), m_head.method, m_head.target, m_peerAddress);
-        if (verdict != platform::DigestAuthenticator::Verdict::Accepted) {
-            refuseUnauthorized(verdict == platform::DigestAuthenticator::Verdict::Stale);
+        if (auto refusal = m_gate.refusalOf(m_head)) {
+            refuse(*refusal);
             return;
         }
         if (m_head.method == "POST" && !D2DRouting::isAlbumUploadPath(path)) {
@@ -424,31 +442,16 @@ void D2DConnection::deliver(const std::optional<HttpResponse>& answer) {
 }
 
 void D2DConnection::refuse(int status) {
-    // The request's body, if any, is never read: the connection closes after the answer.
+    refuse(HttpResponse::withStatus(status));
+}
+
+void D2DConnection::refuse(HttpResponse response) {
+    // The refused request goes no further: its body is never read and it is never routed, since
+    // the connection closes after the answer.
     m_keepAlive = false;
     discardUpload();
     m_multipart.reset();
-    send(HttpResponse::withStatus(status));
-}
-
-void D2DConnection::refuseUnauthorized(bool stale) {
-    if (m_head.contentLength.value_or(0) > 0) {
-        m_keepAlive = false;
-    }
-    HttpResponse response = HttpResponse::withStatus(401);
-    for (const QByteArray& challenge : m_settings->authenticator->challenges(stale)) {
-        response.extraHeaders.append({"WWW-Authenticate", challenge});
-    }
-    const auto delay = m_settings->authenticator->refusalDelay(m_peerAddress);
-    if (delay.count() == 0) {
-        send(response);
-        return;
-    }
-    m_waiting = true;
-    QTimer::singleShot(delay, this, [this, response] {
-        m_waiting = false;
-        send(response);
-    });
+    send(response);
 }
 
 void D2DConnection::writeHead(int status, const QByteArray& contentType, qint64 length,
@@ -543,8 +546,7 @@ void D2DConnection::streamFile() {
 
 void D2DConnection::responseDone() {
     if (!m_keepAlive) {
-        m_closing = true;
-        m_socket->disconnectFromHost();
+        closeAfterAnswer();
         return;
     }
     if (m_inPump) {
@@ -557,6 +559,24 @@ void D2DConnection::responseDone() {
             readAvailable();
         }
     });
+}
+
+void D2DConnection::closeAfterAnswer() {
+    m_closing = true;
+    m_headDeadline->stop();
+    static_cast<void>(m_socket->readAll());
+    if (m_socket->bytesToWrite() == 0) {
+        shutDownWriting();
+    }  // else once the last byte went out (bytesWritten)
+}
+
+void D2DConnection::shutDownWriting() {
+    // Closing outright while the client still sends would reset the connection, and a reset can
+    // destroy the answer before the client reads it: end the sending side only, then drop what
+    // still comes until the client closes or the linger time is over.
+    m_writingShut = true;
+    ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
+    m_idle->start(m_settings->limits.lingerTime);
 }
 
 void D2DConnection::discardUpload() {

@@ -4,7 +4,8 @@
 // authenticated POST to /album/photo/upload/<album> may file a picture), streams a multipart
 // upload into a temporary file of its own, then routes the request: device-link actions and the
 // web album's pages go to the server's delegate on the main thread, everything else to a file or
-// a directory page of the document root.
+// a directory page of the document root. A refused request is answered and never routed: the
+// connection closes after the answer. A request head must arrive within the head deadline.
 //
 // Only the worker thread touches it; the main thread's answer comes back through deliver().
 #pragma once
@@ -18,6 +19,7 @@
 #include <memory>
 #include <optional>
 
+#include "d2d/server/D2DClientGate.h"
 #include "d2d/server/D2DMultipartReader.h"
 #include "d2d/server/D2DServerDelegate.h"
 #include "platform/http/HttpRequestReader.h"
@@ -34,8 +36,9 @@ struct D2DServerSettings;
 class D2DConnection : public QObject {
     Q_OBJECT
 public:
-    // `fileCache` belongs to the worker thread and outlives the connection.
-    D2DConnection(qintptr descriptor, quint64 id, int workerIndex,
+    // `fileCache` belongs to the worker thread and outlives the connection; `peerAddress` is
+    // the address the server admitted the connection for.
+    D2DConnection(qintptr descriptor, quint64 id, const QHostAddress& peerAddress, int workerIndex,
                   std::shared_ptr<const D2DServerSettings> settings, D2DFileCache* fileCache,
                   QObject* parent = nullptr);
     ~D2DConnection() override;
@@ -65,7 +68,7 @@ private:
     void finishUpload();
     void serveFromDocumentRoot();
     void refuse(int status);
-    void refuseUnauthorized(bool stale);
+    void refuse(platform::HttpResponse response);
     void ask(std::function<std::optional<platform::HttpResponse>(D2DServer&)> job);
     void tell(std::function<void(D2DServer&)> job);
     void send(const platform::HttpResponse& response);
@@ -73,6 +76,8 @@ private:
                    const QList<QPair<QByteArray, QByteArray>>& headers);
     void streamFile();
     void responseDone();
+    void closeAfterAnswer();
+    void shutDownWriting();
     void discardUpload();
     void touch();
 
@@ -82,12 +87,16 @@ private:
     D2DFileCache* m_fileCache;
     QTcpSocket* m_socket;
     QTimer* m_idle;
+    QTimer* m_headDeadline;
     QHostAddress m_peerAddress;
+    D2DClientGate m_gate;
     quint16 m_peerPort = 0;
     platform::HttpRequestReader m_reader;
     platform::HttpRequestHead m_head;
-    bool m_waiting = false;  // an answer, a delayed refusal or a file is on its way
-    bool m_closing = false;
+    bool m_waiting = false;  // an answer or a file is on its way
+    bool m_closing = false;  // the last answer is out or on its way; nothing more is read
+    bool m_writingShut = false;
+    bool m_awaitingHead = true;
     bool m_keepAlive = true;
     bool m_inPump = false;
 

@@ -7,9 +7,11 @@
 #include <QThread>
 #include <QUrl>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "d2d/server/D2DServerSettings.h"
 #include "d2d/server/D2DServerWorker.h"
@@ -80,8 +82,7 @@ private:
     D2DServer* m_server;
 };
 
-D2DServer::D2DServer(QObject* parent)
-    : QObject(parent), m_connections(std::make_shared<std::atomic<int>>(0)) {
+D2DServer::D2DServer(QObject* parent) : QObject(parent) {
     startAddressLookup();
 }
 
@@ -156,9 +157,9 @@ bool D2DServer::start(QString* error) {
     settings->uploadFolder = D2DFileService::rootPath();
     settings->authenticator =
         std::make_unique<platform::DigestAuthenticator>(m_realm, m_user, m_password);
-    settings->idleTimeoutMs = m_idleTimeoutMs;
-    settings->maxBodyLength = kMaxBodyLength;
-    settings->connections = m_connections;
+    settings->limits = m_limits;
+    m_clients = std::make_shared<platform::AddressLimiter>(m_limits.clients);
+    settings->clients = m_clients;
     m_settings = settings;
 
     m_listener = new D2DServerListener(this);
@@ -222,15 +223,22 @@ void D2DServer::stop() {
 }
 
 void D2DServer::accept(qintptr descriptor) {
-    if (m_workers.isEmpty() || m_connections->load() >= kMaxConnections) {
+    sockaddr_storage peer{};
+    socklen_t peerSize = sizeof peer;
+    QHostAddress address;
+    if (::getpeername(int(descriptor), reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0) {
+        address.setAddress(reinterpret_cast<const sockaddr*>(&peer));
+    }
+    // Refused at once, without an answer: a refused client must not hold a slot even briefly.
+    if (m_workers.isEmpty() || address.isNull() || !m_clients->admit(address)) {
         ::close(int(descriptor));
         return;
     }
     D2DServerWorker* worker = m_workers.at(m_nextWorker++ % m_workers.size());
     const quint64 id = nextConnectionID().fetch_add(1);
-    m_connections->fetch_add(1);  // given back when the connection object goes
     QMetaObject::invokeMethod(
-        worker, [worker, descriptor, id] { worker->adopt(descriptor, id); }, Qt::QueuedConnection);
+        worker, [worker, descriptor, id, address] { worker->adopt(descriptor, id, address); },
+        Qt::QueuedConnection);
 }
 
 void D2DServer::answerOnMain(int workerIndex, quint64 id,

@@ -10,9 +10,11 @@
 // "POST" of /post/image with its Action header) needs the web-album credential, checked with
 // HTTP Digest authentication; the credential is made at random by every start and kept in memory
 // only (webAlbumUser / webAlbumPassword, for the screen that shows the address). Refused
-// requests are answered as soon as their headers are read and their bodies are never written.
-// Clients idle for idleTimeout are closed, bodies are capped, at most kMaxConnections clients are
-// served at once, and nothing outside the document root is listed or served.
+// requests are answered as soon as their headers are read, their bodies are never written and
+// their connections close. The limits (D2DServerLimits) bound how long a client may idle or take
+// to send a request head, how large a body may be, how many connections the server and each
+// client address may hold, and how many wrong passwords an address may try before it is locked
+// out for a while. Nothing outside the document root is listed or served.
 #pragma once
 
 #include <QHostAddress>
@@ -21,24 +23,19 @@
 #include <QPointer>
 #include <QString>
 
-#include <atomic>
 #include <memory>
 
 #include "d2d/server/D2DServerDelegate.h"
+#include "d2d/server/D2DServerSettings.h"
 #include "platform/core/DelegatePointer.h"
 #include "platform/services/NetService.h"
 
 class D2DServerWorker;
 class D2DServerListener;
-struct D2DServerSettings;
 
 class D2DServer : public QObject, private platform::NetServiceDelegate {
     Q_OBJECT
 public:
-    static constexpr int kMaxConnections = 64;
-    static constexpr int kDefaultIdleTimeoutMs = 30000;
-    static constexpr qint64 kMaxBodyLength = qint64(64) << 20;
-
     explicit D2DServer(QObject* parent = nullptr);
     ~D2DServer() override;
 
@@ -55,7 +52,10 @@ public:
     QString documentRoot() const { return m_documentRoot; }
     // A folder path or file URL; applies from the next start.
     void setDocumentRoot(const QString& folder);
-    void setIdleTimeout(int msec) { m_idleTimeoutMs = msec; }
+    void setIdleTimeout(int msec) { m_limits.idleTimeout = std::chrono::milliseconds(msec); }
+    // Time-outs and connection shares; they apply from the next start.
+    const D2DServerLimits& limits() const { return m_limits; }
+    void setLimits(const D2DServerLimits& limits) { m_limits = limits; }
     // The published service's name (the device's name unless set); read it back once published:
     // a name another service holds is replaced by the next free one.
     QString publishedName() const;
@@ -80,7 +80,7 @@ public:
     static void setLocalAddressOverride(const QString& address);
 
     // Clients being served now.
-    int connectionCount() const { return m_connections->load(); }
+    int connectionCount() const { return m_clients ? m_clients->connectionCount() : 0; }
 
 private:
     friend class D2DConnection;
@@ -100,7 +100,7 @@ private:
     int m_port = 0;
     QHostAddress m_listenAddress = QHostAddress::AnyIPv4;
     QString m_documentRoot;
-    int m_idleTimeoutMs = kDefaultIdleTimeoutMs;
+    D2DServerLimits m_limits;
     QString m_serviceName;
     bool m_publish = true;
     QString m_localIP;
@@ -112,6 +112,6 @@ private:
     QList<D2DServerWorker*> m_workers;
     int m_nextWorker = 0;
     std::shared_ptr<D2DServerSettings> m_settings;
-    std::shared_ptr<std::atomic<int>> m_connections;
+    std::shared_ptr<platform::AddressLimiter> m_clients;
     std::shared_ptr<platform::NetService> m_netService;
 };

@@ -5,19 +5,35 @@
 #include <QPointer>
 #include <QString>
 
-#include <atomic>
+#include <chrono>
 #include <memory>
 
+#include "platform/http/AddressLimiter.h"
 #include "platform/http/DigestAuthenticator.h"
 
 class D2DServer;
+
+// The server's time-outs and shares; the defaults suit a phone on a home network (tests shorten
+// them).
+struct D2DServerLimits {
+    // Connections in all and per client address, and the lockout after failed passwords.
+    platform::AddressLimits clients;
+    // Nothing read or written for this long closes a connection.
+    std::chrono::milliseconds idleTimeout{30000};
+    // A request head must be complete this long after its first byte (a new connection's first
+    // head: after the connection opened), however steadily it trickles in.
+    std::chrono::milliseconds headDeadline{10000};
+    // After its last answer a closing connection reads and drops what the client still sends for
+    // at most this long, so the client reads the answer before the connection goes.
+    std::chrono::milliseconds lingerTime{2000};
+    qint64 maxBodyLength = qint64(64) << 20;
+};
 
 struct D2DServerSettings {
     QPointer<D2DServer> server;  // only dereferenced on the main thread
     QString canonicalRoot;       // empty when the root does not exist: nothing is served
     QString uploadFolder;        // D2D_Files
     std::unique_ptr<platform::DigestAuthenticator> authenticator;
-    int idleTimeoutMs = 30000;
-    qint64 maxBodyLength = 0;
-    std::shared_ptr<std::atomic<int>> connections;
+    D2DServerLimits limits;
+    std::shared_ptr<platform::AddressLimiter> clients;
 };

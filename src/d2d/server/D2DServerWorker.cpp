@@ -8,8 +8,9 @@ D2DServerWorker::D2DServerWorker(int index, std::shared_ptr<const D2DServerSetti
 
 D2DServerWorker::~D2DServerWorker() = default;
 
-void D2DServerWorker::adopt(qintptr descriptor, quint64 id) {
-    auto* connection = new D2DConnection(descriptor, id, m_index, m_settings, &m_fileCache, this);
+void D2DServerWorker::adopt(qintptr descriptor, quint64 id, const QHostAddress& peerAddress) {
+    auto* connection =
+        new D2DConnection(descriptor, id, peerAddress, m_index, m_settings, &m_fileCache, this);
     m_connections.insert(id, connection);
     connect(connection, &D2DConnection::closed, this,
             [this](quint64 closedId) { m_connections.remove(closedId); });

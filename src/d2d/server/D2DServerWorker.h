@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QHash>
+#include <QHostAddress>
 #include <QObject>
 #include <QPointer>
 
@@ -22,7 +23,8 @@ public:
     ~D2DServerWorker() override;
 
     int index() const { return m_index; }
-    void adopt(qintptr descriptor, quint64 id);
+    // Serves a connection the server admitted for `peerAddress` (given back when it ends).
+    void adopt(qintptr descriptor, quint64 id, const QHostAddress& peerAddress);
     void deliver(quint64 id, const std::optional<platform::HttpResponse>& answer);
     // Closes every connection (before the thread ends).
     void closeAll();

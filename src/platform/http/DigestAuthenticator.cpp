@@ -1,11 +1,9 @@
 #include "platform/http/DigestAuthenticator.h"
 
 #include <QCryptographicHash>
-#include <QDateTime>
+#include <QHash>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
-
-#include <algorithm>
 
 namespace platform {
 
@@ -88,8 +86,11 @@ QByteArray quoted(const QString& text) {
 
 }  // namespace
 
-DigestAuthenticator::DigestAuthenticator(QString realm, QString user, QString password)
-    : m_realm(std::move(realm)), m_user(std::move(user)), m_password(std::move(password)) {
+DigestAuthenticator::DigestAuthenticator(QString realm, QString user, QString password, Clock clock)
+    : m_realm(std::move(realm)),
+      m_user(std::move(user)),
+      m_password(std::move(password)),
+      m_clock(std::move(clock)) {
     m_key.resize(32);
     QRandomGenerator::system()->generate(m_key.begin(), m_key.end());
 }
@@ -104,9 +105,13 @@ QString DigestAuthenticator::randomPassword(int length) {
     return password;
 }
 
+qint64 DigestAuthenticator::nowSeconds() const {
+    return std::chrono::duration_cast<std::chrono::seconds>(m_clock().time_since_epoch()).count();
+}
+
 QByteArray DigestAuthenticator::makeNonce() const {
     QByteArray body(16, Qt::Uninitialized);
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 now = nowSeconds();
     for (int i = 0; i < 8; ++i) {
         body[i] = char((now >> (8 * i)) & 0xff);
     }
@@ -133,7 +138,7 @@ DigestAuthenticator::NonceState DigestAuthenticator::checkNonce(const QByteArray
     for (int i = 0; i < 8; ++i) {
         issued |= qint64(static_cast<unsigned char>(body[i])) << (8 * i);
     }
-    const qint64 age = QDateTime::currentSecsSinceEpoch() - issued;
+    const qint64 age = nowSeconds() - issued;
     return age < 0 || age > kNonceLifetimeSeconds ? NonceState::Expired : NonceState::Good;
 }
 
@@ -151,13 +156,11 @@ QByteArray DigestAuthenticator::responseFor(const QByteArray& algorithm, const Q
 
 DigestAuthenticator::Verdict DigestAuthenticator::check(const QByteArray& authorization,
                                                         const QByteArray& method,
-                                                        const QByteArray& target,
-                                                        const QHostAddress& client) {
+                                                        const QByteArray& target) const {
     if (authorization.isEmpty()) {
         return Verdict::Missing;
     }
     if (!authorization.startsWith("Digest ") && !authorization.startsWith("digest ")) {
-        countFailure(client);
         return Verdict::Refused;
     }
     const auto p = parseParameters(authorization.mid(7));
@@ -168,53 +171,21 @@ DigestAuthenticator::Verdict DigestAuthenticator::check(const QByteArray& author
         QString::fromUtf8(p.value("username")) != m_user ||
         QString::fromUtf8(p.value("realm")) != m_realm || p.value("nc").isEmpty() ||
         p.value("cnonce").isEmpty()) {
-        countFailure(client);
         return Verdict::Refused;
     }
     const QByteArray nonce = p.value("nonce");
     const NonceState state = checkNonce(nonce);
     if (state == NonceState::Bad) {
-        countFailure(client);
         return Verdict::Refused;
     }
     const QByteArray expected =
         responseFor(algorithm, m_user, m_realm, m_password, method, target, nonce, p.value("nc"),
                     p.value("cnonce"), p.value("qop"));
     if (!constantTimeEqual(expected, p.value("response").toLower())) {
-        countFailure(client);
         return Verdict::Refused;
     }
-    if (state == NonceState::Expired) {
-        return Verdict::Stale;  // right password, old nonce: not a failure
-    }
-    if (m_failingClients.load(std::memory_order_relaxed) > 0) {  // the usual case takes no lock
-        const std::lock_guard lock(m_mutex);
-        m_failures.remove(client.toString());
-        m_failingClients = int(m_failures.size());
-    }
-    return Verdict::Accepted;
-}
-
-void DigestAuthenticator::countFailure(const QHostAddress& client) {
-    const std::lock_guard lock(m_mutex);
-    if (m_failures.size() > 4096 && !m_failures.contains(client.toString())) {
-        m_failures.clear();  // bounded: forget old clients rather than grow
-    }
-    ++m_failures[client.toString()];
-    m_failingClients = int(m_failures.size());
-}
-
-std::chrono::milliseconds DigestAuthenticator::refusalDelay(const QHostAddress& client) const {
-    if (m_failingClients.load(std::memory_order_relaxed) == 0) {
-        return std::chrono::milliseconds(0);
-    }
-    const std::lock_guard lock(m_mutex);
-    const int failures = m_failures.value(client.toString());
-    if (failures < kFreeFailures) {
-        return std::chrono::milliseconds(0);
-    }
-    const int exponent = std::min(failures - kFreeFailures, 4);
-    return std::chrono::seconds(std::min(1 << exponent, kMaxDelaySeconds));
+    // Only the right password learns that its nonce is old.
+    return state == NonceState::Expired ? Verdict::Stale : Verdict::Accepted;
 }
 
 QList<QByteArray> DigestAuthenticator::challenges(bool stale) const {

@@ -3,9 +3,9 @@
 // Outside input is bounded before it is decoded:
 //   - the request line and each header line end in CRLF and hold at most kMaxLineLength bytes
 //     (else 400); more than kMaxHeaderLines header lines drop the request (Close, no answer);
-//   - POST and PUT need a Content-Length (else 400); other methods must not have one, nor may
-//     any request use Transfer-Encoding (400); a method the server does not support gets 405;
-//     a body longer than the body limit gets 413;
+//   - POST and PUT need one Content-Length (none or several: 400, whether they agree or not);
+//     other methods must not have one, nor may any request use Transfer-Encoding (400); a
+//     method the server does not support gets 405; a body longer than the body limit gets 413;
 //   - the body is handed out in chunks of at most kMaxChunkLength bytes.
 // After Head the owner decides about the request (it may refuse it and close the connection
 // instead of reading the body); after Error no further events come. Any thread; one reader per

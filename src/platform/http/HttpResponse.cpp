@@ -22,6 +22,8 @@ QByteArray HttpResponse::reasonPhrase(int status) {
             return "Method Not Allowed";
         case 413:
             return "Payload Too Large";
+        case 429:
+            return "Too Many Requests";
         case 500:
             return "Internal Server Error";
         case 503:

@@ -6,11 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "d2d/server/D2DServerFixture.h"
 #include "d2d/store/D2DFileService.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/http/DigestAuthenticator.h"
-#include "support/PlatformTest.h"
-#include "support/RawHttpClient.h"
 
 using testsupport::RawHttpClient;
 using testsupport::RawHttpResult;
@@ -56,51 +54,16 @@ QByteArray post(const QByteArray& target, const QByteArray& body, const QByteArr
            body;
 }
 
-class D2DServerTest : public testsupport::PlatformTest {
+class D2DServerTest : public D2DServerFixture {
 protected:
     void SetUp() override {
-        PlatformTest::SetUp();
-        root = home() + QStringLiteral("/root");
-        ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/album")));
+        D2DServerFixture::SetUp();
         ASSERT_TRUE(QDir().mkpath(home() + QStringLiteral("/outside")));
         writeFile(root + QStringLiteral("/hello.txt"), "hello");
         writeFile(home() + QStringLiteral("/outside/secret.txt"), "secret");
         ASSERT_TRUE(
             QFile::link(home() + QStringLiteral("/outside"), root + QStringLiteral("/link")));
-        server = std::make_unique<D2DServer>();
-        server->setListenAddress(QHostAddress::LocalHost);
-        server->setPublishing(false);
-        server->setDocumentRoot(root);
-        server->setD2dDelegate(&delegate);
-        server->setIdleTimeout(400);
-        ASSERT_TRUE(server->start());
-    }
-    void TearDown() override {
-        server.reset();
-        PlatformTest::TearDown();
-    }
-
-    static void writeFile(const QString& path, const QByteArray& bytes) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-
-    RawHttpClient client() const { return RawHttpClient(quint16(server->port())); }
-
-    // The Authorization header for a request, after asking the server for a nonce.
-    QByteArray authorization(const QByteArray& method, const QByteArray& target) const {
-        const RawHttpResult challenge =
-            client().exchange("GET /hello.txt HTTP/1.1\r\nHost: x\r\n\r\n");
-        const QByteArray nonce = RawHttpClient::challengeParameter(challenge, "nonce");
-        const QByteArray response = platform::DigestAuthenticator::responseFor(
-            "MD5", server->webAlbumUser(), server->realm(), server->webAlbumPassword(), method,
-            target, nonce, "00000001", "0a4f113b", "auth");
-        return "Authorization: Digest username=\"" + server->webAlbumUser().toUtf8() +
-               "\", realm=\"" + server->realm().toUtf8() + "\", nonce=\"" + nonce + "\", uri=\"" +
-               target +
-               "\", algorithm=MD5, qop=auth, nc=00000001, cnonce=\"0a4f113b\", response=\"" +
-               response + "\"\r\n";
+        startServer(&delegate, 400);
     }
 
     QByteArray authorizedGet(const QByteArray& target) const {
@@ -125,9 +88,7 @@ protected:
         return files;
     }
 
-    QString root;
     RecordingDelegate delegate;
-    std::unique_ptr<D2DServer> server;
 };
 
 // How the request reader bounds what a client sends, and how it answers what it refuses.

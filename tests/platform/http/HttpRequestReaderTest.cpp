@@ -55,4 +55,19 @@ TEST(HttpRequestReaderTest, HeadersArrivingByteByByteAreRead) {
     EXPECT_TRUE(reader.head().keepAlive());
 }
 
+// Two lengths leave it open where the body ends (request smuggling): the request is refused at
+// its head, whether the lengths agree or not, and nothing of its body is handed out.
+TEST(HttpRequestReaderTest, TwoContentLengthsAreRefusedBeforeTheBody) {
+    for (const QByteArray& lengths : {QByteArray("Content-Length: 5\r\nContent-Length: 5\r\n"),
+                                      QByteArray("Content-Length: 5\r\ncontent-length: 10\r\n"),
+                                      QByteArray("Content-Length: 10\r\nContent-Length: 5\r\n"),
+                                      QByteArray("Content-Length: 5, 5\r\n")}) {
+        HttpRequestReader reader;
+        reader.append("POST /u HTTP/1.1\r\n" + lengths + "\r\nhelloGET /x HTTP/1.1\r\n\r\n");
+        EXPECT_EQ(reader.next(), Event::Error) << lengths.constData();
+        EXPECT_EQ(reader.errorStatus(), 400) << lengths.constData();
+        EXPECT_EQ(reader.next(), Event::Error) << "nothing follows a refusal";
+    }
+}
+
 }  // namespace

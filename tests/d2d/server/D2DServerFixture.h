@@ -1,0 +1,68 @@
+// What the server tests share: a fresh sandbox with a document root (home()/root, holding an
+// empty "album" folder), the embedded server on 127.0.0.1 serving it unpublished, and helpers
+// to write files and to sign requests with this run's credential.
+#pragma once
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "d2d/server/D2DServer.h"
+#include "support/PlatformTest.h"
+#include "support/RawHttpClient.h"
+
+class D2DServerFixture : public testsupport::PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        root = home() + QStringLiteral("/root");
+        ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/album")));
+    }
+    void TearDown() override {
+        server.reset();
+        PlatformTest::TearDown();
+    }
+
+    // Starts the server for `delegate`; connections idle for `idleTimeoutMs` are closed.
+    void startServer(D2DServerDelegate* delegate, int idleTimeoutMs) {
+        server = std::make_unique<D2DServer>();
+        server->setListenAddress(QHostAddress::LocalHost);
+        server->setPublishing(false);
+        server->setDocumentRoot(root);
+        server->setD2dDelegate(delegate);
+        server->setIdleTimeout(idleTimeoutMs);
+        ASSERT_TRUE(server->start());
+    }
+
+    static void writeFile(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    testsupport::RawHttpClient client() const {
+        return testsupport::RawHttpClient(quint16(server->port()));
+    }
+
+    // A nonce of the server, from the challenge to a request without a credential.
+    QByteArray freshNonce() const {
+        return testsupport::RawHttpClient::challengeParameter(
+            client().exchange("GET /hello.txt HTTP/1.1\r\nHost: x\r\n\r\n"), "nonce");
+    }
+
+    // The Authorization header line for a request, after asking the server for a nonce.
+    QByteArray authorization(const QByteArray& method, const QByteArray& target,
+                             const QString& password) const {
+        return testsupport::RawHttpClient::digestAuthorization(
+            server->webAlbumUser(), server->realm(), password, method, target, freshNonce());
+    }
+    QByteArray authorization(const QByteArray& method, const QByteArray& target) const {
+        return authorization(method, target, server->webAlbumPassword());
+    }
+
+    QString root;
+    std::unique_ptr<D2DServer> server;
+};
