@@ -12,11 +12,11 @@
 #include <QPointer>
 
 #include "factory/editor/TapDetectingView.h"
+#include "platform/ui/Slider.h"
 
 namespace platform {
 class ImageView;
-class Slider;
-}  // namespace platform
+}
 
 class ZoomRotateEditView;
 
