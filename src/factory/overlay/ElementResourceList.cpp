@@ -1,0 +1,49 @@
+#include "factory/overlay/ElementResourceList.h"
+
+#include <QFileInfo>
+
+#include "download/EncodedDownloadImage.h"
+#include "download/RpkDownloadUtil.h"
+
+namespace {
+
+bool allExist(const QStringList& paths) {
+    return std::all_of(paths.begin(), paths.end(),
+                       [](const QString& path) { return QFileInfo(path).isFile(); });
+}
+
+// The full paths of `names` in Documents, else in Caches; empty when neither holds them all.
+QStringList locate(const QStringList& names) {
+    for (const auto place : {&RpkDownloadUtil::dataFilePath, &RpkDownloadUtil::dataCacheFilePath}) {
+        QStringList paths;
+        for (const QString& name : names) {
+            paths.append(place(name));
+        }
+        if (allExist(paths)) {
+            return paths;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+QStringList ElementResourceList::addDownloadedResources(const QString& type) {
+    QStringList pictures;
+    for (const auto& entry : RpkDownloadUtil::getResourceListByType(type)) {
+        QStringList names;
+        if (entry->filetype() == QLatin1String("ZIP")) {
+            names = {entry->path() + QStringLiteral("/1.png"),
+                     entry->path() + QStringLiteral("/2.png")};
+        } else {
+            names = {entry->path()};
+        }
+        const QStringList found = locate(names);
+        if (found.isEmpty()) {
+            RpkDownloadUtil::removeResourceByResId(entry->resId());
+        } else {
+            pictures.append(found);
+        }
+    }
+    return pictures;
+}
