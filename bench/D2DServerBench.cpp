@@ -6,6 +6,7 @@
 // Each benchmark is one measured run; its time is per request (photo) or per upload. The last
 // lines compare the rates: targets are at least 0.5 of nginx's requests per second and 80 % of
 // its upload rate. Needs wrk, nginx and curl (scripts/packages.txt).
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -146,9 +147,15 @@ QString prepare() {
     }
     QFile(root + QStringLiteral("/ok.txt")).open(QIODevice::WriteOnly);
     QFile(root + QStringLiteral("/upload")).open(QIODevice::WriteOnly);
-    QByteArray upload(kUploadBytes, Qt::Uninitialized);
-    for (int i = 0; i < upload.size(); ++i) {
-        upload[i] = char((i * 2654435761u) >> 24);
+    // A camera photo's bytes: a JPEG (the server takes nothing else from peers), filled up to size.
+    QByteArray upload;
+    {
+        QBuffer buffer(&upload);
+        buffer.open(QIODevice::WriteOnly);
+        benchsupport::makeSamplePhoto(QSize(640, 480)).save(&buffer, "JPEG", 92);
+    }
+    for (qsizetype i = upload.size(); i < kUploadBytes; ++i) {
+        upload.append(char((i * 2654435761u) >> 24));
     }
     QFile big(b.dir + QStringLiteral("/upload.jpg"));
     if (!big.open(QIODevice::WriteOnly) || big.write(upload) != upload.size()) {

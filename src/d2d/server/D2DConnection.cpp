@@ -8,7 +8,6 @@
 #include <QTemporaryFile>
 #include <QTimer>
 
-#include <filesystem>
 #include <system_error>
 
 #include "d2d/server/D2DFileCache.h"
@@ -18,6 +17,7 @@
 #include "d2d/store/D2DUserInfoDO.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
+#include "shell/image/JpegHeaderCheck.h"
 
 using platform::HttpResponse;
 
@@ -228,15 +228,9 @@ void D2DConnection::onHead() {
     }
     QString folder = m_settings->uploadFolder;
     if (peerUpload) {
-        const QString deviceID = QString::fromUtf8(m_head.header("DeviceID"));
-        if (!D2DUserInfoDO::isAcceptablePeerDeviceID(deviceID)) {
-            refuse(403);
+        if (!beginPeerUpload(folder)) {
             return;
         }
-        folder += QStringLiteral("/tmp/") + deviceID;
-        const int picID = m_head.header("PicID").toInt();
-        m_uploadTarget = folder + QStringLiteral("/P%1.jpg").arg(picID, 8, 10, QLatin1Char('0'));
-        m_upload = Upload::Peer;
         const platform::HttpRequestHead head = m_head;
         const D2DConnectionInfo about = info();
         tell([head, about](D2DServer& server) {
@@ -253,11 +247,17 @@ void D2DConnection::onHead() {
         platform::log(QStringLiteral("Error: cannot create the folder %1").arg(folder));
         m_uploadFailed = true;
     }
-    m_uploadFile = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.upload-XXXXXX"));
+    m_uploadFile = std::make_unique<QTemporaryFile>(
+        folder + QLatin1Char('/') + QLatin1String(D2DUploadBudget::kPartialFilePrefix) +
+        QStringLiteral("XXXXXX"));
     if (!m_uploadFile->open()) {
         m_uploadFailed = true;
     }
     m_multipart = std::make_unique<D2DMultipartReader>([this](const char* data, qsizetype size) {
+        if (m_pictureCheck &&
+            m_pictureCheck->append(data, size) == JpegHeaderCheck::Verdict::Refused) {
+            return false;  // not a picture: nothing more of it is written
+        }
         if (m_uploadFailed || m_uploadFile->write(data, size) != size) {
             m_uploadFailed = true;
             return false;
@@ -271,9 +271,38 @@ void D2DConnection::onHead() {
     }
 }
 
+bool D2DConnection::beginPeerUpload(QString& folder) {
+    const QString deviceID = QString::fromUtf8(m_head.header("DeviceID"));
+    if (!D2DUserInfoDO::isAcceptablePeerDeviceID(deviceID)) {
+        refuse(403);
+        return false;
+    }
+    const auto picID = D2DRouting::pictureIdentifier(m_head.header("PicID"));
+    if (!picID) {
+        refuse(400);
+        return false;
+    }
+    // Room for the whole body, before any of it is read.
+    m_uploadRoom = m_settings->uploadBudget->reserve(m_head.contentLength.value_or(0));
+    if (!m_uploadRoom) {
+        platform::log(QStringLiteral("Error: no room for pictures from %1").arg(deviceID));
+        refuse(507);
+        return false;
+    }
+    m_pictureCheck = std::make_unique<JpegHeaderCheck>();
+    folder += QStringLiteral("/tmp/") + deviceID;
+    m_uploadTarget = folder + QStringLiteral("/P%1.jpg").arg(*picID, 8, 10, QLatin1Char('0'));
+    m_upload = Upload::Peer;
+    return true;
+}
+
 void D2DConnection::onBody(const QByteArray& chunk) {
-    if (m_multipart) {
-        static_cast<void>(m_multipart->processDataChunk(chunk));
+    if (!m_multipart) {
+        return;
+    }
+    static_cast<void>(m_multipart->processDataChunk(chunk));
+    if (m_pictureCheck && m_pictureCheck->verdict() == JpegHeaderCheck::Verdict::Refused) {
+        refuse(415);  // known from its first bytes: the rest is never read
     }
 }
 
@@ -309,10 +338,13 @@ void D2DConnection::finishUpload() {
     const platform::HttpRequestHead head = m_head;
     const D2DConnectionInfo about = info();
     if (m_upload == Upload::Peer) {
-        std::error_code error;
+        if (const int status = refusalOfPeerPicture(); status != 0) {
+            refuse(status);
+            return;
+        }
         m_uploadFile->close();
-        std::filesystem::rename(QFile::encodeName(m_uploadFile->fileName()).toStdString(),
-                                QFile::encodeName(m_uploadTarget).toStdString(), error);
+        const std::error_code error =
+            m_uploadRoom->keepAs(m_uploadFile->fileName(), m_uploadTarget);
         if (error) {
             platform::log(QStringLiteral("Error: %1").arg(QString::fromStdString(error.message())));
             discardUpload();
@@ -320,7 +352,7 @@ void D2DConnection::finishUpload() {
             return;
         }
         m_uploadFile->setAutoRemove(false);
-        m_uploadFile.reset();
+        discardUpload();
         ask([head, about](D2DServer& server) -> std::optional<HttpResponse> {
             if (auto* delegate = server.d2dDelegate()) {
                 delegate->didRecievedImageFromFromConnection(head, about);
@@ -344,6 +376,13 @@ void D2DConnection::finishUpload() {
         QFile::remove(uploaded);
         return HttpResponse::redirect("/album/ye_mian/photo.html?aid=" + QByteArray::number(album));
     });
+}
+
+int D2DConnection::refusalOfPeerPicture() {
+    if (m_uploadFile->size() == 0) {
+        return 400;
+    }
+    return m_pictureCheck->finish() == JpegHeaderCheck::Verdict::Accepted ? 0 : 415;
 }
 
 void D2DConnection::route() {
@@ -560,5 +599,7 @@ void D2DConnection::responseDone() {
 }
 
 void D2DConnection::discardUpload() {
+    m_uploadRoom.reset();  // gives the room back before the file goes, for whoever waits on it
     m_uploadFile.reset();  // removes the temporary file
+    m_pictureCheck.reset();
 }

@@ -6,6 +6,8 @@
 #include <QStringDecoder>
 #include <QUrl>
 
+#include <limits>
+
 #include "d2d/store/D2DURLUtil.h"
 
 namespace D2DRouting {
@@ -19,6 +21,25 @@ bool isInside(const QString& canonicalRoot, const QString& canonicalPath) {
 
 QString htmlEscaped(const QString& text) {
     return text.toHtmlEscaped();
+}
+
+// Digits only, no sign or space, within int.
+std::optional<int> plainDecimal(const QByteArray& text) {
+    constexpr int kMaxDigits = 10;
+    if (text.isEmpty() || text.size() > kMaxDigits) {
+        return std::nullopt;
+    }
+    qint64 value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - '0');
+    }
+    if (value > std::numeric_limits<int>::max()) {
+        return std::nullopt;
+    }
+    return int(value);
 }
 
 }  // namespace
@@ -48,16 +69,12 @@ std::optional<int> lastPathComponentInteger(const QByteArray& target) {
     if (question >= 0) {
         path.truncate(question);
     }
-    const QByteArray last = path.mid(path.lastIndexOf('/') + 1);
-    if (last.isEmpty() || last.size() > 9) {
-        return std::nullopt;
-    }
-    for (const char c : last) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-    }
-    return last.toInt();
+    return plainDecimal(path.mid(path.lastIndexOf('/') + 1));
+}
+
+std::optional<int> pictureIdentifier(const QByteArray& text) {
+    const auto identifier = plainDecimal(text);
+    return identifier && *identifier > 0 ? identifier : std::nullopt;
 }
 
 bool isAlbumUploadPath(const QByteArray& path) {

@@ -18,8 +18,13 @@ namespace D2DRouting {
 [[nodiscard]] QVariantMap getRequestParamaters(const QByteArray& target);
 
 // The integer of the last path component of a target's path ("12" of ".../upload/12"), or
-// std::nullopt when it is not a plain decimal number.
+// std::nullopt when it is not a plain decimal number within int.
 [[nodiscard]] std::optional<int> lastPathComponentInteger(const QByteArray& target);
+
+// A peer's picture identifier (its "PicID" header): a plain decimal number from 1 to the largest
+// int. Anything else (a sign, spaces, other text, 0, a number past the range) names no picture,
+// so no two uploads can end up in one file by it.
+[[nodiscard]] std::optional<int> pictureIdentifier(const QByteArray& text);
 
 // Whether a path is an upload address "/album/photo/upload/<integer>".
 [[nodiscard]] bool isAlbumUploadPath(const QByteArray& path);

@@ -12,7 +12,9 @@
 // only (webAlbumUser / webAlbumPassword, for the screen that shows the address). Refused
 // requests are answered as soon as their headers are read and their bodies are never written.
 // Clients idle for idleTimeout are closed, bodies are capped, at most kMaxConnections clients are
-// served at once, and nothing outside the document root is listed or served.
+// served at once, and nothing outside the document root is listed or served. A peer's upload must
+// be a JPEG of at most 64 megapixels with a numeric picture identifier, and the pictures peers
+// sent that still wait in D2D_Files/tmp may take up at most uploadBudget bytes (507 beyond).
 #pragma once
 
 #include <QHostAddress>
@@ -38,6 +40,7 @@ public:
     static constexpr int kMaxConnections = 64;
     static constexpr int kDefaultIdleTimeoutMs = 30000;
     static constexpr qint64 kMaxBodyLength = qint64(64) << 20;
+    static constexpr qint64 kDefaultUploadBudget = qint64(256) << 20;
 
     explicit D2DServer(QObject* parent = nullptr);
     ~D2DServer() override;
@@ -56,6 +59,8 @@ public:
     // A folder path or file URL; applies from the next start.
     void setDocumentRoot(const QString& folder);
     void setIdleTimeout(int msec) { m_idleTimeoutMs = msec; }
+    // Bytes the pictures of peers may take up in D2D_Files/tmp; applies from the next start.
+    void setUploadBudget(qint64 bytes) { m_uploadBudget = bytes; }
     // The published service's name (the device's name unless set); read it back once published:
     // a name another service holds is replaced by the next free one.
     QString publishedName() const;
@@ -101,6 +106,7 @@ private:
     QHostAddress m_listenAddress = QHostAddress::AnyIPv4;
     QString m_documentRoot;
     int m_idleTimeoutMs = kDefaultIdleTimeoutMs;
+    qint64 m_uploadBudget = kDefaultUploadBudget;
     QString m_serviceName;
     bool m_publish = true;
     QString m_localIP;

@@ -1,7 +1,10 @@
 #include "d2d/server/D2DServer.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -35,25 +38,70 @@ public:
                                             const D2DConnectionInfo&) override {
         pictures.append(request.header("PicID"));
     }
+    void willRecieveImageFromFromConnection(const platform::HttpRequestHead&,
+                                            const D2DConnectionInfo&) override {
+        ++picturesBegun;
+    }
 
     QList<QVariantMap> actions;
     QList<QPair<int, QByteArray>> uploads;
     QList<QByteArray> pictures;
+    int picturesBegun = 0;
 };
 
 const QByteArray kBoundary = "----PelmoraBoundary7MA4YWxk";
 
-QByteArray multipartBody(const QByteArray& content, const QByteArray& fileName = "photo.jpg") {
+QByteArray partHead(const QByteArray& fileName = "photo.jpg") {
     return "--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" +
-           fileName + "\"\r\nContent-Type: image/jpeg\r\n\r\n" + content + "\r\n--" + kBoundary +
-           "--\r\n";
+           fileName + "\"\r\nContent-Type: image/jpeg\r\n\r\n";
+}
+
+QByteArray multipartBody(const QByteArray& content, const QByteArray& fileName = "photo.jpg") {
+    return partHead(fileName) + content + "\r\n--" + kBoundary + "--\r\n";
+}
+
+QByteArray postHead(const QByteArray& target, qint64 length, const QByteArray& extra) {
+    return "POST " + target +
+           " HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; boundary=" + kBoundary +
+           "\r\nContent-Length: " + QByteArray::number(length) + "\r\n" + extra + "\r\n";
 }
 
 QByteArray post(const QByteArray& target, const QByteArray& body, const QByteArray& extra = {}) {
-    return "POST " + target +
-           " HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; boundary=" + kBoundary +
-           "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + extra + "\r\n" +
-           body;
+    return postHead(target, body.size(), extra) + body;
+}
+
+// Small, so a few uploads fill it.
+constexpr qint64 kUploadBudget = qint64(1) << 20;
+
+// JPEG bytes whose frame header declares `size`: a small picture with its header rewritten, so no
+// decoder is needed to make a huge one.
+QByteArray jpegClaiming(QSize size) {
+    QImage picture(16, 8, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPEG");
+    const qsizetype frame = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+    bytes[frame + 5] = char(size.height() >> 8);
+    bytes[frame + 6] = char(size.height() & 0xFF);
+    bytes[frame + 7] = char(size.width() >> 8);
+    bytes[frame + 8] = char(size.width() & 0xFF);
+    return bytes;
+}
+
+// A picture of `bytes` in all: a JPEG followed by filler, as large photos carry.
+QByteArray jpegOfSize(qsizetype bytes) {
+    const QByteArray jpeg = jpegClaiming({4000, 3000});
+    return jpeg + QByteArray(bytes - jpeg.size(), 'p');
+}
+
+QByteArray peerHeaders(const QByteArray& picID) {
+    return "Action: /post/image\r\nDeviceID: peer-1\r\nPicID: " + picID + "\r\n";
+}
+
+QByteArray peerPost(const QByteArray& content, const QByteArray& picID = "7") {
+    return post("/post/image", multipartBody(content), peerHeaders(picID));
 }
 
 class D2DServerTest : public testsupport::PlatformTest {
@@ -73,6 +121,7 @@ protected:
         server->setDocumentRoot(root);
         server->setD2dDelegate(&delegate);
         server->setIdleTimeout(400);
+        server->setUploadBudget(kUploadBudget);
         ASSERT_TRUE(server->start());
     }
     void TearDown() override {
@@ -87,6 +136,14 @@ protected:
     }
 
     RawHttpClient client() const { return RawHttpClient(quint16(server->port())); }
+
+    // Sends the first half of `request` and leaves the connection open.
+    void sendHalf(QTcpSocket& socket, const QByteArray& request) const {
+        socket.connectToHost(QHostAddress::LocalHost, quint16(server->port()));
+        ASSERT_TRUE(socket.waitForConnected(10000));
+        socket.write(request.left(request.size() / 2));
+        ASSERT_TRUE(socket.waitForBytesWritten(10000));
+    }
 
     // The Authorization header for a request, after asking the server for a nonce.
     QByteArray authorization(const QByteArray& method, const QByteArray& target) const {
@@ -291,9 +348,8 @@ TEST_F(D2DServerTest, AuthenticatedPostElsewhereIsForbidden) {
 // The closing delimiter arrives cut at every position: the stored picture still ends exactly at
 // the part's last byte.
 TEST_F(D2DServerTest, PeerPictureEndsAtItsLastByteWhereverTheDelimiterIsCut) {
-    const QByteArray content = QByteArray(5000, 'j') + "\r\n-";
-    const QByteArray request = post("/post/image", multipartBody(content),
-                                    "Action: /post/image\r\nDeviceID: peer-1\r\nPicID: 7\r\n");
+    const QByteArray content = jpegOfSize(5000) + "\r\n-";
+    const QByteArray request = peerPost(content, "7");
     const qsizetype delimiter = request.lastIndexOf("\r\n--" + kBoundary);
     const QString stored = D2DFileService::rootPath() + QStringLiteral("/tmp/peer-1/P00000007.jpg");
     for (qsizetype cut = delimiter - 1; cut < request.size(); cut += 3) {
@@ -311,14 +367,141 @@ TEST_F(D2DServerTest, PeerPictureEndsAtItsLastByteWhereverTheDelimiterIsCut) {
 }
 
 TEST_F(D2DServerTest, TruncatedUploadLeavesNoFile) {
-    const QByteArray body = multipartBody("JPEGDATA");
-    const QByteArray request =
-        post("/post/image", body, "Action: /post/image\r\nDeviceID: peer-1\r\nPicID: 8\r\n");
+    const QByteArray request = peerPost(jpegOfSize(5000), "8");
     const RawHttpResult result =
         client().exchange({request.left(request.size() - 20)}, {}, true, std::chrono::seconds(5));
     EXPECT_TRUE(result.closedByServer);
     EXPECT_TRUE(uploadedFiles().isEmpty());
     EXPECT_TRUE(delegate.pictures.isEmpty());
+}
+
+// What the open picture route refuses: each refusal closes the connection, and nothing of the
+// upload stays on disk or reaches the delegate.
+struct UploadRefusalCase {
+    const char* name;
+    QByteArray request;  // may stop short of the body it declares: refused before that ends
+    int status;
+};
+
+void PrintTo(const UploadRefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The head of a peer's upload declaring `length` bytes of body, and the body's first bytes.
+QByteArray peerPostStart(qint64 length, const QByteArray& bodyStart,
+                         const QByteArray& picID = "7") {
+    return postHead("/post/image", length, peerHeaders(picID)) + bodyStart;
+}
+
+class D2DServerUploadRefusalTest : public D2DServerTest,
+                                   public ::testing::WithParamInterface<UploadRefusalCase> {};
+
+TEST_P(D2DServerUploadRefusalTest, IsAnsweredAndLeavesNothing) {
+    const UploadRefusalCase& c = GetParam();
+    const RawHttpResult result = client().exchange({c.request}, {}, true);
+    EXPECT_EQ(result.status(), c.status) << result.response.left(200).constData();
+    EXPECT_TRUE(result.closedByServer);
+    EXPECT_TRUE(uploadedFiles().isEmpty()) << uploadedFiles().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(delegate.pictures.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OpenRoute, D2DServerUploadRefusalTest,
+    ::testing::Values(
+        UploadRefusalCase{"EmptyPicture", peerPost(""), 400},
+        UploadRefusalCase{"PictureIDThatIsNoNumber", peerPost(jpegOfSize(900), "seven"), 400},
+        UploadRefusalCase{"PictureIDWithTrailingText", peerPost(jpegOfSize(900), "7.jpg"), 400},
+        UploadRefusalCase{"SignedPictureID", peerPost(jpegOfSize(900), "-7"), 400},
+        UploadRefusalCase{"PictureIDZero", peerPost(jpegOfSize(900), "0"), 400},
+        UploadRefusalCase{"PictureIDPastTheIntegerRange", peerPost(jpegOfSize(900), "2147483648"),
+                          400},
+        UploadRefusalCase{"PictureIDThatWrapsAround",
+                          peerPost(jpegOfSize(900), "18446744073709551623"), 400},
+        UploadRefusalCase{"MissingPictureID",
+                          post("/post/image", multipartBody(jpegOfSize(900)),
+                               "Action: /post/image\r\nDeviceID: peer-1\r\n"),
+                          400},
+        UploadRefusalCase{"BadPictureIDBeforeTheBodyIsSent", peerPostStart(500000, {}, "x"), 400},
+        UploadRefusalCase{"Text", peerPost("just some text"), 415},
+        UploadRefusalCase{"Png", peerPost(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)), 415},
+        UploadRefusalCase{"JpegWithoutAFrame", peerPost(QByteArray("\xFF\xD8\xFF\xD9", 4)), 415},
+        UploadRefusalCase{"JpegOfMoreThanSixtyFourMegapixels", peerPost(jpegClaiming({8193, 8192})),
+                          415},
+        UploadRefusalCase{"NoJpegBeforeTheBodyIsWhole",
+                          peerPostStart(500000, partHead() + "GIF89a" + QByteArray(1000, 'g')),
+                          415},
+        UploadRefusalCase{"BodyBeyondTheBudgetBeforeItIsSent", peerPostStart(kUploadBudget + 1, {}),
+                          507}),
+    [](const ::testing::TestParamInfo<UploadRefusalCase>& info) {
+        return std::string(info.param.name);
+    });
+
+TEST_F(D2DServerTest, PicturesAtTheLimitsAreKept) {
+    struct Case {
+        QSize size;
+        QByteArray picID;
+        QString stored;
+    };
+    for (const Case& c : {Case{{8192, 8192}, "2147483647", QStringLiteral("P2147483647.jpg")},
+                          Case{{1, 1}, "1", QStringLiteral("P00000001.jpg")}}) {
+        const QByteArray picture = jpegClaiming(c.size);
+        const RawHttpResult result = client().exchange(peerPost(picture, c.picID));
+        EXPECT_EQ(result.status(), 200) << c.picID.constData();
+        QFile file(D2DFileService::rootPath() + QStringLiteral("/tmp/peer-1/") + c.stored);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.picID.constData();
+        EXPECT_EQ(file.readAll(), picture);
+    }
+}
+
+// The budget bounds what waits in the upload folder; once the manager takes pictures away (it
+// moves accepted ones out and deletes the rest), there is room again.
+TEST_F(D2DServerTest, FullUploadBudgetRefusesUntilPicturesAreTakenAway) {
+    const QByteArray request = peerPost(jpegOfSize(kUploadBudget * 6 / 10), "2");
+    ASSERT_EQ(client().exchange(peerPost(jpegOfSize(kUploadBudget * 6 / 10), "1")).status(), 200);
+    const RawHttpResult full = client().exchange(
+        {peerPostStart(request.size() - request.indexOf("\r\n\r\n") - 4, {})}, {}, true);
+    EXPECT_EQ(full.status(), 507);
+    EXPECT_TRUE(full.closedByServer);
+    EXPECT_EQ(uploadedFiles(), QStringList{QStringLiteral("peer-1/P00000001.jpg")});
+
+    ASSERT_TRUE(
+        QFile::remove(D2DFileService::rootPath() + QStringLiteral("/tmp/peer-1/P00000001.jpg")));
+    int status = 0;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            status = client().exchange(request).status();
+            return status == 200;
+        },
+        10000))
+        << "last answer " << status;
+    EXPECT_EQ(uploadedFiles(), QStringList{QStringLiteral("peer-1/P00000002.jpg")});
+}
+
+// An upload cut off midway by its client: its partial file goes, and the room it held in the budget
+// is given back.
+TEST_F(D2DServerTest, UploadCutOffByItsClientLeavesNoFileAndGivesItsRoomBack) {
+    const QByteArray request = peerPost(jpegOfSize(kUploadBudget * 8 / 10), "3");
+    QTcpSocket socket;
+    sendHalf(socket, request);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return delegate.picturesBegun == 1; }, 10000));
+    socket.abort();
+    int status = 0;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            status = client().exchange(request).status();
+            return status == 200;
+        },
+        10000))
+        << "last answer " << status;
+    EXPECT_EQ(uploadedFiles(), QStringList{QStringLiteral("peer-1/P00000003.jpg")});
+}
+
+TEST_F(D2DServerTest, UploadUnderWayWhenTheServerStopsLeavesNoFile) {
+    QTcpSocket socket;
+    sendHalf(socket, peerPost(jpegOfSize(kUploadBudget * 8 / 10), "3"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return delegate.picturesBegun == 1; }, 10000));
+    server->stop();
+    EXPECT_TRUE(uploadedFiles().isEmpty());
 }
 
 TEST_F(D2DServerTest, UploadAddressWithoutABodyRedirectsWithTheIntegerAlbumOnly) {
