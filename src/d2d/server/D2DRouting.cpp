@@ -126,11 +126,14 @@ QByteArray createBrowseableIndex(const QString& canonicalRoot, const QString& fo
             continue;  // a link that leads out of the root, or nowhere
         }
         const QString name = entry.fileName() + (entry.isDir() ? QStringLiteral("/") : QString());
-        const QString link = QString::fromLatin1(QUrl::toPercentEncoding(name, "/"));
-        page += QStringLiteral("<a href=\"%1\">%2</a>\t\t(%3 Kb, %4)<br />\n")
-                    .arg(link, htmlEscaped(name))
-                    .arg(double(entry.size()) / 1024.0, 8, 'f', 1)
-                    .arg(htmlEscaped(entry.lastModified().toString()));
+        // Pieces are joined, never substituted into each other: a name holding "%1" or "%3D" is
+        // text, not a place for the next value.
+        page += QStringLiteral("<a href=\"") +
+                QString::fromLatin1(QUrl::toPercentEncoding(name, "/")) + QStringLiteral("\">") +
+                htmlEscaped(name) + QStringLiteral("</a>\t\t(") +
+                QStringLiteral("%1").arg(double(entry.size()) / 1024.0, 8, 'f', 1) +
+                QStringLiteral(" Kb, ") + htmlEscaped(entry.lastModified().toString()) +
+                QStringLiteral(")<br />\n");
     }
     page += QStringLiteral("</p>");
     page += QStringLiteral(

@@ -37,8 +37,8 @@ namespace D2DRouting {
                                                        const QByteArray& targetPath);
 
 // The directory page of a folder (inside the root): the parent link, every entry with its size
-// and date (entries that lead outside `canonicalRoot` are left out) and the upload form. Names
-// are escaped for HTML and links percent-encoded.
+// and date (entries that lead outside `canonicalRoot` are left out) and the upload form. Each
+// name is percent-encoded once for its link and escaped for HTML where it is shown.
 [[nodiscard]] QByteArray createBrowseableIndex(const QString& canonicalRoot,
                                                const QString& folderPath,
                                                const QString& serviceName = {});

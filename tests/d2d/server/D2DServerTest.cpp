@@ -4,10 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "d2d/store/D2DFileService.h"
 #include "platform/core/NotificationCenter.h"
@@ -315,6 +318,34 @@ TEST_F(D2DServerTest, NothingOutsideTheDocumentRootIsServedOrListed) {
     EXPECT_TRUE(top.body().contains("hello.txt"));
     EXPECT_FALSE(top.body().contains("link")) << top.body().constData();
     EXPECT_TRUE(top.body().contains("<form action=\"\" method=\"post\""));
+}
+
+// Every link of a directory page leads back to its own entry, whatever the entry's name.
+TEST_F(D2DServerTest, DirectoryPageLinksLeadToTheirFiles) {
+    const QStringList names{QStringLiteral("a=b.png"),      QStringLiteral("100%3.txt"),
+                            QStringLiteral("%41.txt"),      QStringLiteral("r&d <1>.txt"),
+                            QStringLiteral("\"q\" ?#.txt"), QStringLiteral("\u00e9t\u00e9.txt")};
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/odd")));
+    for (const QString& name : names) {
+        writeFile(root + QStringLiteral("/odd/") + name, name.toUtf8());
+    }
+    const RawHttpResult listing = client().exchange(authorizedGet("/odd/"));
+    ASSERT_EQ(listing.status(), 200);
+    const QRegularExpression anchor(QStringLiteral("<a href=\"([^\".]+[^\"]*)\">"));
+    QList<QByteArray> served;
+    for (auto match = anchor.globalMatch(QString::fromUtf8(listing.body())); match.hasNext();) {
+        const QByteArray link = match.next().captured(1).toUtf8();
+        const RawHttpResult file = client().exchange(authorizedGet("/odd/" + link));
+        EXPECT_EQ(file.status(), 200) << link.constData();
+        served.append(file.body());
+    }
+    QList<QByteArray> expected;
+    for (const QString& name : names) {
+        expected.append(name.toUtf8());
+    }
+    std::sort(served.begin(), served.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(served, expected);
 }
 
 TEST_F(D2DServerTest, StalledClientIsClosed) {
