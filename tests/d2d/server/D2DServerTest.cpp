@@ -320,6 +320,42 @@ TEST_F(D2DServerTest, NothingOutsideTheDocumentRootIsServedOrListed) {
     EXPECT_TRUE(top.body().contains("<form action=\"\" method=\"post\""));
 }
 
+// A folder beside the root whose name begins with the root's own name is outside all the same,
+// however the way there is spelled, and a link into it is neither followed nor listed.
+TEST_F(D2DServerTest, FolderBesideTheRootSharingItsNameIsNeverServedOrListed) {
+    const QString sibling = root + QStringLiteral("x");
+    ASSERT_TRUE(QDir().mkpath(sibling + QStringLiteral("/inner")));
+    writeFile(sibling + QStringLiteral("/file.txt"), "sibling");
+    ASSERT_TRUE(QFile::link(sibling, root + QStringLiteral("/next")));
+    for (const QByteArray& target : {
+             QByteArray("/../rootx/file.txt"),
+             QByteArray("/../rootx/"),
+             QByteArray("/../rootx"),
+             QByteArray("/../rootx/inner/"),
+             QByteArray("/album/../../rootx/file.txt"),
+             QByteArray("/%2e%2e/rootx/file.txt"),
+             QByteArray("/%2e%2e%2frootx%2ffile.txt"),
+             QByteArray("/%2E%2E%2Frootx%2F"),
+             QByteArray("/..%2frootx/file.txt"),
+             QByteArray("/%252e%252e%252frootx%252ffile.txt"),
+             QByteArray("/%252e%252e/rootx/file.txt"),
+             QByteArray("/%252e%252e%252frootx%252f"),
+             QByteArray("/next/file.txt"),
+             QByteArray("/next/"),
+             QByteArray("/next"),
+         }) {
+        const RawHttpResult result = client().exchange(authorizedGet(target));
+        EXPECT_EQ(result.status(), 404) << target.constData();
+        EXPECT_FALSE(result.body().contains("sibling")) << target.constData();
+        EXPECT_FALSE(result.body().contains("file.txt")) << target.constData();
+        EXPECT_FALSE(result.body().contains("inner")) << target.constData();
+    }
+    const RawHttpResult top = client().exchange(authorizedGet("/"));
+    EXPECT_EQ(top.status(), 200);
+    EXPECT_TRUE(top.body().contains("hello.txt"));
+    EXPECT_FALSE(top.body().contains("next")) << top.body().constData();
+}
+
 // Every link of a directory page leads back to its own entry, whatever the entry's name.
 TEST_F(D2DServerTest, DirectoryPageLinksLeadToTheirFiles) {
     const QStringList names{QStringLiteral("a=b.png"),      QStringLiteral("100%3.txt"),
