@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "d2d/server/D2DFileCache.h"
+#include "d2d/server/D2DFileSender.h"
 #include "d2d/server/D2DRouting.h"
 #include "d2d/server/D2DServer.h"
 #include "d2d/server/D2DServerSettings.h"
@@ -25,9 +26,6 @@ namespace {
 
 // Socket bytes read ahead of the request being served; beyond it the kernel holds the client.
 constexpr qint64 kReadAhead = 65536;
-// Files up to this size are sent in one piece; larger ones are streamed.
-constexpr qint64 kWholeFileLimit = qint64(1) << 20;
-constexpr qint64 kStreamPiece = 256 * 1024;
 
 bool pathHolds(const QByteArray& path, const char* text) {
     return path.contains(text);
@@ -535,11 +533,7 @@ void D2DConnection::send(const HttpResponse& response) {
             }
             const qint64 size = file->size();
             writeHead(200, HttpResponse::contentTypeForPath(response.filePath), size, headers);
-            if (!withBody) {
-                break;
-            }
-            if (size <= kWholeFileLimit) {
-                m_socket->write(file->readAll());
+            if (!withBody || size == 0) {
                 break;
             }
             m_streamFile = std::move(file);
@@ -564,20 +558,28 @@ void D2DConnection::send(const HttpResponse& response) {
 }
 
 void D2DConnection::streamFile() {
-    while (m_streamLeft > 0 && m_socket->bytesToWrite() < kStreamPiece) {
-        const QByteArray piece = m_streamFile->read(std::min(m_streamLeft, kStreamPiece));
-        if (piece.isEmpty()) {
-            m_socket->abort();  // the file shrank: the promised length cannot be kept
+    if (m_fileSender || !m_streamFile) {
+        return;
+    }
+    // The head goes first, out of the socket's own buffer; the file's bytes follow it straight
+    // from the page cache.
+    if (m_socket->bytesToWrite() > 0) {
+        m_socket->flush();  // may come back here through bytesWritten
+        if (m_fileSender || !m_streamFile || m_socket->bytesToWrite() > 0) {
             return;
         }
-        m_streamLeft -= piece.size();
-        m_socket->write(piece);
     }
-    if (m_streamLeft == 0) {
+    m_fileSender = std::make_unique<D2DFileSender>(m_socket->socketDescriptor(),
+                                                   m_streamFile->handle(), 0, m_streamLeft);
+    connect(m_fileSender.get(), &D2DFileSender::progressed, this, &D2DConnection::touch);
+    connect(m_fileSender.get(), &D2DFileSender::failed, this, [this] { m_socket->abort(); });
+    connect(m_fileSender.get(), &D2DFileSender::finished, this, [this] {
+        m_fileSender.release()->deleteLater();
         m_streamFile.reset();
         m_waiting = false;
         responseDone();
-    }
+    });
+    m_fileSender->start();
 }
 
 void D2DConnection::responseDone() {

@@ -31,6 +31,7 @@ class QTemporaryFile;
 class QTimer;
 class D2DServer;
 class D2DFileCache;
+class D2DFileSender;
 class JpegHeaderCheck;
 struct D2DServerSettings;
 
@@ -109,6 +110,7 @@ private:
     std::optional<D2DUploadBudget::Reservation> m_uploadRoom;
     std::unique_ptr<JpegHeaderCheck> m_pictureCheck;
 
-    std::unique_ptr<QFile> m_streamFile;
+    std::unique_ptr<QFile> m_streamFile;  // a file on its way, not cached
     qint64 m_streamLeft = 0;
+    std::unique_ptr<D2DFileSender> m_fileSender;
 };

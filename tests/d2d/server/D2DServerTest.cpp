@@ -384,6 +384,23 @@ TEST_F(D2DServerTest, DirectoryPageLinksLeadToTheirFiles) {
     EXPECT_EQ(served, expected);
 }
 
+// A file past what is kept in memory goes out whole, and the connection goes on after it.
+TEST_F(D2DServerTest, LargeFileIsSentWholeAndTheConnectionGoesOn) {
+    QByteArray large(5 * 1000 * 1000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < large.size(); ++i) {
+        large[i] = char((i * 2654435761u) >> 24);
+    }
+    writeFile(root + QStringLiteral("/large.bin"), large);
+    const RawHttpResult result =
+        client().exchange({authorizedGet("/large.bin") + authorizedGet("/hello.txt")}, {}, true);
+    EXPECT_EQ(result.status(), 200);
+    EXPECT_TRUE(result.body() == large);
+    const QByteArray second =
+        result.response.mid(result.response.indexOf("\r\n\r\n") + 4 + large.size());
+    EXPECT_TRUE(second.startsWith("HTTP/1.1 200")) << second.left(100).constData();
+    EXPECT_TRUE(second.endsWith("\r\n\r\nhello")) << second.right(100).constData();
+}
+
 TEST_F(D2DServerTest, StalledClientIsClosed) {
     const RawHttpResult result =
         client().exchange({"GET /?D2D=1 HTTP/1.1\r\nHost:"}, {}, true, std::chrono::seconds(5));
