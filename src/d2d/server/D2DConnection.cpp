@@ -414,19 +414,19 @@ void D2DConnection::serveFromDocumentRoot() {
     }
     QByteArray path = m_head.path();
     if (path.endsWith('/')) {
-        if (const auto index = D2DRouting::resolveInsideRoot(root, path + "index.html")) {
+        if (const auto index = m_fileCache->resolveInsideRoot(root, path + "index.html")) {
             if (QFileInfo(*index).isFile()) {
                 send(HttpResponse::withFile(*index));
                 return;
             }
         }
-    } else if (const auto file = D2DRouting::resolveInsideRoot(root, path)) {
+    } else if (const auto file = m_fileCache->resolveInsideRoot(root, path)) {
         if (QFileInfo(*file).isFile()) {
             send(HttpResponse::withFile(*file));
             return;
         }
     }
-    const auto folder = D2DRouting::resolveInsideRoot(root, path);
+    const auto folder = m_fileCache->resolveInsideRoot(root, path);
     if (folder && QFileInfo(*folder).isDir()) {
         send(HttpResponse::withData(D2DRouting::createBrowseableIndex(root, *folder)));
         return;
