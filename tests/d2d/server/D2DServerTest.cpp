@@ -1,9 +1,7 @@
 #include "d2d/server/D2DServer.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTest>
@@ -15,6 +13,7 @@
 #include "d2d/store/D2DFileService.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/http/DigestAuthenticator.h"
+#include "shell/image/JpegTestFiles.h"
 #include "support/PlatformTest.h"
 #include "support/RawHttpClient.h"
 
@@ -76,21 +75,9 @@ QByteArray post(const QByteArray& target, const QByteArray& body, const QByteArr
 // Small, so a few uploads fill it.
 constexpr qint64 kUploadBudget = qint64(1) << 20;
 
-// JPEG bytes whose frame header declares `size`: a small picture with its header rewritten, so no
-// decoder is needed to make a huge one.
+// JPEG bytes whose frame header declares `size`, whatever their own size.
 QByteArray jpegClaiming(QSize size) {
-    QImage picture(16, 8, QImage::Format_RGB32);
-    picture.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "JPEG");
-    const qsizetype frame = bytes.indexOf(QByteArray("\xFF\xC0", 2));
-    bytes[frame + 5] = char(size.height() >> 8);
-    bytes[frame + 6] = char(size.height() & 0xFF);
-    bytes[frame + 7] = char(size.width() >> 8);
-    bytes[frame + 8] = char(size.width() & 0xFF);
-    return bytes;
+    return jpegtest::handMadeJpeg(size.width(), size.height(), jpegtest::Frame::Baseline);
 }
 
 // A picture of `bytes` in all: a JPEG followed by filler, as large photos carry.
@@ -139,6 +126,19 @@ protected:
     }
 
     RawHttpClient client() const { return RawHttpClient(quint16(server->port())); }
+
+    // Sends `request` again and again while it is refused for want of room (room given back by
+    // another connection, or by files taken away, shows a moment later); its last status.
+    int statusOnceThereIsRoom(const QByteArray& request) const {
+        int status = 0;
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                status = client().exchange(request).status();
+                return status == 200;
+            },
+            10000));
+        return status;
+    }
 
     // Sends the first half of `request` and leaves the connection open.
     void sendHalf(QTcpSocket& socket, const QByteArray& request) const {
@@ -550,14 +550,7 @@ TEST_F(D2DServerTest, FullUploadBudgetRefusesUntilPicturesAreTakenAway) {
 
     ASSERT_TRUE(
         QFile::remove(D2DFileService::rootPath() + QStringLiteral("/tmp/peer-1/P00000001.jpg")));
-    int status = 0;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            status = client().exchange(request).status();
-            return status == 200;
-        },
-        10000))
-        << "last answer " << status;
+    EXPECT_EQ(statusOnceThereIsRoom(request), 200);
     EXPECT_EQ(uploadedFiles(), QStringList{QStringLiteral("peer-1/P00000002.jpg")});
 }
 
@@ -569,14 +562,7 @@ TEST_F(D2DServerTest, UploadCutOffByItsClientLeavesNoFileAndGivesItsRoomBack) {
     sendHalf(socket, request);
     ASSERT_TRUE(QTest::qWaitFor([this] { return delegate.picturesBegun == 1; }, 10000));
     socket.abort();
-    int status = 0;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            status = client().exchange(request).status();
-            return status == 200;
-        },
-        10000))
-        << "last answer " << status;
+    EXPECT_EQ(statusOnceThereIsRoom(request), 200);
     EXPECT_EQ(uploadedFiles(), QStringList{QStringLiteral("peer-1/P00000003.jpg")});
 }
 
