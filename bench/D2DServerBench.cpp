@@ -1,11 +1,16 @@
 // The device-link server against nginx (from Debian), both on 127.0.0.1 in the same run:
-//   - serving a 1201 x 901 JPEG from the document root to 32 concurrent keep-alive clients
-//     (wrk, 4 threads, 5 s; ours with its Digest credential, which nginx ignores);
-//   - receiving a 10 MB multipart upload from curl (a peer's picture for ours; nginx writes the
-//     request body to a file of its own).
-// Each benchmark is one measured run; its time is per request (photo) or per upload. The last
-// lines compare the rates: targets are at least 0.5 of nginx's requests per second and 80 % of
-// its upload rate. Needs wrk, nginx and curl (scripts/packages.txt).
+//   - Photo: a 1201 x 901 JPEG from the document root to 32 concurrent keep-alive clients (wrk,
+//     4 threads; ours with its Digest credential, which nginx ignores); target at least 0.5 of
+//     nginx's requests per second;
+//   - LargeFile: a 5 MB file to 4 clients (wrk, 2 threads), where sending without copying
+//     through user space shows; target at least 0.8;
+//   - Upload: a 10 MB multipart upload from curl (a peer's picture for ours; nginx writes the
+//     request body to a file of its own); target at least 0.8 of nginx's rate.
+// Every repetition is one round of kRoundSeconds (uploads: kUploadRuns of them); the rounds of
+// both servers run in random interleaved order (7 repetitions unless the command line sets
+// some), so a change in the machine's load falls on both sides alike, and each ratio is taken
+// between medians. Needs wrk, nginx and curl (scripts/packages.txt).
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,7 +19,6 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
@@ -26,30 +30,29 @@
 
 #include <atomic>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <thread>
 
 #include "d2d/server/D2DServer.h"
 #include "d2d/store/D2DSqliteWrapper.h"
 #include "platform/http/DigestAuthenticator.h"
-#include "support/BenchReporter.h"
+#include "support/BenchMain.h"
 #include "support/SamplePhoto.h"
 
 namespace {
 
 constexpr int kUploadBytes = 10 * 1000 * 1000;
+constexpr int kLargeFileBytes = 5 * 1000 * 1000;
 constexpr int kUploadRuns = 5;
+constexpr int kRoundSeconds = 3;
 
 struct Bench {
     QString dir;
     std::unique_ptr<D2DServer> server;
     std::unique_ptr<QProcess> nginx;
     int nginxPort = 0;
-    QByteArray authorization;
-    double oursRps = 0;
-    double nginxRps = 0;
-    double oursUploadSeconds = 0;
-    double nginxUploadSeconds = 0;
+    std::map<QByteArray, QByteArray> authorizations;  // by request target
 };
 
 Bench& bench() {
@@ -122,13 +125,25 @@ QByteArray digestFor(D2DServer& server, const QByteArray& target) {
            '"';
 }
 
-QString prepare() {
-    Bench& b = bench();
-    for (const char* tool : {"wrk", "curl"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) {
-            return QStringLiteral("%1 is not installed (scripts/packages.txt)").arg(tool);
-        }
+// A camera photo's bytes: a JPEG (the server takes nothing else from peers), filled up to size.
+QByteArray photoBytes(qsizetype size) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    benchsupport::makeSamplePhoto(QSize(640, 480)).save(&buffer, "JPEG", 92);
+    for (qsizetype i = bytes.size(); i < size; ++i) {
+        bytes.append(char((i * 2654435761u) >> 24));
     }
+    return bytes;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QString startNginx(const QString& root) {
+    Bench& b = bench();
     QString nginx = QStandardPaths::findExecutable(QStringLiteral("nginx"));
     if (nginx.isEmpty()) {
         nginx =
@@ -137,42 +152,9 @@ QString prepare() {
     if (nginx.isEmpty()) {
         return QStringLiteral("nginx is not installed (scripts/packages.txt)");
     }
-    const QString root = b.dir + QStringLiteral("/root");
-    QDir().mkpath(root + QStringLiteral("/bench"));
-    QDir().mkpath(b.dir + QStringLiteral("/nginx-body"));
-    if (!benchsupport::writeSamplePhoto(root + QStringLiteral("/bench/photo.jpg"),
-                                        QSize(1201, 901))) {
-        return QStringLiteral("cannot write the sample photo");
-    }
-    QFile(root + QStringLiteral("/ok.txt")).open(QIODevice::WriteOnly);
-    QFile(root + QStringLiteral("/upload")).open(QIODevice::WriteOnly);
-    QByteArray upload(kUploadBytes, Qt::Uninitialized);
-    for (int i = 0; i < upload.size(); ++i) {
-        upload[i] = char((i * 2654435761u) >> 24);
-    }
-    QFile big(b.dir + QStringLiteral("/upload.jpg"));
-    if (!big.open(QIODevice::WriteOnly) || big.write(upload) != upload.size()) {
-        return QStringLiteral("cannot write the upload file");
-    }
-    big.close();
-
-    b.server = std::make_unique<D2DServer>();
-    b.server->setListenAddress(QHostAddress::LocalHost);
-    b.server->setPublishing(false);
-    b.server->setDocumentRoot(root);
-    // Every one of wrk's connections comes from 127.0.0.1.
-    D2DServerLimits limits = b.server->limits();
-    limits.clients.maxPerAddress = limits.clients.maxConnections;
-    limits.clients.maxUnauthenticatedPerAddress = limits.clients.maxConnections;
-    b.server->setLimits(limits);
-    QString error;
-    if (!b.server->start(&error)) {
-        return QStringLiteral("the server did not start: ") + error;
-    }
-    b.authorization = digestFor(*b.server, "/bench/photo.jpg");
-
     b.nginxPort = freePort();
     const QString body = b.dir + QStringLiteral("/nginx-body");
+    QDir().mkpath(body);
     const QString conf =
         QStringLiteral(
             "%1worker_processes auto; daemon off; pid %2/nginx.pid;\n"
@@ -192,14 +174,13 @@ QString prepare() {
             .arg(getuid() == 0 ? QStringLiteral("user root;\n") : QString(), b.dir, body)
             .arg(b.nginxPort)
             .arg(root);
-    QFile confFile(b.dir + QStringLiteral("/nginx.conf"));
-    if (!confFile.open(QIODevice::WriteOnly) || confFile.write(conf.toUtf8()) < 0) {
+    if (!writeFile(b.dir + QStringLiteral("/nginx.conf"), conf.toUtf8())) {
         return QStringLiteral("cannot write the nginx configuration");
     }
-    confFile.close();
     b.nginx = std::make_unique<QProcess>();
     b.nginx->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    b.nginx->start(nginx, {QStringLiteral("-c"), confFile.fileName(), QStringLiteral("-p"), b.dir});
+    b.nginx->start(nginx, {QStringLiteral("-c"), b.dir + QStringLiteral("/nginx.conf"),
+                           QStringLiteral("-p"), b.dir});
     if (!b.nginx->waitForStarted(5000)) {
         return QStringLiteral("nginx did not start");
     }
@@ -210,15 +191,54 @@ QString prepare() {
     return {};
 }
 
-double requestsPerSecond(int port) {
+QString prepare(const QString& sandbox) {
+    Bench& b = bench();
+    b.dir = sandbox;
+    for (const char* tool : {"wrk", "curl"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) {
+            return QStringLiteral("%1 is not installed (scripts/packages.txt)").arg(tool);
+        }
+    }
+    const QString root = b.dir + QStringLiteral("/root");
+    QDir().mkpath(root + QStringLiteral("/bench"));
+    if (!benchsupport::writeSamplePhoto(root + QStringLiteral("/bench/photo.jpg"),
+                                        QSize(1201, 901)) ||
+        !writeFile(root + QStringLiteral("/bench/large.jpg"), photoBytes(kLargeFileBytes)) ||
+        !writeFile(root + QStringLiteral("/ok.txt"), {}) ||
+        !writeFile(root + QStringLiteral("/upload"), {}) ||
+        !writeFile(b.dir + QStringLiteral("/upload.jpg"), photoBytes(kUploadBytes))) {
+        return QStringLiteral("cannot write the files to serve and upload");
+    }
+
+    b.server = std::make_unique<D2DServer>();
+    b.server->setListenAddress(QHostAddress::LocalHost);
+    b.server->setPublishing(false);
+    b.server->setDocumentRoot(root);
+    // Every one of wrk's connections comes from 127.0.0.1.
+    D2DServerLimits limits = b.server->limits();
+    limits.clients.maxPerAddress = limits.clients.maxConnections;
+    limits.clients.maxUnauthenticatedPerAddress = limits.clients.maxConnections;
+    b.server->setLimits(limits);
+    QString error;
+    if (!b.server->start(&error)) {
+        return QStringLiteral("the server did not start: ") + error;
+    }
+    for (const QByteArray target : {"/bench/photo.jpg", "/bench/large.jpg"}) {
+        b.authorizations[target] = digestFor(*b.server, target);
+    }
+    return startNginx(root);
+}
+
+double requestsPerSecond(int port, const QByteArray& target, int connections) {
     QByteArray output;
-    const bool ok =
-        run(QStringLiteral("wrk"),
-            {QStringLiteral("-t4"), QStringLiteral("-c32"), QStringLiteral("-d5s"),
-             QStringLiteral("-H"),
-             QStringLiteral("Authorization: ") + QString::fromLatin1(bench().authorization),
-             QStringLiteral("http://127.0.0.1:%1/bench/photo.jpg").arg(port)},
-            &output);
+    const bool ok = run(
+        QStringLiteral("wrk"),
+        {QStringLiteral("-t%1").arg(std::min(connections, 4)),
+         QStringLiteral("-c%1").arg(connections), QStringLiteral("-d%1s").arg(kRoundSeconds),
+         QStringLiteral("-H"),
+         QStringLiteral("Authorization: ") + QString::fromLatin1(bench().authorizations[target]),
+         QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(QString::fromLatin1(target))},
+        &output);
     const auto match = QRegularExpression(QStringLiteral("Requests/sec:\\s+([0-9.]+)"))
                            .match(QString::fromLatin1(output));
     if (!ok || !match.hasMatch() || output.contains("Non-2xx")) {
@@ -228,9 +248,11 @@ double requestsPerSecond(int port) {
     return match.captured(1).toDouble();
 }
 
-void servePhoto(benchmark::State& state, int port, double& rps) {
+// One wrk round; its time is per request.
+void serve(benchmark::State& state, int port, const QByteArray& target, int connections) {
+    double rps = 0;
     for (auto _ : state) {
-        rps = requestsPerSecond(port);
+        rps = requestsPerSecond(port, target, connections);
         if (rps <= 0) {
             state.SkipWithError("wrk failed or got errors");
             return;
@@ -240,19 +262,27 @@ void servePhoto(benchmark::State& state, int port, double& rps) {
     state.counters["req/s"] = rps;
 }
 
-void ServePhotoPelmora(benchmark::State& state) {
-    servePhoto(state, bench().server->port(), bench().oursRps);
+void PhotoPelmora(benchmark::State& state) {
+    serve(state, bench().server->port(), "/bench/photo.jpg", 32);
 }
-BENCHMARK(ServePhotoPelmora)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
-
-void ServePhotoNginx(benchmark::State& state) {
-    servePhoto(state, bench().nginxPort, bench().nginxRps);
+void PhotoNginx(benchmark::State& state) {
+    serve(state, bench().nginxPort, "/bench/photo.jpg", 32);
 }
-BENCHMARK(ServePhotoNginx)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+void LargeFilePelmora(benchmark::State& state) {
+    serve(state, bench().server->port(), "/bench/large.jpg", 4);
+}
+void LargeFileNginx(benchmark::State& state) {
+    serve(state, bench().nginxPort, "/bench/large.jpg", 4);
+}
+BENCHMARK(PhotoPelmora)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PhotoNginx)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LargeFilePelmora)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LargeFileNginx)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 
-void upload(benchmark::State& state, const QString& url, const QStringList& headers,
-            double& seconds) {
+// kUploadRuns uploads with curl; the time is per upload.
+void upload(benchmark::State& state, const QString& url, const QStringList& headers) {
     const QString file = bench().dir + QStringLiteral("/upload.jpg");
+    double seconds = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -278,46 +308,44 @@ void upload(benchmark::State& state, const QString& url, const QStringList& head
 void UploadPelmora(benchmark::State& state) {
     upload(state, QStringLiteral("http://127.0.0.1:%1/post/image").arg(bench().server->port()),
            {QStringLiteral("Action: /post/image"), QStringLiteral("DeviceID: bench-peer"),
-            QStringLiteral("PicID: 1")},
-           bench().oursUploadSeconds);
+            QStringLiteral("PicID: 1")});
+}
+void UploadNginx(benchmark::State& state) {
+    upload(state, QStringLiteral("http://127.0.0.1:%1/upload").arg(bench().nginxPort), {});
 }
 BENCHMARK(UploadPelmora)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void UploadNginx(benchmark::State& state) {
-    upload(state, QStringLiteral("http://127.0.0.1:%1/upload").arg(bench().nginxPort), {},
-           bench().nginxUploadSeconds);
-}
 BENCHMARK(UploadNginx)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Ours against nginx in rate (the inverse of the median times), with the target.
+void printRate(const benchsupport::BenchReporter& reporter, const char* label, const char* name,
+               double target) {
+    const std::string suffix = "/iterations:1/manual_time";
+    const auto ours = reporter.time(name + std::string("Pelmora") + suffix);
+    const auto reference = reporter.time(name + std::string("Nginx") + suffix);
+    if (!ours || !reference || *ours <= 0) {
+        std::printf("%s: not available (a benchmark was skipped or filtered out)\n", label);
+        return;
+    }
+    std::printf("%s: Pelmora at %.2f of nginx's rate (target >= %.2f)\n", label, *reference / *ours,
+                target);
+}
+
+void finish(const benchsupport::BenchReporter& reporter) {
+    printRate(reporter, "photo, 32 connections", "Photo", 0.5);
+    printRate(reporter, "5 MB file, 4 connections", "LargeFile", 0.8);
+    printRate(reporter, "10 MB upload", "Upload", 0.8);
+    Bench& b = bench();
+    if (b.nginx) {
+        b.nginx->terminate();
+        b.nginx->waitForFinished(5000);
+    }
+    b.server.reset();
+    D2DSqliteWrapper::getInstense().close();
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir sandbox;
-    qputenv("PELMORA_HOME", sandbox.path().toUtf8());
-    QCoreApplication app(argc, argv);
-    Bench& b = bench();
-    b.dir = sandbox.path();
-    if (const QString failure = prepare(); !failure.isEmpty()) {
-        std::fprintf(stderr, "D2DServerBench: %s\n", qPrintable(failure));
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchsupport::BenchReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (b.oursRps > 0 && b.nginxRps > 0) {
-        std::printf("photo: Pelmora %.0f req/s, nginx %.0f req/s, ratio %.2f (target >= 0.50)\n",
-                    b.oursRps, b.nginxRps, b.oursRps / b.nginxRps);
-    }
-    if (b.oursUploadSeconds > 0 && b.nginxUploadSeconds > 0) {
-        std::printf("upload: Pelmora %.0f MB/s, nginx %.0f MB/s, ratio %.2f (target >= 0.80)\n",
-                    kUploadBytes / 1e6 / b.oursUploadSeconds,
-                    kUploadBytes / 1e6 / b.nginxUploadSeconds,
-                    b.nginxUploadSeconds / b.oursUploadSeconds);
-    }
-    benchmark::Shutdown();
-    b.nginx->terminate();
-    b.nginx->waitForFinished(5000);
-    b.server.reset();
-    D2DSqliteWrapper::getInstense().close();
-    return 0;
+    return benchsupport::runBenchmarks(
+        argc, argv, {.prepare = prepare, .finish = finish, .interleavedRepetitions = 7});
 }

@@ -58,7 +58,7 @@ int runBenchmarks(int argc, char** argv, const BenchSetup& setup) {
     arguments.push_back(nullptr);
     int argumentCount = static_cast<int>(arguments.size()) - 1;
     benchmark::Initialize(&argumentCount, arguments.data());
-    if (setup.ratio || !setup.moreRatios.empty()) {
+    if (setup.ratio || !setup.moreRatios.empty() || setup.finish) {
         BenchReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         if (setup.ratio) {
@@ -66,6 +66,9 @@ int runBenchmarks(int argc, char** argv, const BenchSetup& setup) {
         }
         for (const BenchReporter::RatioLine& line : setup.moreRatios) {
             reporter.printRatio(line);
+        }
+        if (setup.finish) {
+            setup.finish(reporter);
         }
     } else {
         benchmark::RunSpecifiedBenchmarks();

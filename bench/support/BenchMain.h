@@ -24,6 +24,9 @@ struct BenchSetup {
     std::optional<BenchReporter::RatioLine> ratio{};
     // Further lines printed after it, for programs that measure several paths.
     std::vector<BenchReporter::RatioLine> moreRatios{};
+    // Runs last, with the reporter's times: for lines of the program's own (rates rather than
+    // times) and to stop what prepare started.
+    std::function<void(const BenchReporter&)> finish{};
     // When above zero and the command line sets no repetitions: that many repetitions, run in
     // random interleaved order, so a change in the machine's load during the run falls on both
     // sides of a ratio alike (the ratio is then taken between medians).

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "FuzzPieces.h"
 #include "d2d/server/D2DMultipartReader.h"
 
 namespace {
@@ -21,12 +22,8 @@ Result read(const QByteArray& body, const uint8_t* cuts, size_t cutCount) {
         result.written.append(data, size);
         return true;
     });
-    qsizetype from = 0;
-    for (size_t i = 0; from < body.size(); ++i) {
-        const qsizetype piece = cutCount ? 1 + cuts[i % cutCount] % 61 : body.size();
-        reader.processDataChunk(body.mid(from, piece));
-        from += piece;
-    }
+    fuzzpieces::forEachPiece(body, cuts, cutCount,
+                             [&](const QByteArray& piece) { reader.processDataChunk(piece); });
     result.complete = reader.isComplete();
     result.failed = reader.hasFailed();
     return result;
@@ -35,18 +32,13 @@ Result read(const QByteArray& body, const uint8_t* cuts, size_t cutCount) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 2) {
+    const auto input = fuzzpieces::split(data, size);
+    if (!input || input->stream.isEmpty()) {
         return 0;
     }
-    // The first bytes choose the cuts; the rest is the body.
-    const size_t cutCount = data[0] % 8;
-    if (size < 1 + cutCount) {
-        return 0;
-    }
-    const QByteArray body(reinterpret_cast<const char*>(data + 1 + cutCount),
-                          qsizetype(size - 1 - cutCount));
+    const QByteArray& body = input->stream;
     const Result whole = read(body, nullptr, 0);
-    const Result pieces = read(body, data + 1, cutCount);
+    const Result pieces = read(body, input->cuts, input->cutCount);
     if (whole.complete != pieces.complete || whole.failed != pieces.failed) {
         std::abort();
     }

@@ -10,16 +10,17 @@
 
 #include <sys/socket.h>
 
-#include <filesystem>
 #include <system_error>
 
 #include "d2d/server/D2DFileCache.h"
+#include "d2d/server/D2DFileSender.h"
 #include "d2d/server/D2DRouting.h"
 #include "d2d/server/D2DServer.h"
 #include "d2d/server/D2DServerSettings.h"
 #include "d2d/store/D2DUserInfoDO.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
+#include "shell/image/JpegHeaderCheck.h"
 
 using platform::HttpResponse;
 
@@ -27,9 +28,6 @@ namespace {
 
 // Socket bytes read ahead of the request being served; beyond it the kernel holds the client.
 constexpr qint64 kReadAhead = 65536;
-// Files up to this size are sent in one piece; larger ones are streamed.
-constexpr qint64 kWholeFileLimit = qint64(1) << 20;
-constexpr qint64 kStreamPiece = 256 * 1024;
 
 bool pathHolds(const QByteArray& path, const char* text) {
     return path.contains(text);
@@ -246,15 +244,9 @@ void D2DConnection::onHead() {
     }
     QString folder = m_settings->uploadFolder;
     if (peerUpload) {
-        const QString deviceID = QString::fromUtf8(m_head.header("DeviceID"));
-        if (!D2DUserInfoDO::isAcceptablePeerDeviceID(deviceID)) {
-            refuse(403);
+        if (!beginPeerUpload(folder)) {
             return;
         }
-        folder += QStringLiteral("/tmp/") + deviceID;
-        const int picID = m_head.header("PicID").toInt();
-        m_uploadTarget = folder + QStringLiteral("/P%1.jpg").arg(picID, 8, 10, QLatin1Char('0'));
-        m_upload = Upload::Peer;
         const platform::HttpRequestHead head = m_head;
         const D2DConnectionInfo about = info();
         tell([head, about](D2DServer& server) {
@@ -271,11 +263,17 @@ void D2DConnection::onHead() {
         platform::log(QStringLiteral("Error: cannot create the folder %1").arg(folder));
         m_uploadFailed = true;
     }
-    m_uploadFile = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.upload-XXXXXX"));
+    m_uploadFile = std::make_unique<QTemporaryFile>(
+        folder + QLatin1Char('/') + QLatin1String(D2DUploadBudget::kPartialFilePrefix) +
+        QStringLiteral("XXXXXX"));
     if (!m_uploadFile->open()) {
         m_uploadFailed = true;
     }
     m_multipart = std::make_unique<D2DMultipartReader>([this](const char* data, qsizetype size) {
+        if (m_pictureCheck &&
+            m_pictureCheck->append(data, size) == JpegHeaderCheck::Verdict::Refused) {
+            return false;  // not a picture: nothing more of it is written
+        }
         if (m_uploadFailed || m_uploadFile->write(data, size) != size) {
             m_uploadFailed = true;
             return false;
@@ -289,9 +287,38 @@ void D2DConnection::onHead() {
     }
 }
 
+bool D2DConnection::beginPeerUpload(QString& folder) {
+    const QString deviceID = QString::fromUtf8(m_head.header("DeviceID"));
+    if (!D2DUserInfoDO::isAcceptablePeerDeviceID(deviceID)) {
+        refuse(403);
+        return false;
+    }
+    const auto picID = D2DRouting::pictureIdentifier(m_head.header("PicID"));
+    if (!picID) {
+        refuse(400);
+        return false;
+    }
+    // Room for the whole body, before any of it is read.
+    m_uploadRoom = m_settings->uploadBudget->reserve(m_head.contentLength.value_or(0));
+    if (!m_uploadRoom) {
+        platform::log(QStringLiteral("Error: no room for pictures from %1").arg(deviceID));
+        refuse(507);
+        return false;
+    }
+    m_pictureCheck = std::make_unique<JpegHeaderCheck>();
+    folder += QStringLiteral("/tmp/") + deviceID;
+    m_uploadTarget = folder + QStringLiteral("/P%1.jpg").arg(*picID, 8, 10, QLatin1Char('0'));
+    m_upload = Upload::Peer;
+    return true;
+}
+
 void D2DConnection::onBody(const QByteArray& chunk) {
-    if (m_multipart) {
-        static_cast<void>(m_multipart->processDataChunk(chunk));
+    if (!m_multipart) {
+        return;
+    }
+    static_cast<void>(m_multipart->processDataChunk(chunk));
+    if (m_pictureCheck && m_pictureCheck->verdict() == JpegHeaderCheck::Verdict::Refused) {
+        refuse(415);  // known from its first bytes: the rest is never read
     }
 }
 
@@ -327,10 +354,13 @@ void D2DConnection::finishUpload() {
     const platform::HttpRequestHead head = m_head;
     const D2DConnectionInfo about = info();
     if (m_upload == Upload::Peer) {
-        std::error_code error;
+        if (const int status = refusalOfPeerPicture(); status != 0) {
+            refuse(status);
+            return;
+        }
         m_uploadFile->close();
-        std::filesystem::rename(QFile::encodeName(m_uploadFile->fileName()).toStdString(),
-                                QFile::encodeName(m_uploadTarget).toStdString(), error);
+        const std::error_code error =
+            m_uploadRoom->keepAs(m_uploadFile->fileName(), m_uploadTarget);
         if (error) {
             platform::log(QStringLiteral("Error: %1").arg(QString::fromStdString(error.message())));
             discardUpload();
@@ -338,7 +368,7 @@ void D2DConnection::finishUpload() {
             return;
         }
         m_uploadFile->setAutoRemove(false);
-        m_uploadFile.reset();
+        discardUpload();
         ask([head, about](D2DServer& server) -> std::optional<HttpResponse> {
             if (auto* delegate = server.d2dDelegate()) {
                 delegate->didRecievedImageFromFromConnection(head, about);
@@ -362,6 +392,13 @@ void D2DConnection::finishUpload() {
         QFile::remove(uploaded);
         return HttpResponse::redirect("/album/ye_mian/photo.html?aid=" + QByteArray::number(album));
     });
+}
+
+int D2DConnection::refusalOfPeerPicture() {
+    if (m_uploadFile->size() == 0) {
+        return 400;
+    }
+    return m_pictureCheck->finish() == JpegHeaderCheck::Verdict::Accepted ? 0 : 415;
 }
 
 void D2DConnection::route() {
@@ -395,19 +432,19 @@ void D2DConnection::serveFromDocumentRoot() {
     }
     QByteArray path = m_head.path();
     if (path.endsWith('/')) {
-        if (const auto index = D2DRouting::resolveInsideRoot(root, path + "index.html")) {
+        if (const auto index = m_fileCache->resolveInsideRoot(root, path + "index.html")) {
             if (QFileInfo(*index).isFile()) {
                 send(HttpResponse::withFile(*index));
                 return;
             }
         }
-    } else if (const auto file = D2DRouting::resolveInsideRoot(root, path)) {
+    } else if (const auto file = m_fileCache->resolveInsideRoot(root, path)) {
         if (QFileInfo(*file).isFile()) {
             send(HttpResponse::withFile(*file));
             return;
         }
     }
-    const auto folder = D2DRouting::resolveInsideRoot(root, path);
+    const auto folder = m_fileCache->resolveInsideRoot(root, path);
     if (folder && QFileInfo(*folder).isDir()) {
         send(HttpResponse::withData(D2DRouting::createBrowseableIndex(root, *folder)));
         return;
@@ -499,11 +536,7 @@ void D2DConnection::send(const HttpResponse& response) {
             }
             const qint64 size = file->size();
             writeHead(200, HttpResponse::contentTypeForPath(response.filePath), size, headers);
-            if (!withBody) {
-                break;
-            }
-            if (size <= kWholeFileLimit) {
-                m_socket->write(file->readAll());
+            if (!withBody || size == 0) {
                 break;
             }
             m_streamFile = std::move(file);
@@ -528,20 +561,28 @@ void D2DConnection::send(const HttpResponse& response) {
 }
 
 void D2DConnection::streamFile() {
-    while (m_streamLeft > 0 && m_socket->bytesToWrite() < kStreamPiece) {
-        const QByteArray piece = m_streamFile->read(std::min(m_streamLeft, kStreamPiece));
-        if (piece.isEmpty()) {
-            m_socket->abort();  // the file shrank: the promised length cannot be kept
+    if (m_fileSender || !m_streamFile) {
+        return;
+    }
+    // The head goes first, out of the socket's own buffer; the file's bytes follow it straight
+    // from the page cache.
+    if (m_socket->bytesToWrite() > 0) {
+        m_socket->flush();  // may come back here through bytesWritten
+        if (m_fileSender || !m_streamFile || m_socket->bytesToWrite() > 0) {
             return;
         }
-        m_streamLeft -= piece.size();
-        m_socket->write(piece);
     }
-    if (m_streamLeft == 0) {
+    m_fileSender = std::make_unique<D2DFileSender>(m_socket->socketDescriptor(),
+                                                   m_streamFile->handle(), 0, m_streamLeft);
+    connect(m_fileSender.get(), &D2DFileSender::progressed, this, &D2DConnection::touch);
+    connect(m_fileSender.get(), &D2DFileSender::failed, this, [this] { m_socket->abort(); });
+    connect(m_fileSender.get(), &D2DFileSender::finished, this, [this] {
+        m_fileSender.release()->deleteLater();
         m_streamFile.reset();
         m_waiting = false;
         responseDone();
-    }
+    });
+    m_fileSender->start();
 }
 
 void D2DConnection::responseDone() {
@@ -580,5 +621,7 @@ void D2DConnection::shutDownWriting() {
 }
 
 void D2DConnection::discardUpload() {
+    m_uploadRoom.reset();  // gives the room back before the file goes, for whoever waits on it
     m_uploadFile.reset();  // removes the temporary file
+    m_pictureCheck.reset();
 }

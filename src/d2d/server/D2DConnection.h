@@ -2,10 +2,11 @@
 // It reads requests (HttpRequestReader), decides as soon as a request's headers are read
 // whether it may go on (a peer's request, or the web album with the right credential; only an
 // authenticated POST to /album/photo/upload/<album> may file a picture), streams a multipart
-// upload into a temporary file of its own, then routes the request: device-link actions and the
-// web album's pages go to the server's delegate on the main thread, everything else to a file or
-// a directory page of the document root. A refused request is answered and never routed: the
-// connection closes after the answer. A request head must arrive within the head deadline.
+// upload into a temporary file of its own (a peer's picture only within the upload budget, and
+// only while its first bytes are a JPEG header of an acceptable size), then routes the request:
+// device-link actions and the web album's pages go to the server's delegate on the main thread,
+// everything else to a file or a directory page of the document root. A refused request is answered and never routed: the connection
+// closes after the answer. A request head must arrive within the head deadline.
 //
 // Only the worker thread touches it; the main thread's answer comes back through deliver().
 #pragma once
@@ -22,6 +23,7 @@
 #include "d2d/server/D2DClientGate.h"
 #include "d2d/server/D2DMultipartReader.h"
 #include "d2d/server/D2DServerDelegate.h"
+#include "d2d/server/D2DUploadBudget.h"
 #include "platform/http/HttpRequestReader.h"
 #include "platform/http/HttpResponse.h"
 
@@ -31,6 +33,8 @@ class QTemporaryFile;
 class QTimer;
 class D2DServer;
 class D2DFileCache;
+class D2DFileSender;
+class JpegHeaderCheck;
 struct D2DServerSettings;
 
 class D2DConnection : public QObject {
@@ -66,6 +70,12 @@ private:
     void onComplete();
     void route();
     void finishUpload();
+    // Checks the head of a peer's picture (device, picture identifier, room for its body) and
+    // makes its folder the one in `folder`; false once it was refused.
+    bool beginPeerUpload(QString& folder);
+    // The status refusing a peer's complete picture (empty, or not a JPEG of at most 64 MP); 0
+    // when it may be kept.
+    [[nodiscard]] int refusalOfPeerPicture();
     void serveFromDocumentRoot();
     void refuse(int status);
     void refuse(platform::HttpResponse response);
@@ -105,7 +115,11 @@ private:
     std::unique_ptr<QTemporaryFile> m_uploadFile;
     QString m_uploadTarget;  // where a peer's picture goes once complete
     bool m_uploadFailed = false;
+    // A peer's picture: its room in the upload budget, and whether it is a picture at all.
+    std::optional<D2DUploadBudget::Reservation> m_uploadRoom;
+    std::unique_ptr<JpegHeaderCheck> m_pictureCheck;
 
-    std::unique_ptr<QFile> m_streamFile;
+    std::unique_ptr<QFile> m_streamFile;  // a file on its way, not cached
     qint64 m_streamLeft = 0;
+    std::unique_ptr<D2DFileSender> m_fileSender;
 };

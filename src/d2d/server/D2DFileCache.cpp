@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include "d2d/server/D2DRouting.h"
+
 std::optional<QByteArray> D2DFileCache::contents(const QString& path) {
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
@@ -35,4 +37,27 @@ std::optional<QByteArray> D2DFileCache::contents(const QString& path) {
     m_order.append(path);
     m_total += bytes.size();
     return bytes;
+}
+
+std::optional<QString> D2DFileCache::resolveInsideRoot(const QString& canonicalRoot,
+                                                       const QByteArray& targetPath) {
+    const auto now = std::chrono::steady_clock::now();
+    if (canonicalRoot != m_resolvedRoot) {
+        m_resolutions.clear();
+        m_resolvedRoot = canonicalRoot;
+    }
+    const auto found = m_resolutions.constFind(targetPath);
+    if (found != m_resolutions.constEnd() && now < found->until) {
+        return found->path;
+    }
+    auto resolved = D2DRouting::resolveInsideRoot(canonicalRoot, targetPath);
+    if (!resolved) {
+        m_resolutions.remove(targetPath);
+        return resolved;
+    }
+    if (m_resolutions.size() >= kMaxResolutions) {
+        m_resolutions.clear();  // many different paths: begin again
+    }
+    m_resolutions.insert(targetPath, {*resolved, now + kResolutionLifetime});
+    return resolved;
 }

@@ -1,7 +1,13 @@
-// The bytes of small files of the document root, kept by one worker thread so that a picture
-// asked for again and again is not read from disk each time. Every lookup checks the file (size,
-// modification time, inode) and reads it again when it changed. Bounded: files up to
-// kMaxFileBytes, kMaxTotalBytes in all (the oldest entries go first). One thread only.
+// What one worker thread keeps of the document root between requests:
+//   - the bytes of small files, so that a picture asked for again and again is not read from disk
+//     each time. Every lookup checks the file (size, modification time, inode) and reads it again
+//     when it changed. Bounded: files up to kMaxFileBytes, kMaxTotalBytes in all (the oldest
+//     entries go first). Larger files are sent from the disk without copying.
+//   - where request paths lead (D2DRouting::resolveInsideRoot), for kResolutionLifetime, so the
+//     folders above a file are not looked up again for every request. Only paths found inside
+//     the root are kept (at most kMaxResolutions); a change of the folders shows after the
+//     lifetime at the latest.
+// One thread only.
 #pragma once
 
 #include <QByteArray>
@@ -10,6 +16,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 class D2DFileCache {
@@ -17,8 +24,15 @@ public:
     static constexpr qint64 kMaxFileBytes = qint64(1) << 20;
     static constexpr qint64 kMaxTotalBytes = qint64(32) << 20;
 
+    static constexpr std::chrono::milliseconds kResolutionLifetime{1000};
+    static constexpr int kMaxResolutions = 4096;
+
     // The file's bytes; std::nullopt when it cannot be read or is larger than kMaxFileBytes.
     std::optional<QByteArray> contents(const QString& path);
+
+    // D2DRouting::resolveInsideRoot, remembered.
+    [[nodiscard]] std::optional<QString> resolveInsideRoot(const QString& canonicalRoot,
+                                                           const QByteArray& targetPath);
 
 private:
     struct Entry {
@@ -28,7 +42,14 @@ private:
         quint64 inode = 0;
     };
 
+    struct Resolution {
+        QString path;
+        std::chrono::steady_clock::time_point until;
+    };
+
     QHash<QString, Entry> m_entries;
     QList<QString> m_order;  // oldest first
     qint64 m_total = 0;
+    QString m_resolvedRoot;
+    QHash<QByteArray, Resolution> m_resolutions;  // by request path
 };

@@ -6,6 +6,8 @@
 #include <QStringDecoder>
 #include <QUrl>
 
+#include <limits>
+
 #include "d2d/store/D2DURLUtil.h"
 
 namespace D2DRouting {
@@ -19,6 +21,25 @@ bool isInside(const QString& canonicalRoot, const QString& canonicalPath) {
 
 QString htmlEscaped(const QString& text) {
     return text.toHtmlEscaped();
+}
+
+// Digits only, no sign or space, within int.
+std::optional<int> plainDecimal(const QByteArray& text) {
+    constexpr int kMaxDigits = 10;
+    if (text.isEmpty() || text.size() > kMaxDigits) {
+        return std::nullopt;
+    }
+    qint64 value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - '0');
+    }
+    if (value > std::numeric_limits<int>::max()) {
+        return std::nullopt;
+    }
+    return int(value);
 }
 
 }  // namespace
@@ -48,16 +69,12 @@ std::optional<int> lastPathComponentInteger(const QByteArray& target) {
     if (question >= 0) {
         path.truncate(question);
     }
-    const QByteArray last = path.mid(path.lastIndexOf('/') + 1);
-    if (last.isEmpty() || last.size() > 9) {
-        return std::nullopt;
-    }
-    for (const char c : last) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-    }
-    return last.toInt();
+    return plainDecimal(path.mid(path.lastIndexOf('/') + 1));
+}
+
+std::optional<int> pictureIdentifier(const QByteArray& text) {
+    const auto identifier = plainDecimal(text);
+    return identifier && *identifier > 0 ? identifier : std::nullopt;
 }
 
 bool isAlbumUploadPath(const QByteArray& path) {
@@ -109,11 +126,14 @@ QByteArray createBrowseableIndex(const QString& canonicalRoot, const QString& fo
             continue;  // a link that leads out of the root, or nowhere
         }
         const QString name = entry.fileName() + (entry.isDir() ? QStringLiteral("/") : QString());
-        const QString link = QString::fromLatin1(QUrl::toPercentEncoding(name, "/"));
-        page += QStringLiteral("<a href=\"%1\">%2</a>\t\t(%3 Kb, %4)<br />\n")
-                    .arg(link, htmlEscaped(name))
-                    .arg(double(entry.size()) / 1024.0, 8, 'f', 1)
-                    .arg(htmlEscaped(entry.lastModified().toString()));
+        // Pieces are joined, never substituted into each other: a name holding "%1" or "%3D" is
+        // text, not a place for the next value.
+        page += QStringLiteral("<a href=\"") +
+                QString::fromLatin1(QUrl::toPercentEncoding(name, "/")) + QStringLiteral("\">") +
+                htmlEscaped(name) + QStringLiteral("</a>\t\t(") +
+                QStringLiteral("%1").arg(double(entry.size()) / 1024.0, 8, 'f', 1) +
+                QStringLiteral(" Kb, ") + htmlEscaped(entry.lastModified().toString()) +
+                QStringLiteral(")<br />\n");
     }
     page += QStringLiteral("</p>");
     page += QStringLiteral(

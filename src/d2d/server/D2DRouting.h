@@ -18,8 +18,13 @@ namespace D2DRouting {
 [[nodiscard]] QVariantMap getRequestParamaters(const QByteArray& target);
 
 // The integer of the last path component of a target's path ("12" of ".../upload/12"), or
-// std::nullopt when it is not a plain decimal number.
+// std::nullopt when it is not a plain decimal number within int.
 [[nodiscard]] std::optional<int> lastPathComponentInteger(const QByteArray& target);
+
+// A peer's picture identifier (its "PicID" header): a plain decimal number from 1 to the largest
+// int. Anything else (a sign, spaces, other text, 0, a number past the range) names no picture,
+// so no two uploads can end up in one file by it.
+[[nodiscard]] std::optional<int> pictureIdentifier(const QByteArray& text);
 
 // Whether a path is an upload address "/album/photo/upload/<integer>".
 [[nodiscard]] bool isAlbumUploadPath(const QByteArray& path);
@@ -32,8 +37,8 @@ namespace D2DRouting {
                                                        const QByteArray& targetPath);
 
 // The directory page of a folder (inside the root): the parent link, every entry with its size
-// and date (entries that lead outside `canonicalRoot` are left out) and the upload form. Names
-// are escaped for HTML and links percent-encoded.
+// and date (entries that lead outside `canonicalRoot` are left out) and the upload form. Each
+// name is percent-encoded once for its link and escaped for HTML where it is shown.
 [[nodiscard]] QByteArray createBrowseableIndex(const QString& canonicalRoot,
                                                const QString& folderPath,
                                                const QString& serviceName = {});

@@ -15,6 +15,7 @@
 
 #include "d2d/server/D2DServerSettings.h"
 #include "d2d/server/D2DServerWorker.h"
+#include "d2d/server/D2DUploadBudget.h"
 #include "d2d/store/D2DFileService.h"
 #include "platform/core/Application.h"
 #include "platform/core/Bundle.h"
@@ -155,6 +156,8 @@ bool D2DServer::start(QString* error) {
     settings->canonicalRoot =
         m_documentRoot.isEmpty() ? QString() : QFileInfo(m_documentRoot).canonicalFilePath();
     settings->uploadFolder = D2DFileService::rootPath();
+    settings->uploadBudget = std::make_shared<D2DUploadBudget>(
+        settings->uploadFolder + QStringLiteral("/tmp"), m_uploadBudget);
     settings->authenticator =
         std::make_unique<platform::DigestAuthenticator>(m_realm, m_user, m_password);
     settings->limits = m_limits;

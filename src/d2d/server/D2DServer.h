@@ -14,7 +14,9 @@
 // their connections close. The limits (D2DServerLimits) bound how long a client may idle or take
 // to send a request head, how large a body may be, how many connections the server and each
 // client address may hold, and how many wrong passwords an address may try before it is locked
-// out for a while. Nothing outside the document root is listed or served.
+// out for a while. Nothing outside the document root is listed or served. A peer's upload must be a JPEG of at most 64
+// megapixels with a numeric picture identifier, and the pictures peers sent that still wait in
+// D2D_Files/tmp may take up at most uploadBudget bytes (507 beyond).
 #pragma once
 
 #include <QHostAddress>
@@ -36,6 +38,8 @@ class D2DServerListener;
 class D2DServer : public QObject, private platform::NetServiceDelegate {
     Q_OBJECT
 public:
+    static constexpr qint64 kDefaultUploadBudget = qint64(256) << 20;
+
     explicit D2DServer(QObject* parent = nullptr);
     ~D2DServer() override;
 
@@ -56,6 +60,8 @@ public:
     // Time-outs and connection shares; they apply from the next start.
     const D2DServerLimits& limits() const { return m_limits; }
     void setLimits(const D2DServerLimits& limits) { m_limits = limits; }
+    // Bytes the pictures of peers may take up in D2D_Files/tmp; applies from the next start.
+    void setUploadBudget(qint64 bytes) { m_uploadBudget = bytes; }
     // The published service's name (the device's name unless set); read it back once published:
     // a name another service holds is replaced by the next free one.
     QString publishedName() const;
@@ -101,6 +107,7 @@ private:
     QHostAddress m_listenAddress = QHostAddress::AnyIPv4;
     QString m_documentRoot;
     D2DServerLimits m_limits;
+    qint64 m_uploadBudget = kDefaultUploadBudget;
     QString m_serviceName;
     bool m_publish = true;
     QString m_localIP;

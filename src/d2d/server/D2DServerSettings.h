@@ -12,6 +12,7 @@
 #include "platform/http/DigestAuthenticator.h"
 
 class D2DServer;
+class D2DUploadBudget;
 
 // The server's time-outs and shares; the defaults suit a phone on a home network (tests shorten
 // them).
@@ -33,6 +34,7 @@ struct D2DServerSettings {
     QPointer<D2DServer> server;  // only dereferenced on the main thread
     QString canonicalRoot;       // empty when the root does not exist: nothing is served
     QString uploadFolder;        // D2D_Files
+    std::shared_ptr<D2DUploadBudget> uploadBudget;  // of the peers' pictures in uploadFolder/tmp
     std::unique_ptr<platform::DigestAuthenticator> authenticator;
     D2DServerLimits limits;
     std::shared_ptr<platform::AddressLimiter> clients;

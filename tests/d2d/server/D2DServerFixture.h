@@ -34,6 +34,7 @@ protected:
         server->setDocumentRoot(root);
         server->setD2dDelegate(delegate);
         server->setIdleTimeout(idleTimeoutMs);
+        server->setUploadBudget(uploadBudget);
         ASSERT_TRUE(server->start());
     }
 
@@ -64,5 +65,6 @@ protected:
     }
 
     QString root;
+    qint64 uploadBudget = D2DServer::kDefaultUploadBudget;  // set before startServer
     std::unique_ptr<D2DServer> server;
 };

@@ -2,13 +2,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "d2d/server/D2DServerFixture.h"
 #include "d2d/store/D2DFileService.h"
 #include "platform/core/NotificationCenter.h"
+#include "shell/image/JpegTestFiles.h"
 
 using testsupport::RawHttpClient;
 using testsupport::RawHttpResult;
@@ -33,25 +38,58 @@ public:
                                             const D2DConnectionInfo&) override {
         pictures.append(request.header("PicID"));
     }
+    void willRecieveImageFromFromConnection(const platform::HttpRequestHead&,
+                                            const D2DConnectionInfo&) override {
+        ++picturesBegun;
+    }
 
     QList<QVariantMap> actions;
     QList<QPair<int, QByteArray>> uploads;
     QList<QByteArray> pictures;
+    int picturesBegun = 0;
 };
 
 const QByteArray kBoundary = "----PelmoraBoundary7MA4YWxk";
 
-QByteArray multipartBody(const QByteArray& content, const QByteArray& fileName = "photo.jpg") {
+QByteArray partHead(const QByteArray& fileName = "photo.jpg") {
     return "--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" +
-           fileName + "\"\r\nContent-Type: image/jpeg\r\n\r\n" + content + "\r\n--" + kBoundary +
-           "--\r\n";
+           fileName + "\"\r\nContent-Type: image/jpeg\r\n\r\n";
+}
+
+QByteArray multipartBody(const QByteArray& content, const QByteArray& fileName = "photo.jpg") {
+    return partHead(fileName) + content + "\r\n--" + kBoundary + "--\r\n";
+}
+
+QByteArray postHead(const QByteArray& target, qint64 length, const QByteArray& extra) {
+    return "POST " + target +
+           " HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; boundary=" + kBoundary +
+           "\r\nContent-Length: " + QByteArray::number(length) + "\r\n" + extra + "\r\n";
 }
 
 QByteArray post(const QByteArray& target, const QByteArray& body, const QByteArray& extra = {}) {
-    return "POST " + target +
-           " HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; boundary=" + kBoundary +
-           "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + extra + "\r\n" +
-           body;
+    return postHead(target, body.size(), extra) + body;
+}
+
+// Small, so a few uploads fill it.
+constexpr qint64 kUploadBudget = qint64(1) << 20;
+
+// JPEG bytes whose frame header declares `size`, whatever their own size.
+QByteArray jpegClaiming(QSize size) {
+    return jpegtest::handMadeJpeg(size.width(), size.height(), jpegtest::Frame::Baseline);
+}
+
+// A picture of `bytes` in all: a JPEG followed by filler, as large photos carry.
+QByteArray jpegOfSize(qsizetype bytes) {
+    const QByteArray jpeg = jpegClaiming({4000, 3000});
+    return jpeg + QByteArray(bytes - jpeg.size(), 'p');
+}
+
+QByteArray peerHeaders(const QByteArray& picID) {
+    return "Action: /post/image\r\nDeviceID: peer-1\r\nPicID: " + picID + "\r\n";
+}
+
+QByteArray peerPost(const QByteArray& content, const QByteArray& picID = "7") {
+    return post("/post/image", multipartBody(content), peerHeaders(picID));
 }
 
 class D2DServerTest : public D2DServerFixture {
@@ -63,7 +101,29 @@ protected:
         writeFile(home() + QStringLiteral("/outside/secret.txt"), "secret");
         ASSERT_TRUE(
             QFile::link(home() + QStringLiteral("/outside"), root + QStringLiteral("/link")));
+        uploadBudget = kUploadBudget;
         startServer(&delegate, 400);
+    }
+
+    // Sends `request` again and again while it is refused for want of room (room given back by
+    // another connection, or by files taken away, shows a moment later); its last status.
+    int statusOnceThereIsRoom(const QByteArray& request) const {
+        int status = 0;
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                status = client().exchange(request).status();
+                return status == 200;
+            },
+            10000));
+        return status;
+    }
+
+    // Sends the first half of `request` and leaves the connection open.
+    void sendHalf(QTcpSocket& socket, const QByteArray& request) const {
+        socket.connectToHost(QHostAddress::LocalHost, quint16(server->port()));
+        ASSERT_TRUE(socket.waitForConnected(10000));
+        socket.write(request.left(request.size() / 2));
+        ASSERT_TRUE(socket.waitForBytesWritten(10000));
     }
 
     QByteArray authorizedGet(const QByteArray& target) const {
@@ -221,6 +281,87 @@ TEST_F(D2DServerTest, NothingOutsideTheDocumentRootIsServedOrListed) {
     EXPECT_TRUE(top.body().contains("<form action=\"\" method=\"post\""));
 }
 
+// A folder beside the root whose name begins with the root's own name is outside all the same,
+// however the way there is spelled, and a link into it is neither followed nor listed.
+TEST_F(D2DServerTest, FolderBesideTheRootSharingItsNameIsNeverServedOrListed) {
+    const QString sibling = root + QStringLiteral("x");
+    ASSERT_TRUE(QDir().mkpath(sibling + QStringLiteral("/inner")));
+    writeFile(sibling + QStringLiteral("/file.txt"), "sibling");
+    ASSERT_TRUE(QFile::link(sibling, root + QStringLiteral("/next")));
+    for (const QByteArray& target : {
+             QByteArray("/../rootx/file.txt"),
+             QByteArray("/../rootx/"),
+             QByteArray("/../rootx"),
+             QByteArray("/../rootx/inner/"),
+             QByteArray("/album/../../rootx/file.txt"),
+             QByteArray("/%2e%2e/rootx/file.txt"),
+             QByteArray("/%2e%2e%2frootx%2ffile.txt"),
+             QByteArray("/%2E%2E%2Frootx%2F"),
+             QByteArray("/..%2frootx/file.txt"),
+             QByteArray("/%252e%252e%252frootx%252ffile.txt"),
+             QByteArray("/%252e%252e/rootx/file.txt"),
+             QByteArray("/%252e%252e%252frootx%252f"),
+             QByteArray("/next/file.txt"),
+             QByteArray("/next/"),
+             QByteArray("/next"),
+         }) {
+        const RawHttpResult result = client().exchange(authorizedGet(target));
+        EXPECT_EQ(result.status(), 404) << target.constData();
+        EXPECT_FALSE(result.body().contains("sibling")) << target.constData();
+        EXPECT_FALSE(result.body().contains("file.txt")) << target.constData();
+        EXPECT_FALSE(result.body().contains("inner")) << target.constData();
+    }
+    const RawHttpResult top = client().exchange(authorizedGet("/"));
+    EXPECT_EQ(top.status(), 200);
+    EXPECT_TRUE(top.body().contains("hello.txt"));
+    EXPECT_FALSE(top.body().contains("next")) << top.body().constData();
+}
+
+// Every link of a directory page leads back to its own entry, whatever the entry's name.
+TEST_F(D2DServerTest, DirectoryPageLinksLeadToTheirFiles) {
+    const QStringList names{QStringLiteral("a=b.png"),      QStringLiteral("100%3.txt"),
+                            QStringLiteral("%41.txt"),      QStringLiteral("r&d <1>.txt"),
+                            QStringLiteral("\"q\" ?#.txt"), QStringLiteral("\u00e9t\u00e9.txt")};
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/odd")));
+    for (const QString& name : names) {
+        writeFile(root + QStringLiteral("/odd/") + name, name.toUtf8());
+    }
+    const RawHttpResult listing = client().exchange(authorizedGet("/odd/"));
+    ASSERT_EQ(listing.status(), 200);
+    const QRegularExpression anchor(QStringLiteral("<a href=\"([^\".]+[^\"]*)\">"));
+    QList<QByteArray> served;
+    for (auto match = anchor.globalMatch(QString::fromUtf8(listing.body())); match.hasNext();) {
+        const QByteArray link = match.next().captured(1).toUtf8();
+        const RawHttpResult file = client().exchange(authorizedGet("/odd/" + link));
+        EXPECT_EQ(file.status(), 200) << link.constData();
+        served.append(file.body());
+    }
+    QList<QByteArray> expected;
+    for (const QString& name : names) {
+        expected.append(name.toUtf8());
+    }
+    std::sort(served.begin(), served.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(served, expected);
+}
+
+// A file past what is kept in memory goes out whole, and the connection goes on after it.
+TEST_F(D2DServerTest, LargeFileIsSentWholeAndTheConnectionGoesOn) {
+    QByteArray large(5 * 1000 * 1000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < large.size(); ++i) {
+        large[i] = char((i * 2654435761u) >> 24);
+    }
+    writeFile(root + QStringLiteral("/large.bin"), large);
+    const RawHttpResult result =
+        client().exchange({authorizedGet("/large.bin") + authorizedGet("/hello.txt")}, {}, true);
+    EXPECT_EQ(result.status(), 200);
+    EXPECT_TRUE(result.body() == large);
+    const QByteArray second =
+        result.response.mid(result.response.indexOf("\r\n\r\n") + 4 + large.size());
+    EXPECT_TRUE(second.startsWith("HTTP/1.1 200")) << second.left(100).constData();
+    EXPECT_TRUE(second.endsWith("\r\n\r\nhello")) << second.right(100).constData();
+}
+
 TEST_F(D2DServerTest, StalledClientIsClosed) {
     const RawHttpResult result =
         client().exchange({"GET /?D2D=1 HTTP/1.1\r\nHost:"}, {}, true, std::chrono::seconds(5));
@@ -252,9 +393,8 @@ TEST_F(D2DServerTest, AuthenticatedPostElsewhereIsForbidden) {
 // The closing delimiter arrives cut at every position: the stored picture still ends exactly at
 // the part's last byte.
 TEST_F(D2DServerTest, PeerPictureEndsAtItsLastByteWhereverTheDelimiterIsCut) {
-    const QByteArray content = QByteArray(5000, 'j') + "\r\n-";
-    const QByteArray request = post("/post/image", multipartBody(content),
-                                    "Action: /post/image\r\nDeviceID: peer-1\r\nPicID: 7\r\n");
+    const QByteArray content = jpegOfSize(5000) + "\r\n-";
+    const QByteArray request = peerPost(content, "7");
     const qsizetype delimiter = request.lastIndexOf("\r\n--" + kBoundary);
     const QString stored = D2DFileService::rootPath() + QStringLiteral("/tmp/peer-1/P00000007.jpg");
     for (qsizetype cut = delimiter - 1; cut < request.size(); cut += 3) {
@@ -272,14 +412,127 @@ TEST_F(D2DServerTest, PeerPictureEndsAtItsLastByteWhereverTheDelimiterIsCut) {
 }
 
 TEST_F(D2DServerTest, TruncatedUploadLeavesNoFile) {
-    const QByteArray body = multipartBody("JPEGDATA");
-    const QByteArray request =
-        post("/post/image", body, "Action: /post/image\r\nDeviceID: peer-1\r\nPicID: 8\r\n");
+    const QByteArray request = peerPost(jpegOfSize(5000), "8");
     const RawHttpResult result =
         client().exchange({request.left(request.size() - 20)}, {}, true, std::chrono::seconds(5));
     EXPECT_TRUE(result.closedByServer);
     EXPECT_TRUE(uploadedFiles().isEmpty());
     EXPECT_TRUE(delegate.pictures.isEmpty());
+}
+
+// What the open picture route refuses: each refusal closes the connection, and nothing of the
+// upload stays on disk or reaches the delegate.
+struct UploadRefusalCase {
+    const char* name;
+    QByteArray request;  // may stop short of the body it declares: refused before that ends
+    int status;
+};
+
+void PrintTo(const UploadRefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The head of a peer's upload declaring `length` bytes of body, and the body's first bytes.
+QByteArray peerPostStart(qint64 length, const QByteArray& bodyStart,
+                         const QByteArray& picID = "7") {
+    return postHead("/post/image", length, peerHeaders(picID)) + bodyStart;
+}
+
+class D2DServerUploadRefusalTest : public D2DServerTest,
+                                   public ::testing::WithParamInterface<UploadRefusalCase> {};
+
+TEST_P(D2DServerUploadRefusalTest, IsAnsweredAndLeavesNothing) {
+    const UploadRefusalCase& c = GetParam();
+    const RawHttpResult result = client().exchange({c.request}, {}, true);
+    EXPECT_EQ(result.status(), c.status) << result.response.left(200).constData();
+    EXPECT_TRUE(result.closedByServer);
+    EXPECT_TRUE(uploadedFiles().isEmpty()) << uploadedFiles().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(delegate.pictures.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OpenRoute, D2DServerUploadRefusalTest,
+    ::testing::Values(
+        UploadRefusalCase{"EmptyPicture", peerPost(""), 400},
+        UploadRefusalCase{"PictureIDThatIsNoNumber", peerPost(jpegOfSize(900), "seven"), 400},
+        UploadRefusalCase{"PictureIDWithTrailingText", peerPost(jpegOfSize(900), "7.jpg"), 400},
+        UploadRefusalCase{"SignedPictureID", peerPost(jpegOfSize(900), "-7"), 400},
+        UploadRefusalCase{"PictureIDZero", peerPost(jpegOfSize(900), "0"), 400},
+        UploadRefusalCase{"PictureIDPastTheIntegerRange", peerPost(jpegOfSize(900), "2147483648"),
+                          400},
+        UploadRefusalCase{"PictureIDThatWrapsAround",
+                          peerPost(jpegOfSize(900), "18446744073709551623"), 400},
+        UploadRefusalCase{"MissingPictureID",
+                          post("/post/image", multipartBody(jpegOfSize(900)),
+                               "Action: /post/image\r\nDeviceID: peer-1\r\n"),
+                          400},
+        UploadRefusalCase{"BadPictureIDBeforeTheBodyIsSent", peerPostStart(500000, {}, "x"), 400},
+        UploadRefusalCase{"Text", peerPost("just some text"), 415},
+        UploadRefusalCase{"Png", peerPost(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)), 415},
+        UploadRefusalCase{"JpegWithoutAFrame", peerPost(QByteArray("\xFF\xD8\xFF\xD9", 4)), 415},
+        UploadRefusalCase{"JpegOfMoreThanSixtyFourMegapixels", peerPost(jpegClaiming({8193, 8192})),
+                          415},
+        UploadRefusalCase{"NoJpegBeforeTheBodyIsWhole",
+                          peerPostStart(500000, partHead() + "GIF89a" + QByteArray(1000, 'g')),
+                          415},
+        UploadRefusalCase{"BodyBeyondTheBudgetBeforeItIsSent", peerPostStart(kUploadBudget + 1, {}),
+                          507}),
+    [](const ::testing::TestParamInfo<UploadRefusalCase>& info) {
+        return std::string(info.param.name);
+    });
+
+TEST_F(D2DServerTest, PicturesAtTheLimitsAreKept) {
+    struct Case {
+        QSize size;
+        QByteArray picID;
+        QString stored;
+    };
+    for (const Case& c : {Case{{8192, 8192}, "2147483647", QStringLiteral("P2147483647.jpg")},
+                          Case{{1, 1}, "1", QStringLiteral("P00000001.jpg")}}) {
+        const QByteArray picture = jpegClaiming(c.size);
+        const RawHttpResult result = client().exchange(peerPost(picture, c.picID));
+        EXPECT_EQ(result.status(), 200) << c.picID.constData();
+        QFile file(D2DFileService::rootPath() + QStringLiteral("/tmp/peer-1/") + c.stored);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.picID.constData();
+        EXPECT_EQ(file.readAll(), picture);
+    }
+}
+
+// The budget bounds what waits in the upload folder; once the manager takes pictures away (it
+// moves accepted ones out and deletes the rest), there is room again.
+TEST_F(D2DServerTest, FullUploadBudgetRefusesUntilPicturesAreTakenAway) {
+    const QByteArray request = peerPost(jpegOfSize(kUploadBudget * 6 / 10), "2");
+    ASSERT_EQ(client().exchange(peerPost(jpegOfSize(kUploadBudget * 6 / 10), "1")).status(), 200);
+    const RawHttpResult full = client().exchange(
+        {peerPostStart(request.size() - request.indexOf("\r\n\r\n") - 4, {})}, {}, true);
+    EXPECT_EQ(full.status(), 507);
+    EXPECT_TRUE(full.closedByServer);
+    EXPECT_EQ(uploadedFiles(), QStringList{QStringLiteral("peer-1/P00000001.jpg")});
+
+    ASSERT_TRUE(
+        QFile::remove(D2DFileService::rootPath() + QStringLiteral("/tmp/peer-1/P00000001.jpg")));
+    EXPECT_EQ(statusOnceThereIsRoom(request), 200);
+    EXPECT_EQ(uploadedFiles(), QStringList{QStringLiteral("peer-1/P00000002.jpg")});
+}
+
+// An upload cut off midway by its client: its partial file goes, and the room it held in the budget
+// is given back.
+TEST_F(D2DServerTest, UploadCutOffByItsClientLeavesNoFileAndGivesItsRoomBack) {
+    const QByteArray request = peerPost(jpegOfSize(kUploadBudget * 8 / 10), "3");
+    QTcpSocket socket;
+    sendHalf(socket, request);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return delegate.picturesBegun == 1; }, 10000));
+    socket.abort();
+    EXPECT_EQ(statusOnceThereIsRoom(request), 200);
+    EXPECT_EQ(uploadedFiles(), QStringList{QStringLiteral("peer-1/P00000003.jpg")});
+}
+
+TEST_F(D2DServerTest, UploadUnderWayWhenTheServerStopsLeavesNoFile) {
+    QTcpSocket socket;
+    sendHalf(socket, peerPost(jpegOfSize(kUploadBudget * 8 / 10), "3"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return delegate.picturesBegun == 1; }, 10000));
+    server->stop();
+    EXPECT_TRUE(uploadedFiles().isEmpty());
 }
 
 TEST_F(D2DServerTest, UploadAddressWithoutABodyRedirectsWithTheIntegerAlbumOnly) {
