@@ -65,6 +65,7 @@ struct Poll {
     QElapsedTimer clock;
     int timeoutMs = 0;
     QString what;
+    std::function<void()> onTimeout;
 };
 
 // One look for the alert; schedules the next look until it answered or the time ran out.
@@ -75,18 +76,12 @@ void pollStep(const std::shared_ptr<Poll>& poll) {
     if (poll->clock.elapsed() > poll->timeoutMs) {
         ADD_FAILURE() << "no " << poll->what.toStdString() << " showed up within "
                       << poll->timeoutMs << " ms";
+        if (poll->onTimeout) {
+            poll->onTimeout();
+        }
         return;
     }
     QTimer::singleShot(kPollMs, [poll] { pollStep(poll); });
-}
-
-void pollUntil(std::function<bool()> tryAnswer, int timeoutMs, const QString& what) {
-    auto poll = std::make_shared<Poll>();
-    poll->tryAnswer = std::move(tryAnswer);
-    poll->timeoutMs = timeoutMs;
-    poll->what = what;
-    poll->clock.start();
-    QTimer::singleShot(0, [poll] { pollStep(poll); });
 }
 
 }  // namespace
@@ -127,6 +122,17 @@ bool answerActionSheet(int buttonIndex) {
 bool answerActionSheetWithTitle(const QString& title) {
     platform::ActionSheet* sheet = visibleActionSheet();
     return tapButton(sheet, indexOfTitle(sheet, title), "action sheet");
+}
+
+void pollUntil(std::function<bool()> step, int timeoutMs, const QString& what,
+               std::function<void()> onTimeout) {
+    auto poll = std::make_shared<Poll>();
+    poll->tryAnswer = std::move(step);
+    poll->timeoutMs = timeoutMs;
+    poll->what = what;
+    poll->onTimeout = std::move(onTimeout);
+    poll->clock.start();
+    QTimer::singleShot(0, [poll] { pollStep(poll); });
 }
 
 void answerAlertLater(int buttonIndex, int timeoutMs) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace platform {
 class ActionSheet;
@@ -27,6 +28,13 @@ bool answerAlert(int buttonIndex);
 bool answerAlertWithTitle(const QString& title);
 bool answerActionSheet(int buttonIndex);
 bool answerActionSheetWithTitle(const QString& title);
+
+// Calls `step` from the event loop every few milliseconds until it returns true (it found what
+// it waits for and acted); a test failure naming `what` when that has not happened within
+// `timeoutMs`, after which `onTimeout` runs (to end a question that would otherwise wait forever).
+// Waiting for a state instead of a fixed time keeps tests right on a loaded machine.
+void pollUntil(std::function<bool()> step, int timeoutMs, const QString& what,
+               std::function<void()> onTimeout = {});
 
 // Polls the event loop and answers the next alert (sheet) shown; a test failure when none shows
 // up within `timeoutMs`.

@@ -41,6 +41,9 @@ public:
     void displayCompleted(const QString& message);
     // Unblocks the screen and fades the display out.
     void hide();
+    // How long a completed display stays (kHideDelayMs unless set; tests lengthen it so a slow
+    // run cannot pass the automatic hide while it looks at the display).
+    void setHideDelayMs(int msec) { m_hideTimer.setInterval(msec); }
 
     void show();
     void showModalView();

@@ -57,6 +57,9 @@ TEST_F(TapDetectingViewTest, TapIsReportedOnlyAfterTheDelay) {
     if (sinceTap.elapsed() < 300) {
         EXPECT_TRUE(delegate.log.isEmpty());
     }
+    // Waits for the report itself (a loaded machine may run the delay's timer late), then as
+    // long again so a second report would show.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !delegate.log.isEmpty(); }, 30000));
     waitPastSingleTapDelay();
     EXPECT_EQ(delegate.log, QStringList({"single 30,40"}));
 }

@@ -12,6 +12,9 @@
 
 namespace {
 
+// Far beyond what any run takes between two of its checks.
+constexpr int kLongHideDelayMs = 600000;
+
 class PstActivityIndicatorTest : public testsupport::UiTest {
 protected:
     void SetUp() override {
@@ -35,9 +38,10 @@ protected:
         testsupport::tap(m_button);
         return taps - before;
     }
+    // Generous: the fade-out ends within a second on a quiet machine.
     static bool gone() {
         return QTest::qWaitFor([] { return PstActivityIndicator::existingIndicator() == nullptr; },
-                               3000);
+                               30000);
     }
     int taps = 0;
 
@@ -74,8 +78,8 @@ TEST_F(PstActivityIndicatorTest, ActivityCentresTheSquareAndBlocksTheWholeWindow
 }
 
 TEST_F(PstActivityIndicatorTest, CompletionShowsTheCheckMarkAndGoesByItself) {
-    // Read at once: the display goes by itself after its delay, which a slow run could pass
-    // while settling.
+    // Everything is read before the event loop runs: the display goes by itself after its delay,
+    // which a slow run could pass while a tap is delivered, and is deleted then.
     const QPointer<PstActivityIndicator> display = PstActivityIndicator::currentIndicator();
     display->displayCompleted(QStringLiteral("Done"));
     ASSERT_FALSE(display.isNull());
@@ -84,15 +88,19 @@ TEST_F(PstActivityIndicatorTest, CompletionShowsTheCheckMarkAndGoesByItself) {
     EXPECT_EQ(display->centerMessageLabel()->frame(), QRectF(12, 55, 136, 50));
     EXPECT_EQ(display->spinner(), nullptr);
     EXPECT_EQ(display->modalView(), nullptr) << "a completion alone leaves the screen usable";
-    EXPECT_EQ(tapsThrough(), 1);
     EXPECT_TRUE(display->isHidePending());
+    EXPECT_EQ(tapsThrough(), 1);
     EXPECT_TRUE(gone());
+    testsupport::settle();
+    EXPECT_TRUE(display.isNull()) << "the display that went is deleted";
     EXPECT_NE(PstActivityIndicator::currentIndicator(), nullptr) << "a fresh one is made";
 }
 
 TEST_F(PstActivityIndicatorTest, ANewShowKeepsTheDisplayUpAndBlocking) {
-    // Completion right after activity: the blocking view stays until the automatic hide.
+    // Completion right after activity: the blocking view stays until the automatic hide, put
+    // off here so a slow run cannot reach it before the checks.
     PstActivityIndicator* display = PstActivityIndicator::currentIndicator();
+    display->setHideDelayMs(kLongHideDelayMs);
     display->displayActivity(QStringLiteral("Connecting..."));
     display->displayCompleted(QStringLiteral("Connected"));
     testsupport::settle();

@@ -73,6 +73,9 @@ AlertView* alertTitled(const QString& title) {
     return nullptr;
 }
 
+// Generous: what a test waits for normally comes within a second.
+constexpr int kRaiseDeadlineMs = 30000;
+
 class ModalAlertTest : public testsupport::UiTest {
 protected:
     void SetUp() override {
@@ -202,14 +205,21 @@ TEST_F(ModalAlertTest, TextQueryPlacesItsFieldThenRisesAboveTheKeyboard) {
         EXPECT_EQ(field->borderStyle(), platform::TextBorderStyle::RoundedRect);
         EXPECT_FALSE(field->isFirstResponder());
     });
-    // After 0.7 seconds the alert moves up and the field takes the keyboard.
-    QTimer::singleShot(900, [] {
-        AlertView* alert = testsupport::visibleAlert();
-        ASSERT_NE(alert, nullptr);
-        EXPECT_EQ(alert->center(), QPointF(160, 180));
-        EXPECT_TRUE(queryField(alert)->isFirstResponder());
-        testsupport::answerAlert(1);
-    });
+    // After 0.7 seconds the alert moves up and the field takes the keyboard; a loaded machine
+    // may take much longer to get there, so this waits for the keyboard instead of a fixed time.
+    testsupport::pollUntil(
+        [] {
+            AlertView* alert = testsupport::visibleAlert();
+            TextField* field = alert ? queryField(alert) : nullptr;
+            if (!field || !field->isFirstResponder()) {
+                return false;
+            }
+            EXPECT_EQ(alert->center(), QPointF(160, 180));
+            testsupport::answerAlert(1);
+            return true;
+        },
+        kRaiseDeadlineMs, QStringLiteral("text field with the keyboard"),
+        [] { testsupport::answerAlert(1); });
     EXPECT_EQ(textQuery(), QString());
     EXPECT_FALSE(platform::Keyboard::shared().isShown());
 }
