@@ -82,7 +82,7 @@ int StartUpRepair::removeInterruptedWrites() {
 QStringList StartUpRepair::findInterruptedWrites(const std::function<bool()>& cancelled) {
     // The six letters and digits the platform's temporary files add to the name they replace.
     static const QRegularExpression temporary(
-        QStringLiteral("^(?:.+\\.(?:jpg|sqlite|json|ini|plist)|qt_temp)\\.[A-Za-z0-9]{6}$"));
+        QStringLiteral("^(?:.+\\.(?:jpg|sqlite|json|ini|plist|eml)|qt_temp)\\.[A-Za-z0-9]{6}$"));
     QStringList found;
     QDirIterator entries(platform::Sandbox::root(), QDir::Files | QDir::Hidden | QDir::System,
                          QDirIterator::Subdirectories);

@@ -4,9 +4,9 @@
 // it was and why it went.
 //
 // - Temporary files of interrupted atomic writes anywhere in the sandbox: "<name>.XXXXXX" beside
-//   a photo rendition, database, credential store or user defaults file (where the file system
-//   cannot make unnamed temporary files, a write keeps its data under such a name until it is
-//   renamed), and "qt_temp.XXXXXX" of an interrupted copy.
+//   a photo rendition, database, credential store, user defaults file or mail (where the file
+//   system cannot make unnamed temporary files, a write keeps its data under such a name until it
+//   is renamed), and "qt_temp.XXXXXX" of an interrupted copy.
 // - The album store's rows and photo folders (AlbumStoreRepair).
 // - Undo step files that no edit owns (FacUndoService::removeOrphanStepFiles).
 // While another process holds the sandbox's lock (a lock on "Library/pelmora.lock", taken here and

@@ -40,6 +40,7 @@ TEST_F(StartUpRepairTest, TemporaryFilesOfInterruptedWritesGoAndEverythingElseSt
         place(QStringLiteral("Documents/db.sqlite.QwErTy")),
         place(QStringLiteral("Library/Preferences/credentials.json.a1b2c3")),
         place(QStringLiteral("Library/Preferences/pelmora.ini.ZZZZZZ")),
+        place(QStringLiteral("Outbox/20260102-101010-1b2c.eml.Qw3rT9")),
     };
     const QStringList kept{
         place(QStringLiteral("Documents/library/2026-01-02/P00000001/modify.jpg")),

@@ -8,8 +8,10 @@
 // Every step starts the core as a launch does (database opened, settings read, start-up repair),
 // so "check" sees the folder as the next launch of the application would.
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QPainter>
 #include <QRegularExpression>
@@ -27,13 +29,21 @@
 #include "crash/CrashOperations.h"
 #include "factory/editor/FacUndoService.h"
 #include "factory/editor/FactoryViewController.h"
+#include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/services/CredentialStore.h"
+#include "platform/services/MailComposeViewController.h"
+#include "platform/services/MailMessage.h"
+#include "platform/services/SavedPhotosAlbum.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Window.h"
+#include "share/container/DocPhotoAlbumExporter.h"
+#include "share/container/MailExporter.h"
+#include "share/container/SysPhotoAlbumExporter.h"
 #include "shell/image/COImage.h"
 #include "shell/image/ImageFiles.h"
+#include "shell/image/JpegExifUtil.h"
 #include "shell/storage/BaseMgrService.h"
 #include "shell/storage/PubDBService.h"
 #include "shell/storage/PubDataObjectCache.h"
@@ -60,6 +70,8 @@ constexpr int kAlbumCount = 6;
 constexpr int kAlbumPhotoCount = 3;
 
 int g_violations = 0;
+// What the launch of this step logged.
+QStringList g_logLines;
 
 void violation(const QString& text) {
     ++g_violations;
@@ -79,6 +91,16 @@ AlbumDBService& db() {
 
 QString pickedPhotoPath() {
     return QDir(platform::Sandbox::root()).filePath(QStringLiteral("../picked.jpg"));
+}
+
+// Beside the data folder, where the checking step finds what a file held before the run.
+QString keptCopyPath(const QString& name) {
+    return QDir(platform::Sandbox::root()).filePath(QStringLiteral("../kept-") + name);
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The core as a launch starts it: the database opened (and repaired when damaged), the settings
@@ -210,7 +232,7 @@ void checkPhotoFiles(const PhotoList& photos) {
 // Temporary files of interrupted writes, and undo steps that no history owns after a launch.
 void checkLeftovers() {
     static const QRegularExpression temporary(QStringLiteral(
-        "(\\.(jpg|json|ini|sqlite)\\.[A-Za-z0-9]{6}$)|(\\.part$)|(^qt_temp\\.)|(^nameUndo)"));
+        "(\\.(jpg|json|ini|sqlite|eml)\\.[A-Za-z0-9]{6}$)|(\\.part$)|(^qt_temp\\.)|(^nameUndo)"));
     QDirIterator entries(platform::Sandbox::root(), QDir::Files | QDir::Hidden | QDir::System,
                          QDirIterator::Subdirectories);
     while (entries.hasNext()) {
@@ -485,6 +507,175 @@ void settingsCheck() {
            QStringLiteral("the photo size reads %1").arg(size));
 }
 
+// --- Writes that leave the picture as it was ---
+
+constexpr double kLatitude = 48.85;
+constexpr double kLongitude = 2.35;
+const QString kNoLocationText = QStringLiteral("9999999");
+
+QStringList renditionPaths(const AlbumPhotoDO& photo) {
+    return {photo.getModifyImagePath(), photo.getPreviewImagePath(), photo.getIconImagePath()};
+}
+
+// A photo filed a minute ago, its files kept aside to compare with after the run.
+void locationPrepare() {
+    filePhoto(newAlbum(QStringLiteral("Places")), kBefore);
+    const std::shared_ptr<AlbumPhotoDO> photo = photoWithKey(1);
+    if (!photo) {
+        violation(QStringLiteral("prepare: the photo was not filed"));
+        return;
+    }
+    const QDateTime filed = QDateTime::currentDateTime().addSecs(-60);
+    int order = 0;
+    for (const QString& path : renditionPaths(*photo)) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadWrite) ||
+            !file.setFileTime(filed.addMSecs(10 * order++), QFileDevice::FileModificationTime) ||
+            !QFile::copy(path, keptCopyPath(QFileInfo(path).fileName()))) {
+            violation(QStringLiteral("prepare: cannot date and keep %1").arg(path));
+        }
+    }
+}
+
+void locationRun() {
+    if (!AlbumService().updatePhotoWithLocation(photoWithKey(1), kLatitude, kLongitude)) {
+        violation(QStringLiteral("run: the position was not saved"));
+    }
+}
+
+void locationCheck() {
+    const std::shared_ptr<AlbumPhotoDO> photo = photoWithKey(1);
+    expect(photo != nullptr, QStringLiteral("the placed photo's row is gone"));
+    if (!photo) {
+        return;
+    }
+    const bool before =
+        photo->platitude() == kNoLocationText && photo->plongitude() == kNoLocationText;
+    const bool after = photo->platitude() == QString::number(kLatitude) &&
+                       photo->plongitude() == QString::number(kLongitude);
+    expect(before || after, QStringLiteral("the row's position reads %1, %2")
+                                .arg(photo->platitude(), photo->plongitude()));
+    // The tags change, the picture does not: nothing made from it is made again.
+    for (const QString& path : {photo->getPreviewImagePath(), photo->getIconImagePath()}) {
+        const QString name = QFileInfo(path).fileName();
+        expect(fileBytes(path) == fileBytes(keptCopyPath(name)),
+               QStringLiteral("%1 was written again").arg(name));
+    }
+    expect(loadImageFromDocWithFullPath(photo->getModifyImagePath()) ==
+               loadImageFromDocWithFullPath(keptCopyPath(QStringLiteral("modify.jpg"))),
+           QStringLiteral("the working picture changed"));
+    for (const QString& line : std::as_const(g_logLines)) {
+        expect(!line.contains(QLatin1String(crashtest::kRemadeText.data())),
+               QStringLiteral("the launch said: %1").arg(line));
+    }
+}
+
+// --- Exports of the picture on show ---
+
+// Waits for an exporter's report; a kill may come first.
+class ExportReport : public QObject, public ImageExporterDelegate {
+public:
+    void imageExporterDidFailWithError(ImageExporter*, const QString& error) override {
+        violation(QStringLiteral("run: the export failed: %1").arg(error));
+        m_loop.quit();
+    }
+    void imageExporterDidFinishExporting(ImageExporter*) override { m_loop.quit(); }
+    void wait() { m_loop.exec(); }
+
+private:
+    QEventLoop m_loop;
+};
+
+// Exporters show their screens over the window's root screen.
+void giveWindowARootScreen() {
+    platform::Window* window = platform::Window::keyWindow();
+    if (window && !window->rootViewController()) {
+        window->setRootViewController(new platform::ViewController(window));
+    }
+}
+
+void savedPhotosRun() {
+    SysPhotoAlbumExporter exporter(flatPicture(kAfter));
+    ExportReport report;
+    exporter.setDelegate(&report);
+    exporter.beginWithView(nullptr);
+    report.wait();
+}
+
+// The user's photo library sees only whole pictures.
+void savedPhotosCheck() {
+    const QDir folder(platform::SavedPhotosAlbum::folderPath());
+    const QStringList names =
+        folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    expect(names.size() <= 1, QStringLiteral("Saved Photos holds %1").arg(names.join(", ")));
+    static const QRegularExpression pictureName(
+        QStringLiteral("^IMG_[0-9]{8}_[0-9]{6}(_[0-9]+)?\\.jpg$"));
+    for (const QString& name : names) {
+        expect(pictureName.match(name).hasMatch(),
+               QStringLiteral("Saved Photos holds %1").arg(name));
+        const QByteArray bytes = fileBytes(folder.filePath(name));
+        expect(
+            bytes.endsWith("\xff\xd9") &&
+                closeTo(centreColour(loadImageFromDocWithFullPath(folder.filePath(name))), kAfter),
+            QStringLiteral("Saved Photos holds a part-written %1 (%2 bytes)")
+                .arg(name)
+                .arg(bytes.size()));
+    }
+}
+
+void intoAlbumPrepare() {
+    newAlbum(QStringLiteral("Exports"));
+}
+
+void intoAlbumRun() {
+    DocPhotoAlbumExporter exporter(flatPicture(kAfter));
+    ExportReport report;
+    exporter.setDelegate(&report);
+    // The picker's answer: filing runs to its end before it reports.
+    exporter.albumSelectedWithController(album(1), nullptr);
+}
+
+void intoAlbumCheck() {
+    const QList<int> keys = photoKeysOfAlbum(1);
+    expect(keys.size() <= 1, QStringLiteral("the album holds %1 photos").arg(keys.size()));
+    for (const int key : keys) {
+        const std::shared_ptr<AlbumPhotoDO> photo = photoWithKey(key);
+        expect(photo &&
+                   closeTo(centreColour(loadImageFromDocWithFullPath(photo->getPreviewImagePath())),
+                           kAfter),
+               QStringLiteral("the filed photo does not show the exported picture"));
+    }
+}
+
+void mailRun() {
+    giveWindowARootScreen();
+    MailExporter exporter(flatPicture(kAfter));
+    ExportReport report;
+    exporter.setDelegate(&report);
+    exporter.beginWithView(nullptr);
+    platform::MailComposeViewController* composer = exporter.exporterController();
+    if (!composer) {
+        violation(QStringLiteral("run: no mail composer opened"));
+        return;
+    }
+    composer->send();
+}
+
+// The Outbox holds only whole messages.
+void mailCheck() {
+    const QDir outbox(platform::MailOutbox::folderPath());
+    const QStringList names = outbox.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    expect(names.size() <= 1, QStringLiteral("the Outbox holds %1").arg(names.join(", ")));
+    for (const QString& name : names) {
+        const QByteArray text = fileBytes(outbox.filePath(name));
+        expect(name.endsWith(QStringLiteral(".eml")) && text.startsWith("From: ") &&
+                   text.endsWith("--\r\n") && text.contains("filename=\"image.jpg\""),
+               QStringLiteral("the Outbox holds a part-written %1 (%2 bytes)")
+                   .arg(name)
+                   .arg(text.size()));
+    }
+}
+
 const std::array<Operation, crashtest::kOperations.size()>& operations() {
     static const std::array<Operation, crashtest::kOperations.size()> table{{
         {"ImportPhoto", importPrepare, importRun, importCheck},
@@ -496,6 +687,10 @@ const std::array<Operation, crashtest::kOperations.size()>& operations() {
         {"DeleteAlbum", deleteAlbumPrepare, deleteAlbumRun, deleteAlbumCheck},
         {"ReorderAlbums", reorderPrepare, reorderRun, reorderCheck},
         {"WriteSettings", settingsPrepare, settingsRun, settingsCheck},
+        {"WriteLocation", locationPrepare, locationRun, locationCheck},
+        {"ExportToSavedPhotos", [] {}, savedPhotosRun, savedPhotosCheck},
+        {"ExportIntoAlbum", intoAlbumPrepare, intoAlbumRun, intoAlbumCheck},
+        {"ExportByMail", [] {}, mailRun, mailCheck},
     }};
     return table;
 }
@@ -504,6 +699,9 @@ const std::array<Operation, crashtest::kOperations.size()>& operations() {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The photo library lies beside the data folder, never in the user's own pictures.
+    qputenv(platform::SavedPhotosAlbum::kLibraryVariable.data(),
+            qgetenv("PELMORA_HOME") + "/../Pictures");
     QApplication application(argc, argv);
     if (argc != 3) {
         std::fprintf(stderr, "usage: crash_child <operation> prepare|run|check\n");
@@ -527,6 +725,11 @@ int main(int argc, char** argv) {
     if (step == "prepare") {
         static_cast<void>(platform::Sandbox::ensureFolders());
     }
+    // Logged lines still reach stderr, where the harness reads them.
+    platform::setLogSink([](const QString& line) {
+        g_logLines.append(line);
+        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    });
     startCore();
     if (step == "prepare") {
         operation->prepare();

@@ -12,10 +12,14 @@
 
 namespace crashtest {
 
-inline constexpr std::array<std::string_view, 9> kOperations{
-    "ImportPhoto", "ApplyEdit",   "FileEdit",      "MovePhoto",     "ClonePhoto",
-    "DeletePhoto", "DeleteAlbum", "ReorderAlbums", "WriteSettings",
+inline constexpr std::array<std::string_view, 13> kOperations{
+    "ImportPhoto",         "ApplyEdit",       "FileEdit",      "MovePhoto",     "ClonePhoto",
+    "DeletePhoto",         "DeleteAlbum",     "ReorderAlbums", "WriteSettings", "WriteLocation",
+    "ExportToSavedPhotos", "ExportIntoAlbum", "ExportByMail",
 };
+
+// What the checking launch logs when it made a photo's preview or icon again.
+inline constexpr std::string_view kRemadeText = "made again";
 
 inline constexpr std::string_view kBeginLine = "begin";
 inline constexpr std::string_view kEndLine = "end";

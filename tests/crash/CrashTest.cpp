@@ -2,11 +2,13 @@
 // folder and is killed with SIGKILL at one point of a sweep spread over its measured duration
 // (the last points fall just after it ended). A new child then starts on the same folder and
 // checks what must hold after any kill: a sound database, whole photos with their rows, no
-// leftovers of interrupted writes, and each store reading back its old or its new value.
+// leftovers of interrupted writes, and each store reading back its old or its new value. After a
+// run that ended before the kill, the check's launch must make no rendition again.
 //
 // The sweep has PELMORA_CRASH_POINTS points per operation (20 by default, for CI); a longer sweep
-// by hand: PELMORA_CRASH_POINTS=200 tests/crash_tests. Each case prints one "[crash]" line with
-// where the kill landed and what the check found.
+// by hand: PELMORA_CRASH_POINTS=200 tests/crash_tests. One more case per operation lets the run
+// end by itself. Each case prints one "[crash]" line with where the kill landed and what the
+// check found.
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -39,11 +41,17 @@ struct KillPoint {
     std::string operation;
     int index = 0;
     int count = 0;
+    // The point past the sweep: the run is left to end by itself, whatever the timings.
+    bool isCleanRun() const { return index == count; }
 };
 
 // Failure messages name the point as the test name does, never by the struct's bytes.
 void PrintTo(const KillPoint& point, std::ostream* out) {
-    *out << point.operation << " kill " << point.index << " of " << point.count;
+    if (point.isCleanRun()) {
+        *out << point.operation << " run to its end";
+    } else {
+        *out << point.operation << " kill " << point.index << " of " << point.count;
+    }
 }
 
 int pointCount() {
@@ -56,7 +64,7 @@ std::vector<KillPoint> killPoints() {
     std::vector<KillPoint> points;
     const int count = pointCount();
     for (const std::string_view operation : crashtest::kOperations) {
-        for (int index = 0; index < count; ++index) {
+        for (int index = 0; index <= count; ++index) {
             points.push_back({std::string(operation), index, count});
         }
     }
@@ -64,6 +72,9 @@ std::vector<KillPoint> killPoints() {
 }
 
 std::string pointName(const testing::TestParamInfo<KillPoint>& info) {
+    if (info.param.isCleanRun()) {
+        return info.param.operation + "_CleanRun";
+    }
     const int width = static_cast<int>(std::to_string(info.param.count).size());
     std::string number = std::to_string(info.param.index);
     number.insert(0, static_cast<std::size_t>(width) - number.size(), '0');
@@ -170,19 +181,28 @@ TEST_P(CrashTest, InvariantsHoldAfterKill) {
 
     const StepResult prepared = runStep(home, point.operation, "prepare");
     ASSERT_EQ(prepared.exitCode, 0) << prepared.output.toStdString();
-    const qint64 duration = measuredDuration(point.operation);
-    ASSERT_GT(duration, 0) << "the operation could not be timed";
-    const auto delay = std::chrono::microseconds(static_cast<qint64>(
-        double(duration) * kSweepReach * point.index / double(std::max(point.count - 1, 1))));
 
-    QProcess child;
-    startChild(child, home, point.operation, "run");
+    std::chrono::microseconds delay{0};
+    qint64 duration = 0;
+    StepResult killed;
     QByteArray output;
-    ASSERT_TRUE(waitForBegin(child, output)) << "the operation never began";
-    std::this_thread::sleep_for(delay);
-    child.kill();
-    const StepResult killed = finish(child);
-    output += killed.output.toUtf8();
+    if (point.isCleanRun()) {
+        killed = runStep(home, point.operation, "run");
+        ASSERT_EQ(killed.exitCode, 0) << killed.output.toStdString();
+        output = killed.output.toUtf8();
+    } else {
+        duration = measuredDuration(point.operation);
+        ASSERT_GT(duration, 0) << "the operation could not be timed";
+        delay = std::chrono::microseconds(static_cast<qint64>(
+            double(duration) * kSweepReach * point.index / double(std::max(point.count - 1, 1))));
+        QProcess child;
+        startChild(child, home, point.operation, "run");
+        ASSERT_TRUE(waitForBegin(child, output)) << "the operation never began";
+        std::this_thread::sleep_for(delay);
+        child.kill();
+        killed = finish(child);
+        output += killed.output.toUtf8();
+    }
     const bool ended = output.contains(QByteArray(crashtest::kEndLine.data()) + ' ');
 
     const StepResult check = runStep(home, point.operation, "check");
@@ -190,14 +210,26 @@ TEST_P(CrashTest, InvariantsHoldAfterKill) {
         linesAfter(check.output, QString::fromLatin1(crashtest::kViolationPrefix.data()));
     // What the start-up repair of the checking launch mended.
     const qsizetype repairs = linesAfter(check.output, QStringLiteral("Repair: ")).size();
-    std::cout << "[crash] " << point.operation << " kill " << point.index << "/" << point.count
-              << " at " << delay.count() << " us of " << duration << " us, "
-              << (ended ? "after the end" : "inside") << ", " << repairs << " repaired: "
+    std::cout << "[crash] " << point.operation;
+    if (point.isCleanRun()) {
+        std::cout << " run to its end";
+    } else {
+        std::cout << " kill " << point.index << "/" << point.count << " at " << delay.count()
+                  << " us of " << duration << " us, " << (ended ? "after the end" : "inside");
+    }
+    std::cout << ", " << repairs << " repaired: "
               << (found.isEmpty() ? std::string("ok")
                                   : found.join(QStringLiteral("; ")).toStdString())
               << std::endl;
     EXPECT_FALSE(check.crashed) << check.output.toStdString();
     EXPECT_EQ(check.exitCode, 0) << check.output.toStdString();
+    // A run the kill came too late for ended as a user's would: the next launch finds nothing
+    // cut short, so it makes no picture again.
+    if (!killed.crashed && killed.exitCode == 0) {
+        EXPECT_FALSE(check.output.contains(QLatin1String(crashtest::kRemadeText.data())))
+            << "after a clean run:\n"
+            << check.output.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sweep, CrashTest, testing::ValuesIn(killPoints()), pointName);

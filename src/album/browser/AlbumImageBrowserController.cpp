@@ -274,6 +274,15 @@ void AlbumImageBrowserController::reloadLayout() {
     }
 }
 
+void AlbumImageBrowserController::showNewList() {
+    loadImage();
+    reloadLayout();
+    if (m_photoContainerView) {
+        // The rows before may have been scrolled far past where the new ones end.
+        m_photoContainerView->tableView()->setContentOffset(QPointF(0, 0));
+    }
+}
+
 void AlbumImageBrowserController::reloadAlbumTableviewData() {
     loadImage();
     reloadLayout();
@@ -741,8 +750,7 @@ void AlbumImageBrowserController::searchBarSearchButtonClicked() {
 void AlbumImageBrowserController::beginSearch() {
     closePhotoMenu();
     m_isSearchResult = true;
-    loadImage();
-    reloadLayout();
+    showNewList();
 }
 
 void AlbumImageBrowserController::searchBarCancelButtonClicked() {
@@ -771,8 +779,7 @@ void AlbumImageBrowserController::closeSearch() {
     m_bars->searchField->resignFirstResponder();
     if (m_isSearchResult) {
         m_isSearchResult = false;
-        loadImage();
-        reloadLayout();
+        showNewList();
     }
 }
 

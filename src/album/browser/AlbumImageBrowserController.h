@@ -153,6 +153,8 @@ protected:
 private:
     std::shared_ptr<COImage> photoAt(int index) const;
     void reloadLayout();
+    // Loads the list anew (a search or its end) and shows it from its top.
+    void showNewList();
     void editPhoto(const std::shared_ptr<COImage>& photo);
     void askAboutPhoto(const std::shared_ptr<COImage>& photo, AlertTag tag);
     void openExportSheet(const std::shared_ptr<COImage>& photo);

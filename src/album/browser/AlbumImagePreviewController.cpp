@@ -90,6 +90,12 @@ void AlbumImagePreviewController::loadView() {
     m_chooseView = new View(root->bounds());
     m_chooseView->setBackgroundColor(Qt::transparent);
     root->addSubview(m_chooseView);
+    // Touches pass through to the page view, where a tap stops the show.
+    m_slideBackdrop = new View(root->bounds());
+    m_slideBackdrop->setBackgroundColor(Qt::black);
+    m_slideBackdrop->setAlpha(0);
+    m_slideBackdrop->setUserInteractionEnabled(false);
+    root->addSubview(m_slideBackdrop);
     for (ImageView** slide : {&m_frontImageView, &m_backImageView}) {
         *slide = new ImageView(root->bounds());
         (*slide)->setContentMode(ContentMode::ScaleAspectFit);
@@ -353,6 +359,7 @@ void AlbumImagePreviewController::playButtonAction() {
     // The first slide is read from its file when the photo does not hold it.
     m_frontImageView->setImage(m_imageViewPoolArray->at(m_centerPhoto)->loadPreviewImage());
     m_frontImageView->setAlpha(1);
+    m_slideBackdrop->setAlpha(1);
     m_nextPlayImageView = m_backImageView;
     m_currentPlayedIndex = m_centerPhoto;
     m_curPlayImageView = m_frontImageView;
@@ -387,9 +394,17 @@ void AlbumImagePreviewController::stopSlideShow() {
         return;
     }
     m_playTimer.stop();
+    // The page under the slides becomes the one the show ended on.
+    if (m_ttSceneScrollView && m_currentPlayedIndex >= 0 && m_currentPlayedIndex < photoCount()) {
+        m_centerPhoto = m_currentPlayedIndex;
+        m_ttSceneScrollView->setCenterPageIndex(m_centerPhoto);
+        refreshButtonsState();
+        refreshTitle();
+    }
     Animation::animate(kBarSeconds, [this] {
         m_frontImageView->setAlpha(0);
         m_backImageView->setAlpha(0);
+        m_slideBackdrop->setAlpha(0);
     });
 }
 

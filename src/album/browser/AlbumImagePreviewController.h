@@ -6,7 +6,8 @@
 // reload.
 //
 // A photo's files are deleted only after its row was; a refused delete keeps the photo and says
-// so. The slide show stops whenever the viewer goes away, by any path. Main thread only.
+// so. The slide show hides the pages while it runs; a tap stops it on the photo it shows, and it
+// stops whenever the viewer goes away, by any path. Main thread only.
 #pragma once
 
 #include <QPointer>
@@ -51,6 +52,8 @@ public:
     int centerPhoto() const { return m_centerPhoto; }
     int currentPlayedIndex() const { return m_currentPlayedIndex; }
     bool isPlaying() const { return m_playTimer.isActive(); }
+    // The slide show's repeating timer; nullptr while no show runs.
+    const QTimer* playTimer() const { return isPlaying() ? &m_playTimer : nullptr; }
     platform::PgvScrollView* ttSceneScrollView() const { return m_ttSceneScrollView; }
 
     platform::Label* titleLable() const { return m_titleLable; }
@@ -117,6 +120,8 @@ private:
 
     QPointer<platform::PgvScrollView> m_ttSceneScrollView;
     platform::View* m_chooseView = nullptr;
+    // Covers the pages while the slide show runs, so only the slide on show can be seen.
+    platform::View* m_slideBackdrop = nullptr;
     platform::ImageView* m_frontImageView = nullptr;
     platform::ImageView* m_backImageView = nullptr;
     platform::ImageView* m_curPlayImageView = nullptr;

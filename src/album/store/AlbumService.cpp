@@ -77,7 +77,8 @@ bool writeRenditions(COImage& image) {
     return image.resizeAndSaveOriginImage();
 }
 
-// Puts the position into the working file's GPS tags, replacing the file at once.
+// Puts the position into the working file's GPS tags, replacing the file at once. The picture
+// stays as it was, so the file keeps its time: preview and icon made from it are not older.
 bool writeLocationIntoFile(const QString& path, double latitude, double longitude) {
     JpegExifUtil exif = JpegExifUtil::initWithImagePath(path);
     if (!exif.setLocation(latitude, longitude)) {
@@ -88,7 +89,7 @@ bool writeLocationIntoFile(const QString& path, double latitude, double longitud
         return false;
     }
     const QByteArray data = exif.newImageData();
-    return !data.isEmpty() && writeFileAtomically(data, path);
+    return !data.isEmpty() && writeFileAtomically(data, path, FileTimes::KeepReplaced);
 }
 
 QString shortestText(double value) {

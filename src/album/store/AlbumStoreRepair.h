@@ -8,8 +8,8 @@
 // - a row whose folder holds none of its renditions: the row and its folder are removed;
 // - a row whose working file is there but whose preview or icon is missing or older than it (the
 //   working file is always written first): they are made again from the working file, so the
-//   photo is whole and shows one state. A working file changed alone (its position tags) gets
-//   its preview and icon made again once as well, which shows the same picture;
+//   photo is whole and shows one state. A working file rewritten for its position tags alone
+//   keeps its time (AlbumService), so a finished position save is never taken for this;
 // - a photo folder ("P" and the key) whose key has no row: the folder is removed.
 // Nothing else is touched: rows whose creation date names no day (their folder is not fixed),
 // rows without a folder at all, rows that lost only their working file, and every folder whose

@@ -73,11 +73,6 @@ private:
             if (m_xml.name() != QLatin1String("array")) {
                 return fail(QStringLiteral("a page of \"%1\" is not an <array>").arg(key));
             }
-            if (pages.size() == EffectCatalogue::kMaxPages) {
-                return fail(QStringLiteral("category \"%1\" has more than %2 pages")
-                                .arg(key)
-                                .arg(EffectCatalogue::kMaxPages));
-            }
             EffectCatalogue::Page page;
             while (m_xml.readNextStartElement()) {
                 if (m_xml.name() != QLatin1String("string")) {

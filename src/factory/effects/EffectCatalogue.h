@@ -3,8 +3,8 @@
 // maps each category key to an array of pages, each page an array of strings).
 //
 // The file is outside input: anything but that shape (unknown or repeated keys, other value types,
-// more than kMaxPages pages in a category, broken XML) is refused as a whole with a log line, and
-// the catalogue is then empty, so the browser shows no thumbnails but stays usable. A category the
+// broken XML) is refused as a whole with a log line, and the catalogue is then empty, so the
+// browser shows no thumbnails but stays usable. A category may have any number of pages; one the
 // file leaves out is empty. Names are kept exactly as written; whether one maps to an effect is the
 // dispatch's business.
 #pragma once
@@ -20,8 +20,6 @@
 class EffectCatalogue {
 public:
     static constexpr int kCategoryCount = 5;
-    // The browser tracks rendered pages in a 5 x 5 table, so no category may have more.
-    static constexpr int kMaxPages = 5;
     static constexpr const char* kFileName = "ColorTemplates.plist";
 
     using Page = QStringList;

@@ -3,6 +3,7 @@
 #include <QLineF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +33,47 @@ FacCutImageViewFrame::Quad square(const QPointF& a, const QPointF& b, const QPoi
     return {a, b, c, d};
 }
 
+// How far from exact a cut's placement may be and still be taken as exact: no pixel moves by
+// this much.
+constexpr double kNegligiblePixels = 1e-3;
+
+// The turn a cut draws with, counter-clockwise on screen.
+struct CutTurn {
+    double degrees = 0;
+    double cosine = 1;
+    double sine = 0;
+    // A whole number of quarter turns, exactly: cosine and sine are whole numbers.
+    bool quarter = true;
+};
+
+// The frame's turn is a float, so a quarter turn is never exactly one; within what moves no pixel
+// of the picture (all within `reach` of the turn's centre) by kNegligiblePixels it is taken as
+// exact.
+CutTurn cutTurn(float angle, double reach) {
+    constexpr double kQuarter = std::numbers::pi / 2;
+    const double quarters = std::round(double(angle) / kQuarter);
+    if (std::abs(double(angle) - quarters * kQuarter) * reach >= kNegligiblePixels) {
+        return {double(angle) * 180.0 / std::numbers::pi, std::cos(double(angle)),
+                std::sin(double(angle)), false};
+    }
+    static constexpr int kCosines[] = {1, 0, -1, 0};
+    static constexpr int kSines[] = {0, 1, 0, -1};
+    const int turn = ((static_cast<int>(std::fmod(quarters, 4.0)) % 4) + 4) % 4;
+    return {90.0 * turn, double(kCosines[turn]), double(kSines[turn]), true};
+}
+
+bool isWhole(double value) {
+    return std::abs(value - std::round(value)) < 1e-6;
+}
+
+// The frame's size and centre are measured from its turned corners in floats, so a frame of 80
+// points turned a quarter is 79.99999 points wide: a value that close to a whole number of pixels
+// is that number.
+double withoutTurnNoise(double pixels) {
+    const double whole = std::round(pixels);
+    return std::abs(pixels - whole) < kNegligiblePixels ? whole : pixels;
+}
+
 }  // namespace
 
 // Where the cut lies in the picture (pixels, y upward from the picture's bottom), before and
@@ -41,6 +83,7 @@ struct FacCutImageViewFrame::CutPlan {
     double cw = 0, ch = 0, px = 0, py = 0;      // trimmed
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
     double kx = 0, ky = 0;
+    CutTurn turn;
     bool valid = false;
 };
 
@@ -419,15 +462,17 @@ FacCutImageViewFrame::CutPlan FacCutImageViewFrame::planCut(const QImage& pictur
     const double H = picture.height();
     plan.kx = W / bg.width();
     plan.ky = H / bg.height();
-    plan.cw = plan.cw0 = m_clipFrameWidth * plan.kx;
-    plan.ch = plan.ch0 = m_clipFrameHeight * plan.ky;
+    plan.cw = plan.cw0 = withoutTurnNoise(m_clipFrameWidth * plan.kx);
+    plan.ch = plan.ch0 = withoutTurnNoise(m_clipFrameHeight * plan.ky);
     const QPointF centre = screenCenter();
-    plan.px = plan.px0 = (centre.x() - bg.x()) * plan.kx;
-    plan.py = plan.py0 = H - (centre.y() - bg.y()) * plan.ky;
+    plan.px = plan.px0 = withoutTurnNoise((centre.x() - bg.x()) * plan.kx);
+    plan.py = plan.py0 = withoutTurnNoise(H - (centre.y() - bg.y()) * plan.ky);
 
+    // Every pixel lies within the picture's diagonal of the crop centre, which is held on it.
+    plan.turn = cutTurn(m_clipFrameAngle, std::hypot(W, H));
     // The picture's corners about the crop centre, in the frame's axes.
-    const double c = std::cos(m_clipFrameAngle);
-    const double s = std::sin(m_clipFrameAngle);
+    const double c = plan.turn.cosine;
+    const double s = plan.turn.sine;
     plan.minX = plan.minY = HUGE_VAL;
     plan.maxX = plan.maxY = -HUGE_VAL;
     for (const auto& [x, y] :
@@ -514,14 +559,21 @@ QImage FacCutImageViewFrame::drawCut(const QImage& picture, const CutPlan& untri
         return {};
     }
     const double H = picture.height();
-    QPainter painter(&bitmap);
-    const bool turned = m_clipFrameAngle != 0;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, turned);
-    painter.setRenderHint(QPainter::Antialiasing, turned);
-    painter.translate(plan.cw / 2, plan.ch / 2);
     // A counter-clockwise frame is straightened by turning the picture clockwise.
-    painter.rotate(double(m_clipFrameAngle) * 180.0 / std::numbers::pi);
-    painter.drawImage(QRectF(-plan.px, plan.py - H, picture.width(), H), picture);
+    const QTransform placement = QTransform()
+                                     .translate(plan.cw / 2, plan.ch / 2)
+                                     .rotate(plan.turn.degrees)
+                                     .translate(-plan.px, plan.py - H);
+    // A quarter turn that lays the picture's pixels onto the bitmap's moves them unchanged; an
+    // unturned cut is taken pixel by pixel as well.
+    const bool pixelMove =
+        plan.turn.quarter &&
+        (plan.turn.degrees == 0 || (isWhole(placement.dx()) && isWhole(placement.dy())));
+    QPainter painter(&bitmap);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, !pixelMove);
+    painter.setRenderHint(QPainter::Antialiasing, !pixelMove);
+    painter.setTransform(placement);
+    painter.drawImage(QRectF(0, 0, picture.width(), H), picture);
     painter.resetTransform();
 
     if (ellipse) {

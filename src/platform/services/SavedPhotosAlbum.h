@@ -1,10 +1,12 @@
 // The system photo album on a desktop: the "Saved Photos" folder of the photo library folder,
 // which is $PELMORA_PHOTO_LIBRARY when set and not empty, else the user's Pictures folder.
 //
-// saveImage writes one picture as a new JPEG file there under a name no other file has (the
-// name is claimed with an exclusive create, so two savers never share a file), making the folder
-// (owner-only) when missing. A failed save leaves no file behind and says why. Pictures are
-// never overwritten, renamed or removed here.
+// saveImage writes one picture as a new JPEG file there under a name no other file has (two
+// savers never share a file), making the folder (owner-only) when missing. The file is written
+// without a name and takes one only once it is whole, so a crash never leaves a part-written
+// picture in the library (where the file system cannot make unnamed files, it is written under
+// the name it claimed). A failed save leaves no file behind and says why. Pictures are never
+// overwritten, renamed or removed here.
 //
 // Re-entrant: any thread may save (the backup and the export save on workers).
 #pragma once

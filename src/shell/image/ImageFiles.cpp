@@ -5,10 +5,14 @@
 #include <QImageReader>
 #include <QSaveFile>
 
+#include <sys/stat.h>
+
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "platform/core/Bundle.h"
@@ -134,13 +138,30 @@ QByteArray encodeJpeg(const QImage& image, float quality) {
     return bytes;
 }
 
-bool writeFileAtomically(const QByteArray& data, const QString& path) {
+bool writeFileAtomically(const QByteArray& data, const QString& path, FileTimes times) {
     if (data.isEmpty() || path.isEmpty()) {
         platform::log(QStringLiteral("Error: nothing to write to \"%1\"").arg(path));
         return false;
     }
+    struct stat replaced = {};
+    const bool keepTime = times == FileTimes::KeepReplaced &&
+                          ::stat(QFile::encodeName(path).constData(), &replaced) == 0;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.flush()) {
+        platform::log(QStringLiteral("Error: %1").arg(file.errorString()));
+        return false;
+    }
+    if (keepTime) {
+        // Nothing is written after this: committing only syncs, closes and renames.
+        const struct timespec stamps[2] = {{0, UTIME_OMIT}, replaced.st_mtim};
+        if (::futimens(file.handle(), stamps) != 0) {
+            // Written all the same: a newer file costs at most a needless remake of what was
+            // made from it.
+            platform::log(QStringLiteral("Error: cannot keep the time of \"%1\": %2")
+                              .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        }
+    }
+    if (!file.commit()) {
         platform::log(QStringLiteral("Error: %1").arg(file.errorString()));
         return false;
     }

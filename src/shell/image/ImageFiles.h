@@ -41,8 +41,19 @@ struct ScaledImage {
 // dropped as the premultiplied colour (transparent parts come out black). Empty on failure.
 [[nodiscard]] QByteArray encodeJpeg(const QImage& image, float quality);
 
+// How a replacing write dates the new file.
+enum class FileTimes {
+    Now,
+    // The modification time of the file replaced (none there: now). For a rewrite that leaves the
+    // picture as it was (its tags only): a rendition's time says which picture state it shows,
+    // and the start-up repair compares them. Set before the new file takes the name, so no crash
+    // leaves the new file with a new time.
+    KeepReplaced,
+};
+
 // Writes `data` to `path` atomically; false (logged) when it cannot.
-[[nodiscard]] bool writeFileAtomically(const QByteArray& data, const QString& path);
+[[nodiscard]] bool writeFileAtomically(const QByteArray& data, const QString& path,
+                                       FileTimes times = FileTimes::Now);
 
 // Writes the image as JPEG at quality 0.7, atomically.
 [[nodiscard]] bool saveImageFileWithFullPath(const QImage& image, const QString& path);

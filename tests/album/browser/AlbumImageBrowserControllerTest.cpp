@@ -252,6 +252,48 @@ TEST_F(AlbumImageBrowserControllerTest, SortOrdersAndSearchResults) {
     EXPECT_EQ(layout()->frame(), QRectF(0, 52, 320, 388));
 }
 
+// A search, and the end of one, shows a new list: it starts at its top, wherever the list before
+// was scrolled to.
+TEST_F(AlbumImageBrowserControllerTest, ANewListShowsFromItsTop) {
+    filePlainPhotos(30);  // ten grid rows, far more than the screen holds
+    ASSERT_TRUE(db().executeNonQueryArguments(
+        QStringLiteral("update pelmora_photo set pTag = 'harbour' where pID <= 15"), {}));
+    open();
+    const auto scrollToEnd = [this] {
+        table()->scrollToRowAtIndexPathAtScrollPositionAnimated(
+            IndexPath{0, rows() - 1}, platform::TableViewScrollPosition::Bottom, false);
+        settle();
+    };
+    for (const bool grid : {true, false}) {
+        SCOPED_TRACE(grid ? "grid" : "list");
+        tap(browser->bars()->styleButton);
+        settle();
+        tap(grid ? browser->bars()->gridStyleButton : browser->bars()->listStyleButton);
+        settle();
+        scrollToEnd();
+        ASSERT_GT(table()->contentOffset().y(), 0);
+
+        tap(browser->bars()->searchButton);
+        settle();
+        browser->bars()->searchField->setText(QStringLiteral("harbour"));
+        browser->searchBarSearchButtonClicked();
+        settle();
+        ASSERT_EQ(shownTitles().size(), 15);
+        EXPECT_EQ(table()->contentOffset(), QPointF(0, 0));
+        EXPECT_TRUE(table()->indexPathsForVisibleRows().contains(IndexPath{0, 0}))
+            << "the first result is drawn where it can be seen";
+
+        // Ending the search shows the whole album again, from its top.
+        scrollToEnd();
+        ASSERT_GT(table()->contentOffset().y(), 0);
+        tap(browser->bars()->searchButton);
+        settle();
+        ASSERT_EQ(shownTitles().size(), 30);
+        EXPECT_EQ(table()->contentOffset(), QPointF(0, 0));
+        EXPECT_TRUE(table()->indexPathsForVisibleRows().contains(IndexPath{0, 0}));
+    }
+}
+
 TEST_F(AlbumImageBrowserControllerTest, MultiSelectDeleteKeepsThePhotoWhoseDeleteFailed) {
     const auto photos = filePlainPhotos(3);
     open();

@@ -6,6 +6,7 @@
 
 #include "album/browser/AlbumBrowserTest.h"
 #include "album/store/AlbumImageDataSource.h"
+#include "album/store/AlbumService.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/PgvScrollView.h"
 #include "shell/image/COImage.h"
 #include "support/AlertHelpers.h"
+#include "support/EditorHelpers.h"
 
 namespace {
 
@@ -47,6 +49,21 @@ protected:
         photos = filePlainPhotos(photoCount);
         *source.list =
             AlbumImageDataSource().getImageArrayOfAlbumWithSortType(opener.album.get(), 1);
+        return show(start);
+    }
+    // Files a photo of one colour and shape and puts it at the end of the viewer's list.
+    void fileShapedPhoto(const QColor& colour, QSize size) {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(colour);
+        auto filing = COImage::create();
+        filing->setOriginImage(picture);
+        ASSERT_TRUE(AlbumService().importPhotoIntoAlbum(filing, opener.album));
+        auto listed = COImage::create();
+        listed->setPhoto(filing->photo());
+        source.list->append(listed);
+    }
+    // Pushes the viewer on the list as it stands, starting at `start`.
+    AlbumImagePreviewController* show(int start) {
         source.start = start;
         root = new platform::ViewController;
         navigation = new NavigationController(root, window());
@@ -175,6 +192,58 @@ TEST_F(AlbumImagePreviewControllerTest, SlideShowShowsPicturesAdvancesAndStopsWh
     navigation->popViewControllerAnimated(false);
     EXPECT_TRUE(!leaving || !leaving->isPlaying());
     settle();
+}
+
+// The slide show steps on its own timer: a repeating one of 3.0 s, whose every timeout shows the
+// next photo.
+TEST_F(AlbumImagePreviewControllerTest, TheSlideShowChangesEveryThreeSeconds) {
+    open(3, 0);
+    EXPECT_EQ(viewer->playTimer(), nullptr) << "no show, no timer";
+    tap(viewer->playButton());
+    settle();
+    const QTimer* timer = viewer->playTimer();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 3000);
+    EXPECT_FALSE(timer->isSingleShot());
+    for (const int shown : {1, 2, 0}) {
+        ASSERT_TRUE(QMetaObject::invokeMethod(const_cast<QTimer*>(timer), "timeout"));
+        settle();
+        EXPECT_EQ(viewer->currentPlayedIndex(), shown);
+    }
+    EXPECT_TRUE(timer->isActive()) << "the show goes on until a tap";
+}
+
+// Only the slide on show can be seen, whatever shape the photos have, and a tap stops the show on
+// it.
+TEST_F(AlbumImagePreviewControllerTest, OnlyTheCurrentSlideShowsAndStoppingStaysOnIt) {
+    const QColor portrait(220, 30, 30);
+    const QColor landscape(30, 40, 220);
+    fileShapedPhoto(portrait, QSize(300, 400));
+    fileShapedPhoto(landscape, QSize(400, 300));
+    show(0);
+    tap(viewer->playButton());
+    settle();
+    viewer->playPreviewAnimation();
+    settle();
+    ASSERT_EQ(viewer->currentPlayedIndex(), 1);
+
+    QImage screen = viewer->view()->renderImage();
+    EXPECT_TRUE(testsupport::closeTo(screen.pixelColor(160, 240), landscape));
+    // The landscape slide fills the width; above and below it lies the screen's background.
+    for (const QPoint outside : {QPoint(200, 80), QPoint(200, 400)}) {
+        EXPECT_EQ(screen.pixelColor(outside).name().toStdString(), "#000000") << outside.y();
+    }
+
+    viewer->pageScrollViewTouchEnded(viewer->ttSceneScrollView());
+    settle();
+    EXPECT_FALSE(viewer->isPlaying());
+    EXPECT_EQ(viewer->centerPhoto(), 1);
+    EXPECT_EQ(viewer->ttSceneScrollView()->centerPageIndex(), 1);
+    EXPECT_EQ(counter(), QStringLiteral("2/2"));
+    EXPECT_FALSE(viewer->rightButton()->isEnabled());
+    screen = viewer->view()->renderImage();
+    EXPECT_TRUE(testsupport::closeTo(screen.pixelColor(160, 240), landscape));
 }
 
 TEST_F(AlbumImagePreviewControllerTest, ATapStopsTheSlideShowAndBringsTheBarsBack) {

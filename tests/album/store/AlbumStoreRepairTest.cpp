@@ -11,6 +11,7 @@
 #include "album/store/AlbumService.h"
 #include "shell/image/COImage.h"
 #include "shell/image/ImageFiles.h"
+#include "shell/image/JpegExifUtil.h"
 #include "support/LogCapture.h"
 #include "support/PlatformTest.h"
 
@@ -39,6 +40,24 @@ protected:
             QStringLiteral("select * from pelmora_photo where pID = ?"), key);
         return rows && rows->size() == 1 ? AlbumDBService::setPhotoDbDataToObject(rows->first())
                                          : nullptr;
+    }
+
+    static QByteArray bytes(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // As a photo filed a while ago: its three files dated a minute back, in filing order.
+    static void fileEarlier(const AlbumPhotoDO& photo) {
+        const QDateTime filed = QDateTime::currentDateTime().addSecs(-60);
+        int order = 0;
+        for (const QString& path :
+             {photo.getModifyImagePath(), photo.getPreviewImagePath(), photo.getIconImagePath()}) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite)) << path.toStdString();
+            ASSERT_TRUE(
+                file.setFileTime(filed.addMSecs(10 * order++), QFileDevice::FileModificationTime));
+        }
     }
 
     static bool whole(const AlbumPhotoDO& photo) {
@@ -130,6 +149,97 @@ TEST_F(AlbumStoreRepairTest, AnIconOlderThanItsWorkingFileIsMadeAgain) {
     EXPECT_TRUE(m_log.contains(QStringLiteral("photo 1's icon made again")));
     EXPECT_EQ(AlbumStoreRepair::repairPhotosAndFolders().remadePhotos, 0) << "once is enough";
 }
+
+// Saving a position rewrites the working file for its tags alone: the picture, and so its preview
+// and icon, stay as they were, and the next start has nothing to mend.
+TEST_F(AlbumStoreRepairTest, AFinishedPositionSaveIsNoCutShortWrite) {
+    const std::shared_ptr<AlbumPhotoDO> placed = photo(1);
+    fileEarlier(*placed);
+    const QByteArray preview = bytes(placed->getPreviewImagePath());
+    const QByteArray icon = bytes(placed->getIconImagePath());
+    const QImage working = loadImageFromDocWithFullPath(placed->getModifyImagePath());
+    ASSERT_TRUE(AlbumService().updatePhotoWithLocation(placed, 48.85, 2.35));
+    ASSERT_NEAR(
+        JpegExifUtil::initWithImagePath(placed->getModifyImagePath()).imageLocation().latitude,
+        48.85, 1e-6)
+        << "the position is in the working file";
+
+    const AlbumStoreRepair::Result result = AlbumStoreRepair::repairPhotosAndFolders();
+
+    EXPECT_EQ(result.remadePhotos, 0);
+    EXPECT_FALSE(m_log.contains(QStringLiteral("Repair:")))
+        << m_log.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(bytes(placed->getPreviewImagePath()), preview) << "the preview was made again";
+    EXPECT_EQ(bytes(placed->getIconImagePath()), icon) << "the icon was made again";
+    EXPECT_EQ(loadImageFromDocWithFullPath(placed->getModifyImagePath()), working);
+}
+
+// What a photo's folder may hold after a crash or a hand's slip: one or two of its three files.
+struct LeftFiles {
+    const char* name;
+    bool working;
+    bool preview;
+    bool icon;
+};
+
+void PrintTo(const LeftFiles& left, std::ostream* out) {
+    *out << left.name;
+}
+
+class AlbumStoreRepairLeftFilesTest : public AlbumStoreRepairTest,
+                                      public testing::WithParamInterface<LeftFiles> {};
+
+// The row stays and nothing that is left goes or changes: a working file gives back what is
+// missing, a preview or icon alone is all that remains of the photo and is kept for whoever can
+// save it.
+TEST_P(AlbumStoreRepairLeftFilesTest, TheRowAndWhatIsLeftStay) {
+    const LeftFiles& left = GetParam();
+    const std::shared_ptr<AlbumPhotoDO> partial = photo(2);
+    struct File {
+        QString path;
+        bool kept;
+        QByteArray before;
+    };
+    File files[] = {{partial->getModifyImagePath(), left.working, {}},
+                    {partial->getPreviewImagePath(), left.preview, {}},
+                    {partial->getIconImagePath(), left.icon, {}}};
+    for (File& file : files) {
+        file.before = bytes(file.path);
+        if (!file.kept) {
+            ASSERT_TRUE(QFile::remove(file.path));
+        }
+    }
+
+    const AlbumStoreRepair::Result result = AlbumStoreRepair::repairPhotosAndFolders();
+
+    EXPECT_EQ(result.removedRows, 0);
+    EXPECT_EQ(result.removedFolders, 0);
+    ASSERT_NE(photo(2), nullptr);
+    EXPECT_EQ(photo(2)->cid(), m_album->cID());
+    for (const File& file : files) {
+        SCOPED_TRACE(file.path.toStdString());
+        if (file.kept) {
+            EXPECT_EQ(bytes(file.path), file.before);
+        } else if (left.working) {
+            EXPECT_FALSE(loadImageFromDocWithFullPath(file.path).isNull());
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(file.path));
+        }
+    }
+    EXPECT_TRUE(photo(1) && whole(*photo(1)));
+}
+
+constexpr LeftFiles kLeftFiles[] = {
+    {"WorkingOnly", true, false, false},   {"PreviewOnly", false, true, false},
+    {"IconOnly", false, false, true},      {"WorkingAndPreview", true, true, false},
+    {"WorkingAndIcon", true, false, true}, {"PreviewAndIcon", false, true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(OneOrTwoOfThree, AlbumStoreRepairLeftFilesTest,
+                         testing::ValuesIn(kLeftFiles),
+                         [](const testing::TestParamInfo<LeftFiles>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(AlbumStoreRepairTest, AFolderWithoutARowIsRemovedAndDetachedPhotosStay) {
     // Deleting the album detaches its photos: their rows and folders must survive the repair.

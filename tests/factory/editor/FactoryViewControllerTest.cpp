@@ -1,11 +1,15 @@
 #include "factory/editor/FactoryViewController.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 
 #include <gtest/gtest.h>
 
+#include "album/store/AlbumDBService.h"
+#include "album/store/AlbumFolderDO.h"
+#include "factory/editor/FacCompareViewController.h"
 #include "factory/editor/FacNavigateButton.h"
 #include "factory/editor/FacUndoService.h"
 #include "platform/core/Bundle.h"
@@ -17,6 +21,7 @@
 #include "shell/storage/PubDataObjectCache.h"
 #include "shell/storage/PubFactoryDO.h"
 #include "shell/widgets/PubPresentModalMng.h"
+#include "support/AlbumFixtures.h"
 #include "support/AlertHelpers.h"
 #include "support/EditorHelpers.h"
 #include "support/LogCapture.h"
@@ -89,6 +94,16 @@ protected:
         testsupport::tap(editor->groupButton(group));
         testsupport::settle();
     }
+    // Opens the painting tool (registered by the caller) and applies it: one more step, the
+    // photo painted PaintingTool::kPaint, the editor on top again.
+    void applyPainting() {
+        auto* tool = qobject_cast<PaintingTool*>(openTool(QStringLiteral("PaintingTestTool")));
+        ASSERT_NE(tool, nullptr);
+        tool->paint();
+        testsupport::tap(tool->topBarSaveButton());
+        testsupport::settle();
+        ASSERT_EQ(navigation->topViewController(), editor);
+    }
 };
 
 TEST_F(FactoryViewControllerTest, BackLeavesAnUntouchedPhotoAtOnceAndClearsTheHistory) {
@@ -148,17 +163,84 @@ TEST_F(FactoryViewControllerTest, BackAsksAboutATemporaryPhoto) {
     }
 }
 
+// Filing into an album whose photo files cannot be written: the photo stays out of the album and
+// the edit stays unsaved, so Back goes on asking.
+TEST_F(FactoryViewControllerTest, AFilingWhoseWriteFailsKeepsTheEditUnsaved) {
+    const struct {
+        const char* name;
+        int answer;
+        bool stays;
+    } cases[] = {
+        {"cancel", 2, true},
+        {"save first", 0, true},
+        {"leave without saving", 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto photo = testsupport::filedPhoto(true, kOriginal);
+        ASSERT_NE(photo, nullptr);
+        const QPointer<FactoryViewController> shown = openEditor(photo);
+        const auto album = testsupport::createAlbum(QStringLiteral("Harbour"));
+        // Nothing can be written where the photo's folder was.
+        const QString folder = photo->photo()->getPhotoFolder();
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        shown->albumSelectedWithController(album, nullptr);
+        testsupport::settle();
+
+        const std::optional<SqlRows> stored =
+            AlbumDBService::sharedAlbumDBService().executeQueryArguments(
+                QStringLiteral("select isTemp, cid from pelmora_photo where pID = ?"),
+                {photo->photo()->pID()});
+        ASSERT_TRUE(stored && stored->size() == 1);
+        EXPECT_EQ(stored->first().value(QStringLiteral("isTemp")).toInt(), 1);
+        EXPECT_EQ(stored->first().value(QStringLiteral("cid")).toInt(), 0);
+        EXPECT_TRUE(shown->saveButton()->isEnabled());
+        ASSERT_EQ(navigation->topViewController(), shown);
+
+        testsupport::answerActionSheetLater(c.answer);
+        testsupport::tap(shown->backButton());
+        testsupport::settle();
+        EXPECT_EQ(shown && navigation->topViewController() == shown, c.stays);
+        EXPECT_EQ(shown && shown->isLeaving(), c.answer == 0);
+        ASSERT_TRUE(QFile::remove(folder));
+        navigation->popToRootViewControllerAnimated(false);
+        testsupport::settle();
+    }
+}
+
+// Compare sets the editor's picture against the photo as it was opened, however many steps lie
+// between.
+TEST_F(FactoryViewControllerTest, CompareShowsTheFirstStepAsTheOrigin) {
+    const RegisteredTools tools({QStringLiteral("PaintingTestTool")});
+    const auto photo = testsupport::filedPhoto(false, kOriginal);
+    ASSERT_NE(photo, nullptr);
+    openEditor(photo);
+    for (int apply = 0; apply < 2; ++apply) {
+        ASSERT_NO_FATAL_FAILURE(applyPainting());
+    }
+    ASSERT_EQ(editor->undoService()->currentStep(), 2);
+
+    testsupport::tap(editor->compareButton());
+    testsupport::settle();
+    auto* compare = qobject_cast<FacCompareViewController*>(editor->presentedViewController());
+    ASSERT_NE(compare, nullptr);
+    EXPECT_TRUE(closeTo(centreColour(compare->originImage()), QColor(kOriginal)));
+    EXPECT_TRUE(closeTo(centreColour(compare->originImageView()->image()), QColor(kOriginal)));
+    EXPECT_TRUE(closeTo(centreColour(compare->currentImage()), QColor(PaintingTool::kPaint)));
+    compare->done();
+    testsupport::settle();
+}
+
 TEST_F(FactoryViewControllerTest, UndoAndRedoFollowTheHistory) {
     const RegisteredTools tools({QStringLiteral("PaintingTestTool")});
     const auto photo = testsupport::filedPhoto(false, kOriginal);
     ASSERT_NE(photo, nullptr);
     openEditor(photo);
-    auto* tool = qobject_cast<PaintingTool*>(openTool(QStringLiteral("PaintingTestTool")));
-    ASSERT_NE(tool, nullptr);
-    tool->paint();
-    testsupport::tap(tool->topBarSaveButton());
-    testsupport::settle();
-    ASSERT_EQ(navigation->topViewController(), editor);
+    ASSERT_NO_FATAL_FAILURE(applyPainting());
     EXPECT_TRUE(editor->undoButton()->isEnabled());
     EXPECT_FALSE(editor->redoButton()->isEnabled());
 

@@ -23,7 +23,7 @@ QByteArray pages(int count) {
     return plist(body + "</array></dict>");
 }
 
-TEST(EffectCatalogueTest, PackageCatalogueHasTheFiveCategoriesWithinThePageLimit) {
+TEST(EffectCatalogueTest, PackageCatalogueHasTheFiveCategories) {
     const EffectCatalogue catalogue = EffectCatalogue::loadFromPackage();
     ASSERT_FALSE(catalogue.isEmpty());
     const auto& keys = EffectCatalogue::categoryKeys();
@@ -32,7 +32,6 @@ TEST(EffectCatalogueTest, PackageCatalogueHasTheFiveCategoriesWithinThePageLimit
     for (int category = 0; category < EffectCatalogue::kCategoryCount; ++category) {
         SCOPED_TRACE(keys[static_cast<std::size_t>(category)].toStdString());
         EXPECT_GE(catalogue.pages(category).size(), 1);
-        EXPECT_LE(catalogue.pages(category).size(), EffectCatalogue::kMaxPages);
     }
     EXPECT_EQ(catalogue.pages(0).first().first(), "Normal");
     EXPECT_TRUE(catalogue.allNames().contains("Black&White"));  // entities are decoded
@@ -52,11 +51,14 @@ TEST(EffectCatalogueTest, KeepsPagesAndNamesExactlyAndLeavesOutCategoriesEmpty) 
     EXPECT_EQ(catalogue->allNames(), QStringList({" Left-Up ", "Red"}));
 }
 
-TEST(EffectCatalogueTest, TakesFivePagesAndRefusesSix) {
-    EXPECT_TRUE(EffectCatalogue::fromPropertyList(pages(EffectCatalogue::kMaxPages)).has_value());
-    QString error;
-    EXPECT_FALSE(EffectCatalogue::fromPropertyList(pages(6), &error).has_value());
-    EXPECT_TRUE(error.contains("more than 5 pages")) << error.toStdString();
+// The browser keeps a flag per page of the catalogue, so no length of category is refused.
+TEST(EffectCatalogueTest, KeepsEveryPageOfALongCategory) {
+    for (const int count : {5, 6, 40}) {
+        SCOPED_TRACE(count);
+        const auto catalogue = EffectCatalogue::fromPropertyList(pages(count));
+        ASSERT_TRUE(catalogue.has_value());
+        EXPECT_EQ(catalogue->pages(QStringLiteral("Art")).size(), count);
+    }
 }
 
 TEST(EffectCatalogueTest, MalformedFilesAreRefusedWithAReason) {
@@ -107,7 +109,7 @@ TEST_F(EffectCataloguePackageTest, MissingOrBrokenFileGivesEmptyCategoriesAndALo
     }
     QFile file(m_package.filePath("ColorTemplates.plist"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(pages(6));
+    file.write(plist("<dict><key>Special</key><array/></dict>"));
     file.close();
     LogCapture log;
     EXPECT_TRUE(EffectCatalogue::loadFromPackage().isEmpty());

@@ -188,32 +188,50 @@ TEST_F(FacColorTemplateViewControllerTest, ClosingWhileWorkRunsDropsItsResults) 
     EXPECT_FALSE(photo->imageHaveChanged());
 }
 
+// The screen on a catalogue the test writes into a package of its own.
+class OwnCatalogueTest : public testsupport::UiTest {
+protected:
+    void TearDown() override {
+        window()->setRootViewController(nullptr);
+        delete navigation;
+        testsupport::settle();
+        UiTest::TearDown();
+    }
+    // Pushes the screen on `photo` with `catalogue` as the package's, once its first page is made.
+    FacColorTemplateViewController* openWithCatalogue(const std::shared_ptr<COImage>& photo,
+                                                      const QByteArray& catalogue) {
+        EXPECT_TRUE(package.writeFile(QStringLiteral("ColorTemplates.plist"), catalogue));
+        // Where the package keeps the catalogue.
+        EXPECT_FALSE(EffectCatalogue::loadFromPackage().isEmpty()) << "catalogue not found";
+        navigation = new platform::NavigationController(new platform::ViewController);
+        window()->setRootViewController(navigation);
+        auto* tool = new FacColorTemplateViewController;
+        tool->setPhoto(photo);
+        navigation->pushViewControllerAnimated(tool, false);
+        testsupport::settle();
+        EXPECT_TRUE(passesDone(tool));
+        testsupport::settle();
+        return tool;
+    }
+
+    testsupport::TemporaryPackage package;
+    QPointer<platform::NavigationController> navigation;
+};
+
 // Effects that give no picture: a name outside the dispatch and an effect whose overlay is
 // missing from the package.
-class ColourTemplatesWithoutPicturesTest : public testsupport::UiTest {};
+class ColourTemplatesWithoutPicturesTest : public OwnCatalogueTest {};
 
 TEST_F(ColourTemplatesWithoutPicturesTest, EffectWithoutAPictureNeverReachesThePhoto) {
-    testsupport::TemporaryPackage package;
-    ASSERT_TRUE(package.writeFile(QStringLiteral("ColorTemplates.plist"),
-                                  R"(<?xml version="1.0" encoding="UTF-8"?>
+    auto photo = COImage::create();
+    photo->setModifyImage(gradientPicture({300, 200}));
+    FacColorTemplateViewController* tool =
+        openWithCatalogue(photo, R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict>
 <key>Common</key><array><array>
 <string>Invert Image</string><string>Brush Strokes</string><string>Lomo</string>
 </array></array>
-</dict></plist>)"));
-    // Where the package keeps the catalogue.
-    ASSERT_FALSE(EffectCatalogue::loadFromPackage().isEmpty()) << "catalogue not found";
-
-    auto photo = COImage::create();
-    photo->setModifyImage(gradientPicture({300, 200}));
-    auto* navigation = new platform::NavigationController(new platform::ViewController);
-    window()->setRootViewController(navigation);
-    auto* tool = new FacColorTemplateViewController;
-    tool->setPhoto(photo);
-    navigation->pushViewControllerAnimated(tool, false);
-    testsupport::settle();
-    ASSERT_TRUE(passesDone(tool));
-    testsupport::settle();
+</dict></plist>)");
 
     EXPECT_FALSE(tool->cellThumbnail(0, 0, 0)->image().isNull());
     for (const int k : {1, 2}) {
@@ -231,10 +249,54 @@ TEST_F(ColourTemplatesWithoutPicturesTest, EffectWithoutAPictureNeverReachesTheP
     EXPECT_FALSE(photo->imageHaveChanged());
     tool->saveCurrentImage();
     EXPECT_EQ(photo->modifyImage(), working);
+}
 
-    window()->setRootViewController(nullptr);
-    delete navigation;
+// A catalogue of the reader's own: every page of a long category is browsable.
+class ColourTemplatesOfALongCategoryTest : public OwnCatalogueTest {};
+
+TEST_F(ColourTemplatesOfALongCategoryTest, EveryPageShowsItsThumbnailsRowByRow) {
+    constexpr int kPages = 7;
+    const QStringList firstPage{QStringLiteral("Invert Image"), QStringLiteral("Sepia"),
+                                QStringLiteral("X-ray"),        QStringLiteral("Solarize"),
+                                QStringLiteral("Invert Image"), QStringLiteral("Sepia"),
+                                QStringLiteral("X-ray")};
+    QString pages = QStringLiteral("<array>");
+    for (const QString& name : firstPage) {
+        pages += QStringLiteral("<string>%1</string>").arg(name);
+    }
+    pages += QStringLiteral("</array>");
+    for (int p = 1; p < kPages; ++p) {
+        pages +=
+            QStringLiteral("<array><string>Invert Image</string><string>Sepia</string></array>");
+    }
+    auto photo = COImage::create();
+    photo->setModifyImage(gradientPicture({300, 200}));
+    FacColorTemplateViewController* tool = openWithCatalogue(
+        photo, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">"
+                              "<dict><key>Common</key><array>%1</array>"
+                              "<key>Art</key><array><array><string>Sepia</string></array></array>"
+                              "</dict></plist>")
+                   .arg(pages)
+                   .toUtf8());
+
+    EXPECT_EQ(tool->pageControl(0)->numberOfPages(), kPages);
+    for (int k = 0; k < firstPage.size(); ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_NE(tool->cellButton(0, 0, k), nullptr);
+        EXPECT_FALSE(tool->cellThumbnail(0, 0, k)->image().isNull());
+        // Three cells a row, 90 points apart; rows 107 points apart.
+        EXPECT_EQ(tool->cellButton(0, 0, k)->superview()->frame().topLeft(),
+                  QPointF(90 * (k % 3), 107 * (k / 3)));
+    }
+    // The last page renders when it is scrolled to, as any other.
+    platform::ScrollView* scroll = tool->scrollView(0);
+    scroll->setContentOffset(QPointF(scroll->bounds().width() * (kPages - 1), 0));
+    ASSERT_TRUE(passesDone(tool));
     testsupport::settle();
+    EXPECT_EQ(tool->pageControl(0)->currentPage(), kPages - 1);
+    EXPECT_TRUE(tool->isPageLoaded(0, kPages - 1));
+    EXPECT_FALSE(tool->isPageLoaded(0, kPages - 2));
+    EXPECT_FALSE(tool->cellThumbnail(0, kPages - 1, 1)->image().isNull());
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <QTransform>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "factory/tools/FacCutImageViewFrame.h"
@@ -89,15 +91,83 @@ TEST(FacCutImageViewFrameCutTest, EllipseClearsTheCornersAndKeepsTheSideMiddles)
     }
 }
 
-TEST(FacCutImageViewFrameCutTest, QuarterTurnIsTheRegionTurnedUpright) {
-    const QImage picture = checker();
-    FacCutImageViewFrame frame = frameOver(QPointF(150, 200), QSizeF(60, 40));
-    frame.clipRotate(90);  // on screen the frame is 40 wide and 60 high
-    const QImage cut = frame.ClipImage(picture);
-    ASSERT_EQ(cut.size(), QSize(60, 40));
-    const QImage expected = picture.copy(80, 20, 40, 60).transformed(QTransform().rotate(90));
-    EXPECT_TRUE(sameImage(cut, expected, 2));
+// The cut as the rule draws it, for a frame turned by `quarters` quarter turns (counter-clockwise
+// on screen): in the bitmap, y upward, with its origin moved to (cw / 2, ch / 2) and turned by -t,
+// the picture covers (-px, -py, W, H). Each bitmap pixel takes the picture pixel its centre falls
+// in; outside the picture it stays clear.
+QImage ruleCut(const QImage& picture, int quarters, QSize cut, QPointF cropCentre) {
+    // Turning by t = quarters * 90 degrees, exactly.
+    static constexpr int kCos[] = {1, 0, -1, 0};
+    static constexpr int kSin[] = {0, 1, 0, -1};
+    const int turn = ((quarters % 4) + 4) % 4;
+    QImage expected(cut, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::transparent);
+    for (int y = 0; y < cut.height(); ++y) {
+        for (int x = 0; x < cut.width(); ++x) {
+            // The pixel's centre about the bitmap's centre, y upward.
+            const double dx = x + 0.5 - cut.width() / 2.0;
+            const double dy = (cut.height() - (y + 0.5)) - cut.height() / 2.0;
+            // Back through the turn by -t: the point of the picture, from its left and bottom.
+            const double a = kCos[turn] * dx - kSin[turn] * dy + cropCentre.x();
+            const double b = kSin[turn] * dx + kCos[turn] * dy + cropCentre.y();
+            const int column = static_cast<int>(std::floor(a));
+            const int row = picture.height() - 1 - static_cast<int>(std::floor(b));
+            if (picture.rect().contains(column, row)) {
+                expected.setPixel(x, y, picture.pixel(column, row));
+            }
+        }
+    }
+    return expected;
 }
+
+struct QuarterTurn {
+    const char* name;
+    float degrees;
+    QSize cut;  // the frame's size, unturned: the cut is this size upright
+};
+
+void PrintTo(const QuarterTurn& turn, std::ostream* out) {
+    *out << turn.name;
+}
+
+class FacCutQuarterTurnTest : public testing::TestWithParam<QuarterTurn> {};
+
+// A whole number of quarter turns with whole-pixel offsets moves pixels and changes none.
+TEST_P(FacCutQuarterTurnTest, MovesEveryPixelExactly) {
+    const QuarterTurn& turn = GetParam();
+    const QImage picture = checker();  // every pixel differs from every other
+    // The crop centre lies at picture pixel corner (100, 50) from the left and bottom.
+    FacCutImageViewFrame frame = frameOver(QPointF(150, 200), QSizeF(turn.cut));
+    frame.clipRotate(turn.degrees);
+
+    const QImage cut =
+        frame.ClipImage(picture).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+
+    ASSERT_EQ(cut.width(), turn.cut.width());
+    ASSERT_EQ(cut.height(), turn.cut.height());
+    const QImage expected = ruleCut(picture, static_cast<int>(std::lround(turn.degrees / 90)),
+                                    turn.cut, QPointF(100, 50));
+    int differing = 0;
+    for (int y = 0; y < cut.height(); ++y) {
+        for (int x = 0; x < cut.width(); ++x) {
+            differing += cut.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differing, 0) << "of " << cut.width() * cut.height() << " pixels";
+}
+
+constexpr QuarterTurn kQuarterTurns[] = {
+    {"Counterclockwise", 90, {60, 40}},
+    {"Clockwise", -90, {60, 40}},
+    {"HalfTurn", 180, {60, 40}},
+    {"ThreeQuarters", 270, {80, 100}},
+    {"CounterclockwiseTall", 90, {100, 100}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Turns, FacCutQuarterTurnTest, testing::ValuesIn(kQuarterTurns),
+                         [](const testing::TestParamInfo<QuarterTurn>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(FacCutImageViewFrameCutTest, TurnedFrameLeavesUncoveredCornersTransparent) {
     const QImage picture = checker();
