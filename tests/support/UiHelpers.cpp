@@ -39,6 +39,11 @@ QPointF inWindow(platform::View* view, const QPointF& point) {
     return view->convertPointToView(point, nullptr);
 }
 
+void click(platform::Window* window, const QPointF& windowPoint) {
+    sendMouse(window, QEvent::MouseButtonPress, windowPoint);
+    sendMouse(window, QEvent::MouseButtonRelease, windowPoint);
+}
+
 }  // namespace
 
 void settle() {
@@ -57,9 +62,7 @@ void tapAt(platform::View* view, const QPointF& pointInView) {
     if (!window) {
         return;
     }
-    const QPointF at = inWindow(view, pointInView);
-    sendMouse(window, QEvent::MouseButtonPress, at);
-    sendMouse(window, QEvent::MouseButtonRelease, at);
+    click(window, inWindow(view, pointInView));
     settle();
 }
 
@@ -70,8 +73,7 @@ void multiTap(platform::View* view, int count) {
     }
     const QPointF at = inWindow(view, view->bounds().center());
     for (int i = 0; i < count; ++i) {
-        sendMouse(window, QEvent::MouseButtonPress, at);
-        sendMouse(window, QEvent::MouseButtonRelease, at);
+        click(window, at);
     }
     settle();
 }
@@ -174,8 +176,7 @@ void doubleClick(platform::View* view, const QPointF& pointInView, int pauseMs) 
         return;
     }
     const QPointF at = inWindow(view, pointInView);
-    sendMouse(window, QEvent::MouseButtonPress, at);
-    sendMouse(window, QEvent::MouseButtonRelease, at);
+    click(window, at);
     if (pauseMs > 0) {
         QTest::qWait(pauseMs);
     }
