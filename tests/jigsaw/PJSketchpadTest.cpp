@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "jigsaw/PJFreeCell.h"
@@ -64,6 +65,13 @@ protected:
             window()->windowView()->addSubview(m_pad);
         }
         return m_pad;
+    }
+    // Two model cells, the left and the right half of the canvas.
+    void loadHalves(const QList<QImage>& images) {
+        pad()->setAllImages(images);
+        const PJModelTemplate halves =
+            modelTemplate({QPolygonF(QRectF(0, 0, 120, 360)), QPolygonF(QRectF(120, 0, 120, 360))});
+        pad()->loadModelTemplate(&halves);
     }
     template <typename Cell>
     Cell* cell(int index) {
@@ -163,10 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Points, TouchRoutingTest,
 
 TEST_F(PJSketchpadTest, DraggingACellOntoAnotherSwapsAndCancelRestores) {
     const QList<QImage> list = photos(2);
-    pad()->setAllImages(list);
-    const PJModelTemplate halves =
-        modelTemplate({QPolygonF(QRectF(0, 0, 120, 360)), QPolygonF(QRectF(120, 0, 120, 360))});
-    pad()->loadModelTemplate(&halves);
+    loadHalves(list);
     PJModelCell* left = cell<PJModelCell>(0);
     PJModelCell* right = cell<PJModelCell>(1);
 
@@ -191,6 +196,60 @@ TEST_F(PJSketchpadTest, DraggingACellOntoAnotherSwapsAndCancelRestores) {
     EXPECT_FALSE(pad()->bEdit());
     EXPECT_EQ(left->image(), list[0]);
     EXPECT_EQ(right->image(), list[1]);
+}
+
+// The cell picked up moves with the finger, so the finger is always over it: it must never be
+// marked as the place to drop itself, and dropping it where no other cell lies swaps nothing.
+TEST_F(PJSketchpadTest, APickedUpCellIsNeverItsOwnDropTarget) {
+    const QList<QImage> list = photos(2);
+    loadHalves(list);
+    PJModelCell* left = cell<PJModelCell>(0);
+    PJModelCell* right = cell<PJModelCell>(1);
+
+    pad()->willBeginEdit();
+    testsupport::press(pad(), {180, 100});
+    ASSERT_EQ(pad()->selectedCell(), right);
+    for (const QPointF& to : {QPointF(190, 110), QPointF(200, 150), QPointF(215, 200)}) {
+        testsupport::moveTo(pad(), to);
+        EXPECT_EQ(pad()->replaceableCell(), nullptr);
+        EXPECT_EQ(right->editState(), PJModelCell::EditStatePickedUp);
+        EXPECT_EQ(left->editState(), PJModelCell::EditStateNone);
+    }
+    testsupport::release(pad(), {215, 200});
+    EXPECT_EQ(left->image(), list[0]);
+    EXPECT_EQ(right->image(), list[1]);
+    pad()->willEndEditWithSave(true);
+}
+
+// On a desktop the wheel with Ctrl grows a cell's photo about the pointer, the wheel with Alt and a
+// touchpad's turn turn it about the pointer: the point of the photo under the pointer stays there.
+TEST_F(PJSketchpadTest, ACellsPhotoFollowsTheWheelAndTheTouchpadAboutThePointer) {
+    loadHalves(photos(2));
+    platform::View* photoView = cell<PJModelCell>(0)->imageView();
+    const QPointF pointer(60, 150);  // canvas points, in the left cell
+    const QPointF pointerInWindow = pad()->convertPointToView(pointer, nullptr);
+    const QPointF underPointer = photoView->convertPointFromView(pointerInWindow, nullptr);
+    const auto expectTurnedAndScaled = [&](qreal scale, qreal degrees) {
+        const QTransform t = photoView->viewTransform();
+        EXPECT_NEAR(std::hypot(t.m11(), t.m12()), scale, 1e-4);
+        EXPECT_NEAR(std::atan2(t.m12(), t.m11()) * 180 / M_PI, degrees, 1e-3);
+        const QPointF now = photoView->convertPointToView(underPointer, nullptr);
+        EXPECT_NEAR(now.x(), pointerInWindow.x(), 1e-3);
+        EXPECT_NEAR(now.y(), pointerInWindow.y(), 1e-3);
+    };
+
+    testsupport::turnWheel(pad(), pointer, 2, Qt::ControlModifier);
+    expectTurnedAndScaled(1.25 * 1.25, 0);
+    testsupport::turnWheel(pad(), pointer, 1, Qt::AltModifier);
+    expectTurnedAndScaled(1.25 * 1.25, 15);
+    testsupport::releaseKey(pad(), Qt::Key_Alt);
+
+    testsupport::touchpadGesture(pad(), pointer, Qt::BeginNativeGesture);
+    testsupport::touchpadGesture(pad(), pointer, Qt::RotateNativeGesture, -45);
+    testsupport::touchpadGesture(pad(), pointer, Qt::EndNativeGesture);
+    expectTurnedAndScaled(1.25 * 1.25, -30);
+    EXPECT_EQ(cell<PJModelCell>(1)->imageView()->viewTransform(), QTransform())
+        << "the other cell stays";
 }
 
 TEST_F(PJSketchpadTest, EditModeIsForModelTemplatesOnly) {

@@ -1,8 +1,13 @@
 #include "support/UiHelpers.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
+#include <QTest>
 #include <QTransform>
+#include <QWheelEvent>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -34,6 +39,11 @@ QPointF inWindow(platform::View* view, const QPointF& point) {
     return view->convertPointToView(point, nullptr);
 }
 
+void click(platform::Window* window, const QPointF& windowPoint) {
+    sendMouse(window, QEvent::MouseButtonPress, windowPoint);
+    sendMouse(window, QEvent::MouseButtonRelease, windowPoint);
+}
+
 }  // namespace
 
 void settle() {
@@ -52,9 +62,7 @@ void tapAt(platform::View* view, const QPointF& pointInView) {
     if (!window) {
         return;
     }
-    const QPointF at = inWindow(view, pointInView);
-    sendMouse(window, QEvent::MouseButtonPress, at);
-    sendMouse(window, QEvent::MouseButtonRelease, at);
+    click(window, inWindow(view, pointInView));
     settle();
 }
 
@@ -65,8 +73,7 @@ void multiTap(platform::View* view, int count) {
     }
     const QPointF at = inWindow(view, view->bounds().center());
     for (int i = 0; i < count; ++i) {
-        sendMouse(window, QEvent::MouseButtonPress, at);
-        sendMouse(window, QEvent::MouseButtonRelease, at);
+        click(window, at);
     }
     settle();
 }
@@ -126,6 +133,55 @@ void pinch(platform::View* view, qreal scale, qreal degrees) {
         sendMouse(window, QEvent::MouseMove, last, Qt::AltModifier);
     }
     sendMouse(window, QEvent::MouseButtonRelease, last, Qt::AltModifier);
+    settle();
+}
+
+void turnWheel(platform::View* view, const QPointF& pointInView, qreal notches,
+               Qt::KeyboardModifiers modifiers, WheelAxis axis) {
+    platform::Window* window = windowOf(view);
+    if (!window) {
+        return;
+    }
+    const QPointF at = inWindow(view, pointInView) * window->scale();
+    const int units = int(std::lround(notches * 120));
+    const QPoint delta = axis == WheelAxis::Vertical ? QPoint(0, units) : QPoint(units, 0);
+    QWheelEvent event(at, window->viewport()->mapToGlobal(at), QPoint(), delta, Qt::NoButton,
+                      modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(window->viewport(), &event);
+}
+
+void touchpadGesture(platform::View* view, const QPointF& pointInView, Qt::NativeGestureType type,
+                     qreal value) {
+    platform::Window* window = windowOf(view);
+    if (!window) {
+        return;
+    }
+    const QPointF at = inWindow(view, pointInView) * window->scale();
+    QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, at, at,
+                              window->viewport()->mapToGlobal(at), value, QPointF());
+    QApplication::sendEvent(window->viewport(), &event);
+}
+
+void releaseKey(platform::View* view, Qt::Key key) {
+    if (platform::Window* window = windowOf(view)) {
+        QKeyEvent event(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(window, &event);
+        settle();
+    }
+}
+
+void doubleClick(platform::View* view, const QPointF& pointInView, int pauseMs) {
+    platform::Window* window = windowOf(view);
+    if (!window) {
+        return;
+    }
+    const QPointF at = inWindow(view, pointInView);
+    click(window, at);
+    if (pauseMs > 0) {
+        QTest::qWait(pauseMs);
+    }
+    sendMouse(window, QEvent::MouseButtonDblClick, at);
+    sendMouse(window, QEvent::MouseButtonRelease, at);
     settle();
 }
 

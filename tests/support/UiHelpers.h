@@ -28,6 +28,18 @@ void release(platform::View* view, const QPointF& pointInView);
 // between them grows by `scale` and turns by `degrees`.
 void pinch(platform::View* view, qreal scale, qreal degrees = 0);
 
+// The desktop's own gestures, sent to the view's window as the desktop sends them, at a point of
+// the view: a wheel turn (`notches` of 120 units, away from the user when positive, along y, or
+// along x with `sideways`), a touchpad gesture, a key let go, a double click (press, release, the
+// double-click press after `pauseMs`, release).
+enum class WheelAxis { Vertical, Sideways };
+void turnWheel(platform::View* view, const QPointF& pointInView, qreal notches,
+               Qt::KeyboardModifiers modifiers, WheelAxis axis = WheelAxis::Vertical);
+void touchpadGesture(platform::View* view, const QPointF& pointInView, Qt::NativeGestureType type,
+                     qreal value = 0);
+void releaseKey(platform::View* view, Qt::Key key);
+void doubleClick(platform::View* view, const QPointF& pointInView, int pauseMs = 0);
+
 // Every view under `root` (itself included), front to back not guaranteed, that passes `match`.
 QList<platform::View*> findViews(platform::View* root,
                                  const std::function<bool(platform::View*)>& match);

@@ -2,6 +2,9 @@
 
 #include <QLineF>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/ui/View.h"
 
 namespace platform {
@@ -9,6 +12,10 @@ namespace {
 
 constexpr int kPointerId = 0;
 constexpr int kMirrorId = 1;
+const QList<int> kStepIds = {2, 3};
+// Fingers of a pinch in steps never meet nor leave the screen's scale behind.
+constexpr qreal kSmallestStepScale = 0.02;
+constexpr qreal kLargestStepScale = 50;
 
 // Delivers one phase to each target, grouping the touches a view gets into one call.
 template <typename Deliver>
@@ -46,14 +53,15 @@ TouchDispatcher::TouchDispatcher(View* windowView, QObject* parent)
     m_clock.start();
 }
 
-int TouchDispatcher::nextTapCount(const QPointF& point) {
-    const bool again = m_lastTapTime >= 0 && now() - m_lastTapTime <= kMultiTapIntervalMs &&
+int TouchDispatcher::nextTapCount(const QPointF& point) const {
+    const bool again = m_lastTapTime >= 0 &&
+                       (m_pressRepeats || now() - m_lastTapTime <= kMultiTapIntervalMs) &&
                        QLineF(point, m_lastTapPoint).length() <= kMultiTapDistance;
     return again ? m_lastTapCount + 1 : 1;
 }
 
-void TouchDispatcher::begin(const QList<int>& ids, const QList<QPointF>& points,
-                            View* forcedTarget) {
+void TouchDispatcher::begin(const QList<int>& ids, const QList<QPointF>& points, View* forcedTarget,
+                            Fingers fingers) {
     if (!m_windowView) {
         return;
     }
@@ -82,10 +90,11 @@ void TouchDispatcher::begin(const QList<int>& ids, const QList<QPointF>& points,
         active.touch.windowPoint = points[i];
         active.touch.previousWindowPoint = points[i];
         active.touch.timestampMs = now();
-        active.touch.tapCount = nextTapCount(points[i]);
+        active.touch.tapCount = fingers == Fingers::StandIn ? 1 : nextTapCount(points[i]);
         active.touch.view = target;
         active.startPoint = points[i];
         active.target = target;
+        active.countsAsTap = fingers == Fingers::Pointer;
         m_active.insert(ids[i], active);
         items.append({active.target, active.touch});
     }
@@ -118,11 +127,12 @@ void TouchDispatcher::checkTakeOver(Active& active) {
     }
 }
 
-void TouchDispatcher::move(const QList<int>& ids, const QList<QPointF>& points) {
+void TouchDispatcher::move(const QList<int>& ids, const QList<QPointF>& points, Unmoved unmoved) {
     QList<QPair<QPointer<View>, Touch>> items;
     for (int i = 0; i < ids.size(); ++i) {
         auto it = m_active.find(ids[i]);
-        if (it == m_active.end() || it->touch.windowPoint == points[i]) {
+        if (it == m_active.end() ||
+            (unmoved == Unmoved::Skip && it->touch.windowPoint == points[i])) {
             continue;
         }
         it->touch.previousWindowPoint = it->touch.windowPoint;
@@ -152,7 +162,7 @@ void TouchDispatcher::end(const QList<int>& ids, const QList<QPointF>& points) {
         active.touch.windowPoint = points[i];
         active.touch.phase = TouchPhase::Ended;
         active.touch.timestampMs = now();
-        if (ids[i] != kMirrorId || !m_mirroring) {
+        if (active.countsAsTap && (ids[i] != kMirrorId || !m_mirroring)) {
             m_lastTapTime = now();
             m_lastTapPoint = points[i];
             m_lastTapCount = active.touch.tapCount;
@@ -163,6 +173,7 @@ void TouchDispatcher::end(const QList<int>& ids, const QList<QPointF>& points) {
 }
 
 void TouchDispatcher::pointerPressed(const QPointF& point, bool twoFingers) {
+    liftPinchSteps();
     m_mirroring = false;
     if (!twoFingers || !m_windowView) {
         begin({kPointerId}, {point});
@@ -184,6 +195,12 @@ void TouchDispatcher::pointerPressed(const QPointF& point, bool twoFingers) {
     begin({kPointerId, kMirrorId}, {point, 2 * m_mirrorCenter - point}, target);
 }
 
+void TouchDispatcher::pointerPressedAgain(const QPointF& point, bool twoFingers) {
+    m_pressRepeats = true;
+    pointerPressed(point, twoFingers);
+    m_pressRepeats = false;
+}
+
 void TouchDispatcher::pointerMoved(const QPointF& point) {
     if (m_mirroring) {
         move({kPointerId, kMirrorId}, {point, 2 * m_mirrorCenter - point});
@@ -202,6 +219,7 @@ void TouchDispatcher::pointerReleased(const QPointF& point) {
 }
 
 void TouchDispatcher::touchBegan(int id, const QPointF& point) {
+    liftPinchSteps();
     begin({id}, {point});
 }
 
@@ -213,6 +231,61 @@ void TouchDispatcher::touchEnded(int id, const QPointF& point) {
     end({id}, {point});
 }
 
+QList<QPointF> TouchDispatcher::stepFingerPoints() const {
+    if (!m_steps) {
+        return {};
+    }
+    const qreal half = kStepSpread / 2 * m_steps->scale;
+    const QPointF along(half * std::cos(m_steps->radians), half * std::sin(m_steps->radians));
+    return {m_steps->center - along, m_steps->center + along};
+}
+
+void TouchDispatcher::pinchStep(const QPointF& center, qreal scale, qreal radians) {
+    if (m_steps && QLineF(center, m_steps->center).length() > kMultiTapDistance) {
+        liftPinchSteps();
+    }
+    if (!m_steps) {
+        // Fingers of another gesture are down (a held button): no second pair besides them.
+        if (!m_windowView || !m_active.isEmpty()) {
+            return;
+        }
+        View* pivot = m_windowView->hitTest(center);
+        while (pivot && !pivot->isMultipleTouchEnabled()) {
+            pivot = pivot->superview();
+        }
+        if (!pivot) {
+            return;
+        }
+        m_steps = PinchSteps{center};
+        begin(kStepIds, stepFingerPoints(), pivot, Fingers::StandIn);
+        if (!m_steps || !m_active.contains(kStepIds.first())) {
+            m_steps.reset();
+            return;
+        }
+        // Some views take the first move's distance as the pinch's reference: make it the
+        // distance the fingers came down at, so that this step counts in full.
+        move(kStepIds, stepFingerPoints(), Unmoved::Deliver);
+        if (!m_steps) {
+            return;
+        }
+    }
+    if (!(scale > 0) || !std::isfinite(scale) || !std::isfinite(radians)) {
+        return;
+    }
+    m_steps->scale = std::clamp(m_steps->scale * scale, kSmallestStepScale, kLargestStepScale);
+    m_steps->radians += radians;
+    move(kStepIds, stepFingerPoints());
+}
+
+void TouchDispatcher::liftPinchSteps() {
+    if (!m_steps) {
+        return;
+    }
+    const QList<QPointF> points = stepFingerPoints();
+    m_steps.reset();
+    end(kStepIds, points);
+}
+
 void TouchDispatcher::cancelAll() {
     QList<QPair<QPointer<View>, Touch>> items;
     for (Active& active : m_active) {
@@ -221,6 +294,7 @@ void TouchDispatcher::cancelAll() {
     }
     m_active.clear();
     m_mirroring = false;
+    m_steps.reset();
     deliverGrouped(items, [](View* view, const TouchList& list) { view->touchesCancelled(list); });
 }
 

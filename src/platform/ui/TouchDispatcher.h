@@ -4,15 +4,19 @@
 // moves, ancestors of that view may take it over (a scroll view starting to drag), and the view
 // then gets touchesCancelled. Taps at the same spot in quick succession count up `tapCount`.
 //
-// Desktop stand-in for two fingers: a drag with Alt held makes a second touch mirrored about the
+// Desktop stand-ins for two fingers: a drag with Alt held makes a second touch mirrored about the
 // centre of the nearest view that accepts several touches (else the touched view), so moving the
-// mouse pinches and rotates about that centre.
+// mouse pinches and rotates about that centre. A pinch in steps (the wheel with a modifier, a
+// touchpad's pinch; see DesktopGestures) puts two fingers down close either side of a point and
+// spreads and turns them about it step by step until they are lifted.
 #pragma once
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+
+#include <optional>
 
 #include "platform/ui/Touch.h"
 
@@ -30,6 +34,9 @@ public:
 
     // Pointer input, in window points.
     void pointerPressed(const QPointF& point, bool twoFingers);
+    // The second press of a desktop double click: a repeated tap at that spot even when it came
+    // later than kMultiTapIntervalMs (the desktop's double-click time may be longer).
+    void pointerPressedAgain(const QPointF& point, bool twoFingers);
     void pointerMoved(const QPointF& point);
     void pointerReleased(const QPointF& point);
 
@@ -37,6 +44,18 @@ public:
     void touchBegan(int id, const QPointF& point);
     void touchMoved(int id, const QPointF& point);
     void touchEnded(int id, const QPointF& point);
+
+    // A pinch in steps about `center`: the first step puts two fingers down there, kStepSpread
+    // points apart, on the nearest view under `center` that accepts several touches (nothing
+    // happens where there is none); every step moves them so that, since they came down, their
+    // distance has grown by the product of the steps' `scale` and their line has turned by the
+    // sum of the steps' `radians` (clockwise on the screen). Fingers that come down this way have
+    // a tap count of 1 and count as no tap. A step about another point lifts them and starts
+    // anew there; so does a press once they are down.
+    static constexpr qreal kStepSpread = 10;
+    void pinchStep(const QPointF& center, qreal scale, qreal radians);
+    void liftPinchSteps();
+    bool isPinchingInSteps() const { return m_steps.has_value(); }
 
     // Ends every touch with touchesCancelled (the window lost the pointer).
     void cancelAll();
@@ -47,13 +66,26 @@ private:
         Touch touch;
         QPointF startPoint;
         QPointer<View> target;
+        bool countsAsTap = true;  // its lift may be the first of a double tap
     };
 
-    void begin(const QList<int>& ids, const QList<QPointF>& points, View* forcedTarget = nullptr);
-    void move(const QList<int>& ids, const QList<QPointF>& points);
+    struct PinchSteps {
+        QPointF center;
+        qreal scale = 1;
+        qreal radians = 0;
+    };
+    // Fingers of a stand-in that are put down together count as fresh taps; points that did not
+    // move are delivered too (a pinch's first move sets some views' reference).
+    enum class Fingers { Pointer, StandIn };
+    enum class Unmoved { Skip, Deliver };
+
+    void begin(const QList<int>& ids, const QList<QPointF>& points, View* forcedTarget = nullptr,
+               Fingers fingers = Fingers::Pointer);
+    void move(const QList<int>& ids, const QList<QPointF>& points, Unmoved unmoved = Unmoved::Skip);
     void end(const QList<int>& ids, const QList<QPointF>& points);
     void checkTakeOver(Active& active);
-    int nextTapCount(const QPointF& point);
+    int nextTapCount(const QPointF& point) const;
+    QList<QPointF> stepFingerPoints() const;
     qint64 now() const { return m_clock.elapsed(); }
 
     QPointer<View> m_windowView;
@@ -62,9 +94,12 @@ private:
     qint64 m_lastTapTime = -1;
     QPointF m_lastTapPoint;
     int m_lastTapCount = 0;
+    bool m_pressRepeats = false;  // during pointerPressedAgain
     // Alt-drag stand-in: the centre the second finger mirrors about.
     bool m_mirroring = false;
     QPointF m_mirrorCenter;
+    // The pinch in steps while its fingers are down.
+    std::optional<PinchSteps> m_steps;
 };
 
 }  // namespace platform

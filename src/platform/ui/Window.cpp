@@ -6,6 +6,7 @@
 #include <QGraphicsScene>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPointer>
 #include <QTouchEvent>
 #include <QWheelEvent>
@@ -17,6 +18,7 @@
 #include <mutex>
 
 #include "platform/core/Application.h"
+#include "platform/ui/DesktopGestures.h"
 #include "platform/ui/StatusBarView.h"
 #include "platform/ui/TouchDispatcher.h"
 #include "platform/ui/View.h"
@@ -55,6 +57,7 @@ Window::Window(qreal scale, QWidget* parent) : QGraphicsView(parent), m_scale(sc
     m_windowView->addSubview(m_statusBar);
 
     m_touches = new TouchDispatcher(m_windowView, this);
+    m_gestures = new DesktopGestures(m_touches, this);
 
     // The application's status-bar flag decides whether the bar shows.
     Application& application = Application::sharedApplication();
@@ -245,8 +248,13 @@ void Window::mousePressEvent(QMouseEvent* event) {
 }
 
 void Window::mouseDoubleClickEvent(QMouseEvent* event) {
-    // The tap count comes from the dispatcher's timing; a double click is just a second press.
-    mousePressEvent(event);
+    // The second press of a double click, which the desktop sends instead of a press.
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    m_touches->pointerPressedAgain(windowPointFromViewport(event->position()),
+                                   event->modifiers().testFlag(Qt::AltModifier));
+    event->accept();
 }
 
 void Window::mouseMoveEvent(QMouseEvent* event) {
@@ -263,26 +271,16 @@ void Window::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void Window::wheelEvent(QWheelEvent* event) {
-    // A wheel turn drags the view under the pointer: press, move by the wheel's distance, release.
-    // Touchpads send many small turns; they are added up until they make a drag worth the name.
-    constexpr qreal kSmallestDrag = 10;
+    m_gestures->wheelTurned(windowPointFromViewport(event->position()), event->angleDelta(),
+                            event->modifiers());
     event->accept();
-    m_wheelPending += QPointF(event->angleDelta().x() / 4.0, event->angleDelta().y() / 4.0);
-    if (m_touches->activeTouchCount() > 0) {
-        m_wheelPending = {};
-        return;
-    }
-    if (std::abs(m_wheelPending.x()) < kSmallestDrag &&
-        std::abs(m_wheelPending.y()) < kSmallestDrag) {
-        return;
-    }
-    const QPointF delta = m_wheelPending;
-    m_wheelPending = {};
-    const QPointF start = windowPointFromViewport(event->position());
-    m_touches->pointerPressed(start, false);
-    m_touches->pointerMoved(start + delta / 2);
-    m_touches->pointerMoved(start + delta);
-    m_touches->pointerReleased(start + delta);
+}
+
+void Window::touchpadGesture(QEvent* event) {
+    auto* gesture = static_cast<QNativeGestureEvent*>(event);
+    m_gestures->touchpadGesture(gesture->gestureType(),
+                                windowPointFromViewport(gesture->position()), gesture->value());
+    event->accept();
 }
 
 bool Window::viewportEvent(QEvent* event) {
@@ -315,6 +313,9 @@ bool Window::viewportEvent(QEvent* event) {
             m_touches->cancelAll();
             event->accept();
             return true;
+        case QEvent::NativeGesture:
+            touchpadGesture(event);
+            return true;
         case QEvent::Paint: {
             const bool handled = QGraphicsView::viewportEvent(event);
             if (!m_firstFrameDrawn) {
@@ -336,6 +337,10 @@ bool Window::event(QEvent* event) {
         emit firstFrameDrawn();
         return true;
     }
+    if (event->type() == QEvent::NativeGesture) {
+        touchpadGesture(event);
+        return true;
+    }
     return QGraphicsView::event(event);
 }
 
@@ -348,6 +353,17 @@ void Window::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QGraphicsView::keyPressEvent(event);
+}
+
+void Window::keyReleaseEvent(QKeyEvent* event) {
+    m_gestures->keyReleased(event->key());
+    QGraphicsView::keyReleaseEvent(event);
+}
+
+void Window::focusOutEvent(QFocusEvent* event) {
+    // The modifier key's release goes elsewhere now.
+    m_gestures->endPinch();
+    QGraphicsView::focusOutEvent(event);
 }
 
 }  // namespace platform

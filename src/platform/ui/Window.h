@@ -3,7 +3,8 @@
 //
 // It is a QGraphicsView whose scene holds the window's own view (`windowView`, 320 x 480 in
 // window coordinates). Mouse and touch events of the desktop become touches (TouchDispatcher);
-// keys go to the focused text input. The root view controller's view fills the application frame
+// the wheel and a touchpad's gestures drag, pinch and turn (DesktopGestures); keys go to the
+// focused text input. The root view controller's view fills the application frame
 // (the screen below the status bar, or the whole screen while the bar is hidden).
 //
 // Not reproduced: several windows with levels (overlays are views on top of `windowView`), screen
@@ -22,6 +23,7 @@ namespace platform {
 
 class View;
 class TouchDispatcher;
+class DesktopGestures;
 class StatusBarView;
 
 class Window : public QGraphicsView {
@@ -84,9 +86,12 @@ protected:
     bool viewportEvent(QEvent* event) override;
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void layoutRootView();
+    void touchpadGesture(QEvent* event);
     void makeFramePages();
     void dropFramePages();
 
@@ -97,12 +102,11 @@ private:
     View* m_windowView = nullptr;
     StatusBarView* m_statusBar = nullptr;
     TouchDispatcher* m_touches = nullptr;
+    DesktopGestures* m_gestures = nullptr;
     QPointer<ViewController> m_rootViewController;
     bool m_statusBarHidden = false;
     bool m_firstFrameDrawn = false;
     qreal m_scale = 2.0;
-    // Wheel turns too small to drag with, added up until they are not.
-    QPointF m_wheelPending;
 };
 
 }  // namespace platform

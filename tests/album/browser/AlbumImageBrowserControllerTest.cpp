@@ -14,6 +14,7 @@
 #include "album/browser/AlbumListEditingCell.h"
 #include "album/browser/AlbumListStyleCell.h"
 #include "album/browser/AlbumListStyleView.h"
+#include "album/edit/AlbumSelectController.h"
 #include "album/home/HomeController.h"
 #include "app/PelmoraAppDelegate.h"
 #include "platform/core/Application.h"
@@ -88,6 +89,15 @@ protected:
         ASSERT_NE(menu, nullptr);
         tap(menu->buttonWithTag(action));
         settle();
+    }
+    // Multi-select on with the photo of that row chosen; its record.
+    std::shared_ptr<AlbumPhotoDO> chooseInMultiSelect(int row) {
+        tap(browser->bars()->editListButton);
+        settle();
+        const auto chosen = browser->photoArray()->at(row)->photo();
+        tap(cellAt<AlbumListEditingCell>(row)->selectButton());
+        settle();
+        return chosen;
     }
     void sortBy(int sortType) {
         tap(browser->bars()->sortButton);
@@ -322,6 +332,102 @@ TEST_F(AlbumImageBrowserControllerTest, MultiSelectDeleteKeepsThePhotoWhoseDelet
     EXPECT_EQ(shownTitles(), (QStringList{notChosen->pTitle(), chosenLast->pTitle()}))
         << "the photo whose delete failed stays in the list";
     EXPECT_EQ(rows(), 1);
+}
+
+// The stored photo keys of an album, in key order.
+QList<int> storedPhotoIDs(const AlbumFolderDO& album) {
+    QList<int> ids;
+    for (const auto& photo :
+         AlbumDBService::sharedAlbumDBService().getPhotosOfAlbumCategoryOrderBy(album.cID(), 0)) {
+        ids << photo->pID();
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+TEST_F(AlbumImageBrowserControllerTest,
+       MultiSelectDeleteAsksFirstCancelKeepsAllOKRemovesTheChosen) {
+    const auto photos = filePlainPhotos(3);
+    open();
+    const auto chosen = chooseInMultiSelect(1);
+    const QStringList before = shownTitles();
+    const QList<int> stored = storedPhotoIDs(*opener.album);
+
+    testsupport::answerAlertLater(0);  // Cancel
+    tap(browser->bars()->deleteButton);
+    settle();
+    EXPECT_EQ(shownTitles(), before);
+    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(storedPhotoIDs(*opener.album), stored);
+    for (const auto& photo : photos) {
+        EXPECT_TRUE(photoFilesExist(*photo)) << photo->pTitle().toStdString();
+    }
+    EXPECT_TRUE(browser->isEditing()) << "the choice stays for another try";
+    EXPECT_EQ(browser->bars()->deleteLabel->text(), QStringLiteral("Delete (1)"));
+    auto* chosenRow = cellAt<AlbumListEditingCell>(1);
+    ASSERT_NE(chosenRow, nullptr);
+    EXPECT_TRUE(chosenRow->isItemSelected());
+
+    testsupport::answerAlertLater(1);
+    tap(browser->bars()->deleteButton);
+    settle();
+    EXPECT_FALSE(browser->isEditing());
+    EXPECT_FALSE(photoRowExists(chosen->pID()));
+    EXPECT_FALSE(QFile::exists(chosen->getModifyImagePath()));
+    EXPECT_EQ(shownTitles().size(), 2);
+    EXPECT_FALSE(shownTitles().contains(chosen->pTitle()));
+}
+
+// Moving the chosen photos: into another album they leave this one; into the album being browsed
+// nothing changes. Either way multi-select ends and the picker closes.
+TEST_F(AlbumImageBrowserControllerTest, MovingIntoTheBrowsedAlbumChangesNothingAndEndsMultiSelect) {
+    const auto other = testsupport::createAlbum(QStringLiteral("Zoo"));
+    const auto photos = filePlainPhotos(3);
+    const struct {
+        const char* name;
+        std::shared_ptr<AlbumFolderDO> into;
+        bool moves;
+    } cases[] = {{"the browsed album", opener.album, false}, {"another album", other, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        const auto chosen = chooseInMultiSelect(0);
+        const QStringList before = shownTitles();
+        const QList<int> stored = storedPhotoIDs(*opener.album);
+
+        tap(browser->bars()->moveButton);
+        settle();
+        auto* shown = qobject_cast<NavigationController*>(browser->presentedViewController());
+        ASSERT_NE(shown, nullptr);
+        auto* picker = qobject_cast<AlbumSelectController*>(shown->topViewController());
+        ASSERT_NE(picker, nullptr);
+        int row = -1;
+        for (int i = 0; i < picker->albums().size(); ++i) {
+            if (picker->albums().at(i)->aconID() == c.into->aconID()) {
+                row = i;
+            }
+        }
+        ASSERT_GE(row, 0);
+        testsupport::tapAt(picker->tableView(),
+                           picker->tableView()->rectForRowAtIndexPath({0, row}).center());
+        settle();
+
+        EXPECT_FALSE(browser->isEditing());
+        EXPECT_EQ(browser->presentedViewController(), nullptr);
+        EXPECT_TRUE(photoFilesExist(*chosen));
+        if (c.moves) {
+            EXPECT_FALSE(shownTitles().contains(chosen->pTitle()));
+            EXPECT_FALSE(storedPhotoIDs(*opener.album).contains(chosen->pID()));
+            EXPECT_TRUE(storedPhotoIDs(*other).contains(chosen->pID()));
+        } else {
+            EXPECT_EQ(shownTitles(), before);
+            EXPECT_EQ(storedPhotoIDs(*opener.album), stored);
+            EXPECT_TRUE(storedPhotoIDs(*other).isEmpty());
+        }
+        window()->setRootViewController(nullptr);
+        delete navigation;
+        settle();
+    }
 }
 
 TEST_F(AlbumImageBrowserControllerTest, AReloadWhileChoosingKeepsTheChoiceOnTheSamePhotos) {

@@ -14,6 +14,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PgvScrollView.h"
+#include "platform/ui/ScrollView.h"
 #include "shell/image/COImage.h"
 #include "support/AlertHelpers.h"
 #include "support/EditorHelpers.h"
@@ -164,6 +165,104 @@ TEST_F(AlbumImagePreviewControllerTest, DeletingTheOnlyPhotoGoesBack) {
     EXPECT_TRUE(source.list->isEmpty());
     EXPECT_EQ(navigation->topViewController(), root);
     EXPECT_EQ(reloads, 1);
+}
+
+// The colour of the photo's coloured corner as its working file has it.
+QColor cornerColour(const AlbumPhotoDO& photo) {
+    const QImage working(photo.getModifyImagePath());
+    return working.pixelColor(working.width() / 4, working.height() / 4);
+}
+
+bool similar(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+               std::abs(a.blue() - b.blue()) <
+           40;
+}
+
+TEST_F(AlbumImagePreviewControllerTest, CancellingTheDeleteKeepsThePhotoOKRemovesIt) {
+    open(3, 1);
+    const auto shown = source.list->at(1)->photo();
+    const QString modify = shown->getModifyImagePath();
+    const QString preview = shown->getPreviewImagePath();
+    const QString icon = shown->getIconImagePath();
+
+    testsupport::answerAlertLater(0);  // Cancel
+    tap(viewer->deleteButton());
+    settle();
+    EXPECT_EQ(source.list->size(), 3);
+    EXPECT_EQ(source.list->at(1)->photo(), shown);
+    EXPECT_TRUE(photoRowExists(shown->pID()));
+    for (const QString& file : {modify, preview, icon}) {
+        EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+    }
+    EXPECT_EQ(viewer->centerPhoto(), 1);
+    EXPECT_EQ(counter(), QStringLiteral("2/3"));
+
+    testsupport::answerAlertLater(1);
+    tap(viewer->deleteButton());
+    settle();
+    EXPECT_EQ(source.list->size(), 2);
+    EXPECT_FALSE(photoRowExists(shown->pID()));
+    for (const QString& file : {modify, preview, icon}) {
+        EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
+    }
+}
+
+// Deleting a photo in the middle keeps the place: the photo after it moves in and shows, and
+// the counter reads the same place of a shorter list.
+TEST_F(AlbumImagePreviewControllerTest, DeletingTheMiddlePhotoShowsTheNextInItsPlace) {
+    open(4, 1);
+    const auto next = source.list->at(2)->photo();
+    testsupport::answerAlertLater(1);
+    tap(viewer->deleteButton());
+    settle();
+    ASSERT_EQ(source.list->size(), 3);
+    EXPECT_EQ(source.list->at(1)->photo(), next);
+    EXPECT_EQ(viewer->centerPhoto(), 1);
+    EXPECT_EQ(viewer->ttSceneScrollView()->centerPageIndex(), 1);
+    EXPECT_EQ(counter(), QStringLiteral("2/3"));
+    EXPECT_TRUE(viewer->leftButton()->isEnabled());
+    EXPECT_TRUE(viewer->rightButton()->isEnabled());
+
+    platform::View* shownPage = page(1);
+    ASSERT_NE(shownPage, nullptr);
+    ASSERT_EQ(shownPage->subviews().size(), 1);
+    auto* picture = qobject_cast<platform::ImageView*>(shownPage->subviews().first());
+    ASSERT_NE(picture, nullptr);
+    const QImage shownImage = picture->image();
+    ASSERT_FALSE(shownImage.isNull());
+    EXPECT_TRUE(similar(shownImage.pixelColor(shownImage.width() / 4, shownImage.height() / 4),
+                        cornerColour(*next)))
+        << "the page in the middle shows the photo that followed the deleted one";
+}
+
+// On a desktop the shown photo zooms under the wheel with Ctrl held and under a touchpad's pinch,
+// as under two fingers; it never turns the page nor toggles the bars.
+TEST_F(AlbumImagePreviewControllerTest, TheWheelWithCtrlAndATouchpadPinchZoomThePhoto) {
+    open(3, 1);
+    platform::PgvScrollView* pages = viewer->ttSceneScrollView();
+    platform::ScrollView* holder = pages->zoomViewAtIndex(1);
+    ASSERT_NE(holder, nullptr);
+    const QPointF middle = pages->bounds().center();
+    testsupport::turnWheel(pages, middle, 2, Qt::ControlModifier);
+    testsupport::releaseKey(pages, Qt::Key_Control);
+    settle();
+    EXPECT_NEAR(holder->zoomScale(), 1.25 * 1.25, 1e-6);
+
+    testsupport::touchpadGesture(pages, middle, Qt::BeginNativeGesture);
+    testsupport::touchpadGesture(pages, middle, Qt::ZoomNativeGesture, 0.5);
+    testsupport::touchpadGesture(pages, middle, Qt::EndNativeGesture);
+    settle();
+    EXPECT_NEAR(holder->zoomScale(), 1.25 * 1.25 * 1.5, 1e-6);
+
+    // Zoomed out past the whole photo: it springs back to its full size.
+    testsupport::turnWheel(pages, middle, -6, Qt::ControlModifier);
+    testsupport::releaseKey(pages, Qt::Key_Control);
+    settle();
+    EXPECT_DOUBLE_EQ(holder->zoomScale(), 1);
+    EXPECT_EQ(viewer->centerPhoto(), 1);
+    EXPECT_EQ(counter(), QStringLiteral("2/3"));
+    EXPECT_EQ(viewer->topNavigationBar()->alpha(), 1) << "no tap";
 }
 
 TEST_F(AlbumImagePreviewControllerTest, SlideShowShowsPicturesAdvancesAndStopsWhenTheViewerGoes) {

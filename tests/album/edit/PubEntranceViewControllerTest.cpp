@@ -40,11 +40,13 @@ class Importer : public QObject, public PubEntranceViewControllerDelegate {
 public:
     std::shared_ptr<AlbumFolderDO> album;
     QList<std::shared_ptr<COImage>> picked;
+    QList<bool> pickedWithRecord;  // as handed over, before filing gives it one
     int cancels = 0;
 
     void entranceViewControllerDidFinishPickingImage(
         platform::ViewController*, const std::shared_ptr<COImage>& image) override {
         picked << image;
+        pickedWithRecord << (image->photo() != nullptr);
         if (album) {
             EXPECT_TRUE(AlbumService().importPhotoIntoAlbum(image, album));
         }
@@ -198,6 +200,25 @@ TEST_F(PubEntranceViewControllerTest, ACameraPictureCarriesTheFixOrNoLocationNev
         EXPECT_EQ(record->platitude(), QString::fromLatin1(c.latitude));
         EXPECT_EQ(record->plongitude(), QString::fromLatin1(c.longitude));
     }
+}
+
+// Only a camera picture is placed where the device is: one from the library gets no record with
+// a position, even while a position is known, and is filed without one.
+TEST_F(PubEntranceViewControllerTest, ALibraryPictureGetsNoLocationEvenWithAFix) {
+    opener.album = testsupport::createAlbum(QStringLiteral("Trips"));
+    PubEntranceViewController::setLocationSource([] {
+        return std::optional(platform::LocationCoordinate2D{48.85, 2.35});
+    });
+    const QString path = libraryPicture(QStringLiteral("IMG_0003.jpg"), Qt::magenta, {200, 150});
+    showSheet(root);
+    testsupport::tap(sheet->albumButton());
+    pickFromLibrary(path);
+    ASSERT_EQ(opener.pickedWithRecord, QList<bool>{false});
+    const auto filed = AlbumDBService::sharedAlbumDBService().getPhotosOfAlbumCategoryOrderBy(
+        opener.album->cID(), 0);
+    ASSERT_EQ(filed.size(), 1);
+    EXPECT_EQ(filed.first()->platitude(), QStringLiteral("9999999"));
+    EXPECT_EQ(filed.first()->plongitude(), QStringLiteral("9999999"));
 }
 
 TEST_F(PubEntranceViewControllerTest, AnAlbumPhotoIsHandedOverOnlyWithItsWorkingFile) {

@@ -139,6 +139,34 @@ TEST_F(D2DLogicServiceTest, OwnRecordIsMadeOnceAndNeverListedAsAPeer) {
     EXPECT_FALSE(dictionary.contains(QStringLiteral("UserSex")));
 }
 
+// The history lists peers by their last exchange, the latest first, whatever order they were
+// stored in; reconnecting brings a peer to the top.
+TEST_F(D2DLogicServiceTest, PeerHistoryListsTheMostRecentlyConnectedFirst) {
+    const auto at = [](qint64 seconds) { return QDateTime::fromSecsSinceEpoch(seconds); };
+    const struct {
+        const char* id;
+        qint64 connected;
+    } peers[] = {{"older", 1'600'000'000}, {"newest", 1'700'000'000}, {"middle", 1'650'000'000}};
+    for (const auto& peer : peers) {
+        auto record = user(QString::fromLatin1(peer.id));
+        record->setLastConnectDate(at(peer.connected));
+        ASSERT_TRUE(logic.insertUserInfo(*record));
+    }
+    const auto order = [this] {
+        QStringList ids;
+        for (const auto& peer : logic.getOtherUserList().value_or(D2DDBService::UserList{})) {
+            ids << peer->DeviceID();
+        }
+        return ids;
+    };
+    EXPECT_EQ(order(), (QStringList{"newest", "middle", "older"}));
+
+    auto again = user(QStringLiteral("older"));
+    again->setLastConnectDate(at(1'750'000'000));
+    ASSERT_TRUE(logic.updateUserInfo(*again));
+    EXPECT_EQ(order(), (QStringList{"older", "newest", "middle"}));
+}
+
 TEST_F(D2DLogicServiceTest, MessageFromAnUnknownSenderReadsBackWithoutOne) {
     auto message = D2DMessageInfoDO::init();
     message->setMessageSender(user(QStringLiteral("stranger")));

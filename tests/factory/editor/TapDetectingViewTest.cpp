@@ -80,6 +80,50 @@ TEST_F(TapDetectingViewTest, PinchScalesThePicture) {
     EXPECT_TRUE(delegate.log.isEmpty());
 }
 
+// The desktop's ways: the wheel with Ctrl and a touchpad's pinch scale the picture about the
+// pointer as two fingers would; a touchpad's turn leaves it be (the canvas does not turn); a double
+// click zooms like a double tap. The picture is (60, 100, 200, 200) in the canvas.
+TEST_F(TapDetectingViewTest, WheelTouchpadAndDoubleClickZoomThePictureAboutThePointer) {
+    const QPointF pointer(160, 200);  // the picture's centre
+    testsupport::turnWheel(canvas, pointer, 1, Qt::ControlModifier);
+    EXPECT_EQ(canvas->tapSubview()->frame(), QRectF(35, 75, 250, 250));
+    testsupport::releaseKey(canvas, Qt::Key_Control);
+
+    testsupport::touchpadGesture(canvas, pointer, Qt::BeginNativeGesture);
+    testsupport::touchpadGesture(canvas, pointer, Qt::RotateNativeGesture, 30);
+    EXPECT_EQ(canvas->tapSubview()->frame(), QRectF(35, 75, 250, 250));
+    testsupport::touchpadGesture(canvas, pointer, Qt::ZoomNativeGesture, -0.2);
+    testsupport::touchpadGesture(canvas, pointer, Qt::EndNativeGesture);
+    EXPECT_EQ(canvas->tapSubview()->frame(), QRectF(60, 100, 200, 200));
+    EXPECT_TRUE(delegate.log.isEmpty()) << "a pinch is no tap";
+
+    // Grown 1.5 times about the click at (110, 150): the clicked point of the picture stays put.
+    testsupport::doubleClick(canvas, QPointF(110, 150));
+    EXPECT_EQ(canvas->tapSubview()->frame(), QRectF(35, 75, 300, 300));
+    EXPECT_EQ(delegate.log, QStringList({"double 110,150"}));
+}
+
+// Shrinking stops short of a picture whose sides are both 100 points or less; the fingers'
+// distance at the refused step is the reference of the next.
+TEST_F(TapDetectingViewTest, APinchThatWouldLeaveNoSideOverAHundredChangesNothing) {
+    const QPointF pointer(160, 200);
+    const struct {
+        qreal notches;
+        QRectF frame;
+    } steps[] = {
+        {-1, QRectF(80, 120, 160, 160)},
+        {-1, QRectF(96, 136, 128, 128)},
+        {-1, QRectF(108.8, 148.8, 102.4, 102.4)},
+        {-1, QRectF(108.8, 148.8, 102.4, 102.4)},  // 81.92 would be too small
+        {1, QRectF(96, 136, 128, 128)},
+    };
+    for (const auto& step : steps) {
+        testsupport::turnWheel(canvas, pointer, step.notches, Qt::ControlModifier);
+        EXPECT_EQ(canvas->tapSubview()->frame(), step.frame);
+    }
+    testsupport::releaseKey(canvas, Qt::Key_Control);
+}
+
 TEST_F(TapDetectingViewTest, CancelledTouchesReportNoTap) {
     testsupport::press(canvas, QPointF(30, 40));
     window()->touchDispatcher()->cancelAll();

@@ -119,6 +119,27 @@ TEST_F(FacCutViewControllerTest, OneFingerDragsTheFrameTwoFingersZoomThePicture)
     testsupport::pinch(canvas, 1.5);
     EXPECT_GT(canvas->tapSubview()->frame().width(), picture.width());
     EXPECT_EQ(frame.backGroundRect(), canvas->tapSubview()->frame());
+
+    // A touchpad's pinch and the wheel with Ctrl zoom the picture about the pointer; the frame
+    // stays where it is and keeps mapping to the pixels under it.
+    const QRectF before = canvas->tapSubview()->frame();
+    const QPointF framed = frame.screenCenter();
+    const QPointF pointer = before.center() + QPointF(10, -10);
+    testsupport::touchpadGesture(canvas, pointer, Qt::BeginNativeGesture);
+    testsupport::touchpadGesture(canvas, pointer, Qt::ZoomNativeGesture, 0.5);
+    testsupport::touchpadGesture(canvas, pointer, Qt::EndNativeGesture);
+    const QRectF zoomed = canvas->tapSubview()->frame();
+    EXPECT_NEAR(zoomed.width(), before.width() * 1.5, 1e-6);
+    EXPECT_NEAR(zoomed.height(), before.height() * 1.5, 1e-6);
+    EXPECT_NEAR(zoomed.left(), pointer.x() - (pointer.x() - before.left()) * 1.5, 1e-6);
+    EXPECT_NEAR(zoomed.top(), pointer.y() - (pointer.y() - before.top()) * 1.5, 1e-6);
+    EXPECT_EQ(frame.backGroundRect(), zoomed);
+    EXPECT_EQ(frame.screenCenter(), framed);
+
+    testsupport::turnWheel(canvas, pointer, -1, Qt::ControlModifier);
+    testsupport::releaseKey(canvas, Qt::Key_Control);
+    EXPECT_NEAR(canvas->tapSubview()->frame().width(), before.width() * 1.5 / 1.25, 1e-6);
+    EXPECT_EQ(frame.backGroundRect(), canvas->tapSubview()->frame());
 }
 
 TEST_F(FacCutViewControllerTest, ResetButtonBringsBackTheOpeningPicture) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "album/store/AlbumFolderDO.h"
@@ -64,12 +65,27 @@ protected:
         openEditor(photo);
         return qobject_cast<FacDistortViewController*>(openTool(kTool));
     }
+    // The tool on a filed 400 x 300 photo (kept in `openedPhoto`), switched to distorting.
+    FacDistortViewController* openDistorting() {
+        openedPhoto = filedPhoto(stripes(400, 300));
+        FacDistortViewController* tool = openedPhoto ? openDistort(openedPhoto) : nullptr;
+        if (tool) {
+            testsupport::tap(tool->distortButton());
+        }
+        return tool;
+    }
 
     // The handle's centre in the canvas's coordinates.
     static QPointF handleCentre(FacDistortViewController* tool) {
         DistortOperation* handle = tool->tapView()->operationView();
         return handle->frame().topLeft() + handle->operatorCenter();
     }
+    // Where the knob lies from the centre: r (cos(a + pi/4), sin(a + pi/4)).
+    static QPointF knobOffset(double angle, double radius) {
+        return radius * QPointF(std::cos(angle + M_PI / 4), std::sin(angle + M_PI / 4));
+    }
+
+    std::shared_ptr<COImage> openedPhoto;
 };
 
 TEST_F(FacDistortViewControllerTest, ApplyWarpsTheWorkingRenditionAtItsOwnSize) {
@@ -126,13 +142,10 @@ TEST_F(FacDistortViewControllerTest, ApplyWarpsTheWorkingRenditionAtItsOwnSize) 
 // The centre square moves the ring, the knob square sizes it, anywhere else does nothing; each
 // move redraws the warp. Reset puts the handle back but keeps the strength.
 TEST_F(FacDistortViewControllerTest, TheHandleMovesAndSizesTheWarp) {
-    const auto photo = filedPhoto(stripes(400, 300));
-    ASSERT_NE(photo, nullptr);
-    auto* tool = openDistort(photo);
+    auto* tool = openDistorting();
     ASSERT_NE(tool, nullptr);
     DistortView* canvas = tool->tapView();
     DistortOperation* handle = canvas->operationView();
-    testsupport::tap(tool->distortButton());
     const QImage first = canvas->makeCurrentImage();
 
     const QPointF start = handleCentre(tool);
@@ -143,7 +156,8 @@ TEST_F(FacDistortViewControllerTest, TheHandleMovesAndSizesTheWarp) {
               float(handle->operatorCenter().x()));
     EXPECT_NE(canvas->makeCurrentImage(), first);
 
-    const QPointF knob = handle->frame().topLeft() + handle->knobPoint();
+    // Angle 0, radius 100: the knob an eighth turn round the ring.
+    const QPointF knob = handleCentre(tool) + knobOffset(0, DistortOperation::kStartRadius);
     const QPointF outward = (knob - handleCentre(tool)) * 0.2;
     testsupport::drag(canvas, knob, knob - outward);
     EXPECT_NEAR(handle->operatorRadius(), DistortOperation::kStartRadius * 0.8, 0.5);
@@ -162,8 +176,38 @@ TEST_F(FacDistortViewControllerTest, TheHandleMovesAndSizesTheWarp) {
     EXPECT_EQ(handle->operatorRadius(), DistortOperation::kStartRadius);
     EXPECT_TRUE(canvas->distortEAGLView()->isHidden());
     EXPECT_FALSE(tool->topBarSaveButton()->isEnabled());
-    EXPECT_FALSE(photo->imageHaveChanged());
+    EXPECT_FALSE(openedPhoto->imageHaveChanged());
     EXPECT_FLOAT_EQ(tool->brushSizeSlider()->value(), 0.5f);
+}
+
+// A knob drag keeps the finger's offset from the knob as it was at the grab: the angle turns by as
+// much as the finger's angle about the centre, the radius changes by as much as its distance.
+TEST_F(FacDistortViewControllerTest, TheKnobKeepsTheGrabOffsetAndSitsAnEighthTurnPastTheAngle) {
+    auto* tool = openDistorting();
+    ASSERT_NE(tool, nullptr);
+    DistortView* canvas = tool->tapView();
+    DistortOperation* handle = canvas->operationView();
+    const QPointF centre = handle->frame().center();  // the handle starts in the overlay's middle
+
+    const QPointF grab = centre + knobOffset(0, 100) + QPointF(6, -8);  // near the knob, not on it
+    const QPointF to = centre + QPointF(-40, 60);
+    testsupport::drag(canvas, grab, to);
+    const QPointF grabbed = grab - centre;
+    const QPointF dropped = to - centre;
+    const double angle =
+        std::atan2(dropped.y(), dropped.x()) - std::atan2(grabbed.y(), grabbed.x());
+    const double radius =
+        std::hypot(dropped.x(), dropped.y()) - (std::hypot(grabbed.x(), grabbed.y()) - 100);
+    EXPECT_NEAR(handle->operatorAngle(), angle, 1e-4);
+    EXPECT_NEAR(handle->operatorRadius(), radius, 1e-3);
+    EXPECT_EQ(handleCentre(tool), centre);
+
+    // The knob is where the rule puts it: a drag from there, straight out, takes hold of it.
+    const QPointF knob = centre + knobOffset(angle, radius);
+    const QPointF out = (knob - centre) / radius * 10;
+    testsupport::drag(canvas, knob, knob + out);
+    EXPECT_NEAR(handle->operatorRadius(), radius + 10, 1e-3);
+    EXPECT_NEAR(handle->operatorAngle(), angle, 1e-4);
 }
 
 // Without a GL context the tool says so, offers nothing to apply and leaves the photo alone.

@@ -220,6 +220,25 @@ TEST_F(ImageExporterTest, MailReportsSentCancelledAndFailedMailsAsSuch) {
                                                   localizedString(QStringLiteral("mail failed"))}));
 }
 
+// A mail kept as a draft is not sent: the display says it was saved and the delegate hears
+// nothing, neither finished nor failed. (The desktop's composer has no drafts; the phone's
+// composer answers so.)
+TEST_F(ImageExporterTest, ASavedMailSaysSoAndTellsTheDelegateNothing) {
+    auto exporter = make<MailExporter>();
+    exporter->beginWithView(nullptr);
+    testsupport::settle();
+    auto* composer =
+        qobject_cast<platform::MailComposeViewController*>(m_root->presentedViewController());
+    ASSERT_NE(composer, nullptr);
+    exporter->mailComposeControllerDidFinishWithResultError(
+        composer, platform::MailComposeResult::Saved, QString());
+    testsupport::settle();
+    EXPECT_TRUE(reports.events.isEmpty());
+    EXPECT_EQ(Reports::shownMessage(), localizedString(QStringLiteral("mail saved")));
+    EXPECT_EQ(m_root->presentedViewController(), nullptr) << "the composer closes";
+    EXPECT_TRUE(testsupport::outboxFiles().isEmpty());
+}
+
 TEST_F(ImageExporterTest, WithoutAScreenToShowOverTheExportFailsInsteadOfStopping) {
     window()->setRootViewController(nullptr);
     auto exporter = make<DocPhotoAlbumExporter>();
