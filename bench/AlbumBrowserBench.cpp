@@ -2,13 +2,14 @@
 // the photo viewer, each up to the window's next drawn frame (scale 2).
 //
 // AlbumBrowserOpen: the browser is pushed with the album, reads its 2,000 photo rows, builds the
-// grid (icons of the rows on screen only) and the window draws. Target under 100 ms; the
-// reference ReadAlbumRowsReference reads the same rows into photos and does nothing else.
-// GridScrollStep: the grid moves down by one row (121 points) and the window draws; rows that
-// come into view load their icons. Target under 16 ms; the reference WindowFrameReference draws
-// the unchanged window. ViewerPageTurn: the viewer moves to the next photo, whose 1201 x 901
-// working rendition is read and fitted into a page, and the window draws. Target under 30 ms; the
-// reference DecodeWorkingRenditionReference decodes that rendition with Qt's JPEG reader.
+// grid (icons and cell pictures of the rows on screen only) and the window draws. Target under
+// 100 ms; the reference ReadAlbumRowsReference reads the same rows into photos and does nothing
+// else. GridScrollStep: the grid moves down by one row (121 points) and the window draws; rows
+// that come into view load their icons and read their cells' pictures. Target under 16 ms; the
+// reference WindowFrameReference draws the unchanged window. ViewerPageTurn: the viewer moves to
+// the next photo, whose 1201 x 901 working rendition is read and fitted into a page, and the
+// window draws. Target under 30 ms; the reference DecodeWorkingRenditionReference decodes that
+// rendition with Qt's JPEG reader.
 #include <QDir>
 #include <QImageReader>
 

@@ -21,6 +21,8 @@ const QRectF kScreenFrame(0, 0, 320, 460);
 const QRectF kTitleFrame(70, 0, 180, 44);
 const QRectF kBackButtonFrame(6, 7, 52, 30);
 constexpr qreal kTitleFontSize = 18;
+// A title too wide for the top bar is drawn smaller, down to this size, before it is cut.
+constexpr qreal kTitleMinimumFontSize = 12;
 const QColor kTitleShadowColor(0, 0, 0, 128);
 const QColor kLoadMoreTextColor = QColor::fromRgbF(0.618F, 0.618F, 0.618F);
 constexpr qreal kLoadMoreFontSize = 16;
@@ -65,6 +67,8 @@ void RpkResourceDownloadController::loadView() {
     m_titleLabel->setShadowColor(kTitleShadowColor);
     m_titleLabel->setShadowOffset(QPointF(0, -1));
     m_titleLabel->setFont(Font::boldSystemFontOfSize(kTitleFontSize));
+    m_titleLabel->setAdjustsFontSizeToFitWidth(true);
+    m_titleLabel->setMinimumFontSize(kTitleMinimumFontSize);
     m_titleLabel->setTextAlignment(TextAlignment::Center);
     root->addSubview(m_titleLabel);
     m_backButton = new Button(ButtonType::Custom, kBackButtonFrame);

@@ -1,18 +1,58 @@
 #include "album/browser/AlbumBrowserSupport.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+
+#include <optional>
 
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ImageView.h"
 #include "shell/image/COImage.h"
+#include "shell/image/JpegDecoder.h"
 #include "shell/theme/PublicStyleManager.h"
 #include "shell/widgets/PubLoadingView.h"
 
 namespace albumbrowser {
+namespace {
+
+bool covers(const QSize& picture, const QSize& pixels) {
+    return picture.width() >= pixels.width() && picture.height() >= pixels.height();
+}
+
+// A picture at least twice as large as needed, scaled down (smoothly) until it just covers
+// `pixels`, keeping its shape; drawing it into the cell would otherwise skip pixels. A smaller
+// one is drawn into the cell as it is.
+QImage downToCover(const QImage& picture, const QSize& pixels) {
+    const QSize cover = picture.size().scaled(pixels, Qt::KeepAspectRatioByExpanding);
+    if (picture.isNull() || 2 * cover.width() > picture.width()) {
+        return picture;
+    }
+    return picture.scaled(cover, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+enum class Accept { OnlyCovering, AnySize };
+
+// A rendition file read for a cell: decoded (when it covers `pixels`, or whatever its size) at
+// the smallest DCT scale that still covers them.
+std::optional<QImage> readForCell(const QString& path, const QSize& pixels, Accept accept) {
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    const std::optional<JpegDecoder::Info> info = JpegDecoder::readInfo(bytes);
+    if (!info || (accept == Accept::OnlyCovering && !covers(info->uprightSize(), pixels))) {
+        return std::nullopt;
+    }
+    QImage picture = JpegDecoder::decode(bytes, pixels);
+    return picture.isNull() ? std::nullopt : std::optional<QImage>(std::move(picture));
+}
+
+}  // namespace
 
 QImage styledImage(const QString& name) {
     return PublicStyleManager::sharedPublicStyleManager().getStyledImage(name);
@@ -32,6 +72,30 @@ QString starBadgeName(const QString& pStar) {
 
 QString shownDate(const QString& dateText) {
     return dateText.size() > kShownDateLength ? dateText.left(kShownDateLength) : dateText;
+}
+
+QImage cellPicture(const COImage& photo, const QSize& pixels) {
+    const QImage icon = photo.iconImage();
+    if (covers(icon.size(), pixels)) {
+        return icon;
+    }
+    const QImage preview = photo.previewImage();
+    if (covers(preview.size(), pixels)) {
+        return downToCover(preview, pixels);
+    }
+    if (const auto read =
+            readForCell(photo.getPreviewImageFilePath(), pixels, Accept::OnlyCovering)) {
+        return downToCover(*read, pixels);
+    }
+    // The working rendition is the largest there is: used even when it does not cover.
+    const QImage working = photo.modifyImage();
+    if (!working.isNull()) {
+        return downToCover(working, pixels);
+    }
+    if (const auto read = readForCell(photo.getModifyImageFilePath(), pixels, Accept::AnySize)) {
+        return downToCover(*read, pixels);
+    }
+    return icon;
 }
 
 QImage maskedPicture(const QImage& picture, const QImage& mask, const QSizeF& size) {

@@ -1,6 +1,7 @@
 // What the album browser's layouts, cells and screens share: notice names, theme art lookups,
-// the star badge of a rating text, the shown form of a date text and the photo shapes of the
-// grid's frames, and loading a photo's working picture for the editor. Main thread only.
+// the star badge of a rating text, the shown form of a date text, the pictures of the cells and
+// the photo shapes of the grid's frames, and loading a photo's working picture for the editor.
+// Main thread only.
 #pragma once
 
 #include <memory>
@@ -30,6 +31,14 @@ inline constexpr int kShownDateLength = 20;
 [[nodiscard]] QString starBadgeName(const QString& pStar);
 // The date text cut to its first 20 characters when it is longer.
 [[nodiscard]] QString shownDate(const QString& dateText);
+
+// The photo's picture for a cell of `pixels`, which shows it aspect-filled: the first of its
+// renditions (icon, preview, working) at least that large in both sides, so a cell is never
+// drawn from an enlarged picture; one far larger is brought down to just cover the cell. The
+// renditions in memory are used; the others are read from their files for the cell alone (the
+// photo keeps only what it held). A photo smaller than the cell gives its working rendition; a
+// photo none of whose renditions can be read gives its icon (null without one).
+[[nodiscard]] QImage cellPicture(const COImage& photo, const QSize& pixels);
 
 // The picture aspect-filled into `size` and cut to the shape of the mask's alpha (the whole
 // rectangle without a mask). Null for a null picture.

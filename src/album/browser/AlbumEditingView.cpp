@@ -46,7 +46,7 @@ TableViewCell* AlbumEditingView::tableViewCellForRowAtIndexPath(TableView* table
     const std::shared_ptr<COImage> photo = photoAt(row);
     const std::shared_ptr<AlbumPhotoDO> record = photo ? photo->photo() : nullptr;
     cell->setDelegate(delegate());
-    cell->setPImage(photo ? photo->iconImage() : QImage());
+    cell->setPImage(photo ? pictureForCell(*photo, AlbumListStyleCell::kIconSize) : QImage());
     cell->setPTitle(record ? record->pTitle() : QString());
     cell->setPModifiedDate(albumbrowser::shownDate(record ? record->pModifyDate() : QString()));
     cell->setStarImage(albumbrowser::styledImage(

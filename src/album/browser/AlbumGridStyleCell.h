@@ -35,6 +35,7 @@ public:
 
     // Per column (0 to 2): a null picture hides the column.
     void setImage(int column, const QImage& image);
+    QImage image(int column) const { return m_columns.at(column).picture; }
     void setStarImage(int column, const QImage& image);
     void setFrameImage(int column, const QImage& image);
     void setSelectedFrameImage(int column, const QImage& image);

@@ -12,6 +12,7 @@ using namespace platform;
 namespace {
 
 const QString kCellIdentifier = QStringLiteral("AlbumGridStyleCell");
+constexpr QSizeF kPhotoSize(AlbumGridStyleCell::kPhotoWidth, AlbumGridStyleCell::kPhotoHeight);
 
 }  // namespace
 
@@ -85,7 +86,7 @@ TableViewCell* AlbumGridStyleView::tableViewCellForRowAtIndexPath(TableView* tab
         const std::shared_ptr<COImage> photo = column == 0 || index < n ? photoAt(index) : nullptr;
         shown.append(photo);
         const std::shared_ptr<AlbumPhotoDO> record = photo ? photo->photo() : nullptr;
-        cell->setImage(column, photo ? photo->iconImage() : QImage());
+        cell->setImage(column, photo ? pictureForCell(*photo, kPhotoSize) : QImage());
         cell->setStarImage(column, photo ? albumbrowser::styledImage(albumbrowser::starBadgeName(
                                                record ? record->pStar() : QString()))
                                          : QImage());

@@ -10,7 +10,7 @@ namespace {
 
 constexpr QRectF kBackgroundFrame(0, 0, 320, 80);
 constexpr QRectF kIconFrameFrame(6, 8, 68, 68);
-constexpr QRectF kIconFrame(5, 7, 64, 64);
+constexpr QRectF kIconFrame(QPointF(5, 7), AlbumListStyleCell::kIconSize);
 constexpr QRectF kStarFrame(80, 50, 63, 18);
 constexpr QRectF kTitleFrame(80, 8, 235, 23);
 constexpr QRectF kDateFrame(80, 29, 235, 17);

@@ -2,6 +2,8 @@
 // icon, the star badge, the photo's title and its modification date. Main thread only.
 #pragma once
 
+#include <QSizeF>
+
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 
@@ -14,6 +16,7 @@ class AlbumListStyleCell : public platform::TableViewCell {
     Q_OBJECT
 public:
     static constexpr qreal kRowHeight = 80;
+    static constexpr QSizeF kIconSize{64, 64};
 
     explicit AlbumListStyleCell(const QString& reuseIdentifier, QObject* parent = nullptr);
 

@@ -66,7 +66,7 @@ TableViewCell* AlbumListStyleView::tableViewCellForRowAtIndexPath(TableView* tab
     }
     const std::shared_ptr<COImage> photo = photoAt(row);
     const std::shared_ptr<AlbumPhotoDO> record = photo ? photo->photo() : nullptr;
-    cell->setPImage(photo ? photo->iconImage() : QImage());
+    cell->setPImage(photo ? pictureForCell(*photo, AlbumListStyleCell::kIconSize) : QImage());
     cell->setPTitle(record ? record->pTitle() : QString());
     cell->setPModifiedDate(albumbrowser::shownDate(record ? record->pModifyDate() : QString()));
     cell->setStarImage(albumbrowser::styledImage(

@@ -1,5 +1,9 @@
 #include "album/browser/AlbumView.h"
 
+#include <QtMath>
+
+#include "album/browser/AlbumBrowserSupport.h"
+#include "platform/ui/Window.h"
 #include "shell/image/COImage.h"
 
 using namespace platform;
@@ -52,6 +56,13 @@ int AlbumView::photoRowForTableRow(int tableRow) const {
 
 int AlbumView::imageCount() {
     return m_delegate ? std::max(0, m_delegate->numberOfImages()) : 0;
+}
+
+QImage AlbumView::pictureForCell(const COImage& photo, const QSizeF& points) const {
+    const Window* shownIn = window() ? window() : Window::keyWindow();
+    const qreal scale = shownIn ? shownIn->scale() : 1.0;
+    return albumbrowser::cellPicture(
+        photo, QSize(qCeil(points.width() * scale), qCeil(points.height() * scale)));
 }
 
 std::shared_ptr<COImage> AlbumView::photoAt(int index) {

@@ -7,10 +7,13 @@
 //
 // Icon bookkeeping: a row remembers the photos it shows (its tag is 1000 plus the index of its
 // first photo); when it is filled for other photos, the ones it no longer shows give up their
-// icon renditions, so only the icons of rows on screen stay in memory. Main thread only.
+// icon renditions, so only the icons of rows on screen stay in memory. A cell larger than the icon
+// at the window's scale is drawn from a larger rendition that only the cell holds (cellPicture).
+// Main thread only.
 #pragma once
 
 #include <QHash>
+#include <QImage>
 #include <QList>
 
 #include <memory>
@@ -62,6 +65,9 @@ protected:
     int imageCount();
     // The photo at the index (its icon loaded), or nullptr.
     std::shared_ptr<COImage> photoAt(int index);
+    // The photo's picture for a cell of `points`, sharp at the scale of the window showing the
+    // layout (the key window's before it is in one).
+    QImage pictureForCell(const COImage& photo, const QSizeF& points) const;
     // Records what the row now shows and lets the photos it showed before, and no longer does,
     // give up their icons.
     void rowShowsPhotos(platform::TableViewCell* cell, int firstIndex,

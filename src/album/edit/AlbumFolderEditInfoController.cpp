@@ -27,15 +27,16 @@ namespace {
 constexpr QRectF kScreenFrame(0, 0, Window::kScreenWidth, Window::kScreenHeight);
 constexpr qreal kTableTop = 44;
 constexpr QRectF kKeyboardBarFrame(0, 480, 320, 40);
-// The cells, in the content view of a grouped row (300 points wide).
-constexpr qreal kTitleCellHeight = 140;
-constexpr qreal kStyleCellHeight = 52;
+// The cells, in the content view of a grouped row (300 points wide). Both rows end above y 224,
+// where the keyboard bar rests while the keyboard shows, so it covers neither.
+constexpr qreal kTitleCellHeight = 114;
+constexpr qreal kStyleCellHeight = 50;
 constexpr qreal kOtherRowHeight = 44;
 constexpr QRectF kTitleCellLabelFrame(10, 7, 60, 30);
 constexpr QRectF kTitleFieldFrame(72, 7, 210, 30);
-constexpr QRectF kDescriptionFrame(10, 44, 272, 86);
-constexpr QRectF kStyleCellLabelFrame(10, 11, 120, 30);
-constexpr QRectF kSwatchFrame(220, 11, 44, 30);
+constexpr QRectF kDescriptionFrame(10, 44, 272, 62);
+constexpr QRectF kStyleCellLabelFrame(10, 10, 120, 30);
+constexpr QRectF kSwatchFrame(220, 10, 44, 30);
 const QColor kCellTextColor(0x3a, 0x2a, 0x1e);
 const QColor kDescriptionBackground(0xfa, 0xf7, 0xf0);
 

@@ -13,6 +13,10 @@ namespace {
 
 constexpr QRectF kStyleImageFrame(10, 5, 162, 44);
 constexpr QRectF kNameLabelFrame(58, 19, 100, 20);
+constexpr qreal kNameFontSize = 14;
+// A name with its photo count too wide for the strip is drawn smaller, down to this size, before
+// it is cut.
+constexpr qreal kNameMinimumFontSize = 10;
 constexpr QRectF kEditButtonFrame(180, 14, 61, 32);
 
 }  // namespace
@@ -30,7 +34,9 @@ AlbumFolderSortCell::AlbumFolderSortCell(QObject* parent)
     m_nameLabel = new Label(kNameLabelFrame);
     m_nameLabel->setBackgroundColor(Qt::transparent);
     m_nameLabel->setTextColor(Qt::white);
-    m_nameLabel->setFont(Font::boldSystemFontOfSize(14));
+    m_nameLabel->setFont(Font::boldSystemFontOfSize(kNameFontSize));
+    m_nameLabel->setAdjustsFontSizeToFitWidth(true);
+    m_nameLabel->setMinimumFontSize(kNameMinimumFontSize);
     contentView()->addSubview(m_nameLabel);
 
     m_editButton = albumedit::makeTitledButton(kEditButtonFrame, QStringLiteral("Home/al_pxjm_btn"),

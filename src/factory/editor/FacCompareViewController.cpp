@@ -16,6 +16,8 @@ namespace {
 
 // The screen's layout: the application frame, a top bar with the title and Done, the two pictures
 // on top of each other, and a bottom bar with the origin and current buttons and their labels.
+// Without the status bar the screen is 20 points taller: the background and the pictures' place
+// grow and the bottom bar stays at the foot.
 const QRectF kScreenFrame(0, 0, Window::kScreenWidth,
                           Window::kScreenHeight - Window::kStatusBarHeight);
 const QRectF kTopBarFrame(0, 0, 320, 44);
@@ -64,17 +66,20 @@ void FacCompareViewController::loadView() {
     root->setBackgroundColor(Qt::black);
 
     m_backgroundImageView = new ImageView(root->bounds());
+    m_backgroundImageView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
     root->addSubview(m_backgroundImageView);
 
     // The origin lies below the current picture, which fades away to reveal it.
     m_originImageView = new ImageView(kPictureFrame);
-    m_originImageView->setContentMode(ContentMode::ScaleAspectFit);
-    root->addSubview(m_originImageView);
     m_currentImageView = new ImageView(kPictureFrame);
-    m_currentImageView->setContentMode(ContentMode::ScaleAspectFit);
-    root->addSubview(m_currentImageView);
+    for (ImageView* picture : {m_originImageView.data(), m_currentImageView.data()}) {
+        picture->setContentMode(ContentMode::ScaleAspectFit);
+        picture->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+        root->addSubview(picture);
+    }
 
     m_topBarView = new View(kTopBarFrame);
+    m_topBarView->setAutoresizingMask(View::FlexibleWidth);
     root->addSubview(m_topBarView);
     m_topBarViewBGImageView = new ImageView(m_topBarView->bounds());
     m_topBarView->addSubview(m_topBarViewBGImageView);
@@ -84,6 +89,7 @@ void FacCompareViewController::loadView() {
     m_topBarView->addSubview(m_doneButton);
 
     m_bottomBarView = new View(kBottomBarFrame);
+    m_bottomBarView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleTopMargin);
     root->addSubview(m_bottomBarView);
     m_bottomViewBGImageView = new ImageView(m_bottomBarView->bounds());
     m_bottomBarView->addSubview(m_bottomViewBGImageView);

@@ -13,6 +13,14 @@ namespace {
 constexpr qreal kMaskAlpha = 0.5;
 constexpr qreal kTextFontSize = 12;
 constexpr qreal kHandleRadius = 5;
+// The white ring under every handle disc.
+constexpr qreal kHandleRing = 2;
+// The texts start this far along the top side, past the corner's disc and its ring.
+constexpr qreal kTextIndent = kHandleRadius + kHandleRing + 1;
+// The size text's baseline lies this far above the top side.
+constexpr qreal kSizeTextRise = 5;
+// Each text's dark shadow, down and right of it.
+constexpr QPointF kTextShadowOffset(1, 1);
 constexpr qreal kDraggedHandleRadius = 17;
 constexpr qreal kSideHandleHalf = 6;
 constexpr qreal kDraggedSideHandleHalf = 16;
@@ -30,10 +38,23 @@ void disc(QPainter& painter, const QPointF& centre, qreal radius, const QColor& 
     painter.drawEllipse(centre, radius, radius);
 }
 
-// A handle disc: a white ring two points wider under the coloured disc.
+// A handle disc: a white ring under the coloured disc.
 void handleDisc(QPainter& painter, const QPointF& centre, qreal radius, Qt::GlobalColor colour) {
-    disc(painter, centre, radius + 2, withAlpha(Qt::white, 0.5));
+    disc(painter, centre, radius + kHandleRing, withAlpha(Qt::white, 0.5));
     disc(painter, centre, radius, withAlpha(colour, 0.5));
+}
+
+// The height a line of the small system font takes: the texts' size and line step.
+qreal textLineHeight() {
+    const QFont system = platform::Font::systemFontOfSize(kTextFontSize);
+    return QFontMetricsF(system).boundingRect(QStringLiteral("Cycling")).height();
+}
+
+// Where a text's baseline starts, from the top-left corner along the top side (y downward): the
+// size above the side, the angle one line below it.
+QPointF baselineOf(FacCutFrameView::FrameText text) {
+    return text == FacCutFrameView::FrameText::Size ? QPointF(kTextIndent, -kSizeTextRise)
+                                                    : QPointF(kTextIndent, textLineHeight());
 }
 
 QPointF quadCentre(const FacCutImageViewFrame::Quad& quad) {
@@ -90,26 +111,41 @@ void FacCutFrameView::drawMask(QPainter& painter) const {
     painter.fillPath(mask, withAlpha(Qt::black, kMaskAlpha));
 }
 
-void FacCutFrameView::drawTexts(QPainter& painter) const {
+QFont FacCutFrameView::textFont() {
+    return platform::Font::fontWithSize(platform::Font::systemFontOfSize(kTextFontSize),
+                                        textLineHeight());
+}
+
+QTransform FacCutFrameView::textTransform() const {
     const FacCutImageViewFrame& f = m_frame;
-    const QFont system = platform::Font::systemFontOfSize(kTextFontSize);
-    const qreal lineHeight = QFontMetricsF(system).boundingRect(QStringLiteral("Cycling")).height();
-    QFont font = system;
-    font.setPointSizeF(lineHeight);
+    const QPointF corner = f.toScreen(f.cornerPoint()[3]);
+    QTransform transform;
+    transform.translate(corner.x(), corner.y());
+    transform.rotate(-double(f.clipFrameAngle()) * 180.0 / std::numbers::pi);
+    return transform;
+}
+
+QString FacCutFrameView::textOf(FrameText text) const {
+    return text == FrameText::Size ? m_frame.sizeText() : m_frame.angleText();
+}
+
+QPolygonF FacCutFrameView::textOutline(FrameText text) const {
+    const QRectF glyphs = QFontMetricsF(textFont()).tightBoundingRect(textOf(text));
+    const QRectF drawn = glyphs.translated(baselineOf(text));
+    return textTransform().map(QPolygonF(drawn.united(drawn.translated(kTextShadowOffset))));
+}
+
+void FacCutFrameView::drawTexts(QPainter& painter) const {
     painter.save();
-    painter.setFont(font);
-    // Origin at the top-left corner, turned with the frame; the size above the top side, the
-    // angle just inside it.
-    painter.translate(f.toScreen(f.cornerPoint()[3]));
-    painter.rotate(-double(f.clipFrameAngle()) * 180.0 / std::numbers::pi);
-    auto text = [&](const QString& s, const QPointF& at) {
+    painter.setFont(textFont());
+    painter.setTransform(textTransform(), true);
+    for (const FrameText text : {FrameText::Size, FrameText::Angle}) {
+        const QPointF at = baselineOf(text);
         painter.setPen(withAlpha(Qt::black, 0.8));
-        painter.drawText(at + QPointF(1, 1), s);
+        painter.drawText(at + kTextShadowOffset, textOf(text));
         painter.setPen(Qt::green);
-        painter.drawText(at, s);
-    };
-    text(f.sizeText(), QPointF(0, -5));
-    text(f.angleText(), QPointF(0, lineHeight));
+        painter.drawText(at, textOf(text));
+    }
     painter.restore();
 }
 

@@ -3,7 +3,13 @@
 // side and turn handles (the one being dragged drawn larger), the frame's size in picture pixels,
 // its turn in degrees and the thirds grid. It takes no touches itself: the canvas hands them to
 // the frame and asks for a redraw. Main thread only.
+//
+// The two texts start beside the top-left corner's disc rather than on it, so no handle hides
+// them: the size just above the top side, the turn just inside it, both turned with the frame.
 #pragma once
+
+#include <QFont>
+#include <QPolygonF>
 
 #include "factory/tools/FacCutImageViewFrame.h"
 #include "platform/ui/View.h"
@@ -11,7 +17,14 @@
 class FacCutFrameView : public platform::View {
     Q_OBJECT
 public:
+    enum class FrameText { Size, Angle };
+
     explicit FacCutFrameView(const QRectF& frame, QObject* parent = nullptr);
+
+    // The texts' font: the system face at the height the 12-point system font gives a line.
+    static QFont textFont();
+    // Where a text is drawn (with its shadow), in the view's coordinates.
+    QPolygonF textOutline(FrameText text) const;
 
     FacCutImageViewFrame& clipFrame() { return m_frame; }
     const FacCutImageViewFrame& clipFrame() const { return m_frame; }
@@ -23,6 +36,9 @@ private:
     void drawTexts(QPainter& painter) const;
     void drawBoarderLineAndPoints(QPainter& painter) const;
     void drawGrid(QPainter& painter) const;
+    // From the top-left corner's text coordinates (turned with the frame) to the view's.
+    QTransform textTransform() const;
+    QString textOf(FrameText text) const;
     // The frame's shape in screen coordinates: its quadrilateral or its turned ellipse.
     QPainterPath shapePath() const;
 

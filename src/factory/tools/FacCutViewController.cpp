@@ -26,14 +26,15 @@ constexpr QRectF kCutButtonFrame(130, 5, 59, 51);
 constexpr QRectF kResetButtonFrame(230, 5, 59, 51);
 constexpr QRectF kCutLabelFrame(130, 38, 59, 16);
 constexpr QRectF kResetLabelFrame(230, 38, 59, 16);
-// The row above the bottom bar: shapes on the left, the grid toggle on the right.
-constexpr QRectF kGridRowFrame(0, 346, 320, 48);
+// The proportion panel, shown on demand: a title, then two rows of five buttons (nine ratios and
+// cancel). The row under it, the shapes on the left and the grid toggle on the right, shows and
+// hides with it, so while the panel is away only the bars lie over the canvas.
+constexpr QRectF kGridRowFrame(10, 346, 300, 48);
 constexpr QRectF kRectButtonFrame(14, 350, 40, 40);
 constexpr QRectF kCircleButtonFrame(60, 350, 40, 40);
 constexpr QRectF kGridLabelFrame(110, 356, 76, 23);
 constexpr QRectF kSwitchTrackFrame(188, 356, 94, 23);
-// The proportion panel: a title, then two rows of five buttons (nine ratios and cancel).
-constexpr QRectF kScaleViewFrame(10, 150, 300, 160);
+constexpr QRectF kScaleViewFrame(10, 180, 300, 160);
 constexpr qreal kScaleViewCornerRadius = 10;
 constexpr QRectF kCropAreaTitleFrame(12, 6, 276, 22);
 constexpr qreal kPanelButtonSide = 54;
@@ -118,6 +119,9 @@ void FacCutViewController::loadView() {
     m_proportionSwitchButton = makeButton(root, kSwitchTrackFrame);
     m_proportionSwitchButtonBall = new ImageView(kBallOnFrame);
     root->addSubview(m_proportionSwitchButtonBall);
+    for (View* part : panelRow()) {
+        part->setAlpha(0);
+    }
 
     m_clipTypeSegment = new SegmentedControl(
         QList<QImage>{styled("FacCut/fa_cjjm_jx_btn"), styled("FacCut/fa_cjjm_yq_btn")});
@@ -224,14 +228,31 @@ void FacCutViewController::loadImageResource() {
 }
 
 void FacCutViewController::hideScaleView() {
-    View* panel = m_scaleView;
+    fadePanel(0);
     View* bottom = bottomView();
-    Animation::animate(kPanelFadeSeconds, [panel, bottom] {
-        if (panel) {
-            panel->setAlpha(0);
-        }
+    Animation::animate(kPanelFadeSeconds, [bottom] {
         if (bottom) {
             bottom->setAlpha(1);
+        }
+    });
+}
+
+QList<View*> FacCutViewController::panelRow() const {
+    return {m_gridImageView,          m_rectButton,
+            m_circleButton,           m_gridShowLable,
+            m_proportionSwitchButton, m_proportionSwitchButtonBall};
+}
+
+void FacCutViewController::fadePanel(qreal alpha) {
+    QList<QPointer<View>> parts{m_scaleView.data()};
+    for (View* part : panelRow()) {
+        parts.append(part);
+    }
+    Animation::animate(kPanelFadeSeconds, [parts, alpha] {
+        for (const QPointer<View>& part : parts) {
+            if (part) {
+                part->setAlpha(alpha);
+            }
         }
     });
 }
@@ -247,8 +268,7 @@ void FacCutViewController::buttonsAction(View* sender) {
         return;
     }
     if (sender == m_proportionButton) {
-        View* panel = m_scaleView;
-        Animation::animate(kPanelFadeSeconds, [panel] { panel->setAlpha(1); });
+        fadePanel(1);
     } else if (sender == m_proportionCancel) {
         hideScaleView();
     } else if (sender == m_cutButton) {

@@ -63,6 +63,10 @@ protected:
 private:
     platform::Button* makeButton(platform::View* parent, const QRectF& frame);
     void enableCutButtonByPicture();
+    // The shape and grid row under the proportion panel, which shows and hides with it.
+    QList<platform::View*> panelRow() const;
+    // Fades the proportion panel with its row in or out.
+    void fadePanel(qreal alpha);
 
     QPointer<FacCutImageView> m_tapView;
     QPointer<platform::Button> m_proportionButton;

@@ -1,11 +1,11 @@
 #include "platform/ui/AlertButton.h"
 
-#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
 #include "platform/ui/Font.h"
+#include "platform/ui/Label.h"
 
 namespace platform {
 namespace {
@@ -13,22 +13,46 @@ namespace {
 constexpr qreal kAlertFontSize = 18;
 constexpr qreal kSheetFontSize = 19;
 
-void drawCentredTitle(QPainter& painter, const QRectF& rect, const QString& title,
-                      const QFont& font, const QColor& color, const QColor& shadow,
-                      qreal shadowDy) {
-    painter.setFont(font);
-    const QString shown = QFontMetricsF(font).elidedText(title, Qt::ElideRight,
-                                                         std::max<qreal>(0, rect.width() - 16));
-    painter.setPen(shadow);
-    painter.drawText(rect.translated(0, shadowDy), Qt::AlignCenter, shown);
-    painter.setPen(color);
-    painter.drawText(rect, Qt::AlignCenter, shown);
+// The title keeps this much room from either side of the button.
+constexpr qreal kTitleInset = 8;
+
+bool isAlertLook(AlertButton::Look look) {
+    return look == AlertButton::Look::Alert || look == AlertButton::Look::AlertCancel;
 }
 
 }  // namespace
 
 AlertButton::AlertButton(const QString& title, int buttonIndex, Look look, QObject* parent)
-    : Control(QRectF(), parent), m_title(title), m_index(buttonIndex), m_look(look) {}
+    : Control(QRectF(), parent), m_title(title), m_index(buttonIndex), m_look(look) {
+    m_titleLabel = new Label(QRectF(), this);
+    m_titleLabel->setBackgroundColor(QColor());
+    m_titleLabel->setText(title);
+    m_titleLabel->setTextAlignment(TextAlignment::Center);
+    m_titleLabel->setFont(
+        Font::boldSystemFontOfSize(isAlertLook(look) ? kAlertFontSize : kSheetFontSize));
+    m_titleLabel->setAdjustsFontSizeToFitWidth(true);
+    m_titleLabel->setMinimumFontSize(kMinimumTitleSize);
+    addSubview(m_titleLabel);
+    connect(this, &View::frameChanged, this, &AlertButton::layoutSubviews);
+    refreshTitle();
+}
+
+void AlertButton::layoutSubviews() {
+    m_titleLabel->setFrame(bounds().adjusted(kTitleInset, 0, -kTitleInset, 0));
+}
+
+void AlertButton::stateDidChange() {
+    refreshTitle();
+    Control::stateDidChange();
+}
+
+void AlertButton::refreshTitle() {
+    // Light text with a dark shadow above it, except on an unpressed plain sheet button.
+    const bool darkText = m_look == Look::Sheet && !isHighlighted();
+    m_titleLabel->setTextColor(darkText ? QColor(20, 20, 20) : QColor(Qt::white));
+    m_titleLabel->setShadowColor(darkText ? QColor(255, 255, 255, 200) : QColor(0, 0, 0, 140));
+    m_titleLabel->setShadowOffset(QPointF(0, darkText ? 1 : -1));
+}
 
 void AlertButton::drawRect(QPainter& painter, const QRectF& rect) {
     painter.save();
@@ -37,7 +61,7 @@ void AlertButton::drawRect(QPainter& painter, const QRectF& rect) {
     const bool pressed = isHighlighted();
     QPainterPath shape;
 
-    if (m_look == Look::Alert || m_look == Look::AlertCancel) {
+    if (isAlertLook(m_look)) {
         shape.addRoundedRect(body, 6, 6);
         // Glass over the box's blue: a brighter upper half, darker when pressed or for cancel.
         QColor base =
@@ -56,8 +80,6 @@ void AlertButton::drawRect(QPainter& painter, const QRectF& rect) {
         QPainterPath top;
         top.addRoundedRect(body.adjusted(1, 1, -1, -body.height() / 2), 5, 5);
         painter.drawPath(top);
-        drawCentredTitle(painter, rect, m_title, Font::boldSystemFontOfSize(kAlertFontSize),
-                         Qt::white, QColor(0, 0, 0, 140), -1);
         painter.restore();
         return;
     }
@@ -65,9 +87,6 @@ void AlertButton::drawRect(QPainter& painter, const QRectF& rect) {
     shape.addRoundedRect(body, 8, 8);
     QColor top;
     QColor bottom;
-    QColor text = Qt::white;
-    QColor shadow(0, 0, 0, 140);
-    qreal shadowDy = -1;
     switch (m_look) {
         case Look::SheetDestructive:
             top = QColor(236, 90, 90);
@@ -80,18 +99,12 @@ void AlertButton::drawRect(QPainter& painter, const QRectF& rect) {
         default:
             top = QColor(255, 255, 255);
             bottom = QColor(220, 222, 228);
-            text = QColor(20, 20, 20);
-            shadow = QColor(255, 255, 255, 200);
-            shadowDy = 1;
             break;
     }
     if (pressed) {
         // The phone turns a pressed sheet button blue.
         top = QColor(90, 140, 240);
         bottom = QColor(30, 80, 210);
-        text = Qt::white;
-        shadow = QColor(0, 0, 0, 140);
-        shadowDy = -1;
     }
     QLinearGradient fill(body.topLeft(), body.bottomLeft());
     fill.setColorAt(0, top);
@@ -101,8 +114,6 @@ void AlertButton::drawRect(QPainter& painter, const QRectF& rect) {
     painter.setPen(QPen(QColor(0, 0, 0, 160), 1));
     painter.setBrush(fill);
     painter.drawPath(shape);
-    drawCentredTitle(painter, rect, m_title, Font::boldSystemFontOfSize(kSheetFontSize), text,
-                     shadow, shadowDy);
     painter.restore();
 }
 

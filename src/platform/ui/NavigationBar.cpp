@@ -13,7 +13,6 @@ namespace platform {
 namespace {
 
 constexpr qreal kMargin = 5;
-constexpr qreal kTitleFontSize = 20;
 const QString kDefaultBackTitle = QStringLiteral("Back");
 
 QSizeF naturalSize(View* view) {
@@ -159,6 +158,8 @@ void NavigationBar::rebuild(bool animated) {
             auto* label = new Label(QRectF(), content);
             label->setBackgroundColor(QColor());
             label->setFont(Font::boldSystemFontOfSize(kTitleFontSize));
+            label->setAdjustsFontSizeToFitWidth(true);
+            label->setMinimumFontSize(kMinimumTitleFontSize);
             label->setTextColor(Qt::white);
             label->setShadowColor(QColor(0, 0, 0, 128));
             label->setShadowOffset(QPointF(0, -1));

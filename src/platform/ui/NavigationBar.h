@@ -1,12 +1,13 @@
 // NavigationBar: stands in for the phone framework's navigation bar, the 44-point bar at the top
 // of a screen that shows a stack of navigation items.
 //
-// The top item's title (or title view) is centred between its left and right buttons. Without a
-// left button the bar shows a back button titled with the previous item's title ("Back" when it
-// has none; the previous item's back bar button item's title when it has one); tapping it pops the
-// top item, unless the delegate says no. A navigation controller is its bar's delegate and pops a
-// screen instead. Drawn in the bar styles default (blue-grey), black and black translucent, or in
-// a tint colour, or over a background picture.
+// The top item's title (or title view) is centred between its left and right buttons; a title too
+// wide for the room between them is drawn smaller, down to kMinimumTitleFontSize, before it is
+// cut, as the phone's bar does. Without a left button the bar shows a back button titled with the
+// previous item's title ("Back" when it has none; the previous item's back bar button item's title
+// when it has one); tapping it pops the top item, unless the delegate says no. A navigation
+// controller is its bar's delegate and pops a screen instead. Drawn in the bar styles default
+// (blue-grey), black and black translucent, or in a tint colour, or over a background picture.
 //
 // Ownership: the bar owns items pushed on it that had no parent. Not reproduced: prompts, the
 // sliding title animation (a fade stands in for it).
@@ -42,6 +43,8 @@ class NavigationBar : public View {
 public:
     static constexpr qreal kHeight = 44;
     static constexpr double kFadeSeconds = 0.25;
+    static constexpr qreal kTitleFontSize = 20;
+    static constexpr qreal kMinimumTitleFontSize = 14;
 
     explicit NavigationBar(const QRectF& frame = QRectF(0, 0, 320, kHeight),
                            QObject* parent = nullptr);

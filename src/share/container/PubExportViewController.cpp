@@ -28,19 +28,21 @@ namespace {
 
 // The sheet covers the application frame (dimmed, so the screen below takes no touches); the
 // board lies along its bottom: the title and Done on top, then two rows of big buttons with
-// captions.
+// captions. The board stays low enough that the box saying the picture was saved, centred on the
+// screen, never lies over it.
 constexpr QSizeF kSheetSize(320, 480);
 const QColor kSheetDim(0, 0, 0, 110);
-constexpr QSizeF kBoardSize(320, 240);
-constexpr QRectF kTitleFrame(32, 12, 232, 26);
-constexpr QRectF kDoneButtonFrame(276, 8, 36, 36);
-constexpr QSizeF kButtonSize(64, 64);
-constexpr qreal kFirstRowY = 52;
-constexpr qreal kSecondRowY = 146;
-constexpr qreal kColumnXs[] = {28, 128, 228};
-constexpr qreal kCaptionGap = 2;
+constexpr QSizeF kBoardSize(320, 170);
+constexpr QRectF kTitleFrame(32, 6, 232, 22);
+constexpr QRectF kDoneButtonFrame(282, 2, 32, 32);
+constexpr QSizeF kButtonSize(48, 48);
+constexpr qreal kFirstRowY = 34;
+constexpr qreal kSecondRowY = 98;
+constexpr qreal kColumnXs[] = {36, 136, 236};
+constexpr qreal kCaptionGap = 1;
 constexpr qreal kCaptionWidth = 100;
-constexpr qreal kCaptionHeight = 20;
+constexpr qreal kCaptionHeight = 14;
+constexpr qreal kCaptionFontSize = 12;
 const QColor kTitleColor(0x4a, 0x2c, 0x14);
 const QColor kCaptionColor(0x5a, 0x36, 0x18);
 
@@ -57,7 +59,7 @@ Label* makeCaption(View* board, const QRectF& buttonFrame, const char* key) {
         new Label(QRectF(buttonFrame.center().x() - kCaptionWidth / 2,
                          buttonFrame.bottom() + kCaptionGap, kCaptionWidth, kCaptionHeight));
     label->setText(localizedString(QString::fromLatin1(key)));
-    label->setFont(Font::boldSystemFontOfSize(13));
+    label->setFont(Font::boldSystemFontOfSize(kCaptionFontSize));
     label->setTextColor(kCaptionColor);
     label->setTextAlignment(TextAlignment::Center);
     label->setBackgroundColor(QColor());
@@ -68,6 +70,9 @@ Label* makeCaption(View* board, const QRectF& buttonFrame, const char* key) {
 
 Button* makeButton(View* board, const QRectF& frame, const char* art) {
     auto* button = new Button(frame);
+    // The art is drawn to the button's size.
+    button->setContentHorizontalAlignment(ContentHorizontalAlignment::Fill);
+    button->setContentVerticalAlignment(ContentVerticalAlignment::Fill);
     const QString name = QString::fromLatin1(art);
     button->setImageForState(styled(art), ControlState::Normal);
     const QImage pressed =

@@ -13,6 +13,8 @@ public:
     static constexpr qreal kRowHeight = 53;
 
     explicit PubSettingCell(const QString& reuseIdentifier = {}, QObject* parent = nullptr);
+    // A row's bold title, for this cell and for rows laid out like it.
+    static platform::Label* makeTitleLabel();
 
     platform::ImageView* iconImageView() const { return m_iconImageView; }
     platform::Label* nametitleLabel() const { return m_nametitleLabel; }

@@ -5,7 +5,6 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
-#include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -32,9 +31,7 @@ const QRectF kViewFrame(0, 0, Window::kScreenWidth,
                         Window::kScreenHeight - Window::kStatusBarHeight - NavigationBar::kHeight);
 // The lock row: icon and title as in every row, the switch at the right of the grouped row.
 const QRectF kPassIconFrame(5, 5, 43, 43);
-const QRectF kPassTitleFrame(50, 0, 150, 53);
 const QPointF kPassSwitchOrigin(196, 13);
-constexpr qreal kTitleFontSize = 18;
 const QString kCellIdentifier = QStringLiteral("PubSettingCell");
 
 const QString kPhotoSizeIcon = QStringLiteral("Home/al_szjm_aj1_btn");
@@ -84,9 +81,7 @@ void PubSettingController::buildPassCell() {
     m_passCellIconImageView = new ImageView(kPassIconFrame);
     m_passCellIconImageView->setContentMode(ContentMode::ScaleAspectFit);
     cell->contentView()->addSubview(m_passCellIconImageView);
-    m_passCellTitleLabel = new Label(kPassTitleFrame);
-    m_passCellTitleLabel->setBackgroundColor(QColor());
-    m_passCellTitleLabel->setFont(Font::boldSystemFontOfSize(kTitleFontSize));
+    m_passCellTitleLabel = PubSettingCell::makeTitleLabel();
     cell->contentView()->addSubview(m_passCellTitleLabel);
     m_passCellSwitch =
         new Switch(QRectF(kPassSwitchOrigin, QSizeF(Switch::kWidth, Switch::kHeight)));

@@ -1,6 +1,8 @@
 #include "album/browser/AlbumImageBrowserController.h"
 
+#include <QDir>
 #include <QFile>
+#include <QtMath>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include "album/browser/AlbumListStyleView.h"
 #include "album/edit/AlbumSelectController.h"
 #include "album/home/HomeController.h"
+#include "album/store/AlbumService.h"
 #include "app/PelmoraAppDelegate.h"
 #include "platform/core/Application.h"
 #include "platform/core/ClassRegistry.h"
@@ -33,6 +36,7 @@
 #include "shell/widgets/PubLoadingView.h"
 #include "support/AlertHelpers.h"
 #include "support/LogCapture.h"
+#include "support/TextFit.h"
 
 namespace {
 
@@ -590,6 +594,65 @@ TEST_F(AlbumImageBrowserControllerTest, TheHomeScreenOpensTheTappedAlbumIntoTheB
     platform::ClassRegistry::registerClass(QStringLiteral("AlbumImageBrowserController"),
                                            []() -> QObject* { return nullptr; });
 }
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Photos of every shape, as a user files them from the library: each grid cell is drawn from a
+// picture that fills the cell's pixels at the window's scale (aspect-filled, as the cell shows
+// it), and the stored renditions stay as they were.
+class AlbumGridPictureTest : public AlbumImageBrowserControllerTest,
+                             public ::testing::WithParamInterface<double> {};
+
+TEST_P(AlbumGridPictureTest, CellsAreDrawnFromPicturesAsLargeAsTheirPixels) {
+    const double scale = GetParam();
+    window()->setScale(scale);
+    const QSize shapes[] = {{4000, 3000}, {3000, 4000}, {1200, 400}, {640, 640}, {900, 1600}};
+    QStringList renditions;
+    for (const QSize& shape : shapes) {
+        const QString path = QDir(home()).filePath(QStringLiteral("in.jpg"));
+        ASSERT_TRUE(testsupport::writeJpegFile(path, testsupport::samplePicture(Qt::red, shape)));
+        auto photo = COImage::create();
+        ASSERT_TRUE(photo->setOriginImageWithFile(path));
+        ASSERT_TRUE(AlbumService().importPhotoIntoAlbum(photo, opener.album));
+        renditions << photo->getPreviewImageFilePath() << photo->getIconImageFilePath();
+    }
+    QHash<QString, QByteArray> stored;
+    for (const QString& file : std::as_const(renditions)) {
+        stored.insert(file, readAll(file));
+    }
+    open();
+    const QSize pixels(qCeil(AlbumGridStyleCell::kPhotoWidth * scale),
+                       qCeil(AlbumGridStyleCell::kPhotoHeight * scale));
+    int checked = 0;
+    for (int row = 0; row < rows(); ++row) {
+        auto* cell = cellAt<AlbumGridStyleCell>(row);
+        ASSERT_NE(cell, nullptr);
+        for (int column = 0; column < AlbumGridStyleCell::kColumns; ++column) {
+            if (!cell->isColumnShown(column)) {
+                continue;
+            }
+            const QSize picture = cell->image(column).size();
+            SCOPED_TRACE(testing::Message() << "row " << row << " column " << column << ": "
+                                            << picture.width() << " x " << picture.height());
+            // Aspect-filled into the cell, the picture is never enlarged.
+            EXPECT_LE(std::max(double(pixels.width()) / picture.width(),
+                               double(pixels.height()) / picture.height()),
+                      1.0);
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, int(std::size(shapes)));
+    for (const QString& file : std::as_const(renditions)) {
+        EXPECT_EQ(readAll(file), stored.value(file)) << file.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, AlbumGridPictureTest,
+                         ::testing::ValuesIn(testsupport::kCheckedScales),
+                         [](const auto& info) { return testsupport::scaleName(info.param); });
 
 }  // namespace
 

@@ -206,4 +206,29 @@ TEST_F(AlbumFolderEditInfoControllerTest, EditingFromTheListChangesTheAlbumOnlyO
     }
 }
 
+TEST_F(AlbumFolderEditInfoControllerTest, TheKeyboardBarLeavesBothRowsInSightWhileTyping) {
+    showHome();
+    tapAddAlbumTile();
+    auto* form = presentedScreen<AlbumFolderEditInfoController>();
+    ASSERT_NE(form, nullptr);
+    // The bar rests on a 216-point keyboard at the foot of the 480-point screen.
+    constexpr qreal kBarTop = 480 - 216 - 40;
+    for (platform::View* input : std::initializer_list<platform::View*>{
+             form->titleTextField(), form->descriptionTextView()}) {
+        tap(input);
+        settle();
+        const QRectF bar =
+            form->keyboardTabbar()->convertRectToView(form->keyboardTabbar()->bounds(), nullptr);
+        ASSERT_EQ(bar.top(), kBarTop);
+        for (int row = 0; row < 2; ++row) {
+            platform::TableViewCell* cell = form->tableView()->cellForRowAtIndexPath({0, row});
+            ASSERT_NE(cell, nullptr);
+            EXPECT_LE(cell->convertRectToView(cell->bounds(), nullptr).bottom(), bar.top())
+                << "row " << row;
+        }
+        testsupport::tap(form->keyboardTabbar()->cancelButton());
+        settle();
+    }
+}
+
 }  // namespace

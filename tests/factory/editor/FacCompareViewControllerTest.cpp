@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/Application.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/Window.h"
 #include "support/PlatformTest.h"
 #include "support/UiHelpers.h"
 
@@ -82,6 +84,37 @@ TEST_F(FacCompareViewControllerTest, EmptyHistoryShowsAnEmptyOrigin) {
     testsupport::tap(compare->originButton());
     expectShowing(false);
     EXPECT_TRUE(compare->originImageView()->image().isNull());
+}
+
+// Opened from an album screen the status bar is hidden and the screen is 480 points high: the
+// background, the bars and the pictures' place follow, with nothing left black below the bar.
+TEST_F(FacCompareViewControllerTest, FillsTheScreenWithOrWithoutTheStatusBar) {
+    for (const bool statusBarHidden : {false, true}) {
+        SCOPED_TRACE(statusBarHidden ? "status bar hidden" : "status bar shown");
+        platform::Application::sharedApplication().setStatusBarHidden(statusBarHidden);
+        testsupport::settle();
+        open(origin, QTransform());
+        const QRectF screen = window()->applicationFrame();
+        platform::View* shown = compare->view();
+        EXPECT_EQ(shown->convertRectToView(shown->bounds(), nullptr), screen);
+        EXPECT_EQ(compare->backgroundImageView()->frame(), shown->bounds());
+        EXPECT_EQ(compare->topBarView()->frame().top(), 0);
+        EXPECT_EQ(compare->bottomBarView()->frame().bottom(), shown->bounds().bottom());
+        EXPECT_EQ(compare->bottomViewBGImageView()->frame(), compare->bottomBarView()->bounds());
+        // The pictures keep clear of both bars.
+        EXPECT_GE(compare->currentImageView()->frame().top(),
+                  compare->topBarView()->frame().bottom());
+        EXPECT_LE(compare->currentImageView()->frame().bottom(),
+                  compare->bottomBarView()->frame().top());
+        EXPECT_EQ(compare->originImageView()->frame(), compare->currentImageView()->frame());
+        // Drawn, the bottom row of the window shows the bar, not black.
+        const QImage drawn = window()->grab().toImage();
+        const QColor bottomMiddle = drawn.pixelColor(drawn.width() / 2, drawn.height() - 1);
+        EXPECT_GT(bottomMiddle.lightness(), 10);
+        testsupport::tap(compare->doneButton());
+        testsupport::settle();
+    }
+    platform::Application::sharedApplication().setStatusBarHidden(false);
 }
 
 TEST_F(FacCompareViewControllerTest, DoneDismissesAndReleasesTheScreen) {

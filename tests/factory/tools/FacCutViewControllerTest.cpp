@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "factory/tools/FacCutFrameView.h"
 #include "factory/tools/FacCutImageView.h"
+#include "platform/core/Application.h"
+#include "platform/ui/Window.h"
 #include "shell/image/COImage.h"
 #include "support/EditorHelpers.h"
+#include "support/TextFit.h"
 #include "support/UiHelpers.h"
 
 namespace {
@@ -91,11 +95,18 @@ TEST_F(FacCutViewControllerTest, PanelShapeAndGridControls) {
     EXPECT_FALSE(tool->proportionButtonAt(6)->isEnabled());
     EXPECT_TRUE(tool->proportionButtonAt(8)->isEnabled());
 
+    // The shapes and the grid toggle show with the panel; a shape closes it again.
+    tap(tool->proportionButton());
+    settle();
     tap(tool->circleButton());
     EXPECT_EQ(frame.currentClipFrameType(), FacCutImageViewFrame::kEllipse);
     EXPECT_TRUE(tool->rectButton()->isEnabled());
     EXPECT_FALSE(tool->circleButton()->isEnabled());
+    settle();
+    EXPECT_EQ(tool->scaleView()->alpha(), 0.0);
 
+    tap(tool->proportionButton());
+    settle();
     tap(tool->proportionSwitchButton());
     settle();
     EXPECT_FALSE(tool->showGrid());
@@ -158,5 +169,68 @@ TEST_F(FacCutViewControllerTest, ResetButtonBringsBackTheOpeningPicture) {
     EXPECT_FALSE(photo->imageHaveChanged());
     EXPECT_FALSE(tool->topBarSaveButton()->isEnabled());
 }
+
+// Where the opening frame's handles are drawn, in window coordinates: the corner and turn discs
+// (radius 5 in a 2-point ring), the side squares (12 points wide) and the centre dot (radius 4).
+QList<QRectF> openingHandles(const FacCutFrameView* view) {
+    const FacCutImageViewFrame& frame = view->clipFrame();
+    QList<QRectF> handles;
+    auto around = [&](const QPointF& upward, qreal half) {
+        const QPointF centre = frame.toScreen(upward);
+        handles.append(view->convertRectToView(
+            QRectF(centre - QPointF(half, half), QSizeF(2 * half, 2 * half)), nullptr));
+    };
+    const auto& c = frame.cornerPoint();
+    for (const QPointF& corner : c) {
+        around(corner, 7);
+    }
+    for (const auto& handle : frame.rotateClipFramePoints()) {
+        around((handle[0] + handle[1] + handle[2] + handle[3]) / 4, 7);
+    }
+    for (size_t i = 0; i < 4; ++i) {
+        around((c[i] + c[(i + 1) % 4]) / 2, 6);
+    }
+    around(frame.centerPoint(), 4);
+    return handles;
+}
+
+class FacCutViewControllerScreenTest : public FacCutViewControllerTest,
+                                       public ::testing::WithParamInterface<bool> {
+protected:
+    void TearDown() override {
+        platform::Application::sharedApplication().setStatusBarHidden(false);
+        FacCutViewControllerTest::TearDown();
+    }
+};
+
+// Every handle of the opening frame lies on the screen with nothing drawn over it, whether the
+// status bar shows (a 460-point screen) or not (480 points, as behind the album screens).
+TEST_P(FacCutViewControllerScreenTest, TheOpeningFramesHandlesAreInSight) {
+    platform::Application::sharedApplication().setStatusBarHidden(GetParam());
+    settle();
+    FacCutViewController* tool = openCrop();
+    ASSERT_NE(tool, nullptr);
+    const QRectF screen = window()->applicationFrame();
+    ASSERT_EQ(tool->view()->convertRectToView(tool->view()->bounds(), nullptr), screen);
+    const QList<QRectF> above = testsupport::contentAbove(navigation->view(), tool->tapView());
+    for (const QRectF& handle : openingHandles(tool->tapView()->frameView())) {
+        EXPECT_TRUE(screen.contains(handle)) << testing::PrintToString(handle);
+        for (const QRectF& cover : above) {
+            EXPECT_FALSE(cover.intersects(handle))
+                << testing::PrintToString(handle) << " under " << testing::PrintToString(cover);
+        }
+    }
+    // The panel's controls show with the panel; the ball keeps its place.
+    tap(tool->proportionButton());
+    settle();
+    for (platform::View* control : std::initializer_list<platform::View*>{
+             tool->rectButton(), tool->circleButton(), tool->proportionSwitchButton()}) {
+        EXPECT_TRUE(testsupport::isShown(control));
+    }
+    EXPECT_EQ(tool->proportionSwitchButtonBall()->frame(), FacCutViewController::kBallOnFrame);
+}
+
+INSTANTIATE_TEST_SUITE_P(StatusBar, FacCutViewControllerScreenTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Hidden" : "Shown"; });
 
 }  // namespace

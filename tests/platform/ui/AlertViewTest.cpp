@@ -1,13 +1,16 @@
 #include "platform/ui/AlertView.h"
 
 #include <QEventLoop>
+#include <QFontMetricsF>
 #include <QPointer>
 #include <QTimer>
 
 #include "platform/ui/AlertButton.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/StatusBarView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
@@ -15,6 +18,7 @@
 #include "support/KeyboardHelpers.h"
 #include "support/LogCapture.h"
 #include "support/PlatformTest.h"
+#include "support/TextFit.h"
 #include "support/UiHelpers.h"
 
 using platform::AlertButton;
@@ -102,6 +106,31 @@ TEST_F(AlertViewTest, TwoButtonsSitSideBySideMoreAreStacked) {
     EXPECT_LT(two.bottom(), c.top()) << "cancel goes to the bottom";
     EXPECT_EQ(one.width(), c.width());
     EXPECT_LE(c.bottom(), three.bounds().bottom());
+}
+
+// Side by side, a title wider than its half of the box is drawn smaller rather than cut; one too
+// long even at the smallest size is cut at that size.
+TEST_F(AlertViewTest, AWideButtonTitleIsDrawnSmallerBeforeItIsCut) {
+    AlertView alert("Enjoying it?", "Would you rate it?", nullptr, "Not Now", {"Rate Pelmora"});
+    AlertButton* rate = testsupport::alertButtonAtIndex(&alert, 1);
+    ASSERT_NE(rate, nullptr);
+    platform::Label* title = rate->titleLabel();
+    ASSERT_NE(title, nullptr);
+    const QFont full = platform::Font::boldSystemFontOfSize(18);
+    ASSERT_GT(QFontMetricsF(full).horizontalAdvance("Rate Pelmora"), title->bounds().width());
+    EXPECT_EQ(title->visibleLines(), QStringList{"Rate Pelmora"});
+    EXPECT_LT(platform::Font::pointSize(title->fontForDrawing()), 18);
+    for (const double scale : testsupport::kCheckedScales) {
+        const QList<testsupport::TextMisfit> misfits = testsupport::textMisfits(&alert, scale);
+        EXPECT_TRUE(misfits.isEmpty()) << testsupport::describeMisfits(misfits);
+    }
+
+    AlertView longer("Title", "", nullptr, "Not Now",
+                     {"A button title far too long for half of the box"});
+    platform::Label* cut = testsupport::alertButtonAtIndex(&longer, 1)->titleLabel();
+    ASSERT_EQ(cut->visibleLines().size(), 1);
+    EXPECT_TRUE(cut->visibleLines().first().endsWith(QChar(0x2026)));
+    EXPECT_EQ(platform::Font::pointSize(cut->fontForDrawing()), AlertButton::kMinimumTitleSize);
 }
 
 TEST_F(AlertViewTest, TappingAButtonTellsTheDelegateInOrder) {

@@ -1,18 +1,23 @@
 #include "platform/ui/NavigationBar.h"
 
+#include <QFontMetricsF>
 #include <QPointer>
 
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/BarButtonView.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
 #include "support/PlatformTest.h"
+#include "support/TextFit.h"
 #include "support/UiHelpers.h"
 
 using platform::BarButtonItem;
 using platform::BarButtonView;
 using platform::BarStyle;
+using platform::Label;
 using platform::NavigationBar;
 using platform::NavigationItem;
 using platform::Toolbar;
@@ -93,6 +98,37 @@ TEST_F(NavigationBarTest, TitleIsCentredBetweenTheButtons) {
     title = testsupport::findViewWithText(&bar, "Short");
     ASSERT_NE(title, nullptr);
     EXPECT_DOUBLE_EQ(title->frame().center().x(), 160);
+}
+
+TEST_F(NavigationBarTest, AWideTitleIsDrawnSmallerBeforeItIsCut) {
+    NavigationBar& bar = *place(new NavigationBar, 20);
+    auto* item = new NavigationItem("Default Album Layout");
+    item->setLeftBarButtonItem(new BarButtonItem("Cancel", BarButtonItem::Style::Bordered));
+    item->setRightBarButtonItem(new BarButtonItem(BarButtonItem::SystemItem::Done));
+    bar.pushNavigationItemAnimated(item, false);
+    auto* title = qobject_cast<Label*>(testsupport::findViewWithText(&bar, item->title()));
+    ASSERT_NE(title, nullptr);
+    // Too wide at the bar's title size for the room left between the buttons, not at 14 points.
+    const QFont full = platform::Font::boldSystemFontOfSize(NavigationBar::kTitleFontSize);
+    const QFont smallest =
+        platform::Font::boldSystemFontOfSize(NavigationBar::kMinimumTitleFontSize);
+    ASSERT_GT(QFontMetricsF(full).horizontalAdvance(item->title()), title->bounds().width());
+    ASSERT_LT(QFontMetricsF(smallest).horizontalAdvance(item->title()), title->bounds().width());
+    EXPECT_EQ(title->visibleLines(), QStringList{item->title()});
+    EXPECT_LT(platform::Font::pointSize(title->fontForDrawing()), NavigationBar::kTitleFontSize);
+    for (const double scale : testsupport::kCheckedScales) {
+        const QList<testsupport::TextMisfit> misfits = testsupport::textMisfits(&bar, scale);
+        EXPECT_TRUE(misfits.isEmpty()) << testsupport::describeMisfits(misfits);
+    }
+
+    // Wider than the room even at the smallest size: cut, at that size.
+    item->setTitle("A title far too long for the bar even at its smallest size");
+    title = qobject_cast<Label*>(testsupport::findViewWithText(&bar, item->title()));
+    ASSERT_NE(title, nullptr);
+    ASSERT_EQ(title->visibleLines().size(), 1);
+    EXPECT_TRUE(title->visibleLines().first().endsWith(QChar(0x2026)));
+    EXPECT_EQ(platform::Font::pointSize(title->fontForDrawing()),
+              NavigationBar::kMinimumTitleFontSize);
 }
 
 TEST_F(NavigationBarTest, SystemItemsHaveTheirTitlesAndStyles) {

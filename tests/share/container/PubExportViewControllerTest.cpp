@@ -16,6 +16,7 @@
 #include "album/edit/AlbumSelectController.h"
 #include "album/store/AlbumDBService.h"
 #include "album/store/AlbumService.h"
+#include "platform/core/Application.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/NotificationCenter.h"
@@ -29,6 +30,7 @@
 #include "shell/image/COImage.h"
 #include "shell/widgets/PubLoadingView.h"
 #include "shell/widgets/PubPresentModalMng.h"
+#include "shell/widgets/RoundedRectView.h"
 #include "support/AlbumFixtures.h"
 #include "support/AlertHelpers.h"
 #include "support/EditorHelpers.h"
@@ -401,5 +403,49 @@ TEST_F(PubExportViewControllerTest, TheDelegateHearsTheTapsAndDoneWaitsForTheSli
     EXPECT_EQ(PubPresentModalMng::sharedPubPresentModalMng().curController(), nullptr);
     EXPECT_TRUE(alive.isNull()) << "the sheet removed itself";
 }
+
+// The box that says the picture was saved lies over the screen, never over the sheet's board:
+// nothing of the sheet shows through it or beside its OK button. With and without the status bar
+// (the album screens hide it), and for the message of a failed save as well.
+class PubExportSavedBoxTest : public PubExportViewControllerTest,
+                              public ::testing::WithParamInterface<bool> {
+protected:
+    void TearDown() override {
+        platform::Application::sharedApplication().setStatusBarHidden(false);
+        PubExportViewControllerTest::TearDown();
+    }
+};
+
+TEST_P(PubExportSavedBoxTest, TheSavedBoxLeavesTheBoardInSight) {
+    testsupport::RegisteredTools tools({kTool});
+    platform::Application::sharedApplication().setStatusBarHidden(GetParam());
+    testsupport::settle();
+    const auto photo = importFixture(testsupport::createAlbum(QStringLiteral("First")));
+    openAndEdit(photo);
+    testsupport::tap(editor->saveButton());
+    testsupport::settle();
+    PubExportViewController* sheet = shownSheet();
+    ASSERT_NE(sheet, nullptr);
+    platform::View* board = sheet->controlBoardView();
+    const QRectF boardInWindow = board->convertRectToView(board->bounds(), nullptr);
+    PubLoadingView& loading = PubLoadingView::sharedPubLoadingView();
+    for (const char* message :
+         {"PubExport_SavePhotoToSysAlbumDone", "PubExport_SavePhotoToSysAlbumFailed"}) {
+        SCOPED_TRACE(message);
+        QRectF box;
+        QTimer::singleShot(0, [&] {
+            box = loading.roundRectView()->convertRectToView(loading.roundRectView()->bounds(),
+                                                             nullptr);
+            testsupport::tap(loading.doneButton());
+        });
+        loading.showMessageWithDoneButton(localizedString(QString::fromLatin1(message)));
+        ASSERT_FALSE(box.isEmpty());
+        EXPECT_FALSE(box.intersects(boardInWindow))
+            << testing::PrintToString(box) << " over " << testing::PrintToString(boardInWindow);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(StatusBar, PubExportSavedBoxTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Hidden" : "Shown"; });
 
 }  // namespace
