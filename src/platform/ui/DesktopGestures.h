@@ -6,14 +6,15 @@
 // - Ctrl with the wheel pinches about the pointer: each notch away from the user spreads two
 //   fingers kZoomPerNotch times further apart, each notch towards the user brings them closer.
 // - Alt with the wheel turns two fingers about the pointer, kDegreesPerNotch a notch, clockwise
-//   for a turn away from the user. (Some desktops hand an Alt turn over as a sideways one; either
-//   direction counts.)
+//   for a turn away from the user. (Some desktops hand a turn with Alt over as a sideways one; the
+//   axis that moved most counts.)
 // - A touchpad's pinch and turn (the desktop's zoom and rotate gestures) pinch and turn two
 //   fingers about the pointer by as much as the fingers on the touchpad did.
 //
 // The steps of one gesture are one pinch (TouchDispatcher::pinchStep): its fingers stay down until
 // the touchpad says the gesture ended, the modifier key is let go, the wheel turns without it, a
-// button is pressed, or kIdleMs pass without a step. Main thread only.
+// button is pressed, the window loses the keyboard, or kIdleMs pass without a step. Main thread
+// only.
 #pragma once
 
 #include <QObject>

@@ -12,7 +12,8 @@ namespace {
 
 constexpr int kPointerId = 0;
 constexpr int kMirrorId = 1;
-const QList<int> kStepIds = {2, 3};
+constexpr int kFirstStepId = 2;
+constexpr int kSecondStepId = 3;
 // Fingers of a pinch in steps never meet nor leave the screen's scale behind.
 constexpr qreal kSmallestStepScale = 0.02;
 constexpr qreal kLargestStepScale = 50;
@@ -61,7 +62,7 @@ int TouchDispatcher::nextTapCount(const QPointF& point) const {
 }
 
 void TouchDispatcher::begin(const QList<int>& ids, const QList<QPointF>& points, View* forcedTarget,
-                            Fingers fingers) {
+                            Taps taps) {
     if (!m_windowView) {
         return;
     }
@@ -90,11 +91,11 @@ void TouchDispatcher::begin(const QList<int>& ids, const QList<QPointF>& points,
         active.touch.windowPoint = points[i];
         active.touch.previousWindowPoint = points[i];
         active.touch.timestampMs = now();
-        active.touch.tapCount = fingers == Fingers::StandIn ? 1 : nextTapCount(points[i]);
+        active.touch.tapCount = taps == Taps::None ? 1 : nextTapCount(points[i]);
         active.touch.view = target;
         active.startPoint = points[i];
         active.target = target;
-        active.countsAsTap = fingers == Fingers::Pointer;
+        active.countsAsTap = taps == Taps::Counted;
         m_active.insert(ids[i], active);
         items.append({active.target, active.touch});
     }
@@ -257,14 +258,14 @@ void TouchDispatcher::pinchStep(const QPointF& center, qreal scale, qreal radian
             return;
         }
         m_steps = PinchSteps{center};
-        begin(kStepIds, stepFingerPoints(), pivot, Fingers::StandIn);
-        if (!m_steps || !m_active.contains(kStepIds.first())) {
+        begin({kFirstStepId, kSecondStepId}, stepFingerPoints(), pivot, Taps::None);
+        if (!m_steps || !m_active.contains(kFirstStepId)) {
             m_steps.reset();
             return;
         }
         // Some views take the first move's distance as the pinch's reference: make it the
         // distance the fingers came down at, so that this step counts in full.
-        move(kStepIds, stepFingerPoints(), Unmoved::Deliver);
+        move({kFirstStepId, kSecondStepId}, stepFingerPoints(), Unmoved::Deliver);
         if (!m_steps) {
             return;
         }
@@ -274,7 +275,7 @@ void TouchDispatcher::pinchStep(const QPointF& center, qreal scale, qreal radian
     }
     m_steps->scale = std::clamp(m_steps->scale * scale, kSmallestStepScale, kLargestStepScale);
     m_steps->radians += radians;
-    move(kStepIds, stepFingerPoints());
+    move({kFirstStepId, kSecondStepId}, stepFingerPoints());
 }
 
 void TouchDispatcher::liftPinchSteps() {
@@ -283,7 +284,7 @@ void TouchDispatcher::liftPinchSteps() {
     }
     const QList<QPointF> points = stepFingerPoints();
     m_steps.reset();
-    end(kStepIds, points);
+    end({kFirstStepId, kSecondStepId}, points);
 }
 
 void TouchDispatcher::cancelAll() {

@@ -49,9 +49,9 @@ public:
     // points apart, on the nearest view under `center` that accepts several touches (nothing
     // happens where there is none); every step moves them so that, since they came down, their
     // distance has grown by the product of the steps' `scale` and their line has turned by the
-    // sum of the steps' `radians` (clockwise on the screen). Fingers that come down this way have
-    // a tap count of 1 and count as no tap. A step about another point lifts them and starts
-    // anew there; so does a press once they are down.
+    // sum of the steps' `radians` (clockwise on the screen). These fingers have a tap count of 1
+    // and their lift is no tap. A step more than kMultiTapDistance from where they came down
+    // lifts them and starts anew there; a press lifts them too.
     static constexpr qreal kStepSpread = 10;
     void pinchStep(const QPointF& center, qreal scale, qreal radians);
     void liftPinchSteps();
@@ -74,13 +74,14 @@ private:
         qreal scale = 1;
         qreal radians = 0;
     };
-    // Fingers of a stand-in that are put down together count as fresh taps; points that did not
-    // move are delivered too (a pinch's first move sets some views' reference).
-    enum class Fingers { Pointer, StandIn };
+    // Whether beginning fingers count taps (the pointer's and Alt's mirror do, a pinch in steps'
+    // do not); whether a move delivers points that did not move (a pinch's first move sets some
+    // views' reference).
+    enum class Taps { Counted, None };
     enum class Unmoved { Skip, Deliver };
 
     void begin(const QList<int>& ids, const QList<QPointF>& points, View* forcedTarget = nullptr,
-               Fingers fingers = Fingers::Pointer);
+               Taps taps = Taps::Counted);
     void move(const QList<int>& ids, const QList<QPointF>& points, Unmoved unmoved = Unmoved::Skip);
     void end(const QList<int>& ids, const QList<QPointF>& points);
     void checkTakeOver(Active& active);
