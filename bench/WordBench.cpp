@@ -5,8 +5,7 @@
 //   rendition): the stretch, the font refit of the line and the opacity panel's placement
 //   (target 4 ms), against LineRefit: the refit alone;
 // - WordPanelBuild: the word screen's build with its three panels, a font button for every
-//   installed family (target 500 ms), against FamilyList: reading and curating the families.
-#include <QFontDatabase>
+//   installed family (target 500 ms), against FontButtonsOnly: those font buttons alone.
 #include <QImage>
 
 #include <benchmark/benchmark.h>
@@ -17,8 +16,10 @@
 #include "factory/overlay/OverlayFontList.h"
 #include "factory/overlay/ZoomRotateEditView.h"
 #include "factory/word/FacWordViewController.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 #include "support/BenchMain.h"
 #include "support/BenchReporter.h"
@@ -103,13 +104,21 @@ void WordPanelBuild(benchmark::State& state) {
 }
 BENCHMARK(WordPanelBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void FamilyList(benchmark::State& state) {
+void FontButtonsOnly(benchmark::State& state) {
+    // The font panel's part alone: a titled button per family in its own face, in a strip.
     for (auto _ : state) {
-        const QStringList curated = OverlayFontList::curate(QFontDatabase::families());
-        benchmark::DoNotOptimize(curated.size());
+        platform::ScrollView strip(QRectF(0, 0, 320, 50));
+        const QStringList& families = OverlayFontList::families();
+        for (int i = 0; i < families.size(); ++i) {
+            auto* button = new platform::Button(QRectF(8 + 52 * i, 4, 49, 40));
+            button->setTitleForState(QStringLiteral("A"), platform::ControlState::Normal);
+            button->titleLabel()->setFont(platform::Font::fontWithNameSize(families[i], 17));
+            strip.addSubview(button);
+        }
+        benchmark::DoNotOptimize(strip.subviews().size());
     }
 }
-BENCHMARK(FamilyList)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FontButtonsOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -142,8 +151,8 @@ int main(int argc, char** argv) {
                      .ours = "WordPanelBuild/real_time",
                      .oursLabel = "Word screen with a font button per installed family",
                      .targetMs = 500,
-                     .reference = "FamilyList/real_time",
-                     .referenceLabel = "reading and curating the families",
+                     .reference = "FontButtonsOnly/real_time",
+                     .referenceLabel = "the font buttons alone",
                  },
              },
          .finish = [](const benchsupport::BenchReporter&) { g_window.reset(); },
