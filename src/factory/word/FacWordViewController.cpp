@@ -482,10 +482,15 @@ void FacWordViewController::tapDetectingViewGotImageChanged(TapDetectingView* vi
 // --- The editing box ----------------------------------------------------------------------------
 
 void FacWordViewController::gotoEditWord() {
+    if (!m_editTextView->isHidden()) {
+        return;
+    }
     Label* label = m_tapView ? m_tapView->getCurrentSelectedWord() : nullptr;
     if (label == nullptr) {
         return;
     }
+    // The box writes into the active line when it closes: no touch may pick another meanwhile.
+    m_tapView->setUserInteractionEnabled(false);
     View* wrapper = label->superview();
     m_editTextView->setHidden(false);
     // The box starts over the line, unturned, then turns with it.
@@ -573,6 +578,7 @@ void FacWordViewController::closeEditBox(Close close) {
             self->selectTab(nullptr);
             self->bottomView()->setHidden(false);
             self->m_editKeyBoardBGView->setHidden(true);
+            self->m_tapView->setUserInteractionEnabled(true);
             if (close == Close::Done) {
                 self->dismissKeyBoardAnimStoped();
             } else {
@@ -626,24 +632,20 @@ void FacWordViewController::changeStyleView(int panel) {
 }
 
 void FacWordViewController::clickColor() {
-    selectTab(m_colorsButton);
-    changeStyleView(0);
-    raisePanelStrip(true, true);
-    m_tapView->hideAlphaSliderView();
-    m_tapView->switchOperationType(1);
+    showPanel(m_colorsButton, 0);
 }
 
 void FacWordViewController::clickFont() {
-    selectTab(m_fontsButton);
-    changeStyleView(1);
-    raisePanelStrip(true, true);
-    m_tapView->hideAlphaSliderView();
-    m_tapView->switchOperationType(1);
+    showPanel(m_fontsButton, 1);
 }
 
 void FacWordViewController::clickStyle() {
-    selectTab(m_stylesButton);
-    changeStyleView(2);
+    showPanel(m_stylesButton, 2);
+}
+
+void FacWordViewController::showPanel(Button* tab, int panel) {
+    selectTab(tab);
+    changeStyleView(panel);
     raisePanelStrip(true, true);
     m_tapView->hideAlphaSliderView();
     m_tapView->switchOperationType(1);

@@ -127,6 +127,8 @@ private:
     platform::Label* makeLine(const QSizeF& size, const QString& text);
     void addLine(platform::Label* label);
     void selectTab(platform::Button* tab);
+    // A panel tab: that panel slides in on the raised strip, lines are edited by one finger.
+    void showPanel(platform::Button* tab, int panel);
     void raisePanelStrip(bool raised, bool animated);
     void closeEditBox(Close close);
     void markChanged(bool changed);

@@ -123,12 +123,15 @@ TEST_P(FacWordEditTest, TheEditingBoxKeepsOrDropsWhatWasTyped) {
     EXPECT_FALSE(tool->editTextView()->isHidden());
     EXPECT_EQ(tool->editTextView()->text(), before);
     EXPECT_EQ(tool->editTextView()->frame(), FacWordViewController::kEditTextOpenFrame);
+    // No other line can be picked while the box is open.
+    EXPECT_FALSE(tool->tapView()->isUserInteractionEnabled());
 
     tool->editTextView()->setText({});
     type(tool, QStringLiteral("Happy birthday to you"));
     tap(c.answer == Answer::Done ? tool->addDoneButton() : tool->addCancelButton());
     settle();
     EXPECT_TRUE(tool->editTextView()->isHidden());
+    EXPECT_TRUE(tool->tapView()->isUserInteractionEnabled());
 
     const bool dropped = c.answer == Answer::Cancel && c.target == Target::NewLine;
     ASSERT_EQ(tool->tapView()->getTotalElementsCount(), dropped ? 1 : lines);
@@ -281,7 +284,7 @@ TEST_F(FacWordViewControllerTest, ApplyWithOnlyTheHintLeavesThePhotoAsItWas) {
     tap(tool->topBarSaveButton());
     settle();
     EXPECT_EQ(navigation->topViewController(), editor);
-    EXPECT_EQ(photo->modifyImage(), before);
+    EXPECT_TRUE(photo->modifyImage() == before);
 }
 
 // The bounding box of the pixels darker than mid grey.
