@@ -257,6 +257,10 @@ void FacWordViewController::viewDidLoad() {
     view()->addSubview(m_tapView);
     view()->sendSubviewToBack(m_tapView);
 
+    // Lowered, the strip hides behind the bottom bar's background.
+    if (ImageView* barBackground = bottomBackImageView()) {
+        view()->insertSubviewBelowSubview(m_bottomScrollView, barBackground);
+    }
     raisePanelStrip(false, false);
 
     m_editTextView = new TextView(kEditTextStartFrame);
@@ -491,6 +495,7 @@ void FacWordViewController::gotoEditWord() {
     }
     // The box writes into the active line when it closes: no touch may pick another meanwhile.
     m_tapView->setUserInteractionEnabled(false);
+    m_tapView->hideAlphaSliderView();
     View* wrapper = label->superview();
     m_editTextView->setHidden(false);
     // The box starts over the line, unturned, then turns with it.
