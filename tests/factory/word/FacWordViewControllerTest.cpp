@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "factory/editor/FacMenuTable.h"
 #include "factory/overlay/OverlayFontList.h"
 #include "factory/overlay/ZoomRotateEditView.h"
 #include "platform/core/Bundle.h"
@@ -55,11 +56,20 @@ protected:
     std::shared_ptr<COImage> photo;
 };
 
-TEST_F(FacWordViewControllerTest, OpensWithTheHintInTheFirstCuratedFamily) {
+TEST_F(FacWordViewControllerTest, TheWordButtonOpensTheTool) {
+    photo = testsupport::filedPhoto(false, qRgb(40, 120, 200));
+    ASSERT_NE(photo, nullptr);
+    openEditor(photo);
     LogCapture log;
+    tap(editor->groupButton(FacMenuGroup::Word));
+    settle();
+    EXPECT_FALSE(log.contains(QStringLiteral("Not available yet")));
+    EXPECT_NE(qobject_cast<FacWordViewController*>(navigation->topViewController()), nullptr);
+}
+
+TEST_F(FacWordViewControllerTest, OpensWithTheHintInTheFirstCuratedFamily) {
     FacWordViewController* tool = open();
     ASSERT_NE(tool, nullptr);
-    EXPECT_FALSE(log.contains(QStringLiteral("Not available yet")));
     ASSERT_EQ(tool->tapView()->getTotalElementsCount(), 1);
     platform::Label* hint = labelOf(line(tool, 0));
     ASSERT_NE(hint, nullptr);
