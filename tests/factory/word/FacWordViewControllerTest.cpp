@@ -323,6 +323,8 @@ TEST_F(FacWordViewControllerTest, ApplyDrawsTheLinesIntoTheWorkingRenditionAtIts
     settle();
     ZoomRotateEditView* added = line(tool, 1);
     labelOf(added)->setTextColor(Qt::black);
+    // The untouched hint, were it drawn, would show around the typed line.
+    labelOf(line(tool, 0))->setTextColor(Qt::black);
     const platform::View* photoView = tool->tapView()->tapSubview();
     const qreal k = before.width() / photoView->frame().width();
     const QRectF label = labelOf(added)->convertRectToView(labelOf(added)->bounds(), photoView);
