@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "FrameFixtures.h"
 #include "download/DownloadItemDO.h"
 #include "download/EncodedDownloadImage.h"
 #include "download/RpkDownloadUtil.h"
+#include "download/RpkZipExtractor.h"
+#include "factory/scene/FacFrameRenderer.h"
+#include "shell/image/ProjectUtil.h"
 #include "support/PlatformTest.h"
 
 namespace {
@@ -100,6 +104,52 @@ TEST_F(FacFrameListTest, DownloadsFollowThePackageFramesFromOneFolderOrAreDroppe
     EXPECT_EQ(album[3]->frameDetaultImgPath(), whole("icon.png"));
     EXPECT_EQ(album[3]->frameKind(), FacFrameKind::Album);
     EXPECT_EQ(indexIds(QStringLiteral("ALBUMFRAME")), QStringList{QStringLiteral("whole")});
+}
+
+// The fake resource server's frame packs, unpacked as a download is, are listed and drawn.
+TEST_F(FacFrameListTest, TheResourceServersFramePacksAreListedAndDrawn) {
+    const QImage photo = [] {
+        QImage picture(60, 40, QImage::Format_RGB32);
+        picture.fill(qRgb(30, 90, 160));
+        return picture;
+    }();
+    for (const FacFrameKind kind :
+         {FacFrameKind::Normal, FacFrameKind::Texture, FacFrameKind::Album}) {
+        const QString type = FacFrameList::resourceType(kind);
+        SCOPED_TRACE(type.toStdString());
+        const QByteArray pack = rpkfixtures::frameZip(type, QStringLiteral("1.1"), Qt::darkRed);
+        ASSERT_FALSE(pack.isEmpty());
+        const QString folder =
+            RpkDownloadUtil::dataCacheFilePath(QStringLiteral("/downloads/%1/pack").arg(type));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(RpkZipExtractor::unpackData(pack, folder).ok);
+        record(QStringLiteral("pack"), type);
+
+        const auto frames = FacFrameList::framesOfKind(kind);
+        ASSERT_EQ(frames.size(), 4);
+        const FacFrameDO& frame = *frames.last();
+        EXPECT_FALSE(ProjectUtil::getUIImageByPath(frame.frameDetaultImgPath()).isNull());
+        if (kind == FacFrameKind::Album) {
+            const auto load = [](const QString& path) {
+                return ProjectUtil::getUIImageByPath(path);
+            };
+            const FacAlbumFramePieces pieces{
+                load(frame.cornerLtImgPath()),  load(frame.cornerRtImgPath()),
+                load(frame.cornerLbImgPath()),  load(frame.cornerRbImgPath()),
+                load(frame.frameLeftImgPath()), load(frame.frameRightImgPath()),
+                load(frame.frameTopImgPath()),  load(frame.frameBottomImgPath())};
+            // Corners of 24 pixels on each side of the photo.
+            EXPECT_EQ(FacFrameRenderer::drawAlbumFrame(photo, pieces, 1.0).size(), QSize(108, 88));
+        } else {
+            const QImage picture = ProjectUtil::getUIImageByPath(frame.frameImagePath());
+            ASSERT_FALSE(picture.isNull());
+            const QImage framed = FacFrameRenderer::drawWholeFrame(photo, picture);
+            ASSERT_EQ(framed.size(), photo.size());
+            // The frame's edge covers the photo's; its middle is clear.
+            EXPECT_NE(framed.pixel(0, 0), photo.pixel(0, 0));
+            EXPECT_EQ(framed.pixel(30, 20), photo.pixel(30, 20));
+        }
+    }
 }
 
 }  // namespace

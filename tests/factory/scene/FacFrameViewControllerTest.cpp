@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "download/DownloadItemDO.h"
@@ -183,6 +184,10 @@ struct FailureCase {
     const char* lostFile;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class FacFrameApplyFailureTest : public FacFrameViewControllerTest,
                                  public ::testing::WithParamInterface<FailureCase> {};
 
@@ -196,6 +201,11 @@ TEST_P(FacFrameApplyFailureTest, LeavesTheWorkingRenditionAndShowsTheFailure) {
     testsupport::tap(kindButton(tool, c.kind));
     testsupport::settle();
     ASSERT_EQ(tool->frameArray().size(), 4);
+    // The downloaded frame's cell is the fifth: the strip is scrolled to bring it into view.
+    tool->frameScrollView()->setContentOffset(
+        QPointF(2 * FacFrameViewController::kCellSize.width(), 0));
+    testsupport::settle();
+    ASSERT_NE(cellButton(tool, 4), nullptr);
     testsupport::tap(cellButton(tool, 4));
     testsupport::settle();
     ASSERT_EQ(tool->currentFrameDO(), tool->frameArray().last());
