@@ -159,9 +159,12 @@ void oldFilm(QPainter& p, const QSizeF& size, quint32 seed) {
     edgeTexture(p, size, seed, [](double edge, const Noise& n, double x, double y) {
         const double vignette = std::clamp(edge * 0.9, 0.0, 0.8);
         const bool speck = n.cell(int(x / 2), int(y / 2)) > 0.994;
-        const bool scratch = n.cell(int(x / 1.5), 7) > 0.985;  // long vertical hairlines
-        if (speck || scratch) {
+        const bool scratch = n.cell(int(x / 1.5), 7) > 0.995;  // a few long vertical hairlines
+        if (speck) {
             return QColor(250, 245, 230, 170);
+        }
+        if (scratch) {
+            return QColor(250, 245, 230, 80);
         }
         return QColor(30, 22, 12, int(255 * vignette));
     });

@@ -1,6 +1,5 @@
 #include "FrameFixtures.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -10,14 +9,6 @@
 namespace rpkfixtures {
 
 namespace {
-
-QByteArray encoded(const QImage& image) {
-    QByteArray bytes;
-    QBuffer out(&bytes);
-    out.open(QIODevice::WriteOnly);
-    image.save(&out, "PNG");
-    return bytes;
-}
 
 QImage blank(int width, int height) {
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
@@ -45,7 +36,7 @@ QByteArray wholeFrame(bool texture, const QColor& colour) {
         window.addRoundedRect(24, 24, 192, 272, 12, 12);
         p.drawPath(ring.subtracted(window));
     }
-    return encoded(image);
+    return png(image);
 }
 
 QByteArray piece(char letter, const QColor& colour) {
@@ -56,7 +47,7 @@ QByteArray piece(char letter, const QColor& colour) {
     p.fillRect(image.rect(), corner ? colour.darker(150) : colour);
     p.setPen(colour.lighter(160));
     p.drawLine(0, 0, image.width() - 1, 0);  // a light first row shows each tile's orientation
-    return encoded(image);
+    return png(image);
 }
 
 }  // namespace
