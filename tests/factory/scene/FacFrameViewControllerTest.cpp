@@ -3,14 +3,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 
+#include "FakeResourceServer.h"
+#include "FrameFixtures.h"
+#include "ResourceFixtures.h"
 #include "download/DownloadItemDO.h"
 #include "download/RpkDownloadUtil.h"
+#include "download/RpkResourceBatchController.h"
+#include "download/RpkResourceListController.h"
 #include "factory/editor/FacMenuTable.h"
 #include "factory/editor/FacUndoService.h"
 #include "factory/scene/FacFrameList.h"
@@ -235,5 +241,87 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"NormalFramePicture", FacFrameKind::Normal, "frame.png"},
                       FailureCase{"TextureFramePicture", FacFrameKind::Texture, "frame.png"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+// The download cell opens the dialog of the kind's type against the resource server; a frame
+// downloaded there is in the strip once the dialog closes, and draws as the pack was made.
+class FacFrameDownloadTest : public FacFrameViewControllerTest {
+protected:
+    void SetUp() override {
+        FacFrameViewControllerTest::SetUp();
+        ASSERT_TRUE(server.start());
+        m_previous = qgetenv("PELMORA_RESOURCE_SERVER");
+        qputenv("PELMORA_RESOURCE_SERVER", server.baseUrl().toUtf8());
+    }
+    void TearDown() override {
+        FacFrameViewControllerTest::TearDown();
+        server.stop();
+        if (m_previous.isEmpty()) {
+            qunsetenv("PELMORA_RESOURCE_SERVER");
+        } else {
+            qputenv("PELMORA_RESOURCE_SERVER", m_previous);
+        }
+    }
+
+    FakeResourceServer server;
+
+private:
+    QByteArray m_previous;
+};
+
+TEST_F(FacFrameDownloadTest, ADownloadedAlbumFrameJoinsTheStripWhenTheDialogCloses) {
+    FakeResourceServer::Resource frame;
+    frame.resId = QStringLiteral("album-1");
+    frame.restype = QStringLiteral("ALBUMFRAME");
+    frame.filetype = QStringLiteral("ZIP");
+    frame.body = rpkfixtures::frameZip(frame.restype, QStringLiteral("1"), Qt::darkRed);
+    frame.icon = rpkfixtures::picturePng(QStringLiteral("1"), Qt::darkRed, 63, 63);
+    FakeResourceServer::Pack pack;
+    pack.batchId = QStringLiteral("albums");
+    pack.batchName = QStringLiteral("Albums");
+    pack.restype = frame.restype;
+    pack.resources = {frame};
+    server.addPack(pack);
+
+    FacFrameViewController* tool = open();
+    ASSERT_NE(tool, nullptr);
+    testsupport::tap(tool->albumButton());
+    testsupport::settle();
+    testsupport::tap(cellButton(tool, 0));
+    testsupport::settle();
+    auto* dialog = qobject_cast<platform::NavigationController*>(tool->presentedViewController());
+    ASSERT_NE(dialog, nullptr);
+    auto* batch = qobject_cast<RpkResourceBatchController*>(dialog->viewControllers().first());
+    ASSERT_NE(batch, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return batch->dataArray().size() == 1; }, 20000));
+    batch->tableViewDidSelectRowAtIndexPath(batch->tableView(), {0, 0});
+    testsupport::settle();
+    auto* list = qobject_cast<RpkResourceListController*>(dialog->topViewController());
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->dataArray().size() == 1; }, 20000));
+    list->didClickDownloadButtonWithRowAtIndex(0, 0);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] {
+            return RpkDownloadUtil::getResourceListByType(QStringLiteral("ALBUMFRAME")).size() == 1;
+        },
+        20000));
+    EXPECT_EQ(tool->frameArray().size(), 3);  // listed again only when the dialog closes
+
+    batch->cancel();
+    testsupport::settle();
+    EXPECT_EQ(tool->presentedViewController(), nullptr);
+    EXPECT_EQ(tool->operationType(), static_cast<int>(FacFrameKind::Album));
+    ASSERT_EQ(tool->frameArray().size(), 4);
+    tool->frameScrollView()->setContentOffset(
+        QPointF(2 * FacFrameViewController::kCellSize.width(), 0));
+    testsupport::settle();
+    ASSERT_NE(cellButton(tool, 4), nullptr);
+    testsupport::tap(cellButton(tool, 4));
+    testsupport::settle();
+    // The pack's corners are 24 pixels at working size.
+    const QImage preview = photo->previewImage();
+    const double share = double(preview.width()) / photo->modifyImage().width();
+    EXPECT_EQ(tool->currentImageView()->image().size(),
+              QSize(preview.width() + 2 * int(share * 24), preview.height() + 2 * int(share * 24)));
+}
 
 }  // namespace
