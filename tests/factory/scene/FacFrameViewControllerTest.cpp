@@ -45,6 +45,20 @@ TrkTableCellButton* cellButton(FacFrameViewController* tool, int index) {
     return nullptr;
 }
 
+// Taps the first downloaded frame, the strip's fifth cell, after scrolling it into view.
+bool chooseFirstDownload(FacFrameViewController* tool) {
+    tool->frameScrollView()->setContentOffset(
+        QPointF(2 * FacFrameViewController::kCellSize.width(), 0));
+    testsupport::settle();
+    TrkTableCellButton* button = cellButton(tool, 4);
+    if (!button) {
+        return false;
+    }
+    testsupport::tap(button);
+    testsupport::settle();
+    return true;
+}
+
 // A downloaded frame of the kind in Caches, recorded in the index: its pictures are small flat
 // squares, the icon as well.
 QString installFrame(FacFrameKind kind, const QString& id) {
@@ -207,13 +221,7 @@ TEST_P(FacFrameApplyFailureTest, LeavesTheWorkingRenditionAndShowsTheFailure) {
     testsupport::tap(kindButton(tool, c.kind));
     testsupport::settle();
     ASSERT_EQ(tool->frameArray().size(), 4);
-    // The downloaded frame's cell is the fifth: the strip is scrolled to bring it into view.
-    tool->frameScrollView()->setContentOffset(
-        QPointF(2 * FacFrameViewController::kCellSize.width(), 0));
-    testsupport::settle();
-    ASSERT_NE(cellButton(tool, 4), nullptr);
-    testsupport::tap(cellButton(tool, 4));
-    testsupport::settle();
+    ASSERT_TRUE(chooseFirstDownload(tool));
     ASSERT_EQ(tool->currentFrameDO(), tool->frameArray().last());
     EXPECT_NE(tool->currentImageView()->image().size(), QSize());
 
@@ -311,12 +319,7 @@ TEST_F(FacFrameDownloadTest, ADownloadedAlbumFrameJoinsTheStripWhenTheDialogClos
     EXPECT_EQ(tool->presentedViewController(), nullptr);
     EXPECT_EQ(tool->operationType(), static_cast<int>(FacFrameKind::Album));
     ASSERT_EQ(tool->frameArray().size(), 4);
-    tool->frameScrollView()->setContentOffset(
-        QPointF(2 * FacFrameViewController::kCellSize.width(), 0));
-    testsupport::settle();
-    ASSERT_NE(cellButton(tool, 4), nullptr);
-    testsupport::tap(cellButton(tool, 4));
-    testsupport::settle();
+    ASSERT_TRUE(chooseFirstDownload(tool));
     // The pack's corners are 24 pixels at working size.
     const QImage preview = photo->previewImage();
     const double share = double(preview.width()) / photo->modifyImage().width();
