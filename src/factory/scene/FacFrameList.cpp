@@ -109,3 +109,15 @@ QList<std::shared_ptr<FacFrameDO>> FacFrameList::framesOfKind(FacFrameKind kind)
     }
     return frames;
 }
+
+QImage FacFrameList::loadFramePicture(const FacFrameDO& frame) {
+    return ProjectUtil::getUIImageByPath(frame.frameImagePath());
+}
+
+FacAlbumFramePieces FacFrameList::loadAlbumPieces(const FacFrameDO& frame) {
+    const auto load = [](const QString& path) { return ProjectUtil::getUIImageByPath(path); };
+    return {load(frame.cornerLtImgPath()),  load(frame.cornerRtImgPath()),
+            load(frame.cornerLbImgPath()),  load(frame.cornerRbImgPath()),
+            load(frame.frameLeftImgPath()), load(frame.frameRightImgPath()),
+            load(frame.frameTopImgPath()),  load(frame.frameBottomImgPath())};
+}

@@ -55,18 +55,6 @@ QImage kindArt(int kind, bool selected) {
                   (selected ? QStringLiteral("1") : QString()));
 }
 
-QImage whole(const FacFrameDO& frame) {
-    return ProjectUtil::getUIImageByPath(frame.frameImagePath());
-}
-
-FacAlbumFramePieces piecesOf(const FacFrameDO& frame) {
-    const auto load = [](const QString& path) { return ProjectUtil::getUIImageByPath(path); };
-    return {load(frame.cornerLtImgPath()),  load(frame.cornerRtImgPath()),
-            load(frame.cornerLbImgPath()),  load(frame.cornerRbImgPath()),
-            load(frame.frameLeftImgPath()), load(frame.frameRightImgPath()),
-            load(frame.frameTopImgPath()),  load(frame.frameBottomImgPath())};
-}
-
 void showDrawFailed() {
     auto* alert = new AlertView(localizedString(QStringLiteral("FacFrame_ApplyFailed_Title")),
                                 localizedString(QStringLiteral("FacFrame_ApplyFailed_Message")),
@@ -354,7 +342,8 @@ void FacFrameViewController::drawNormalFrame(const QImage& base) {
     if (!m_currentFrameDO) {
         return;
     }
-    const QImage framed = FacFrameRenderer::drawWholeFrame(base, whole(*m_currentFrameDO));
+    const QImage framed =
+        FacFrameRenderer::drawWholeFrame(base, FacFrameList::loadFramePicture(*m_currentFrameDO));
     if (!framed.isNull()) {
         showFramed(framed);
     }
@@ -369,8 +358,8 @@ void FacFrameViewController::drawAlbumFrame(const QImage& base) {
     if (!m_currentFrameDO) {
         return;
     }
-    const QImage framed =
-        FacFrameRenderer::drawAlbumFrame(base, piecesOf(*m_currentFrameDO), shareOfWorking(base));
+    const QImage framed = FacFrameRenderer::drawAlbumFrame(
+        base, FacFrameList::loadAlbumPieces(*m_currentFrameDO), shareOfWorking(base));
     if (!framed.isNull()) {
         showFramed(framed);
     }
@@ -402,10 +391,11 @@ QImage FacFrameViewController::saveFrame() const {
     }
     const QImage working = image()->modifyImage();
     if (m_currentFrameDO->frameKind() == FacFrameKind::Album) {
-        return FacFrameRenderer::drawAlbumFrame(working, piecesOf(*m_currentFrameDO), 1.0);
+        return FacFrameRenderer::drawAlbumFrame(
+            working, FacFrameList::loadAlbumPieces(*m_currentFrameDO), 1.0);
     }
     // At full size a frame picture that does not load is a failure, not a bare photo.
-    const QImage frame = whole(*m_currentFrameDO);
+    const QImage frame = FacFrameList::loadFramePicture(*m_currentFrameDO);
     return frame.isNull() ? QImage() : FacFrameRenderer::drawWholeFrame(working, frame);
 }
 

@@ -130,18 +130,11 @@ TEST_F(FacFrameListTest, TheResourceServersFramePacksAreListedAndDrawn) {
         const FacFrameDO& frame = *frames.last();
         EXPECT_FALSE(ProjectUtil::getUIImageByPath(frame.frameDetaultImgPath()).isNull());
         if (kind == FacFrameKind::Album) {
-            const auto load = [](const QString& path) {
-                return ProjectUtil::getUIImageByPath(path);
-            };
-            const FacAlbumFramePieces pieces{
-                load(frame.cornerLtImgPath()),  load(frame.cornerRtImgPath()),
-                load(frame.cornerLbImgPath()),  load(frame.cornerRbImgPath()),
-                load(frame.frameLeftImgPath()), load(frame.frameRightImgPath()),
-                load(frame.frameTopImgPath()),  load(frame.frameBottomImgPath())};
+            const FacAlbumFramePieces pieces = FacFrameList::loadAlbumPieces(frame);
             // Corners of 24 pixels on each side of the photo.
             EXPECT_EQ(FacFrameRenderer::drawAlbumFrame(photo, pieces, 1.0).size(), QSize(108, 88));
         } else {
-            const QImage picture = ProjectUtil::getUIImageByPath(frame.frameImagePath());
+            const QImage picture = FacFrameList::loadFramePicture(frame);
             ASSERT_FALSE(picture.isNull());
             const QImage framed = FacFrameRenderer::drawWholeFrame(photo, picture);
             ASSERT_EQ(framed.size(), photo.size());
