@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "AlbumFramePainter.h"
 #include "BadgePainter.h"
 #include "BarPainter.h"
 #include "ButtonPainter.h"
@@ -17,6 +18,7 @@
 #include "LinePainter.h"
 #include "MaskPainter.h"
 #include "PanelPainter.h"
+#include "PhotoFramePainter.h"
 #include "PicturePainter.h"
 #include "ShadowPainter.h"
 #include "TexturePainter.h"
@@ -27,6 +29,7 @@ namespace {
 
 std::map<QString, std::unique_ptr<ArtPainter>> makePainters() {
     std::map<QString, std::unique_ptr<ArtPainter>> painters;
+    painters[QStringLiteral("albumframe")] = std::make_unique<AlbumFramePainter>();
     painters[QStringLiteral("badge")] = std::make_unique<BadgePainter>();
     painters[QStringLiteral("bar")] = std::make_unique<BarPainter>();
     painters[QStringLiteral("button")] = std::make_unique<ButtonPainter>();
@@ -36,6 +39,7 @@ std::map<QString, std::unique_ptr<ArtPainter>> makePainters() {
     painters[QStringLiteral("line")] = std::make_unique<LinePainter>();
     painters[QStringLiteral("mask")] = std::make_unique<MaskPainter>();
     painters[QStringLiteral("panel")] = std::make_unique<PanelPainter>();
+    painters[QStringLiteral("photoframe")] = std::make_unique<PhotoFramePainter>();
     painters[QStringLiteral("picture")] = std::make_unique<PicturePainter>();
     painters[QStringLiteral("shadow")] = std::make_unique<ShadowPainter>();
     painters[QStringLiteral("texture")] = std::make_unique<TexturePainter>();

@@ -22,14 +22,6 @@ constexpr unsigned long kFileMode = 0100644;
 constexpr quint32 kLocalHeader = 0x04034b50;
 constexpr quint32 kCentralHeader = 0x02014b50;
 
-QByteArray png(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 quint32 readLe32(const QByteArray& data, qsizetype at) {
     quint32 value = 0;
     std::memcpy(&value, data.constData() + at, 4);
@@ -41,6 +33,14 @@ void writeLe32(QByteArray& data, qsizetype at, quint32 value) {
 }
 
 }  // namespace
+
+QByteArray png(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 QByteArray picturePng(const QString& caption, const QColor& colour, int width, int height) {
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);

@@ -6,11 +6,14 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QString>
 
 namespace rpkfixtures {
 
+// The picture as PNG bytes.
+[[nodiscard]] QByteArray png(const QImage& image);
 // A PNG of the given size: a coloured card with a simple motif and a caption.
 [[nodiscard]] QByteArray picturePng(const QString& caption, const QColor& colour, int width = 96,
                                     int height = 96);

@@ -8,6 +8,7 @@
 #include "factory/beauty/FacLipGlossViewController.h"
 #include "factory/beauty/FacWhiteningViewController.h"
 #include "factory/beauty/FacZoomEyeViewController.h"
+#include "factory/scene/FacFrameViewController.h"
 #include "factory/tools/FacBrightnessViewController.h"
 #include "factory/tools/FacColorTemplateViewController.h"
 #include "factory/tools/FacCutViewController.h"
@@ -51,6 +52,8 @@ QHash<QString, FacToolRegistry::Factory> builtInTools() {
         {QStringLiteral("FacLipGlossViewController"), make<FacLipGlossViewController>()},
         // Text.
         {QStringLiteral("FacWordViewController"), make<FacWordViewController>()},
+        // Frames.
+        {QStringLiteral("FacFrameViewController"), make<FacFrameViewController>()},
     };
 }
 

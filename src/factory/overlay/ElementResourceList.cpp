@@ -12,8 +12,9 @@ bool allExist(const QStringList& paths) {
                        [](const QString& path) { return QFileInfo(path).isFile(); });
 }
 
-// The full paths of `names` in Documents, else in Caches; empty when neither holds them all.
-QStringList locate(const QStringList& names) {
+}  // namespace
+
+QStringList ElementResourceList::locateDownloadedFiles(const QStringList& names) {
     for (const auto place : {&RpkDownloadUtil::dataFilePath, &RpkDownloadUtil::dataCacheFilePath}) {
         QStringList paths;
         for (const QString& name : names) {
@@ -26,8 +27,6 @@ QStringList locate(const QStringList& names) {
     return {};
 }
 
-}  // namespace
-
 QStringList ElementResourceList::addDownloadedResources(const QString& type) {
     QStringList pictures;
     for (const auto& entry : RpkDownloadUtil::getResourceListByType(type)) {
@@ -38,7 +37,7 @@ QStringList ElementResourceList::addDownloadedResources(const QString& type) {
         } else {
             names = {entry->path()};
         }
-        const QStringList found = locate(names);
+        const QStringList found = locateDownloadedFiles(names);
         if (found.isEmpty()) {
             RpkDownloadUtil::removeResourceByResId(entry->resId());
         } else {

@@ -12,4 +12,7 @@ public:
     // gives its 1.png and 2.png when both lie in Documents or both in Caches; a single picture
     // its file in Documents, else in Caches.
     static QStringList addDownloadedResources(const QString& type);
+    // The full paths of a downloaded resource's files (names relative to the resource folders),
+    // all in Documents, else all in Caches; empty when neither holds them all.
+    static QStringList locateDownloadedFiles(const QStringList& names);
 };
