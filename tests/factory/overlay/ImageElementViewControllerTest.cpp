@@ -3,15 +3,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "FakeResourceServer.h"
 #include "download/DownloadItemDO.h"
 #include "download/EncodedDownloadImage.h"
 #include "download/RpkDownloadUtil.h"
+#include "download/RpkResourceBatchController.h"
 #include "factory/editor/FacImageView.h"
 #include "factory/editor/FacUndoService.h"
 #include "factory/overlay/ImageElementMngView.h"
@@ -21,6 +24,7 @@
 #include "factory/overlay/ZoomRotateEditView.h"
 #include "platform/core/Bundle.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "shell/image/COImage.h"
 #include "shell/image/ProjectUtil.h"
 #include "support/AlertHelpers.h"
@@ -257,6 +261,59 @@ TEST_F(ElementToolTest, TheStripStartsWithTheDownloadCell) {
     tap(cellButton(second));
     settle();
     EXPECT_EQ(tool->tapView()->getTotalElementsCount(), 1);
+}
+
+// The download cell opens the pack list of the tool's type (from the fake resource server) with
+// the tool as its delegate; when it closes, the tool lists what was downloaded meanwhile.
+TEST_F(ElementToolTest, TheDownloadCellOpensThePackListOfItsType) {
+    FakeResourceServer server;
+    ASSERT_TRUE(server.start());
+    FakeResourceServer::Pack pack;
+    pack.batchId = QStringLiteral("wigs");
+    pack.batchName = QStringLiteral("Wigs");
+    pack.restype = QStringLiteral("WIG");
+    pack.releaseDate = QStringLiteral("2013-06-01");
+    server.addPack(pack);
+    const QByteArray previous = qgetenv("PELMORA_RESOURCE_SERVER");
+    qputenv("PELMORA_RESOURCE_SERVER", server.baseUrl().toUtf8());
+    const auto restore = qScopeGuard([&previous] {
+        if (previous.isEmpty()) {
+            qunsetenv("PELMORA_RESOURCE_SERVER");
+        } else {
+            qputenv("PELMORA_RESOURCE_SERVER", previous);
+        }
+    });
+
+    ImageElementViewController* tool =
+        open(QStringLiteral("FacWigViewController"), filled(300, 400, kPhotoBlue));
+    ASSERT_NE(tool, nullptr);
+    settle();
+    platform::View* download = tool->selectionBoard()->viewForRowAtIndex(0);
+    ASSERT_NE(download, nullptr);
+    TrkTableCellButton* button = nullptr;
+    for (platform::View* child : download->subviews()) {
+        if (auto* candidate = qobject_cast<TrkTableCellButton*>(child)) {
+            button = candidate;
+        }
+    }
+    ASSERT_NE(button, nullptr);
+    tap(button);
+    auto* dialog = qobject_cast<platform::NavigationController*>(navigation->modalViewController());
+    ASSERT_NE(dialog, nullptr);
+    auto* packs = qobject_cast<RpkResourceBatchController*>(dialog->topViewController());
+    ASSERT_NE(packs, nullptr);
+    EXPECT_EQ(packs->delegate(), static_cast<RpkResourceBatchControllerDelegate*>(tool));
+    testsupport::pollUntil([packs] { return packs->dataArray().size() == 1; }, 10000,
+                           QStringLiteral("the WIG packs"));
+
+    record(QStringLiteral("w"), QStringLiteral("WIG"), QStringLiteral("PNG"),
+           QStringLiteral("/downloads/WIG/w.png"));
+    writeFile(RpkDownloadUtil::dataCacheFilePath(QStringLiteral("/downloads/WIG/w.png")));
+    packs->cancel();
+    settle();
+    EXPECT_EQ(tool->elementsPathArray().size(), 4);
+    EXPECT_EQ(tool->elementsPathArray().last(),
+              RpkDownloadUtil::dataCacheFilePath(QStringLiteral("/downloads/WIG/w.png")));
 }
 
 // Apply flattens photo and overlays at the working rendition's own size: a 100-point square
