@@ -23,6 +23,7 @@
 #include "factory/tools/FacRotateViewController.h"
 #include "factory/tools/FacSizeViewController.h"
 #include "factory/tools/FacSplashViewController.h"
+#include "factory/word/FacWordViewController.h"
 #include "platform/core/Log.h"
 
 namespace {
@@ -61,6 +62,8 @@ QHash<QString, FacToolRegistry::Factory> builtInTools() {
         {QStringLiteral("FacEyeLashViewController"), make<FacEyeLashViewController>()},
         {QStringLiteral("FacEyeBrowViewController"), make<FacEyeBrowViewController>()},
         {QStringLiteral("FacEyeShadowViewController"), make<FacEyeShadowViewController>()},
+        // Text.
+        {QStringLiteral("FacWordViewController"), make<FacWordViewController>()},
     };
 }
 
