@@ -9,6 +9,12 @@
 #include "factory/beauty/FacWhiteningViewController.h"
 #include "factory/beauty/FacZoomEyeViewController.h"
 #include "factory/scene/FacFrameViewController.h"
+#include "factory/overlay/FacBlushViewController.h"
+#include "factory/overlay/FacEyeBrowViewController.h"
+#include "factory/overlay/FacEyeLashViewController.h"
+#include "factory/overlay/FacEyePupilViewController.h"
+#include "factory/overlay/FacEyeShadowViewController.h"
+#include "factory/overlay/FacWigViewController.h"
 #include "factory/tools/FacBrightnessViewController.h"
 #include "factory/tools/FacColorTemplateViewController.h"
 #include "factory/tools/FacCutViewController.h"
@@ -50,6 +56,13 @@ QHash<QString, FacToolRegistry::Factory> builtInTools() {
         {QStringLiteral("FacWhiteningViewController"), make<FacWhiteningViewController>()},
         {QStringLiteral("FacHairDyeViewController"), make<FacHairDyeViewController>()},
         {QStringLiteral("FacLipGlossViewController"), make<FacLipGlossViewController>()},
+        // Picture overlays: blush, wig and eye make-up.
+        {QStringLiteral("FacBlushViewController"), make<FacBlushViewController>()},
+        {QStringLiteral("FacWigViewController"), make<FacWigViewController>()},
+        {QStringLiteral("FacEyePupilViewController"), make<FacEyePupilViewController>()},
+        {QStringLiteral("FacEyeLashViewController"), make<FacEyeLashViewController>()},
+        {QStringLiteral("FacEyeBrowViewController"), make<FacEyeBrowViewController>()},
+        {QStringLiteral("FacEyeShadowViewController"), make<FacEyeShadowViewController>()},
         // Text.
         {QStringLiteral("FacWordViewController"), make<FacWordViewController>()},
         // Frames.

@@ -1,5 +1,7 @@
 #include "factory/overlay/ImageElementMngView.h"
 
+#include <QPainter>
+
 #include <cmath>
 
 #include "factory/overlay/ZoomRotateEditView.h"
@@ -330,8 +332,42 @@ QImage ImageElementMngView::getCurrentLayerImage(const QSize& size) {
     const QRectF kept = photo->frame();
     photo->setFrame(QRectF(QPointF(0, 0), QSizeF(size)));
     refreshZoomTimes();
-    QImage image = photo->renderImage(size);
+    QImage image = flattenPhoto(*photo, size);
     photo->setFrame(kept);
     refreshZoomTimes();
+    return image;
+}
+
+QImage ImageElementMngView::flattenPhoto(const platform::ImageView& photo, const QSize& size) {
+    // A picture of exactly the output's pixels, shown opaque, is the canvas itself: only the
+    // overlays are painted over a copy of it, instead of clearing the output and scaling the
+    // picture into it.
+    const QImage picture = photo.image();
+    const bool pictureIsCanvas =
+        picture.size() == size && picture.devicePixelRatio() == 1 && !photo.isHidden() &&
+        photo.alpha() == 1 && photo.contentMode() == platform::ContentMode::ScaleToFill &&
+        (!picture.hasAlphaChannel() || !photo.backgroundColor().isValid() ||
+         photo.backgroundColor().alpha() == 0);
+    if (!pictureIsCanvas) {
+        return photo.renderImage(size);
+    }
+    QImage image = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
+                           QPainter::TextAntialiasing);
+    const QRectF bounds = photo.bounds();
+    painter.scale(size.width() / bounds.width(), size.height() / bounds.height());
+    painter.translate(-bounds.topLeft());
+    for (platform::View* overlay : photo.subviews()) {
+        if (!overlay->isVisible() || overlay->opacity() <= 0) {
+            continue;
+        }
+        painter.save();
+        painter.setTransform(overlay->itemTransform(&photo), true);
+        painter.setOpacity(overlay->opacity());
+        overlay->renderTree(painter);
+        painter.restore();
+    }
+    painter.end();
     return image;
 }

@@ -12,11 +12,8 @@
 #include <QPointer>
 
 #include "factory/editor/TapDetectingView.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Slider.h"
-
-namespace platform {
-class ImageView;
-}
 
 class ZoomRotateEditView;
 
@@ -75,6 +72,7 @@ protected:
 
 private:
     void placePanelAboveBottom();
+    static QImage flattenPhoto(const platform::ImageView& photo, const QSize& size);
 
     int m_curActiveElement = -2;
     int m_elementStartIndex = -1;

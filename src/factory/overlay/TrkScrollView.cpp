@@ -28,6 +28,9 @@ void TrkScrollView::reloadData() {
     m_cellSize = delegate() != nullptr ? delegate()->sizeForCellOfScrollView(this) : QSizeF();
     m_prevOffset = QPointF(0, 0);
     m_isSelecting = 0;
+    // The cells are listed only once all are made, so a data source that dequeues first gets
+    // nothing to reuse while the strip fills.
+    QList<platform::View*> cells;
     for (int i = 0; i < m_numberOfCells; ++i) {
         platform::View* cell = dataSource()->viewForSrollViewAtIndex(this, i);
         if (cell == nullptr) {
@@ -39,13 +42,14 @@ void TrkScrollView::reloadData() {
             trkCell->setIndex(i);
         }
         addSubview(cell);
-        m_cellsArray.append(cell);
+        cells.append(cell);
         m_currentContentSize.rwidth() += m_cellSize.width();
         if (m_currentContentSize.width() - 2 * m_cellSize.width() > width) {
             break;
         }
         setContentSize(QSizeF((m_numberOfCells + 1) * m_cellSize.width(), height));
     }
+    m_cellsArray = cells;
 }
 
 platform::View* TrkScrollView::dequeReuseCell() const {

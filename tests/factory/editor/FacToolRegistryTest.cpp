@@ -76,4 +76,14 @@ INSTANTIATE_TEST_SUITE_P(
                       MenuTool{FacMenuGroup::Hair, "FacHairDyeViewController"}),
     [](const ::testing::TestParamInfo<MenuTool>& info) { return info.param.name; });
 
+INSTANTIATE_TEST_SUITE_P(
+    ElementTools, FacToolRegistryTest,
+    ::testing::Values(MenuTool{FacMenuGroup::Face, "FacBlushViewController"},
+                      MenuTool{FacMenuGroup::Eyes, "FacEyePupilViewController"},
+                      MenuTool{FacMenuGroup::Eyes, "FacEyeLashViewController"},
+                      MenuTool{FacMenuGroup::Eyes, "FacEyeBrowViewController"},
+                      MenuTool{FacMenuGroup::Eyes, "FacEyeShadowViewController"},
+                      MenuTool{FacMenuGroup::Hair, "FacWigViewController"}),
+    [](const ::testing::TestParamInfo<MenuTool>& info) { return info.param.name; });
+
 }  // namespace

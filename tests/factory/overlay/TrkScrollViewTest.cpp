@@ -11,13 +11,14 @@
 
 namespace {
 
-// Hands out TrkScrollViewCells, refilling the strip's dequeued cell, and records every request.
+// Hands out TrkScrollViewCells, refilling the strip's dequeued cell whenever there is one (also
+// while the strip reloads), and records every request.
 struct Source : TrkScrollViewDataSource, TrkScrollViewDelegate {
     explicit Source(int count) : count(count) {}
     int numberOfscrollView(TrkScrollView*) override { return count; }
     platform::View* viewForSrollViewAtIndex(TrkScrollView* strip, int index) override {
         asked.append(index);
-        if (platform::View* reused = strip->dequeReuseCell(); reused && reloaded) {
+        if (platform::View* reused = strip->dequeReuseCell()) {
             return reused;
         }
         ++made;
@@ -28,7 +29,6 @@ struct Source : TrkScrollViewDataSource, TrkScrollViewDelegate {
         selected.append(index);
     }
     int count;
-    bool reloaded = false;
     int made = 0;
     QList<int> asked;
     QList<int> selected;
@@ -40,7 +40,6 @@ struct Strip {
         strip->setDataSource(&source);
         strip->setDelegate(&source);
         strip->reloadData();
-        source.reloaded = true;
         source.asked.clear();
     }
     // Scrolls a point at a time, as a finger does.
@@ -103,10 +102,13 @@ TEST(TrkScrollViewTest, ReloadWhileScrolledRecyclesNothing) {
     Strip strip(10);
     strip.scrollTo(300);
     strip.source.asked.clear();
-    strip.source.reloaded = false;
     strip.strip->reloadData();
     EXPECT_EQ(strip.strip->contentOffset(), QPointF(0, 0));
     EXPECT_EQ(strip.source.asked, QList<int>({0, 1, 2, 3, 4, 5}));
+    for (int index = 0; index < 6; ++index) {
+        ASSERT_NE(strip.strip->viewForRowAtIndex(index), nullptr) << index;
+        EXPECT_EQ(strip.strip->viewForRowAtIndex(index)->frame().x(), index * 88);
+    }
 }
 
 TEST(TrkScrollViewTest, NoCellsIgnoresScrolling) {

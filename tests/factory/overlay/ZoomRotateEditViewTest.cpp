@@ -111,6 +111,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {150, 140},
                  {ZoomRotateEditView::kMinElementSide, ZoomRotateEditView::kMinElementSide},
                  0},
+        // One side pushed through the other keeps the smallest width; the height still follows.
+        DragCase{"StretchFloorOneSide",
+                 {Overlay::at(172, 152), {10, 208}},
+                 {150, 140},
+                 {ZoomRotateEditView::kMinElementSide, 100},
+                 0},
         // From above the centre round to its right: a quarter turn clockwise.
         DragCase{"Rotate",
                  {Overlay::at(104, 18), {200, 90}, {226, 140}},
