@@ -8,6 +8,7 @@
 #include "factory/beauty/FacLipGlossViewController.h"
 #include "factory/beauty/FacWhiteningViewController.h"
 #include "factory/beauty/FacZoomEyeViewController.h"
+#include "factory/scene/FacSceneViewController.h"
 #include "factory/tools/FacBrightnessViewController.h"
 #include "factory/tools/FacColorTemplateViewController.h"
 #include "factory/tools/FacCutViewController.h"
@@ -48,6 +49,8 @@ QHash<QString, FacToolRegistry::Factory> builtInTools() {
         {QStringLiteral("FacWhiteningViewController"), make<FacWhiteningViewController>()},
         {QStringLiteral("FacHairDyeViewController"), make<FacHairDyeViewController>()},
         {QStringLiteral("FacLipGlossViewController"), make<FacLipGlossViewController>()},
+        // Scenes.
+        {QStringLiteral("FacSceneViewController"), make<FacSceneViewController>()},
     };
 }
 
