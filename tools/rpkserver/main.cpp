@@ -8,8 +8,9 @@
 // PELMORA_RESOURCE_SERVER=http://127.0.0.1:<port> for the application.)
 //
 // Every type the tools read has 14 packs (two pages); each pack has 7 resources, pictures for the
-// element types and ZIP packs of pictures for the frame, scene and collage types. It listens at
-// once and draws a pack's pictures when they are first asked for. Ctrl+C stops it.
+// element types and ZIP packs of pictures for the frame and collage types, and scene packs
+// ("scene.png" with its "rect.json") for the scene types. It listens at once and draws a pack's
+// pictures when they are first asked for. Ctrl+C stops it.
 #include <QCommandLineParser>
 #include <QGuiApplication>
 
@@ -17,6 +18,7 @@
 
 #include "FakeResourceServer.h"
 #include "ResourceFixtures.h"
+#include "SceneFixtures.h"
 
 namespace {
 
@@ -53,7 +55,8 @@ FakeResourceServer::Pack makePack(const QString& type, int packNumber, bool zip)
         pack.resources.append(resource);
     }
     // Drawing every pack takes seconds; each is drawn when it is first browsed instead.
-    pack.drawPictures = [packNumber, zip](FakeResourceServer::Pack& drawn) {
+    const bool scene = type.endsWith(QLatin1String("SCENE"));
+    pack.drawPictures = [packNumber, zip, scene](FakeResourceServer::Pack& drawn) {
         drawn.icon =
             rpkfixtures::picturePng(QString::number(packNumber + 1), colourFor(packNumber), 63, 63);
         for (int i = 0; i < drawn.resources.size(); ++i) {
@@ -66,6 +69,9 @@ FakeResourceServer::Pack makePack(const QString& type, int packNumber, bool zip)
                                        {QStringLiteral("full.png"),
                                         rpkfixtures::picturePng(caption, colour, 160, 240)}})
                                 : rpkfixtures::picturePng(caption, colour, 120, 120);
+            if (scene) {
+                resource.body = rpkfixtures::scenePack(caption, colour);
+            }
         }
     };
     return pack;
