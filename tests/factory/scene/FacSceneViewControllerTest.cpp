@@ -26,13 +26,17 @@ namespace {
 
 const QString kTool = QStringLiteral("FacSceneViewController");
 
-// A downloaded card scene in Caches, recorded in the index.
-void installScene(const QString& id) {
+// A downloaded card scene in Caches, recorded in the index; `truncated` keeps only the first half
+// of its picture, whose header still reads well.
+void installScene(const QString& id, bool truncated = false) {
     const QString folder = QStringLiteral("/downloads/CARDSCENE/%1").arg(id);
     const QRect window(20, 30, 100, 120);
+    QByteArray png = rpkfixtures::scenePng(id, Qt::darkGreen, QSize(160, 200), window);
+    if (truncated) {
+        png.truncate(png.size() / 2);
+    }
     const QList<std::pair<QString, QByteArray>> files = {
-        {QStringLiteral("scene.png"),
-         rpkfixtures::scenePng(id, Qt::darkGreen, QSize(160, 200), window)},
+        {QStringLiteral("scene.png"), png},
         {QStringLiteral("rect.json"), rpkfixtures::sceneRectJson(window)}};
     for (const auto& [name, bytes] : files) {
         const QString path = RpkDownloadUtil::dataCacheFilePath(folder + QLatin1Char('/') + name);
@@ -138,6 +142,20 @@ TEST_F(FacSceneViewControllerTest, PageIndexIsClampedAfterTheListShrinks) {
     EXPECT_TRUE(RpkDownloadUtil::getResourceListByType(QStringLiteral("CARDSCENE")).isEmpty());
 }
 
+// A picture whose header reads well but whose pixels do not leaves the list once its page is
+// built, and the page kept is clamped to the shorter list.
+TEST_F(FacSceneViewControllerTest, APictureThatFailsToDecodeLeavesTheList) {
+    installScene(QStringLiteral("broken"), true);
+    FacSceneViewController* tool = openOn(halves(QSize(120, 160)));
+    ASSERT_NE(tool, nullptr);
+    tool->scrollToLastPage();
+    testsupport::settle();
+    EXPECT_EQ(tool->numberOfScene(), 1);
+    EXPECT_EQ(tool->ttSceneScrollView()->numberOfPages(), 2);
+    EXPECT_EQ(tool->ttSceneScrollView()->centerPageIndex(), 1);
+    EXPECT_EQ(pageText(tool), QStringLiteral("↓"));
+}
+
 // Preview and Apply straight from editing both draw the photo at its own density, so Apply gives
 // the same picture either way, at the scene picture's size.
 TEST_F(FacSceneViewControllerTest, ApplyWithAndWithoutPreviewAgree) {
@@ -204,8 +222,16 @@ TEST_F(FacSceneViewControllerTest, ButtonsFollowTheState) {
     ASSERT_NE(tool, nullptr);
     tool->pressPreview();  // choosing: nothing
     EXPECT_EQ(tool->sceneState(), FacSceneViewController::SceneState::Choosing);
-    tool->setScene(FacSceneViewController::kSetSceneTag);
+    // A tap on the scene's page opens it.
+    testsupport::tap(tool->ttSceneScrollView()->pageViewAtIndex(0));
     testsupport::settle();
+    ASSERT_EQ(tool->sceneState(), FacSceneViewController::SceneState::Editing);
+    EXPECT_EQ(tool->currentSceneIndex(), 0);
+    // One finger drags the photo from its second move on.
+    const QRectF fitted = tool->sceneView()->tapSubview()->frame();
+    testsupport::drag(tool->sceneView(), QPointF(150, 150), QPointF(170, 140));
+    testsupport::settle();
+    EXPECT_NE(tool->sceneView()->tapSubview()->frame().topLeft(), fitted.topLeft());
     tool->sceneView()->setViewTransform(QTransform().rotate(30));
     tool->pressPreview();
     testsupport::settle();
