@@ -77,6 +77,7 @@ const Screen kScreens[] = {
     {"Splash", [](EditorScreens& s) { return tool(s, "FacSplashViewController"); }},
     {"Mosaic", [](EditorScreens& s) { return tool(s, "FacMassaicViewController"); }},
     {"Distort", [](EditorScreens& s) { return tool(s, "FacDistortViewController"); }},
+    {"Word", [](EditorScreens& s) { return tool(s, "FacWordViewController"); }},
 };
 
 class EditorScreenTextFit : public EditorScreens, public testsupport::Sweep<EditorScreens> {

@@ -18,6 +18,7 @@
 #include "factory/tools/FacRotateViewController.h"
 #include "factory/tools/FacSizeViewController.h"
 #include "factory/tools/FacSplashViewController.h"
+#include "factory/word/FacWordViewController.h"
 #include "platform/core/Log.h"
 
 namespace {
@@ -49,6 +50,8 @@ QHash<QString, FacToolRegistry::Factory> builtInTools() {
         {QStringLiteral("FacWhiteningViewController"), make<FacWhiteningViewController>()},
         {QStringLiteral("FacHairDyeViewController"), make<FacHairDyeViewController>()},
         {QStringLiteral("FacLipGlossViewController"), make<FacLipGlossViewController>()},
+        // Text.
+        {QStringLiteral("FacWordViewController"), make<FacWordViewController>()},
         // Scenes.
         {QStringLiteral("FacSceneViewController"), make<FacSceneViewController>()},
     };

@@ -121,11 +121,6 @@ void ImageElementMngView::addNewElement(platform::View* view) {
     if (tapSubview() == nullptr) {
         return;
     }
-    layoutIfNeeded();
-    if (m_elementStartIndex < 0) {
-        m_elementStartIndex = int(tapSubview()->subviews().size());
-    }
-    clearSelected();
     QSizeF size = view->frame().size();
     if (size.width() < kSmallElementSide || size.height() < kSmallElementSide) {
         size = AspectFitSizeToSize(size, QSizeF(kSmallElementSide, kSmallElementSide));
@@ -134,17 +129,30 @@ void ImageElementMngView::addNewElement(platform::View* view) {
     if (size.width() > photoSize.width()) {
         size = AspectFitSizeToSize(size, photoSize);
     }
+    placeNewElement(view, size);
+    reportChanged();
+}
+
+ZoomRotateEditView* ImageElementMngView::placeNewElement(platform::View* view, const QSizeF& size) {
+    if (tapSubview() == nullptr) {
+        return nullptr;
+    }
+    layoutIfNeeded();
+    if (m_elementStartIndex < 0) {
+        m_elementStartIndex = int(tapSubview()->subviews().size());
+    }
+    clearSelected();
     const QPointF centre = inPhoto(QPointF(bounds().width() / 2, bounds().height() / 2));
     view->setFrame(QRectF(centre.x() - size.width() / 2, centre.y() - size.height() / 2,
                           size.width(), size.height()));
     auto* wrapper = new ZoomRotateEditView(view);
-    wrapper->setStartFrameWidth(float(photoSize.width()));
+    wrapper->setStartFrameWidth(float(tapSubview()->frame().width()));
     wrapper->setZoomTimes(1.0F);
     tapSubview()->addSubview(wrapper);
     wrapper->setBeenSelected(true);
     m_curActiveElement = int(tapSubview()->subviews().size()) - 1;
     showAlphaPanel();
-    reportChanged();
+    return wrapper;
 }
 
 int ImageElementMngView::getCurrentTouched(const QPointF& point) {

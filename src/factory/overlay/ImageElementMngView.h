@@ -67,6 +67,9 @@ protected:
     // Shows the panel above the bottom view with the active overlay's opacity.
     void showAlphaPanel();
     void reportChanged();
+    // Wraps `view` at `size`, centred on the layer, on top of the photo view's overlays; the
+    // new overlay is active and the opacity panel shows. The delegate is not told.
+    ZoomRotateEditView* placeNewElement(platform::View* view, const QSizeF& size);
     int noElement() const { return m_elementStartIndex - 1; }
     QPointF inPhoto(const QPointF& point) const;
 

@@ -14,7 +14,11 @@ bool NestedWait::wait(int msec) {
     return isFinished();
 }
 
-void NestedWait::run(int msec) {
+void NestedWait::waitWithoutInput() {
+    run(-1, Input::Held);
+}
+
+void NestedWait::run(int msec, Input input) {
     QEventLoop loop;
     {
         // Publishing the loop under the lock closes the gap between "not finished yet" and
@@ -28,7 +32,7 @@ void NestedWait::run(int msec) {
     if (msec >= 0) {
         QTimer::singleShot(msec, &loop, &QEventLoop::quit);
     }
-    loop.exec();
+    loop.exec(input == Input::Held ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
     const std::lock_guard lock(m_mutex);
     m_loop = nullptr;
 }

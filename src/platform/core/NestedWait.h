@@ -21,6 +21,9 @@ public:
     NestedWait& operator=(const NestedWait&) = delete;
 
     void wait();
+    // Like wait(), but the desktop's input (pointer, keys, wheel) is held back until the wait is
+    // over, so nothing the user does runs in the middle of the caller's work.
+    void waitWithoutInput();
     // Gives up after msec milliseconds; true when finish() was called.
     [[nodiscard]] bool wait(int msec);
 
@@ -28,7 +31,8 @@ public:
     bool isFinished() const;
 
 private:
-    void run(int msec);
+    enum class Input { Served, Held };
+    void run(int msec, Input input = Input::Served);
 
     mutable std::mutex m_mutex;
     bool m_finished = false;

@@ -1,5 +1,6 @@
 #include "platform/ui/Font.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QTextLayout>
 #include <cmath>
@@ -8,8 +9,8 @@
 namespace platform {
 namespace {
 
-QFont makeFont(const char* family, qreal size, bool bold, bool italic) {
-    QFont font(QString::fromLatin1(family));
+QFont makeFont(const QString& family, qreal size, bool bold, bool italic) {
+    QFont font(family);
     font.setPixelSize(std::max(1, int(std::lround(size))));
     font.setBold(bold);
     font.setItalic(italic);
@@ -57,17 +58,18 @@ QString trimmedEnd(const QString& text) {
 }  // namespace
 
 QFont Font::systemFontOfSize(qreal size) {
-    return makeFont(kSansFamily, size, false, false);
+    return makeFont(QString::fromLatin1(kSansFamily), size, false, false);
 }
 
 void Font::loadFaces() {
     for (const bool bold : {false, true}) {
-        static_cast<void>(QFontMetricsF(makeFont(kSansFamily, 12, bold, false)).height());
+        static_cast<void>(
+            QFontMetricsF(makeFont(QString::fromLatin1(kSansFamily), 12, bold, false)).height());
     }
 }
 
 QFont Font::boldSystemFontOfSize(qreal size) {
-    return makeFont(kSansFamily, size, true, false);
+    return makeFont(QString::fromLatin1(kSansFamily), size, true, false);
 }
 
 QFont Font::fontWithNameSize(const QString& name, qreal size) {
@@ -76,7 +78,12 @@ QFont Font::fontWithNameSize(const QString& name, qreal size) {
     const bool bold = name.contains(QLatin1String("Bold"), Qt::CaseInsensitive);
     const bool italic = name.contains(QLatin1String("Oblique"), Qt::CaseInsensitive) ||
                         name.contains(QLatin1String("Italic"), Qt::CaseInsensitive);
-    return makeFont(metricStandIn ? kSansFamily : kFallbackFamily, size, bold, italic);
+    if (!metricStandIn && QFontDatabase::hasFamily(name)) {
+        // A family installed here (the word tool's fonts) is itself.
+        return makeFont(name, size, false, false);
+    }
+    return makeFont(QString::fromLatin1(metricStandIn ? kSansFamily : kFallbackFamily), size, bold,
+                    italic);
 }
 
 QFont Font::fontWithSize(const QFont& font, qreal size) {

@@ -29,6 +29,9 @@ TEST_F(FontTest, MapsPhoneFontNamesToInstalledFaces) {
         {"Georgia", "DejaVu Sans", false, false},
         {"MarkerFelt-Thin", "DejaVu Sans", false, false},
         {"Verdana-Bold", "DejaVu Sans", true, false},
+        // A family installed here is itself.
+        {"Liberation Serif", "Liberation Serif", false, false},
+        {"DejaVu Sans Mono", "DejaVu Sans Mono", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
