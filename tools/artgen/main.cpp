@@ -6,6 +6,7 @@
 
 #include "ArtGenerator.h"
 #include "ArtManifest.h"
+#include "SceneArt.h"
 
 int main(int argc, char** argv) {
     // A build step: it never needs a display.
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
     }
     ArtGenerator generator(args[2]);
     QStringList errors;
-    if (!generator.generate(manifest.items(), &errors)) {
+    if (!generator.generate(manifest.items(), &errors) || !SceneArt::write(args[2], &errors)) {
         for (const QString& e : errors) {
             err << e << '\n';
         }

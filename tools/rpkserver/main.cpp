@@ -8,9 +8,9 @@
 // PELMORA_RESOURCE_SERVER=http://127.0.0.1:<port> for the application.)
 //
 // Every type the tools read has 14 packs (two pages); each pack has 7 resources, pictures for the
-// element types, frame packs as the frame tool reads them, and ZIP packs of pictures for the
-// scene and collage types. It listens at once and draws a pack's pictures when they are first
-// asked for. Ctrl+C stops it.
+// element types, frame packs as the frame tool reads them, scene packs ("scene.png" with its
+// "rect.json") for the scene types and ZIP packs of pictures for the collage types. It listens at
+// once and draws a pack's pictures when they are first asked for. Ctrl+C stops it.
 #include <QCommandLineParser>
 #include <QGuiApplication>
 
@@ -19,6 +19,7 @@
 #include "FakeResourceServer.h"
 #include "FrameFixtures.h"
 #include "ResourceFixtures.h"
+#include "SceneFixtures.h"
 
 namespace {
 
@@ -55,7 +56,8 @@ FakeResourceServer::Pack makePack(const QString& type, int packNumber, bool zip)
         pack.resources.append(resource);
     }
     // Drawing every pack takes seconds; each is drawn when it is first browsed instead.
-    pack.drawPictures = [packNumber, zip, type](FakeResourceServer::Pack& drawn) {
+    const bool scene = type.endsWith(QLatin1String("SCENE"));
+    pack.drawPictures = [packNumber, zip, type, scene](FakeResourceServer::Pack& drawn) {
         drawn.icon =
             rpkfixtures::picturePng(QString::number(packNumber + 1), colourFor(packNumber), 63, 63);
         for (int i = 0; i < drawn.resources.size(); ++i) {
@@ -64,12 +66,18 @@ FakeResourceServer::Pack makePack(const QString& type, int packNumber, bool zip)
             const QString caption = QStringLiteral("%1.%2").arg(packNumber + 1).arg(i + 1);
             resource.icon = rpkfixtures::picturePng(caption, colour, 63, 63);
             const QByteArray frame = rpkfixtures::frameZip(type, caption, colour);
-            resource.body = !frame.isEmpty() ? frame
-                            : zip            ? rpkfixtures::zipArchive(
-                                                   {{QStringLiteral("icon.png"), resource.icon},
-                                                    {QStringLiteral("full.png"),
-                                                     rpkfixtures::picturePng(caption, colour, 160, 240)}})
-                                  : rpkfixtures::picturePng(caption, colour, 120, 120);
+            if (!frame.isEmpty()) {
+                resource.body = frame;
+            } else if (scene) {
+                resource.body = rpkfixtures::scenePack(caption, colour);
+            } else if (zip) {
+                resource.body =
+                    rpkfixtures::zipArchive({{QStringLiteral("icon.png"), resource.icon},
+                                             {QStringLiteral("full.png"),
+                                              rpkfixtures::picturePng(caption, colour, 160, 240)}});
+            } else {
+                resource.body = rpkfixtures::picturePng(caption, colour, 120, 120);
+            }
         }
     };
     return pack;

@@ -15,6 +15,7 @@
 #include "factory/overlay/FacEyePupilViewController.h"
 #include "factory/overlay/FacEyeShadowViewController.h"
 #include "factory/overlay/FacWigViewController.h"
+#include "factory/scene/FacSceneViewController.h"
 #include "factory/tools/FacBrightnessViewController.h"
 #include "factory/tools/FacColorTemplateViewController.h"
 #include "factory/tools/FacCutViewController.h"
@@ -67,6 +68,8 @@ QHash<QString, FacToolRegistry::Factory> builtInTools() {
         {QStringLiteral("FacWordViewController"), make<FacWordViewController>()},
         // Frames.
         {QStringLiteral("FacFrameViewController"), make<FacFrameViewController>()},
+        // Scenes.
+        {QStringLiteral("FacSceneViewController"), make<FacSceneViewController>()},
     };
 }
 

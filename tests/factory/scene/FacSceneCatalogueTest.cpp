@@ -1,0 +1,214 @@
+#include "factory/scene/FacSceneCatalogue.h"
+
+#include <ostream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+#include "SceneFixtures.h"
+#include "download/DownloadItemDO.h"
+#include "download/EncodedDownloadImage.h"
+#include "download/RpkDownloadUtil.h"
+#include "support/LogCapture.h"
+#include "support/PlatformTest.h"
+
+namespace {
+
+const QString kType = QStringLiteral("CARDSCENE");
+
+void writeFile(const QString& relative, const QByteArray& bytes) {
+    const QString path = RpkDownloadUtil::dataCacheFilePath(relative);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+void record(const QString& id) {
+    DownloadItemDO item;
+    item.setResId(id);
+    item.setRestype(kType);
+    item.setFiletype(QStringLiteral("ZIP"));
+    item.setDlUrl(QStringLiteral("http://127.0.0.1/%1").arg(id));
+    item.setPath(QStringLiteral("/downloads/CARDSCENE/%1").arg(id));
+    ASSERT_TRUE(RpkDownloadUtil::saveDownloadedItem(item));
+}
+
+QStringList indexIds() {
+    QStringList ids;
+    for (const auto& entry : RpkDownloadUtil::getResourceListByType(kType)) {
+        ids.append(entry->resId());
+    }
+    return ids;
+}
+
+// A picture of that size, transparent inside (10, 10, 40, 40) when it is large enough.
+QByteArray picture(const QSize& size) {
+    return rpkfixtures::scenePng(QStringLiteral("s"), Qt::darkCyan, size, QRect(10, 10, 40, 40));
+}
+
+QByteArray rectJson(const QRectF& window) {
+    return rpkfixtures::sceneRectJson(window);
+}
+
+const QByteArray kNoFile = QByteArrayLiteral("<none>");
+
+struct HostileCase {
+    std::string name;
+    QByteArray scenePng;  // kNoFile: not there
+    QByteArray rectJson;  // kNoFile: not there
+    bool listed;
+    bool keptInIndex;
+    QString logged;  // a part of the reason logged, when it is left out for its contents
+};
+
+void PrintTo(const HostileCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FacSceneCatalogueHostileTest : public testsupport::PlatformTest,
+                                     public ::testing::WithParamInterface<HostileCase> {};
+
+// A downloaded scene that could not be shown is left out of the list; one whose files are
+// missing or whose window file is no JSON also leaves the installed-resource index.
+TEST_P(FacSceneCatalogueHostileTest, ListsOnlyScenesThatCanBeShown) {
+    const HostileCase& c = GetParam();
+    record(QStringLiteral("scene"));
+    if (c.scenePng != kNoFile) {
+        writeFile(QStringLiteral("/downloads/CARDSCENE/scene/scene.png"), c.scenePng);
+    }
+    if (c.rectJson != kNoFile) {
+        writeFile(QStringLiteral("/downloads/CARDSCENE/scene/rect.json"), c.rectJson);
+    }
+    LogCapture log;
+    const FacSceneCatalogue::SceneList scenes = FacSceneCatalogue::addDownloadedResources(0);
+    EXPECT_EQ(scenes.size(), c.listed ? 1 : 0);
+    EXPECT_EQ(indexIds(), c.keptInIndex ? QStringList{QStringLiteral("scene")} : QStringList());
+    if (!c.logged.isEmpty()) {
+        EXPECT_TRUE(log.contains(c.logged)) << log.lines().join(QLatin1Char('\n')).toStdString();
+    }
+    if (c.listed) {
+        EXPECT_EQ(scenes.first()->sceneImagePath(),
+                  RpkDownloadUtil::dataCacheFilePath(
+                      QStringLiteral("/downloads/CARDSCENE/scene/scene.png")));
+        EXPECT_EQ(scenes.first()->pixelSize(), QSize(100, 120));
+    }
+}
+
+quint32 crc32(const QByteArray& bytes) {
+    quint32 crc = 0xffffffffU;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xedb88320U & (0U - (crc & 1U)));
+        }
+    }
+    return ~crc;
+}
+
+// A PNG header claiming 5000 x 5000 pixels with no pixel data after it: refused from the
+// header alone, without trying to decode it.
+QByteArray hugeHeaderOnly() {
+    QImage tiny(1, 1, QImage::Format_RGB32);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    tiny.save(&buffer, "PNG");
+    // Signature (8) + IHDR length and type (8), then width and height, big-endian.
+    QByteArray header = png.left(8 + 8 + 13 + 4);
+    const char huge[4] = {0, 0, 0x13, char(0x88)};  // 5000
+    header.replace(16, 4, QByteArray(huge, 4));
+    header.replace(20, 4, QByteArray(huge, 4));
+    const quint32 crc = crc32(header.mid(12, 4 + 13));
+    const char crcBytes[4] = {char(crc >> 24), char(crc >> 16), char(crc >> 8), char(crc)};
+    header.replace(29, 4, QByteArray(crcBytes, 4));
+    // An empty data chunk, where a reader stops reading the header.
+    const QByteArray type = QByteArrayLiteral("IDAT");
+    const quint32 dataCrc = crc32(type);
+    const char dataCrcBytes[4] = {char(dataCrc >> 24), char(dataCrc >> 16), char(dataCrc >> 8),
+                                  char(dataCrc)};
+    return header + QByteArray(4, '\0') + type + QByteArray(dataCrcBytes, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, FacSceneCatalogueHostileTest,
+    ::testing::Values(
+        HostileCase{"WellFormed",
+                    picture(QSize(100, 120)),
+                    rectJson(QRectF(10, 10, 40, 40)),
+                    true,
+                    true,
+                    {}},
+        HostileCase{"NumericTexts",
+                    picture(QSize(100, 120)),
+                    R"({"scene_rect":{"x":"10","y":"10","width":"40","height":" 40"}})",
+                    true,
+                    true,
+                    {}},
+        HostileCase{"HugePicture", hugeHeaderOnly(), rectJson(QRectF(10, 10, 40, 40)), false, true,
+                    QStringLiteral("larger than 4096 pixels")},
+        HostileCase{"WideBeyondTheLimit", picture(QSize(4097, 60)),
+                    rectJson(QRectF(10, 10, 40, 40)), false, true,
+                    QStringLiteral("larger than 4096 pixels")},
+        HostileCase{"EmptyWindow", picture(QSize(100, 120)), rectJson(QRectF(10, 10, 0, 40)), false,
+                    true, QStringLiteral("window is empty")},
+        HostileCase{"WindowMembersMissing", picture(QSize(100, 120)), R"({"scene_rect":{}})", false,
+                    true, QStringLiteral("window is empty")},
+        HostileCase{"WindowOutsideThePicture", picture(QSize(100, 120)),
+                    rectJson(QRectF(70, 10, 40, 40)), false, true,
+                    QStringLiteral("outside its picture")},
+        HostileCase{"NegativeWindow", picture(QSize(100, 120)), rectJson(QRectF(-5, 10, 40, 40)),
+                    false, true, QStringLiteral("outside its picture")},
+        HostileCase{"PictureThatIsNoPicture", QByteArrayLiteral("not a picture at all"),
+                    rectJson(QRectF(10, 10, 40, 40)), false, true,
+                    QStringLiteral("cannot be read")},
+        HostileCase{"MissingPicture", kNoFile, rectJson(QRectF(10, 10, 40, 40)), false, false, {}},
+        HostileCase{"MissingRect", picture(QSize(100, 120)), kNoFile, false, false, {}},
+        HostileCase{"RectThatIsNoJson",
+                    picture(QSize(100, 120)),
+                    QByteArrayLiteral("{\"scene"),
+                    false,
+                    false,
+                    {}}),
+    [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
+
+using FacSceneCatalogueTest = testsupport::PlatformTest;
+
+// Each category's built-in scene is listed first, with its window from the package's property
+// list, and the picture is clear inside that window and opaque just outside it.
+TEST_F(FacSceneCatalogueTest, BuiltInWindowsAgreeWithTheirPictures) {
+    for (int type = 0; type < 3; ++type) {
+        SCOPED_TRACE(type);
+        const FacSceneCatalogue::SceneList scenes = FacSceneCatalogue::scenes(type);
+        ASSERT_FALSE(scenes.isEmpty());
+        const auto& scene = scenes.first();
+        EXPECT_EQ(scene->sceneImagePath(), FacSceneCatalogue::builtInScenePath(type));
+        EXPECT_TRUE(
+            scene->sceneImagePath().endsWith(QStringLiteral("Scene/%1/598/%1_scene1.png")
+                                                 .arg(FacSceneCatalogue::categoryName(type))));
+        const QImage picture(scene->sceneImagePath());
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(picture.width(), 598);
+        EXPECT_EQ(scene->pixelSize(), picture.size());
+        const QRect window = scene->defaultImageRect().toRect();
+        ASSERT_TRUE(picture.rect().contains(window));
+        for (const QPoint inside : {window.topLeft(), window.bottomRight(), window.center()}) {
+            EXPECT_EQ(qAlpha(picture.pixel(inside)), 0);
+        }
+        for (const QPoint outside :
+             {window.topLeft() - QPoint(8, 8), window.bottomRight() + QPoint(8, 8)}) {
+            EXPECT_EQ(qAlpha(picture.pixel(outside)), 255);
+        }
+    }
+    EXPECT_EQ(FacSceneCatalogue::getResType(0), QStringLiteral("CARDSCENE"));
+    EXPECT_EQ(FacSceneCatalogue::getResType(1), QStringLiteral("CLASSICSCENE"));
+    EXPECT_EQ(FacSceneCatalogue::getResType(7), QStringLiteral("HOLIDAYSCENE"));
+}
+
+}  // namespace

@@ -1,0 +1,261 @@
+#include "factory/scene/FacSceneViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+
+#include "SceneFixtures.h"
+#include "download/DownloadItemDO.h"
+#include "download/RpkDownloadUtil.h"
+#include "factory/editor/FacMenuTable.h"
+#include "factory/editor/FacUndoService.h"
+#include "platform/core/Bundle.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/PgvScrollView.h"
+#include "shell/image/COImage.h"
+#include "support/EditorHelpers.h"
+#include "support/LogCapture.h"
+#include "support/UiHelpers.h"
+
+namespace {
+
+const QString kTool = QStringLiteral("FacSceneViewController");
+
+// A downloaded card scene in Caches, recorded in the index; `truncated` keeps only the first half
+// of its picture, whose header still reads well.
+void installScene(const QString& id, bool truncated = false) {
+    const QString folder = QStringLiteral("/downloads/CARDSCENE/%1").arg(id);
+    const QRect window(20, 30, 100, 120);
+    QByteArray png = rpkfixtures::scenePng(id, Qt::darkGreen, QSize(160, 200), window);
+    if (truncated) {
+        png.truncate(png.size() / 2);
+    }
+    const QList<std::pair<QString, QByteArray>> files = {
+        {QStringLiteral("scene.png"), png},
+        {QStringLiteral("rect.json"), rpkfixtures::sceneRectJson(window)}};
+    for (const auto& [name, bytes] : files) {
+        const QString path = RpkDownloadUtil::dataCacheFilePath(folder + QLatin1Char('/') + name);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    DownloadItemDO item;
+    item.setResId(id);
+    item.setRestype(QStringLiteral("CARDSCENE"));
+    item.setFiletype(QStringLiteral("ZIP"));
+    item.setDlUrl(QStringLiteral("http://127.0.0.1/%1").arg(id));
+    item.setPath(folder);
+    ASSERT_TRUE(RpkDownloadUtil::saveDownloadedItem(item));
+}
+
+class FacSceneViewControllerTest : public testsupport::EditorTest {
+protected:
+    // The tool opened on a photo of that picture.
+    FacSceneViewController* openOn(const QImage& picture) {
+        photo = testsupport::filedPhoto(false, qRgb(10, 20, 30));
+        if (!photo) {
+            return nullptr;
+        }
+        photo->setImageHaveChanged(true);
+        photo->setModifyImage(picture);
+        photo->setImageHaveChanged(false);
+        openEditor(photo);
+        auto* tool = qobject_cast<FacSceneViewController*>(openTool(kTool));
+        testsupport::settle();
+        return tool;
+    }
+    static QImage halves(const QSize& size) {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(qRgb(30, 90, 200));
+        for (int y = 0; y < size.height() / 2; ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                picture.setPixel(x, y, qRgb(220, 160, 40));
+            }
+        }
+        return picture;
+    }
+    static QString pageText(FacSceneViewController* tool) {
+        return tool->pageLabel()->displayedText();
+    }
+
+    std::shared_ptr<COImage> photo;
+};
+
+// The scene group button opens the tool by its class name.
+TEST_F(FacSceneViewControllerTest, OpensFromTheEditorByClassName) {
+    const auto filed = testsupport::filedPhoto(false, qRgb(120, 90, 60));
+    ASSERT_NE(filed, nullptr);
+    openEditor(filed);
+    LogCapture log;
+    testsupport::tap(editor->groupButton(FacMenuGroup::Scene));
+    testsupport::settle();
+    EXPECT_FALSE(log.contains(QStringLiteral("Not available yet")));
+    platform::ViewController* screen = navigation->topViewController();
+    ASSERT_NE(screen, editor);
+    EXPECT_EQ(QString::fromLatin1(screen->metaObject()->className()), kTool);
+    EXPECT_NE(platform::localizedString(kTool), kTool);  // its hint text
+}
+
+// With no downloads a category has its built-in scene and the download page.
+TEST_F(FacSceneViewControllerTest, ACategoryWithoutDownloadsHasTwoPages) {
+    FacSceneViewController* tool = openOn(halves(QSize(120, 160)));
+    ASSERT_NE(tool, nullptr);
+    for (const int type : {0, 1, 2}) {
+        SCOPED_TRACE(type);
+        tool->clickBottomButton(type);
+        testsupport::settle();
+        EXPECT_EQ(tool->sceneType(), type);
+        EXPECT_EQ(tool->numberOfScene(), 1);
+        EXPECT_EQ(tool->ttSceneScrollView()->numberOfPages(), 2);
+        EXPECT_EQ(pageText(tool), QStringLiteral("1 / 1"));
+        tool->scrollToRight();
+        EXPECT_EQ(pageText(tool), QStringLiteral("↓"));
+        tool->scrollToRight();  // nothing past the download page
+        EXPECT_EQ(tool->ttSceneScrollView()->centerPageIndex(), 1);
+    }
+}
+
+// Reloading keeps the page, but never past the download page of a list that shrank.
+TEST_F(FacSceneViewControllerTest, PageIndexIsClampedAfterTheListShrinks) {
+    installScene(QStringLiteral("one"));
+    installScene(QStringLiteral("two"));
+    FacSceneViewController* tool = openOn(halves(QSize(120, 160)));
+    ASSERT_NE(tool, nullptr);
+    ASSERT_EQ(tool->numberOfScene(), 3);
+    tool->scrollToLastPage();
+    EXPECT_EQ(tool->ttSceneScrollView()->centerPageIndex(), 3);
+
+    // Both downloads' files go while the download dialog is open.
+    ASSERT_TRUE(QDir(RpkDownloadUtil::dataCacheFilePath(QStringLiteral("/downloads/CARDSCENE")))
+                    .removeRecursively());
+    tool->resourceBatchControllerDidDismiss();
+    testsupport::settle();
+    EXPECT_EQ(tool->numberOfScene(), 1);
+    EXPECT_EQ(tool->ttSceneScrollView()->centerPageIndex(), 1);
+    EXPECT_EQ(pageText(tool), QStringLiteral("↓"));
+    EXPECT_TRUE(RpkDownloadUtil::getResourceListByType(QStringLiteral("CARDSCENE")).isEmpty());
+}
+
+// A picture whose header reads well but whose pixels do not leaves the list once its page is
+// built, and the page kept is clamped to the shorter list.
+TEST_F(FacSceneViewControllerTest, APictureThatFailsToDecodeLeavesTheList) {
+    installScene(QStringLiteral("broken"), true);
+    FacSceneViewController* tool = openOn(halves(QSize(120, 160)));
+    ASSERT_NE(tool, nullptr);
+    tool->scrollToLastPage();
+    testsupport::settle();
+    EXPECT_EQ(tool->numberOfScene(), 1);
+    EXPECT_EQ(tool->ttSceneScrollView()->numberOfPages(), 2);
+    EXPECT_EQ(tool->ttSceneScrollView()->centerPageIndex(), 1);
+    EXPECT_EQ(pageText(tool), QStringLiteral("↓"));
+}
+
+// Preview and Apply straight from editing both draw the photo at its own density, so Apply gives
+// the same picture either way, at the scene picture's size.
+TEST_F(FacSceneViewControllerTest, ApplyWithAndWithoutPreviewAgree) {
+    const QSize photoSize(1200, 1600);
+    FacSceneViewController* tool = openOn(halves(photoSize));
+    ASSERT_NE(tool, nullptr);
+    const auto scene = tool->getCurrentImageDOById(0);
+    ASSERT_NE(scene, nullptr);
+
+    QImage applied[2];
+    for (const bool preview : {false, true}) {
+        SCOPED_TRACE(preview ? "after Preview" : "without Preview");
+        photo->setModifyImage(halves(photoSize));
+        tool->setScene(FacSceneViewController::kSetSceneTag);
+        testsupport::settle();
+        ASSERT_EQ(tool->sceneState(), FacSceneViewController::SceneState::Editing);
+        EXPECT_TRUE(photo->imageHaveChanged());
+        EXPECT_TRUE(tool->topBarSaveButton()->isEnabled());
+        // The photo opens fitted: 255 points wide, so 1200 / 255 pixels a point.
+        if (preview) {
+            tool->pressPreview();
+            testsupport::settle();
+            EXPECT_EQ(tool->sceneState(), FacSceneViewController::SceneState::Previewing);
+        } else {
+            tool->makeCurrentBackImage();  // what Apply does first without a preview
+        }
+        const QSizeF page = tool->contentView()->bounds().size();
+        const auto* flattened = qobject_cast<platform::ImageView*>(
+            tool->ttSceneScrollView()->pageViewAtIndex(0)->viewWithTag(
+                FacSceneViewController::kFlattenedTag));
+        ASSERT_NE(flattened, nullptr);
+        EXPECT_NEAR(flattened->image().width(), page.width() * 1200 / 255, 1.0);
+        EXPECT_NEAR(flattened->image().height(), page.height() * 1200 / 255, 1.0);
+        tool->saveCurrentImage();
+        applied[preview ? 1 : 0] = photo->modifyImage();
+        EXPECT_EQ(applied[preview ? 1 : 0].size(), scene->pixelSize());
+        tool->pressReselect();
+        testsupport::settle();
+        EXPECT_EQ(tool->sceneState(), FacSceneViewController::SceneState::Choosing);
+        EXPECT_FALSE(photo->imageHaveChanged());
+    }
+    ASSERT_EQ(applied[0].size(), applied[1].size());
+    double difference = 0;
+    for (int y = 0; y < applied[0].height(); ++y) {
+        for (int x = 0; x < applied[0].width(); ++x) {
+            const QRgb a = applied[0].pixel(x, y);
+            const QRgb b = applied[1].pixel(x, y);
+            difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                          std::abs(qBlue(a) - qBlue(b));
+        }
+    }
+    EXPECT_LT(difference / (applied[0].width() * applied[0].height() * 3), 2.0);
+    // The photo shows through the window: its middle holds one of the photo's two colours.
+    const QPoint middle = scene->defaultImageRect().center().toPoint();
+    const QRgb shown = applied[0].pixel(middle);
+    EXPECT_TRUE(testsupport::closeTo(QColor(shown), QColor(qRgb(30, 90, 200))) ||
+                testsupport::closeTo(QColor(shown), QColor(qRgb(220, 160, 40))));
+}
+
+// Each press of Reselect or Preview/Re-edit runs the one action of the current state; a scene
+// opened again starts from its fitted, unturned photo.
+TEST_F(FacSceneViewControllerTest, ButtonsFollowTheState) {
+    FacSceneViewController* tool = openOn(halves(QSize(300, 400)));
+    ASSERT_NE(tool, nullptr);
+    tool->pressPreview();  // choosing: nothing
+    EXPECT_EQ(tool->sceneState(), FacSceneViewController::SceneState::Choosing);
+    // A tap on the scene's page opens it.
+    testsupport::tap(tool->ttSceneScrollView()->pageViewAtIndex(0));
+    testsupport::settle();
+    ASSERT_EQ(tool->sceneState(), FacSceneViewController::SceneState::Editing);
+    EXPECT_EQ(tool->currentSceneIndex(), 0);
+    // One finger drags the photo from its second move on.
+    const QRectF fitted = tool->sceneView()->tapSubview()->frame();
+    testsupport::drag(tool->sceneView(), QPointF(150, 150), QPointF(170, 140));
+    testsupport::settle();
+    EXPECT_NE(tool->sceneView()->tapSubview()->frame().topLeft(), fitted.topLeft());
+    tool->sceneView()->setViewTransform(QTransform().rotate(30));
+    tool->pressPreview();
+    testsupport::settle();
+    EXPECT_EQ(tool->sceneState(), FacSceneViewController::SceneState::Previewing);
+    EXPECT_EQ(tool->editDoneButton()->displayedText(),
+              platform::localizedString(QStringLiteral("FacSceneBtn_Reedit")));
+    tool->pressPreview();
+    testsupport::settle();
+    EXPECT_EQ(tool->sceneState(), FacSceneViewController::SceneState::Editing);
+    EXPECT_EQ(tool->editDoneButton()->displayedText(),
+              platform::localizedString(QStringLiteral("FacSceneBtn_Preview")));
+    tool->pressReselect();
+    testsupport::settle();
+    EXPECT_EQ(tool->sceneState(), FacSceneViewController::SceneState::Choosing);
+    EXPECT_FALSE(tool->topBarSaveButton()->isEnabled());
+    EXPECT_EQ(tool->bottomButtonView()->alpha(), 1);
+    EXPECT_EQ(tool->bottomToolBar()->alpha(), 0);
+
+    const QPointer<FacSceneView> old = tool->sceneView();
+    tool->setScene(FacSceneViewController::kSetSceneTag);
+    testsupport::settle();
+    EXPECT_NE(tool->sceneView(), old.data());
+    EXPECT_TRUE(tool->sceneView()->viewTransform().isIdentity());
+    EXPECT_EQ(tool->sceneView()->tapSubview()->frame(), QRectF(32.5, 30, 255, 340));
+}
+
+}  // namespace
