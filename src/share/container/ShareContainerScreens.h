@@ -7,6 +7,6 @@ class ShareContainerScreens {
 public:
     ShareContainerScreens() = delete;
 
-    // Registers PubExportViewController and ExporterViewController under their class names.
+    // Registers the export sheet, the exporter screen and the share dialog under their class names.
     static void registerClasses();
 };

@@ -101,16 +101,16 @@ QList<ShortcutSharerService*> SharersContainerService::sharerQueue() const {
     return jobs;
 }
 
-void SharersContainerService::shareShouldAppendUserName(const PstShareItem& item,
-                                                        bool shouldAppendUserName) {
+SharersContainerService::ShareResult SharersContainerService::shareShouldAppendUserName(
+    const PstShareItem& item, bool shouldAppendUserName) {
     const QList<PstSharer*> picked = canShareSharersArray();
     if (picked.isEmpty()) {
-        return;
+        return ShareResult::NoSharerPicked;
     }
     if (!sharerQueue().isEmpty()) {
         showAlert(localizedString(QStringLiteral("error")),
                   localizedString(QStringLiteral("已有图片在分享中，请稍候再试")));
-        return;
+        return ShareResult::Refused;
     }
     auto* job = new ShortcutSharerService(picked, item, shouldAppendUserName, this);
     if (m_outcomeTimeoutMs > 0) {
@@ -126,6 +126,7 @@ void SharersContainerService::shareShouldAppendUserName(const PstShareItem& item
         }
         job->share();
     }
+    return ShareResult::Started;
 }
 
 void SharersContainerService::shortcutSharerServiceDidBeginSharingSharer(ShortcutSharerService* job,

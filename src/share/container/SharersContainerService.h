@@ -27,7 +27,9 @@ public:
 
     QList<PstSharer*> allSharersArray();
     QList<PstSharer*> canShareSharersArray();
-    void shareShouldAppendUserName(const PstShareItem& item, bool shouldAppendUserName);
+    enum class ShareResult { Started, NoSharerPicked, Refused };
+    // Starts a job with the picked sharers; refused (with an alert) while one runs.
+    ShareResult shareShouldAppendUserName(const PstShareItem& item, bool shouldAppendUserName);
     bool bNew() const { return m_bNew; }
     void setBNew(bool isNew) { m_bNew = isNew; }
     QList<ShortcutSharerService*> sharerQueue() const;
