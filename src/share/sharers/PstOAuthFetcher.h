@@ -8,6 +8,7 @@
 // fetcher aborts its request without an answer. Main thread only.
 #pragma once
 
+#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 
@@ -16,7 +17,6 @@
 #include "share/sharers/PstOAuthRequest.h"
 
 class QNetworkAccessManager;
-class QNetworkReply;
 
 struct PstOAuthTicket {
     int status = 0;
