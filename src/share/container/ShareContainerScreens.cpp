@@ -3,6 +3,8 @@
 #include "platform/core/ClassRegistry.h"
 #include "share/container/ExporterViewController.h"
 #include "share/container/PubExportViewController.h"
+#include "share/container/PubSettingShareController.h"
+#include "share/container/PubShareController.h"
 #include "share/container/SharedContainerTableViewController.h"
 
 void ShareContainerScreens::registerClasses() {
@@ -12,4 +14,7 @@ void ShareContainerScreens::registerClasses() {
     ClassRegistry::registerClass<ExporterViewController>(QStringLiteral("ExporterViewController"));
     ClassRegistry::registerClass<SharedContainerTableViewController>(
         QStringLiteral("SharedContainerTableViewController"));
+    ClassRegistry::registerClass<PubShareController>(QStringLiteral("PubShareController"));
+    ClassRegistry::registerClass<PubSettingShareController>(
+        QStringLiteral("PubSettingShareController"));
 }
