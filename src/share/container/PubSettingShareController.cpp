@@ -3,8 +3,6 @@
 #include <memory>
 
 #include "platform/core/Bundle.h"
-#include "platform/core/ClassRegistry.h"
-#include "platform/core/Log.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 #include "share/sharers/PstSharer.h"
@@ -25,17 +23,6 @@ PubSettingShareController::PubSettingShareController(QObject* parent) : ViewCont
     m_authorizedTimer.setInterval(kCheckIntervalMs);
     connect(&m_authorizedTimer, &QTimer::timeout, this,
             &PubSettingShareController::checkAuthorized);
-}
-
-PstSharer* PubSettingShareController::makeSharer(const QString& className) {
-    QObject* object =
-        ClassRegistry::contains(className) ? ClassRegistry::create(className) : nullptr;
-    auto* sharer = qobject_cast<PstSharer*>(object);
-    if (!sharer) {
-        delete object;
-        log(QStringLiteral("Not available yet: %1").arg(className));
-    }
-    return sharer;
 }
 
 void PubSettingShareController::loadView() {
@@ -65,8 +52,8 @@ TableView* PubSettingShareController::tableView() {
 }
 
 void PubSettingShareController::isAutorized() {
-    const std::unique_ptr<PstSharer> twitter(makeSharer(kTwitter));
-    const std::unique_ptr<PstSharer> facebook(makeSharer(kFacebook));
+    const std::unique_ptr<PstSharer> twitter(PstSharer::sharerWithClassName(kTwitter));
+    const std::unique_ptr<PstSharer> facebook(PstSharer::sharerWithClassName(kFacebook));
     m_twitterAuthorized = twitter && twitter->isAuthorized();
     m_facebookAuthorized = facebook && facebook->isAuthorized();
 }
@@ -112,14 +99,15 @@ void PubSettingShareController::tableViewDidSelectRowAtIndexPath(TableView* tabl
             return;
         }
         if (answer == 1U) {
-            if (const std::unique_ptr<PstSharer> sharer(makeSharer(className)); sharer) {
+            if (const std::unique_ptr<PstSharer> sharer(PstSharer::sharerWithClassName(className));
+                sharer) {
                 sharer->setQuiet(true);
                 sharer->logout();
             }
             (twitter ? m_twitterAuthorized : m_facebookAuthorized) = false;
             tableView->reloadData();
         }
-    } else if (PstSharer* sharer = makeSharer(className)) {
+    } else if (PstSharer* sharer = PstSharer::sharerWithClassName(className)) {
         // The sign-in outlives this call; the screen keeps the sharer.
         sharer->setParent(this);
         sharer->authorize();

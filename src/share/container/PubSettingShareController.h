@@ -45,9 +45,6 @@ protected:
     void viewDidDisappear(bool animated) override;
 
 private:
-    // A new sharer of that class, owned by the caller; nullptr (logged) while there is none.
-    static PstSharer* makeSharer(const QString& className);
-
     bool m_twitterAuthorized = false;
     bool m_facebookAuthorized = false;
     bool m_preTwitterAuthorized = false;

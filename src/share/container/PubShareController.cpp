@@ -3,8 +3,6 @@
 #include <QGuiApplication>
 
 #include "platform/core/Bundle.h"
-#include "platform/core/ClassRegistry.h"
-#include "platform/core/Log.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Font.h"
@@ -153,12 +151,8 @@ void PubShareController::flyUpAnimationStoped() {
 }
 
 void PubShareController::postWith(const QString& sharerClass) {
-    QObject* object =
-        ClassRegistry::contains(sharerClass) ? ClassRegistry::create(sharerClass) : nullptr;
-    auto* sharer = qobject_cast<PstSharer*>(object);
+    PstSharer* sharer = PstSharer::sharerWithClassName(sharerClass);
     if (!sharer) {
-        delete object;
-        log(QStringLiteral("Not available yet: %1").arg(sharerClass));
         return;
     }
     // The sharer lives as long as the panel; it reports to nobody but itself.

@@ -4,6 +4,8 @@
 #include <QImageReader>
 
 #include "platform/core/Bundle.h"
+#include "platform/core/ClassRegistry.h"
+#include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/services/NetworkReachability.h"
@@ -45,6 +47,17 @@ void showAlert(const QString& title, const QString& text) {
 }  // namespace
 
 PstSharer::PstSharer(QObject* parent) : NavigationController(parent) {}
+
+PstSharer* PstSharer::sharerWithClassName(const QString& className) {
+    QObject* object =
+        ClassRegistry::contains(className) ? ClassRegistry::create(className) : nullptr;
+    auto* sharer = qobject_cast<PstSharer*>(object);
+    if (!sharer) {
+        delete object;
+        log(QStringLiteral("Not available yet: %1").arg(className));
+    }
+    return sharer;
+}
 
 QString PstSharer::sharerId() const {
     return QString::fromLatin1(metaObject()->className());

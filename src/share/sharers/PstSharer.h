@@ -30,6 +30,10 @@ public:
 
     explicit PstSharer(QObject* parent = nullptr);
 
+    // A new sharer of the class registered under that name (platform::ClassRegistry), owned by
+    // the caller; nullptr, logged as "Not available yet: <name>", while there is none.
+    [[nodiscard]] static PstSharer* sharerWithClassName(const QString& className);
+
     // --- Class hooks (the base's answers) ---
     virtual QString sharerTitle() const { return {}; }
     virtual QString sharerId() const;
