@@ -47,29 +47,44 @@ QString SecretStore::itemName(const QString& group) const {
     return QStringLiteral("%1@%2").arg(group, Sandbox::root());
 }
 
-std::optional<QJsonObject> SecretStore::read(const QString& group) {
+QJsonObject SecretStore::read(const QString& group) {
     const QString name = itemName(group);
     if (const auto cached = m_cache.constFind(name); cached != m_cache.constEnd()) {
         return *cached;
     }
     QKeychain::ReadPasswordJob job(kService);
     job.setKey(name);
+    QJsonObject values;
+    m_unanswered.remove(name);
     if (!runJob(job)) {
+        m_unanswered.insert(name);
         m_available = false;
         log(QStringLiteral("Error: the secret store did not answer"));
-        return std::nullopt;
-    }
-    QJsonObject values;
-    if (job.error() == QKeychain::NoError) {
-        const QJsonDocument document = QJsonDocument::fromJson(job.textData().toUtf8());
-        values = document.object();
-    } else if (job.error() != QKeychain::EntryNotFound) {
+    } else if (job.error() == QKeychain::NoError) {
+        m_available = true;
+        values = QJsonDocument::fromJson(job.textData().toUtf8()).object();
+    } else if (job.error() == QKeychain::EntryNotFound) {
+        m_available = true;
+    } else {
+        m_unanswered.insert(name);
         m_available = false;
         log(QStringLiteral("Error: %1").arg(job.errorString()));
+    }
+    // Without a store the group reads as empty until a write asks the store again, so a poll or
+    // a list of sharers never waits on an absent store twice.
+    m_cache.insert(name, values);
+    return values;
+}
+
+std::optional<QJsonObject> SecretStore::readForWrite(const QString& group) {
+    const QString name = itemName(group);
+    if (m_unanswered.contains(name)) {
+        m_cache.remove(name);
+    }
+    QJsonObject values = read(group);
+    if (m_unanswered.contains(name)) {
         return std::nullopt;
     }
-    m_available = true;
-    m_cache.insert(name, values);
     return values;
 }
 
@@ -104,15 +119,15 @@ bool SecretStore::write(const QString& group, const QJsonObject& values) {
 }
 
 std::optional<QString> SecretStore::value(const QString& key, const QString& group) {
-    const std::optional<QJsonObject> values = read(group);
-    if (!values || !values->contains(key)) {
+    const QJsonObject values = read(group);
+    if (!values.contains(key)) {
         return std::nullopt;
     }
-    return values->value(key).toString();
+    return values.value(key).toString();
 }
 
 bool SecretStore::setValue(const QString& key, const QString& group, const QString& value) {
-    std::optional<QJsonObject> values = read(group);
+    std::optional<QJsonObject> values = readForWrite(group);
     if (!values) {
         return false;
     }
@@ -121,7 +136,7 @@ bool SecretStore::setValue(const QString& key, const QString& group, const QStri
 }
 
 bool SecretStore::removeValue(const QString& key, const QString& group) {
-    std::optional<QJsonObject> values = read(group);
+    std::optional<QJsonObject> values = readForWrite(group);
     if (!values) {
         return false;
     }
