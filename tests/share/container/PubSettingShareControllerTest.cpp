@@ -11,6 +11,7 @@
 #include "share/container/PubSettingShareController.h"
 #include "share/container/PubShareController.h"
 #include "share/sharers/PstUserFile.h"
+#include "shell/widgets/PubPresentModalMng.h"
 #include "support/AlertHelpers.h"
 #include "support/PlatformTest.h"
 #include "support/UiHelpers.h"
@@ -78,6 +79,24 @@ TEST_F(PubSettingShareControllerTest, SignOutAsksFirstAndCancelKeepsTheSignIn) {
                   answer == 0);
         EXPECT_EQ(screen->twitterAuthorized(), answer == 0);
     }
+}
+
+using PubShareControllerPanelTest = testsupport::UiTest;
+
+TEST_F(PubShareControllerPanelTest, BoardBouncesIntoPlaceAndBackRemovesThePanel) {
+    auto* home = showRoot(new platform::ViewController);
+    auto* panel = new PubShareController;
+    PubPresentModalMng::sharedPubPresentModalMng().persentControllerOnControllerWithAnimation(
+        panel, home, 0);
+    const QPointer<PubShareController> alive(panel);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alive && !alive->animation(); }, 10000));
+    EXPECT_EQ(panel->controlBoardView()->frame().top(), 0);
+    // The last bounce was the one under a point.
+    EXPECT_LT(std::abs(panel->offsetHeight()), 1.0F);
+    testsupport::tap(panel->backButton());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] { return PubPresentModalMng::sharedPubPresentModalMng().curController() == nullptr; },
+        10000));
 }
 
 TEST(PubShareControllerTest, BothSharerEntriesPostTheSameText) {
