@@ -1,5 +1,6 @@
 #include "share/container/PubExportViewController.h"
 
+#include <QGuiApplication>
 #include <QMetaObject>
 
 #include <memory>
@@ -17,6 +18,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "share/container/MailUIUtil.h"
+#include "share/sharers/PstSharer.h"
 #include "shell/image/COImage.h"
 #include "shell/theme/PublicStyleManager.h"
 #include "shell/widgets/PubLoadingView.h"
@@ -358,7 +360,18 @@ void PubExportViewController::showResultandDoEnd(const QString& result,
 // --- Facebook ---
 
 void PubExportViewController::exportToFaceBook() {
-    // The Facebook sharer posts the picture through its service's client library, which this
-    // build does not have yet.
-    log(QStringLiteral("Not available yet: %1").arg(QString::fromLatin1(kFacebookSharer)));
+    PstSharer* sharer = PstSharer::sharerWithClassName(QString::fromLatin1(kFacebookSharer));
+    if (!sharer) {
+        return;
+    }
+    // The sharer runs its own sign-in, sending and messages; it lives as long as the sheet.
+    sharer->setParent(this);
+    PstShareItem item;
+    item.shareType = PstShareType::Image;
+    PubExportViewControllerDatasource* source = m_datasource.get();
+    item.image = source ? source->imageForExport() : QImage();
+    item.title = localizedString(QStringLiteral("export_msg"))
+                     .replace(QStringLiteral("%@"), QGuiApplication::applicationDisplayName());
+    sharer->setItem(item);
+    sharer->share();
 }

@@ -3,10 +3,18 @@
 #include "platform/core/ClassRegistry.h"
 #include "share/container/ExporterViewController.h"
 #include "share/container/PubExportViewController.h"
+#include "share/container/PubSettingShareController.h"
+#include "share/container/PubShareController.h"
+#include "share/container/SharedContainerTableViewController.h"
 
 void ShareContainerScreens::registerClasses() {
     using platform::ClassRegistry;
     ClassRegistry::registerClass<PubExportViewController>(
         QStringLiteral("PubExportViewController"));
     ClassRegistry::registerClass<ExporterViewController>(QStringLiteral("ExporterViewController"));
+    ClassRegistry::registerClass<SharedContainerTableViewController>(
+        QStringLiteral("SharedContainerTableViewController"));
+    ClassRegistry::registerClass<PubShareController>(QStringLiteral("PubShareController"));
+    ClassRegistry::registerClass<PubSettingShareController>(
+        QStringLiteral("PubSettingShareController"));
 }

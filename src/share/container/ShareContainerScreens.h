@@ -7,6 +7,7 @@ class ShareContainerScreens {
 public:
     ShareContainerScreens() = delete;
 
-    // Registers PubExportViewController and ExporterViewController under their class names.
+    // Registers the export sheet, the exporter screen, the share dialog, the home share panel and
+    // the share settings under their class names.
     static void registerClasses();
 };

@@ -1,5 +1,7 @@
 // The sharing helper: one per process, it knows the controller over which the sharing screens
-// are presented. The launch hands it the root navigation controller. Main thread only.
+// are presented (the launch hands it the root navigation controller) and is the sharing
+// framework's screen presenter: it shows a sharer's form or web page over that controller's
+// topmost screen and hides it again. Main thread only.
 #pragma once
 
 #include <QPointer>
@@ -17,6 +19,14 @@ public:
         m_rootViewController = controller;
     }
 
+    // Presents `controller` (a navigation controller, or wrapped in one) over the topmost screen
+    // of the root controller, hiding a screen this presenter showed before. Without a root the
+    // controller is deleted and false is answered.
+    bool showViewController(platform::ViewController* controller);
+    // Hides the screen this presenter showed, if it is still shown.
+    void hideCurrentViewController(bool animated);
+    platform::ViewController* currentView() const { return m_currentView; }
+
     Pst(const Pst&) = delete;
     Pst& operator=(const Pst&) = delete;
 
@@ -24,4 +34,5 @@ private:
     Pst() = default;
 
     QPointer<platform::ViewController> m_rootViewController;
+    QPointer<platform::ViewController> m_currentView;
 };

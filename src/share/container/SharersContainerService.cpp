@@ -1,0 +1,183 @@
+#include "share/container/SharersContainerService.h"
+
+#include <QCoreApplication>
+#include <QMutex>
+
+#include "platform/core/Bundle.h"
+#include "platform/core/ClassRegistry.h"
+#include "platform/core/Log.h"
+#include "platform/ui/AlertView.h"
+#include "share/container/PstActivityIndicator.h"
+#include "share/container/ShortcutSharerService.h"
+#include "share/container/SimpleProgressView.h"
+#include "share/sharers/PstSharer.h"
+
+using namespace platform;
+
+namespace {
+
+int g_nBeShared = 0;
+
+void showAlert(const QString& title, const QString& message) {
+    auto* alert = new AlertView(title, message, nullptr, localizedString(QStringLiteral("OK")), {});
+    alert->show();
+}
+
+}  // namespace
+
+const QStringList& SharersContainerService::sharerClassNames() {
+    static const QStringList names{QStringLiteral("PstQuivra"),  QStringLiteral("PstFacebook"),
+                                   QStringLiteral("PstTwitter"), QStringLiteral("PstTumblr"),
+                                   QStringLiteral("PstFlickr"),  QStringLiteral("PstKaixin"),
+                                   QStringLiteral("PstRenren"),  QStringLiteral("PstSinaWeibo"),
+                                   QStringLiteral("PstQQ"),      QStringLiteral("Pst163")};
+    return names;
+}
+
+SharersContainerService::SharersContainerService() : QObject(QCoreApplication::instance()) {}
+
+SharersContainerService* SharersContainerService::getInstance() {
+    static QMutex lock;
+    static QPointer<SharersContainerService> instance;
+    const QMutexLocker locker(&lock);
+    if (!instance) {
+        instance = new SharersContainerService;
+    }
+    return instance;
+}
+
+int SharersContainerService::nBeShared() {
+    return g_nBeShared;
+}
+
+QList<PstSharer*> SharersContainerService::allSharersArray() {
+    if (m_bNew) {
+        for (const QPointer<PstSharer>& old : m_allSharersArray) {
+            if (old && old->parent() == this) {
+                old->deleteLater();
+            }
+        }
+        m_allSharersArray.clear();
+        for (const QString& name : sharerClassNames()) {
+            if (!ClassRegistry::contains(name)) {
+                continue;
+            }
+            QObject* object = ClassRegistry::create(name);
+            if (auto* sharer = qobject_cast<PstSharer*>(object)) {
+                sharer->setParent(this);
+                m_allSharersArray.append(sharer);
+            } else {
+                delete object;
+            }
+        }
+        m_bNew = false;
+    }
+    QList<PstSharer*> sharers;
+    for (const QPointer<PstSharer>& sharer : m_allSharersArray) {
+        if (sharer) {
+            sharers.append(sharer);
+        }
+    }
+    return sharers;
+}
+
+QList<PstSharer*> SharersContainerService::canShareSharersArray() {
+    QList<PstSharer*> picked;
+    for (PstSharer* sharer : allSharersArray()) {
+        if (sharer->isAuthorized() && sharer->canShare()) {
+            picked.append(sharer);
+        }
+    }
+    return picked;
+}
+
+QList<ShortcutSharerService*> SharersContainerService::sharerQueue() const {
+    QList<ShortcutSharerService*> jobs;
+    for (const QPointer<ShortcutSharerService>& job : m_sharerQueue) {
+        if (job) {
+            jobs.append(job);
+        }
+    }
+    return jobs;
+}
+
+SharersContainerService::ShareResult SharersContainerService::shareShouldAppendUserName(
+    const PstShareItem& item, bool shouldAppendUserName) {
+    const QList<PstSharer*> picked = canShareSharersArray();
+    if (picked.isEmpty()) {
+        return ShareResult::NoSharerPicked;
+    }
+    if (!sharerQueue().isEmpty()) {
+        showAlert(localizedString(QStringLiteral("error")),
+                  localizedString(QStringLiteral("已有图片在分享中，请稍候再试")));
+        return ShareResult::Refused;
+    }
+    auto* job = new ShortcutSharerService(picked, item, shouldAppendUserName, this);
+    if (m_outcomeTimeoutMs > 0) {
+        job->setOutcomeTimeoutMs(m_outcomeTimeoutMs);
+    }
+    job->setDelegate(this);
+    m_sharerQueue.append(job);
+    m_bNew = true;
+    if (m_sharerQueue.size() == 1) {
+        SimpleProgressView::showProgressOnStatusBar();
+        if (SimpleProgressView* progress = SimpleProgressView::currentProgressView()) {
+            progress->setTotal(static_cast<unsigned>(job->sharersCount()));
+        }
+        job->share();
+    }
+    return ShareResult::Started;
+}
+
+void SharersContainerService::shortcutSharerServiceDidBeginSharingSharer(ShortcutSharerService* job,
+                                                                         PstSharer* sharer) {
+    SimpleProgressView* progress = SimpleProgressView::currentProgressView();
+    if (!progress || !sharer) {
+        return;
+    }
+    progress->progressLabel()->setText(
+        localizedString(QStringLiteral("Image is sharing to %@...(%d/%d)"))
+            .replace(QStringLiteral("%@"), sharer->sharerTitle())
+            .replace(
+                QStringLiteral("%d/%d"),
+                QStringLiteral("%1/%2").arg(progress->currentProgress()).arg(job->sharersCount())));
+}
+
+void SharersContainerService::finishJob() {
+    g_nBeShared = 0;
+    if (!m_sharerQueue.isEmpty()) {
+        ShortcutSharerService* job = m_sharerQueue.takeFirst();
+        if (job) {
+            job->end();
+            // Released after the event that ended it has returned.
+            job->deleteLater();
+        }
+    }
+    SimpleProgressView::killCurrentView();
+}
+
+void SharersContainerService::shortcutSharerServiceSharerDidFinishedErrorShouldTerminate(
+    ShortcutSharerService* job, PstSharer* sharer, ShortcutSharerStatus status,
+    const QString& error, bool shouldTerminate) {
+    const QString title = sharer ? sharer->sharerTitle() : QString();
+    if (status == ShortcutSharerStatus::Failed) {
+        // The share's text stays out of the log.
+        log(QStringLiteral("%1:分享失败,原因(%2)").arg(title, error));
+        showAlert(QStringLiteral("%1 %2").arg(title, localizedString(QStringLiteral("error"))),
+                  error);
+        if (shouldTerminate) {
+            finishJob();
+            return;
+        }
+    }
+    if (SimpleProgressView* progress = SimpleProgressView::currentProgressView()) {
+        progress->addProgress(1);
+    }
+    ++g_nBeShared;
+    if (g_nBeShared != job->sharersCount()) {
+        return;
+    }
+    finishJob();
+    PstActivityIndicator::currentIndicator()->displayCompleted(
+        localizedString(QStringLiteral("分享完成!")));
+}

@@ -1,0 +1,70 @@
+// PstFormController: the sharing framework's simple form, a grouped list of fields (text, secure
+// text, switch) built from field descriptions, with a right button that runs the form's validate
+// step; the validate step decides whether to save, and saving runs the save step. The sharers
+// use it for their login and share forms. Values are read by field key. Main thread only.
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+#include "platform/ui/ViewController.h"
+
+namespace platform {
+class Switch;
+class TextField;
+class View;
+}  // namespace platform
+
+struct PstFormField {
+    enum class Type { Text, SecureText, Switch };
+    QString label;
+    QString key;
+    Type type = Type::Text;
+    QString value;  // the starting value ("1" turns a switch on)
+};
+
+class PstFormController : public platform::ViewController {
+    Q_OBJECT
+public:
+    using Step = std::function<void(PstFormController*)>;
+
+    PstFormController(const QString& title, const QString& rightButtonTitle,
+                      QList<PstFormField> fields, const QString& footer, QObject* parent = nullptr);
+
+    QList<PstFormField> fields() const { return m_fields; }
+    QString footer() const { return m_footer; }
+    void setValidateStep(Step step) { m_validate = std::move(step); }
+    void setSaveStep(Step step) { m_save = std::move(step); }
+    void setCancelStep(Step step) { m_cancel = std::move(step); }
+    // Makes the first field take the keyboard once the form shows.
+    void setSelectsFirstField(bool selects) { m_selectsFirstField = selects; }
+
+    // The entered value of a field ("1" or "0" for a switch); empty for an unknown key.
+    QString valueForKey(const QString& key);
+    void setValueForKey(const QString& value, const QString& key);
+    // The right button: the validate step, or saving when there is none.
+    void validateForm();
+    // Runs the save step.
+    void saveForm();
+    // The left button.
+    void cancel();
+
+protected:
+    void loadView() override;
+    void viewDidAppear(bool animated) override;
+
+private:
+    QString m_rightButtonTitle;
+    QList<PstFormField> m_fields;
+    QString m_footer;
+    Step m_validate;
+    Step m_save;
+    Step m_cancel;
+    bool m_selectsFirstField = false;
+    QMap<QString, QPointer<platform::TextField>> m_textFields;
+    QMap<QString, QPointer<platform::Switch>> m_switches;
+};

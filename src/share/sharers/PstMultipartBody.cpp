@@ -1,0 +1,34 @@
+#include "share/sharers/PstMultipartBody.h"
+
+namespace {
+
+QByteArray quoted(const QString& text) {
+    QByteArray value = text.toUtf8();
+    value.replace('"', "%22").replace('\r', "").replace('\n', "");
+    return value;
+}
+
+}  // namespace
+
+QByteArray PstMultipartBody::contentType() {
+    return QByteArrayLiteral("multipart/form-data; boundary=") + kBoundary;
+}
+
+void PstMultipartBody::addField(const QString& name, const QString& value) {
+    m_parts += QByteArrayLiteral("--") + kBoundary + "\r\n";
+    m_parts += "Content-Disposition: form-data; name=\"" + quoted(name) + "\"\r\n\r\n";
+    m_parts += value.toUtf8() + "\r\n";
+}
+
+void PstMultipartBody::addFile(const QString& name, const QString& filename, const QString& type,
+                               const QByteArray& data) {
+    m_parts += QByteArrayLiteral("--") + kBoundary + "\r\n";
+    m_parts += "Content-Disposition: form-data; name=\"" + quoted(name) + "\"; filename=\"" +
+               quoted(filename) + "\"\r\n";
+    m_parts += "Content-Type: " + quoted(type) + "\r\n\r\n";
+    m_parts += data + "\r\n";
+}
+
+QByteArray PstMultipartBody::data() const {
+    return m_parts + QByteArrayLiteral("--") + kBoundary + "--\r\n";
+}

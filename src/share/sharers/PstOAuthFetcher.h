@@ -1,0 +1,53 @@
+// PstOAuthFetcher: runs one signed request on the main event loop and answers it once: finish
+// with the ticket and the answer body, or fail with the ticket and an error text. The ticket
+// tells the HTTP status and whether the request succeeded (an answer below status 400).
+//
+// A request that moves no data for kInactivityTimeoutMs fails, and an answer longer than
+// kMaxAnswerBytes is cut off and fails, so a silent or endless service cannot hold a share.
+// Neither the request's address, headers or body nor the answer is ever logged. Deleting the
+// fetcher aborts its request without an answer. Main thread only.
+#pragma once
+
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+#include "share/sharers/PstOAuthRequest.h"
+
+class QNetworkAccessManager;
+
+struct PstOAuthTicket {
+    int status = 0;
+    bool didSucceed = false;
+};
+
+class PstOAuthFetcher : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kInactivityTimeoutMs = 10000;
+    static constexpr qint64 kMaxAnswerBytes = 4 * 1024 * 1024;
+
+    using Finish = std::function<void(const PstOAuthTicket&, const QByteArray& body)>;
+    using Fail = std::function<void(const PstOAuthTicket&, const QString& error)>;
+
+    explicit PstOAuthFetcher(QObject* parent = nullptr);
+    ~PstOAuthFetcher() override;
+
+    // Prepares and starts the request; a request already running is aborted first, unanswered.
+    void fetchDataWithRequest(PstOAuthRequest request, Finish finish, Fail fail);
+    bool isRunning() const { return m_reply != nullptr; }
+    void cancel();
+
+    // The network access of every sharer request.
+    static QNetworkAccessManager* networkAccessManager();
+
+private:
+    void replyFinished(QNetworkReply* reply);
+
+    QPointer<QNetworkReply> m_reply;
+    Finish m_finish;
+    Fail m_fail;
+    bool m_tooLong = false;
+};

@@ -1,0 +1,262 @@
+#include "share/sharers/PstOAuthSharer.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+
+#include "platform/core/Bundle.h"
+#include "share/container/PstActivityIndicator.h"
+#include "share/sharers/Pst.h"
+#include "share/sharers/PstOAuthView.h"
+
+using namespace platform;
+
+namespace {
+
+const QString kAccessKey = QStringLiteral("accessKey");
+const QString kAccessSecret = QStringLiteral("accessSecret");
+const QString kSessionHandle = QStringLiteral("sessionHandle");
+
+QString message(const QString& format, const QString& title = {}) {
+    return localizedString(format).replace(QStringLiteral("%@"), title);
+}
+
+void displayActivity(const QString& text) {
+    PstActivityIndicator::currentIndicator()->displayActivity(message(text));
+}
+
+void hideActivity() {
+    if (PstActivityIndicator* indicator = PstActivityIndicator::existingIndicator()) {
+        indicator->hide();
+    }
+}
+
+}  // namespace
+
+PstOAuthSharer::PstOAuthSharer(QObject* parent) : PstSharer(parent) {}
+
+PstOAuthRequest PstOAuthSharer::signedRequest(const QUrl& url, const QString& method) const {
+    PstOAuthRequest request(url, m_consumer.value_or(PstOAuthConsumer{m_consumerKey, m_secretKey}),
+                            m_accessToken, {}, m_signatureProvider);
+    request.setHTTPMethod(method);
+    return request;
+}
+
+void PstOAuthSharer::promptAuthorization() {
+    tokenRequest();
+}
+
+bool PstOAuthSharer::isAuthorized() {
+    return restoreAccessToken();
+}
+
+// --- Sign-in ---
+
+void PstOAuthSharer::tokenRequest() {
+    displayActivity(QStringLiteral("Connecting..."));
+    authorizDidStart();
+    PstOAuthRequest request(m_requestURL, PstOAuthConsumer{m_consumerKey, m_secretKey}, {}, {},
+                            m_signatureProvider);
+    request.setHTTPMethod(QStringLiteral("POST"));
+    tokenRequestModifyRequest(request);
+    m_fetcher.fetchDataWithRequest(
+        std::move(request),
+        [this](const PstOAuthTicket& ticket, const QByteArray& body) {
+            if (!ticket.didSucceed) {
+                tokenRequestTicketDidFailWithError(
+                    message(QStringLiteral("There was a problem requesting authorization from %@"),
+                            sharerTitle()));
+                return;
+            }
+            hideActivity();
+            m_requestToken = PstOAuthToken::fromResponseBody(body);
+            tokenAuthorize();
+        },
+        [this](const PstOAuthTicket&, const QString& error) {
+            tokenRequestTicketDidFailWithError(error);
+        });
+}
+
+void PstOAuthSharer::tokenRequestTicketDidFailWithError(const QString& error) {
+    logout();
+    hideActivity();
+    authorizDidFailWithError(error);
+}
+
+void PstOAuthSharer::tokenAuthorize() {
+    QUrl url(QStringLiteral("%1?oauth_token=%2")
+                 .arg(m_authorizeURL.toString(QUrl::FullyEncoded),
+                      PstOAuthRequest::percentEncode(m_requestToken.key)));
+    auto* view = new PstOAuthView(url, m_authorizeCallbackURL);
+    m_authorizeView = view;
+    view->setHandlers(
+        [this](const QMap<QString, QString>& params) {
+            Pst::currentHelper().hideCurrentViewController(true);
+            m_authorizeResponseQueryVars = params;
+            tokenAccess();
+        },
+        [this](const QString& error) {
+            Pst::currentHelper().hideCurrentViewController(true);
+            authorizDidFailWithError(
+                error.isEmpty() ? message(QStringLiteral("There was an error while authorizing"))
+                                : error);
+        },
+        [this] {
+            Pst::currentHelper().hideCurrentViewController(true);
+            authorizDidCancel();
+        });
+    Pst::currentHelper().showViewController(view);
+}
+
+void PstOAuthSharer::tokenAccessRefresh(bool refresh) {
+    if (!refresh) {
+        displayActivity(QStringLiteral("Authenticating..."));
+    }
+    PstOAuthRequest request(m_accessURL, PstOAuthConsumer{m_consumerKey, m_secretKey},
+                            refresh ? m_accessToken : m_requestToken, {}, m_signatureProvider);
+    request.setHTTPMethod(QStringLiteral("POST"));
+    tokenAccessModifyRequest(request);
+    m_fetcher.fetchDataWithRequest(
+        std::move(request),
+        [this](const PstOAuthTicket& ticket, const QByteArray& body) {
+            if (!ticket.didSucceed) {
+                tokenAccessTicketDidFailWithError(
+                    message(QStringLiteral("There was a problem requesting access from %@"),
+                            sharerTitle()));
+                return;
+            }
+            m_accessToken = PstOAuthToken::fromResponseBody(body);
+            requestUserInfo();
+        },
+        [this](const PstOAuthTicket&, const QString& error) {
+            tokenAccessTicketDidFailWithError(error);
+        });
+}
+
+void PstOAuthSharer::tokenAccessTicketDidFailWithError(const QString& error) {
+    hideActivity();
+    logout();
+    authorizDidFailWithError(
+        error.isEmpty() ? message(QStringLiteral("There was an error while sharing")) : error);
+}
+
+void PstOAuthSharer::requestUserInfo() {
+    displayActivity(QStringLiteral("Verifying user..."));
+    m_consumer = PstOAuthConsumer{m_consumerKey, m_secretKey};
+    m_fetcher.fetchDataWithRequest(
+        signedRequest(m_verifyURL, QStringLiteral("GET")),
+        [this](const PstOAuthTicket& ticket, const QByteArray& body) {
+            const QJsonObject answer = QJsonDocument::fromJson(body).object();
+            if (!ticket.didSucceed || !answer.contains(QLatin1String("id"))) {
+                requestUserInfoDidFailWithError(
+                    message(QStringLiteral("There was a problem verifying credentials from %@"),
+                            sharerTitle()));
+                return;
+            }
+            hideActivity();
+            const QJsonValue id = answer.value(QLatin1String("id"));
+            PstUser user;
+            user.setUserID(id.isString() ? id.toString()
+                                         : QString::number(id.toVariant().toLongLong()));
+            user.setUserName(answer.value(QLatin1String("name")).toString());
+            setUser(user);
+            userInfoSave();
+            storeAccessToken();
+            tryPendingAction();
+            authorizDidFinish();
+        },
+        [this](const PstOAuthTicket&, const QString&) {
+            requestUserInfoDidFailWithError(
+                message(QStringLiteral("There was a problem verifying credentials from %@"),
+                        sharerTitle()));
+        });
+}
+
+void PstOAuthSharer::requestUserInfoDidFailWithError(const QString& error) {
+    hideActivity();
+    logout();
+    authorizDidFailWithError(error);
+}
+
+void PstOAuthSharer::refreshToken() {
+    setPendingAction(PendingAction::RefreshToken);
+    tokenAccessRefresh(true);
+}
+
+// --- Token persistence ---
+
+void PstOAuthSharer::storeAccessToken() {
+    bool kept = setAuthValueForKey(m_accessToken.key, kAccessKey) &&
+                setAuthValueForKey(m_accessToken.secret, kAccessSecret);
+    if (kept && !m_accessToken.sessionHandle.isEmpty()) {
+        kept = setAuthValueForKey(m_accessToken.sessionHandle, kSessionHandle);
+    }
+    if (!kept) {
+        // All or nothing: a half-kept token would read as signed in with a wrong secret.
+        deleteStoredAccessToken();
+    }
+}
+
+bool PstOAuthSharer::restoreAccessToken() {
+    m_consumer = PstOAuthConsumer{m_consumerKey, m_secretKey};
+    if (!m_accessToken.isEmpty()) {
+        return true;
+    }
+    const std::optional<QString> key = getAuthValueForKey(kAccessKey);
+    const std::optional<QString> secret = getAuthValueForKey(kAccessSecret);
+    if (!key || !secret) {
+        return false;
+    }
+    m_accessToken =
+        PstOAuthToken{*key, *secret, getAuthValueForKey(kSessionHandle).value_or(QString())};
+    return true;
+}
+
+void PstOAuthSharer::deleteStoredAccessToken() {
+    removeAuthValueForKey(kAccessKey);
+    removeAuthValueForKey(kAccessSecret);
+    removeAuthValueForKey(kSessionHandle);
+}
+
+void PstOAuthSharer::logout() {
+    deleteStoredAccessToken();
+    if (m_authorizeURL.isValid()) {
+        if (QNetworkCookieJar* jar = PstOAuthFetcher::networkAccessManager()->cookieJar()) {
+            for (const QNetworkCookie& cookie : jar->cookiesForUrl(m_authorizeURL)) {
+                jar->deleteCookie(cookie);
+            }
+        }
+    }
+    m_consumer.reset();
+    m_requestToken = {};
+    m_accessToken = {};
+    m_signatureProvider.clear();
+    m_authorizeResponseQueryVars.clear();
+    userInfoClean();
+    setUser(std::nullopt);
+    sharerDidLogout();
+}
+
+void PstOAuthSharer::requestUserFriends() {
+    if (!haveFriends()) {
+        return;
+    }
+    PstOAuthRequest request = signedRequest(m_friendsURL, QStringLiteral("GET"));
+    requestUserFriendsModifyRequest(request);
+    const QString failed =
+        message(QStringLiteral("There was a problem getting your friends from %@"), sharerTitle());
+    m_fetcher.fetchDataWithRequest(
+        std::move(request),
+        [this, failed](const PstOAuthTicket& ticket, const QByteArray& body) {
+            if (!ticket.didSucceed) {
+                requestUserFriendsDidFailWithError(failed);
+                return;
+            }
+            requestUserFriendsFinish(
+                QJsonDocument::fromJson(body).object().value(QLatin1String("ids")).toVariant());
+        },
+        [this, failed](const PstOAuthTicket&, const QString& error) {
+            requestUserFriendsDidFailWithError(error.isEmpty() ? failed : error);
+        });
+}
