@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/LoopbackOnlyNetwork.h"
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -15,6 +17,8 @@ int main(int argc, char** argv) {
     qputenv("PELMORA_FREE_APP_LIST_URL", "http://127.0.0.1:1/?c=list");
     qputenv("PELMORA_RECOMMEND_APP_URL", "http://127.0.0.1:1/?c=app");
     QApplication app(argc, argv);
+    // No request a test makes may leave this machine.
+    testsupport::installLoopbackOnlyNetwork();
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     // Requests a test cancelled are torn down in Qt's network thread through deferred deletes;

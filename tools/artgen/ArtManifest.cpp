@@ -98,11 +98,13 @@ void ArtManifest::parseLine(const QString& raw, int number) {
             folder_ = QStringLiteral("styles/") + m.captured(1);
         } else if (line == QLatin1String("[common]")) {
             folder_ = QStringLiteral("common");
+        } else if (line == QLatin1String("[package]")) {
+            folder_ = QStringLiteral(".");
         } else if (f.hasMatch()) {
             folder_ = f.captured(1);
         } else {
-            fail(number, QStringLiteral("unknown section %1; use [theme NAME], [common] or "
-                                        "[folder NAME]")
+            fail(number, QStringLiteral("unknown section %1; use [theme NAME], [common], "
+                                        "[folder NAME] or [package]")
                              .arg(line));
         }
         return;

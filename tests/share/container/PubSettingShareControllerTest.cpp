@@ -1,5 +1,6 @@
 // The share settings: the sign-out question answered both ways, and sign-ins made elsewhere
 // showing within the poll.
+#include <QImage>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -97,6 +98,16 @@ TEST_F(PubShareControllerPanelTest, BoardBouncesIntoPlaceAndBackRemovesThePanel)
     EXPECT_TRUE(QTest::qWaitFor(
         [] { return PubPresentModalMng::sharedPubPresentModalMng().curController() == nullptr; },
         10000));
+}
+
+// The panel's mail carries the package's "share.jpg", a picture that decodes.
+TEST(PubShareControllerTest, TheMailCarriesTheSharePicture) {
+    PubShareController panel;
+    const QList<MailAttachInfo> attachments = panel.getAttachInfos();
+    ASSERT_EQ(attachments.size(), 1);
+    EXPECT_TRUE(attachments[0].attachFileName().endsWith(QLatin1String("/share.jpg")));
+    EXPECT_EQ(attachments[0].attachFileType(), QStringLiteral("image/jpg"));
+    EXPECT_FALSE(QImage(attachments[0].attachFileName()).isNull());
 }
 
 TEST(PubShareControllerTest, BothSharerEntriesPostTheSameText) {

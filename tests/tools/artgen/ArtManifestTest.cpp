@@ -40,6 +40,15 @@ TEST(ArtManifestTest, FolderSectionWritesIntoThatPackageFolder) {
     EXPECT_EQ(manifest.items()[0].folder, QStringLiteral("UI"));
 }
 
+TEST(ArtManifestTest, PackageSectionWritesIntoThePackageItself) {
+    ArtManifest manifest;
+    ASSERT_TRUE(manifest.parse(QStringLiteral("[package]\nshare.jpg picture 32x24 glyph=picture\n"),
+                               QStringLiteral("m.txt")))
+        << manifest.errors().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(manifest.items().size(), 1);
+    EXPECT_EQ(manifest.items()[0].folder, QStringLiteral("."));
+}
+
 struct BadLine {
     const char* name;  // the test's name
     const char* text;
