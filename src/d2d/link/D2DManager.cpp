@@ -322,6 +322,7 @@ void D2DManager::userInfoArrived(const QString& remoteHost, const QByteArray& an
     // Our own identifier and malformed ones come back empty: such a profile is never listed.
     if (deviceID.isEmpty()) {
         platform::log(QStringLiteral("Refused the profile of %1").arg(remoteHost));
+        emit profileChecked(entry, false);
         return;
     }
     // Two services claiming one device: neither is believed.
@@ -342,9 +343,11 @@ void D2DManager::userInfoArrived(const QString& remoteHost, const QByteArray& an
     if (m_browser) {
         m_browser->updateBrowserUI();
     }
-    if (!m_contestedDeviceIDs.contains(deviceID)) {
+    const bool listed = !m_contestedDeviceIDs.contains(deviceID);
+    if (listed) {
         emit didRecievedUserInfo(entry);
     }
+    emit profileChecked(entry, listed);
 }
 
 std::shared_ptr<D2DNetService> D2DManager::confirmedEntry(const QString& deviceID,
@@ -616,8 +619,8 @@ D2DServerDelegate::Response D2DManager::responseForGetRequestForConnection(
 
 void D2DManager::responseSendMessage(const Message& message) {
     const QString deviceID = message->DeviceID();
-    if (m_isSendingBusy && m_chat && m_chat->dService() && m_chat->dService()->userInfo() &&
-        m_chat->dService()->userInfo()->DeviceID() != deviceID) {
+    if (m_isSendingBusy && m_chatEntry && m_chatEntry->userInfo() &&
+        m_chatEntry->userInfo()->DeviceID() != deviceID) {
         sendVerdict(message, kStatusBusy);
         dropUploads(message);
         return;
@@ -744,7 +747,7 @@ void D2DManager::beginProcessRecievedMessage(const Message& message) {
         return;
     }
     const auto entry = confirmedEntry(message->DeviceID());
-    if (!m_chat && entry) {
+    if (!m_isSendingBusy && entry) {
         beginSendMessageView(entry);
     }
     if (m_chat) {
@@ -884,6 +887,7 @@ void D2DManager::beginSendMessageView(const std::shared_ptr<D2DNetService>& entr
     platform::log(QStringLiteral("beginSendMessageView"));
     m_isSendingBusy = true;
     m_chat.reset();
+    m_chatEntry = entry;
     m_chat = makeChatScreen(entry);
 }
 
@@ -893,6 +897,7 @@ void D2DManager::endSendMessageView() {
         m_chat->closeChat();
         m_chat.reset();
     }
+    m_chatEntry.reset();
     m_isSendingBusy = false;
 }
 
@@ -927,7 +932,7 @@ void D2DManager::bonjourBrowserDidSelectedInstance(D2DBrowserViewController*,
 
 void D2DManager::bonjourBrowserDidRemovedService(D2DBrowserViewController*,
                                                  const std::shared_ptr<D2DNetService>& entry) {
-    if (m_chat && entry && m_chat->dService() == entry) {
+    if (m_isSendingBusy && entry && m_chatEntry == entry) {
         endSendMessageView();
         hideActivity();
     }

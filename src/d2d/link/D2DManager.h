@@ -133,6 +133,8 @@ public:
 signals:
     // A peer's profile arrived and it is listed.
     void didRecievedUserInfo(const std::shared_ptr<D2DNetService>& entry);
+    // A peer's profile answer was looked at: listed, or refused (held back).
+    void profileChecked(const std::shared_ptr<D2DNetService>& entry, bool listed);
     // A received message was accepted and stored.
     void messageAccepted(const Message& message);
     // The verdict of the peer on a message this device sent.
@@ -180,6 +182,7 @@ private:
     EntryList m_displayServices;
     QSet<QString> m_contestedDeviceIDs;
     std::unique_ptr<D2DChatScreen> m_chat;
+    std::shared_ptr<D2DNetService> m_chatEntry;  // the open chat's peer
     bool m_isSendingBusy = false;
     quint64 m_uploadingConnection = 0;
     QNetworkAccessManager m_network;
