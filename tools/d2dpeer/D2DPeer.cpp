@@ -1,11 +1,13 @@
 // d2d_peer --home DIR [--port N] [--accept yes|no]
 //
 // Commands (one a line): "peer HOST PORT", "text DEVICEID TEXT...", "pic DEVICEID PATH",
-// "chat DEVICEID" (opens a chat with that peer), "endchat", "quit".
+// "chat DEVICEID" (opens a chat with that peer), "endchat", "album TITLE" (a new album with one
+// photo), "count ALBUMID" (its photos), "jpeg PATH" (writes a picture there), "quit".
 // Events (one a line): "READY PORT DEVICEID", "PEER DEVICEID NAME", "ASKED DEVICEID",
 // "ANSWER MESSAGEID HTTP-ANSWER", "FAILED MESSAGEID ERROR", "UPLOADED MESSAGEID",
 // "UPLOADFAILED MESSAGEID ERROR", "VERDICT MESSAGEID STATUS",
-// "RECEIVED TYPE DEVICEID MESSAGEID TEXT-OR-PICTURE-PATH", "ACTIVITY show|hide".
+// "RECEIVED TYPE DEVICEID MESSAGEID TEXT-OR-PICTURE-PATH", "ACTIVITY show|hide",
+// "WEB USER PASSWORD" (the web album's credential), "ALBUM ALBUMID", "COUNT N", "JPEG PATH".
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QJsonDocument>
@@ -18,14 +20,32 @@
 
 #include <unistd.h>
 
+#include "album/store/AlbumDBService.h"
+#include "album/store/AlbumService.h"
 #include "d2d/link/D2DManager.h"
 #include "d2d/link/D2DWebAlbum.h"
 #include "d2d/store/D2DFileService.h"
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
 #include "platform/services/DeviceFacts.h"
+#include "shell/image/COImage.h"
 
 namespace {
+
+QImage samplePicture(int hue) {
+    QImage image(480, 360, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(hue, 160, 220));
+    for (int y = 0; y < image.height(); y += 40) {
+        for (int x = (y / 40) % 2 * 40; x < image.width(); x += 80) {
+            for (int dy = 0; dy < 40 && y + dy < image.height(); ++dy) {
+                for (int dx = 0; dx < 40 && x + dx < image.width(); ++dx) {
+                    image.setPixel(x + dx, y + dy, QColor::fromHsv(hue, 200, 120).rgb());
+                }
+            }
+        }
+    }
+    return image;
+}
 
 void say(const QString& line) {
     std::printf("%s\n", line.toUtf8().constData());
@@ -158,6 +178,8 @@ int main(int argc, char** argv) {
     say(QStringLiteral("READY %1 %2")
             .arg(manager.d2dServer()->port())
             .arg(platform::DeviceFacts::uniqueIdentifier()));
+    say(QStringLiteral("WEB %1 %2")
+            .arg(manager.d2dServer()->webAlbumUser(), manager.d2dServer()->webAlbumPassword()));
 
     const auto handle = [&](const QString& line) {
         const QStringList words = line.split(QLatin1Char(' '));
@@ -168,6 +190,24 @@ int main(int argc, char** argv) {
             manager.addPeer(words.value(1), words.value(2).toInt());
         } else if (command == QLatin1String("chat")) {
             manager.beginSendMessageView(manager.confirmedEntry(words.value(1)));
+        } else if (command == QLatin1String("album")) {
+            auto album = std::make_shared<AlbumFolderDO>();
+            album->setAlbumTitle(words.mid(1).join(QLatin1Char(' ')));
+            auto image = COImage::create();
+            image->setOriginImage(samplePicture(30));
+            if (AlbumService().createAlbumOfCategory(album) &&
+                AlbumService().importPhotoIntoAlbum(image, album)) {
+                say(QStringLiteral("ALBUM %1").arg(album->cID()));
+            }
+        } else if (command == QLatin1String("count")) {
+            say(QStringLiteral("COUNT %1")
+                    .arg(AlbumDBService::sharedAlbumDBService().getPhotoCountOfAlbumCategory(
+                        words.value(1).toInt())));
+        } else if (command == QLatin1String("jpeg")) {
+            const QString path = words.mid(1).join(QLatin1Char(' '));
+            if (samplePicture(200).save(path, "JPEG", 90)) {
+                say(QStringLiteral("JPEG %1").arg(path));
+            }
         } else if (command == QLatin1String("endchat")) {
             manager.endSendMessageView();
         } else if (command == QLatin1String("text") || command == QLatin1String("pic")) {
