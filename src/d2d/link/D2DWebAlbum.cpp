@@ -153,7 +153,10 @@ void D2DWebAlbum::copyResourceFiles() {
     static_cast<void>(
         replaceInFile(root + QStringLiteral("/album/ye_mian/photo.html"), photoTexts));
     paintNoPhoto(root + QLatin1Char('/') + kNoPhoto);
+    m_stamp.clear();
     m_feeds.clear();
+    m_pages.clear();
+    m_photos.clear();
 }
 
 std::optional<HttpResponse> D2DWebAlbum::responseForAlbumRSS() {
@@ -305,38 +308,59 @@ QByteArray D2DWebAlbum::buildPhotoFeed(const AlbumFolderDO& album, const QString
     return bytes;
 }
 
+void D2DWebAlbum::forgetWhenStoreChanged() {
+    const QString stamp = storeStamp();
+    if (stamp.isEmpty() || stamp != m_stamp) {
+        m_feeds.clear();
+        m_pages.clear();
+        m_photos.clear();
+        m_stamp = stamp;
+    }
+}
+
 std::optional<HttpResponse> D2DWebAlbum::responseForPhotoRSS(int albumID) {
+    forgetWhenStoreChanged();
     const QString host = hostText();
     const QString key = host + QLatin1Char('#') + QString::number(albumID);
-    const QString stamp = storeStamp();
-    if (const auto kept = m_feeds.constFind(key);
-        kept != m_feeds.cend() && !stamp.isEmpty() && kept->stamp == stamp) {
-        return HttpResponse::withData(kept->feed, kFeedType);
+    if (const auto kept = m_feeds.constFind(key); kept != m_feeds.cend()) {
+        return HttpResponse::withData(*kept, kFeedType);
     }
     const auto album = openAlbum(albumID);
     if (!album) {
         return HttpResponse::none();
     }
     const QByteArray feed = buildPhotoFeed(*album, host);
-    m_feeds.insert(key, {stamp, feed});
+    m_feeds.insert(key, feed);
     return HttpResponse::withData(feed, kFeedType);
 }
 
 std::optional<HttpResponse> D2DWebAlbum::responseForPhoto(int photoID, int rendition) {
-    const auto rows = AlbumDBService::sharedAlbumDBService().executeQuery(
-        QStringLiteral("SELECT cid, isTemp FROM pelmora_photo WHERE pID = ?"), photoID);
-    if (!rows || rows->isEmpty() || rows->first().value(QStringLiteral("isTemp")).toInt() != 0 ||
-        !openAlbum(rows->first().value(QStringLiteral("cid")).toInt())) {
-        return HttpResponse::none();
+    forgetWhenStoreChanged();
+    const int kind = rendition == 0 || rendition == 2 ? rendition : 1;
+    const int key = photoID * 4 + kind;
+    auto kept = m_photos.constFind(key);
+    if (kept == m_photos.cend()) {
+        std::optional<QString> file;
+        auto& database = AlbumDBService::sharedAlbumDBService();
+        const auto rows = database.executeQuery(
+            QStringLiteral("SELECT cid, isTemp FROM pelmora_photo WHERE pID = ?"), photoID);
+        if (rows && !rows->isEmpty() &&
+            rows->first().value(QStringLiteral("isTemp")).toInt() == 0 &&
+            openAlbum(rows->first().value(QStringLiteral("cid")).toInt())) {
+            if (const auto photo = database.getPhotoByID(photoID)) {
+                file = photoPath(*photo, kind);
+            }
+        }
+        kept = m_photos.insert(key, file);
     }
-    const auto photo = AlbumDBService::sharedAlbumDBService().getPhotoByID(photoID);
-    if (!photo) {
-        return HttpResponse::none();
-    }
-    return HttpResponse::withFile(photoPath(*photo, rendition));
+    return *kept ? HttpResponse::withFile(**kept) : HttpResponse::none();
 }
 
 std::optional<HttpResponse> D2DWebAlbum::responseForPhotoHtml(int albumID) {
+    forgetWhenStoreChanged();
+    if (const auto kept = m_pages.constFind(albumID); kept != m_pages.cend()) {
+        return HttpResponse::withData(*kept);
+    }
     const auto album = openAlbum(albumID);
     if (!album) {
         return HttpResponse::none();
@@ -344,7 +368,9 @@ std::optional<HttpResponse> D2DWebAlbum::responseForPhotoHtml(int albumID) {
     QFile page(D2DFileService::webrootPath() + QStringLiteral("/album/ye_mian/photo.html"));
     QString text = page.open(QIODevice::ReadOnly) ? QString::fromUtf8(page.readAll()) : QString();
     text.replace(QStringLiteral("@album_name"), album->albumTitle().toHtmlEscaped());
-    return HttpResponse::withData(text.toUtf8());
+    const QByteArray bytes = text.toUtf8();
+    m_pages.insert(albumID, bytes);
+    return HttpResponse::withData(bytes);
 }
 
 bool D2DWebAlbum::fileUploaded(int albumID, const QString& path) {

@@ -9,7 +9,8 @@
 //
 // A photo feed is kept in memory and in D2D_Files/cache; a kept feed is used only while the host
 // it names and everything it shows (album title, order, photos with their titles and sizes) are
-// unchanged. Main thread only.
+// unchanged. Album pages and which photo files may be served are kept in memory until the album
+// store changes. Main thread only.
 #pragma once
 
 #include <QByteArray>
@@ -51,10 +52,12 @@ private:
     // A stamp that changes with every change of the album store.
     QString storeStamp() const;
 
+    // Drops what is kept in memory when the album store changed since it was kept.
+    void forgetWhenStoreChanged();
+
     D2DManager& m_manager;
-    struct KeptFeed {
-        QString stamp;
-        QByteArray feed;
-    };
-    QHash<QString, KeptFeed> m_feeds;  // by host and album
+    QString m_stamp;
+    QHash<QString, QByteArray> m_feeds;           // by host and album
+    QHash<int, QByteArray> m_pages;               // by album
+    QHash<int, std::optional<QString>> m_photos;  // by photo and rendition: its file, or refused
 };

@@ -1,0 +1,32 @@
+// What the server benchmarks share: programs (wrk, curl) run while the event loop keeps serving,
+// free ports, raw requests from a thread of their own, and a Digest credential for wrk to send.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class D2DServer;
+class QProcess;
+
+namespace benchsupport {
+
+// Runs a program to its end while the event loop keeps serving (our server accepts there).
+bool runServing(const QString& program, const QStringList& arguments, QByteArray* output = nullptr);
+int freePort();
+// One raw request on 127.0.0.1 from a thread of its own; the first bytes of the answer.
+QByteArray exchange(int port, const QByteArray& request);
+// An Authorization header value for GET `target` with the server's web-album credential.
+QByteArray digestFor(D2DServer& server, const QByteArray& target);
+// wrk's requests per second against 127.0.0.1:port; 0 when it failed or got errors.
+double wrkRequestsPerSecond(int port, const QByteArray& target, int connections, int seconds,
+                            const QByteArray& authorization);
+
+// Starts nginx from Debian on 127.0.0.1:port serving `root` (state in `dir`; "/upload" takes a
+// request body into a file); returns why it could not, or an empty text once it answers.
+QString startNginx(const QString& dir, const QString& root, int port,
+                   std::unique_ptr<QProcess>& process);
+
+}  // namespace benchsupport
