@@ -132,16 +132,7 @@ double requestsPerSecond(int port, const QByteArray& target, int connections) {
 
 // One wrk round; its time is per request.
 void serve(benchmark::State& state, int port, const QByteArray& target, int connections) {
-    double rps = 0;
-    for (auto _ : state) {
-        rps = requestsPerSecond(port, target, connections);
-        if (rps <= 0) {
-            state.SkipWithError("wrk failed or got errors");
-            return;
-        }
-        state.SetIterationTime(1.0 / rps);
-    }
-    state.counters["req/s"] = rps;
+    benchsupport::wrkRounds(state, [&] { return requestsPerSecond(port, target, connections); });
 }
 
 void PhotoPelmora(benchmark::State& state) {

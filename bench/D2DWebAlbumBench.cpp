@@ -38,26 +38,6 @@ constexpr int kRoundSeconds = 3;
 constexpr int kPictureRuns = 3;
 constexpr int kDeadlineMs = 60000;
 
-class BenchManager : public D2DManager {
-public:
-    bool startServer() override {
-        if (!d2dServer()) {
-            auto* server = new D2DServer(this);
-            server->setListenAddress(QHostAddress::LocalHost);
-            server->setPublishing(false);
-            // Every one of wrk's connections comes from 127.0.0.1.
-            D2DServerLimits limits = server->limits();
-            limits.clients.maxConnections = 4 * kClients;
-            limits.clients.maxPerAddress = limits.clients.maxConnections;
-            limits.clients.maxUnauthenticatedPerAddress = limits.clients.maxConnections;
-            server->setLimits(limits);
-            setServer(server);
-            webAlbum().copyResourceFiles();
-        }
-        return D2DManager::startServer();
-    }
-};
-
 // A headless device in a process of its own.
 class Peer {
 public:
@@ -96,7 +76,7 @@ private:
 
 struct Bench {
     QString dir;
-    std::unique_ptr<BenchManager> manager;
+    std::unique_ptr<D2DManager> manager;
     std::unique_ptr<QProcess> nginx;
     int nginxPort = 0;
     std::map<QByteArray, QByteArray> targets;         // by name: the request target
@@ -168,7 +148,15 @@ QString prepare(const QString& sandbox) {
     b.targets["photo"] =
         "/album/ye_mian/photo_files/Media/" + QByteArray::number(photo->pID()) + "/0.jpg";
 
-    b.manager = std::make_unique<BenchManager>();
+    b.manager = std::make_unique<D2DManager>();
+    b.manager->setLoopbackOnly(true);
+    // Every one of wrk's connections comes from 127.0.0.1.
+    D2DServer* server = b.manager->makeServer();
+    D2DServerLimits limits = server->limits();
+    limits.clients.maxConnections = 4 * kClients;
+    limits.clients.maxPerAddress = limits.clients.maxConnections;
+    limits.clients.maxUnauthenticatedPerAddress = limits.clients.maxConnections;
+    server->setLimits(limits);
     if (!b.manager->startServer()) {
         return QStringLiteral("the server did not start");
     }
@@ -197,18 +185,11 @@ QString prepare(const QString& sandbox) {
 
 void serve(benchmark::State& state, const QByteArray& name, bool ours) {
     Bench& b = bench();
-    double rps = 0;
-    for (auto _ : state) {
-        rps = benchsupport::wrkRequestsPerSecond(
+    benchsupport::wrkRounds(state, [&] {
+        return benchsupport::wrkRequestsPerSecond(
             ours ? b.manager->d2dServer()->port() : b.nginxPort, b.targets[name], kClients,
             kRoundSeconds, b.authorizations[name]);
-        if (rps <= 0) {
-            state.SkipWithError("wrk failed or got errors");
-            return;
-        }
-        state.SetIterationTime(1.0 / rps);
-    }
-    state.counters["req/s"] = rps;
+    });
 }
 
 void AlbumPagePelmora(benchmark::State& state) {

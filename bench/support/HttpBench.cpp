@@ -9,6 +9,8 @@
 #include <QTcpServer>
 #include <QThread>
 
+#include <benchmark/benchmark.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -115,6 +117,19 @@ double wrkRequestsPerSecond(int port, const QByteArray& target, int connections,
         return 0;
     }
     return match.captured(1).toDouble();
+}
+
+void wrkRounds(benchmark::State& state, const std::function<double()>& requestsPerSecond) {
+    double rps = 0;
+    for (auto _ : state) {
+        rps = requestsPerSecond();
+        if (rps <= 0) {
+            state.SkipWithError("wrk failed or got errors");
+            return;
+        }
+        state.SetIterationTime(1.0 / rps);
+    }
+    state.counters["req/s"] = rps;
 }
 
 QString startNginx(const QString& dir, const QString& root, int port,

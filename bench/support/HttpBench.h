@@ -6,7 +6,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+
+namespace benchmark {
+class State;
+}
 
 class D2DServer;
 class QProcess;
@@ -23,6 +28,10 @@ QByteArray digestFor(D2DServer& server, const QByteArray& target);
 // wrk's requests per second against 127.0.0.1:port; 0 when it failed or got errors.
 double wrkRequestsPerSecond(int port, const QByteArray& target, int connections, int seconds,
                             const QByteArray& authorization);
+
+// One round of `requestsPerSecond` (wrk) per iteration, timed per request; an error when it
+// answers 0.
+void wrkRounds(benchmark::State& state, const std::function<double()>& requestsPerSecond);
 
 // Starts nginx from Debian on 127.0.0.1:port serving `root` (state in `dir`; "/upload" takes a
 // request body into a file); returns why it could not, or an empty text once it answers.

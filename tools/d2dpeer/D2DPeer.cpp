@@ -89,20 +89,11 @@ public:
 
 class PeerManager : public D2DManager {
 public:
-    PeerManager(int port, bool accept) : m_port(port), m_accept(accept) {}
-
-    bool startServer() override {
-        if (!d2dServer()) {
-            auto* server = new D2DServer(this);
-            server->setListenAddress(QHostAddress::LocalHost);
-            server->setPublishing(false);
-            server->setPort(m_port);
-            server->setDocumentRoot(D2DFileService::webrootPath());
-            setServer(server);
-            webAlbum().copyResourceFiles();
-        }
-        return D2DManager::startServer();
+    PeerManager(int port, bool accept) : m_accept(accept) {
+        setLoopbackOnly(true);
+        makeServer()->setPort(port);
     }
+
     void askForAcceptMessage(const Message& message) override {
         say(QStringLiteral("ASKED %1").arg(message->DeviceID()));
         acceptMessage(message, m_accept);
@@ -117,7 +108,6 @@ protected:
     void hideActivity() override { say(QStringLiteral("ACTIVITY hide")); }
 
 private:
-    int m_port;
     bool m_accept;
 };
 

@@ -1,10 +1,6 @@
 #include "d2d/link/AlbumD2DManager.h"
 
-#include <QUrl>
-
 #include "d2d/discovery/AlbumBonjourBrowser.h"
-#include "d2d/link/D2DWebAlbum.h"
-#include "d2d/store/D2DFileService.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
@@ -39,10 +35,7 @@ bool AlbumD2DManager::startServer() {
                            }
                        });
     if (!d2dServer()) {
-        setServer(new D2DServer(this));
-        d2dServer()->setDocumentRoot(QUrl::fromLocalFile(D2DFileService::webrootPath()).toString());
-        webAlbum().copyResourceFiles();
-        d2dServer()->setPort(m_port);
+        makeServer()->setPort(m_port);
     }
     if (!D2DManager::startServer()) {
         center.postNotificationName(QString(kStatusNotification), this);

@@ -131,14 +131,23 @@ void D2DManager::setServer(D2DServer* server) {
     m_server->setD2dDelegate(this);
 }
 
-bool D2DManager::startServer() {
+D2DServer* D2DManager::makeServer() {
     if (!m_server) {
         setServer(new D2DServer(this));
         m_server->setDocumentRoot(QUrl::fromLocalFile(D2DFileService::webrootPath()).toString());
         m_webAlbum->copyResourceFiles();
+        if (m_loopbackOnly) {
+            m_server->setListenAddress(QHostAddress::LocalHost);
+            m_server->setPublishing(false);
+        }
         platform::log(
             QStringLiteral("Server: %1,\nIP: %2.").arg(m_server->hostName(), m_server->localIP()));
     }
+    return m_server;
+}
+
+bool D2DManager::startServer() {
+    makeServer();
     if (m_server->isRunning()) {
         return true;
     }

@@ -53,6 +53,10 @@ public:
 
     // The server, made on first start; it listens between startServer and stopServer.
     D2DServer* d2dServer() const { return m_server; }
+    // The server made now when there is none yet (not listening), with the web album's root.
+    D2DServer* makeServer();
+    // Serve 127.0.0.1 only and publish nothing (tests and headless devices); before makeServer.
+    void setLoopbackOnly(bool loopback) { m_loopbackOnly = loopback; }
     virtual bool startServer();
     void stopServer();
     // The peer browser, made on first call.
@@ -177,6 +181,7 @@ private:
     void removeStaleUploads() const;
 
     D2DServer* m_server = nullptr;
+    bool m_loopbackOnly = false;
     QPointer<D2DBonjourBrowser> m_browser;
     EntryList m_userinfos;  // used where no browser runs
     EntryList m_displayServices;

@@ -58,15 +58,7 @@ private:
 
 class TestManager : public D2DManager {
 public:
-    bool startServer() override {
-        if (!d2dServer()) {
-            auto* server = new D2DServer(this);
-            server->setListenAddress(QHostAddress::LocalHost);
-            server->setPublishing(false);
-            setServer(server);
-        }
-        return D2DManager::startServer();
-    }
+    TestManager() { setLoopbackOnly(true); }
     void askForAcceptMessage(const Message& message) override { asked.append(message); }
     void showActivity(const QString&) override { ++shown; }
     void hideActivity() override { ++hidden; }

@@ -23,20 +23,6 @@ using platform::HttpResponse;
 
 constexpr int kWaitMs = 30000;
 
-class WebManager : public D2DManager {
-public:
-    bool startServer() override {
-        if (!d2dServer()) {
-            auto* server = new D2DServer(this);
-            server->setListenAddress(QHostAddress::LocalHost);
-            server->setPublishing(false);
-            setServer(server);
-            webAlbum().copyResourceFiles();
-        }
-        return D2DManager::startServer();
-    }
-};
-
 class D2DWebAlbumTest : public testsupport::PlatformTest {
 protected:
     void SetUp() override {
@@ -51,7 +37,8 @@ protected:
         PlatformTest::TearDown();
     }
     void startManager() {
-        manager = std::make_unique<WebManager>();
+        manager = std::make_unique<D2DManager>();
+        manager->setLoopbackOnly(true);
         ASSERT_TRUE(manager->startServer());
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return !manager->d2dServer()->localIP().isEmpty(); }, kWaitMs));
@@ -80,7 +67,7 @@ protected:
         return path;
     }
 
-    std::unique_ptr<WebManager> manager;
+    std::unique_ptr<D2DManager> manager;
 };
 
 struct EscapeCase {
