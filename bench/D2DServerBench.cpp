@@ -190,28 +190,13 @@ BENCHMARK(UploadPelmora)->UseManualTime()->Iterations(1)->Unit(benchmark::kMilli
 BENCHMARK(UploadNginx)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Ours against nginx in rate (the inverse of the median times), with the target.
-void printRate(const benchsupport::BenchReporter& reporter, const char* label, const char* name,
-               double target) {
-    const std::string suffix = "/iterations:1/manual_time";
-    const auto ours = reporter.time(name + std::string("Pelmora") + suffix);
-    const auto reference = reporter.time(name + std::string("Nginx") + suffix);
-    if (!ours || !reference || *ours <= 0) {
-        std::printf("%s: not available (a benchmark was skipped or filtered out)\n", label);
-        return;
-    }
-    std::printf("%s: Pelmora at %.2f of nginx's rate (target >= %.2f)\n", label, *reference / *ours,
-                target);
-}
-
 void finish(const benchsupport::BenchReporter& reporter) {
+    using benchsupport::printRate;
     printRate(reporter, "photo, 32 connections", "Photo", 0.5);
     printRate(reporter, "5 MB file, 4 connections", "LargeFile", 0.8);
     printRate(reporter, "10 MB upload", "Upload", 0.8);
     Bench& b = bench();
-    if (b.nginx) {
-        b.nginx->terminate();
-        b.nginx->waitForFinished(5000);
-    }
+    benchsupport::stopNginx(b.nginx);
     b.server.reset();
     D2DSqliteWrapper::getInstense().close();
 }

@@ -258,22 +258,11 @@ void PictureCurl(benchmark::State& state) {
 BENCHMARK(PictureDevice)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(PictureCurl)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void printRate(const benchsupport::BenchReporter& reporter, const char* label, const char* name) {
-    const std::string suffix = "/iterations:1/manual_time";
-    const auto ours = reporter.time(name + std::string("Pelmora") + suffix);
-    const auto reference = reporter.time(name + std::string("Nginx") + suffix);
-    if (!ours || !reference || *ours <= 0) {
-        std::printf("%s: not available (a benchmark was skipped or filtered out)\n", label);
-        return;
-    }
-    std::printf("%s: Pelmora at %.2f of nginx's rate (target >= 0.50)\n", label,
-                *reference / *ours);
-}
-
 void finish(const benchsupport::BenchReporter& reporter) {
-    printRate(reporter, "album page, 100 clients", "AlbumPage");
-    printRate(reporter, "photo feed of 1,000 photos, 100 clients", "PhotoFeed");
-    printRate(reporter, "photo file, 100 clients", "PhotoFile");
+    using benchsupport::printRate;
+    printRate(reporter, "album page, 100 clients", "AlbumPage", 0.5);
+    printRate(reporter, "photo feed of 1,000 photos, 100 clients", "PhotoFeed", 0.5);
+    printRate(reporter, "photo file, 100 clients", "PhotoFile", 0.5);
     const std::string suffix = "/iterations:1/manual_time";
     const auto device = reporter.time("PictureDevice" + suffix);
     const auto curl = reporter.time("PictureCurl" + suffix);
@@ -284,10 +273,7 @@ void finish(const benchsupport::BenchReporter& reporter) {
         std::printf("12 MP picture: not available (a benchmark was skipped or filtered out)\n");
     }
     Bench& b = bench();
-    if (b.nginx) {
-        b.nginx->terminate();
-        b.nginx->waitForFinished(5000);
-    }
+    benchsupport::stopNginx(b.nginx);
     b.sender.reset();
     b.receiver.reset();
     b.manager.reset();

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -23,6 +24,7 @@
 
 #include "d2d/server/D2DServer.h"
 #include "platform/http/DigestAuthenticator.h"
+#include "support/BenchReporter.h"
 
 namespace benchsupport {
 
@@ -41,9 +43,12 @@ bool runServing(const QString& program, const QStringList& arguments, QByteArray
     if (!process.waitForStarted(5000)) {
         return false;
     }
-    while (process.state() != QProcess::NotRunning) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        process.waitForFinished(1);
+    // A real event loop, as the application's main thread runs: what the server hands to the
+    // main thread is taken up as soon as it is posted.
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    if (process.state() != QProcess::NotRunning) {
+        loop.exec();
     }
     if (output) {
         *output = process.readAllStandardOutput();
@@ -177,6 +182,26 @@ QString startNginx(const QString& dir, const QString& root, int port,
         QThread::msleep(50);
     }
     return {};
+}
+
+void stopNginx(std::unique_ptr<QProcess>& process) {
+    if (process) {
+        process->terminate();
+        process->waitForFinished(5000);
+        process.reset();
+    }
+}
+
+void printRate(const BenchReporter& reporter, const char* label, const char* name, double target) {
+    const std::string suffix = "/iterations:1/manual_time";
+    const auto ours = reporter.time(name + std::string("Pelmora") + suffix);
+    const auto reference = reporter.time(name + std::string("Nginx") + suffix);
+    if (!ours || !reference || *ours <= 0) {
+        std::printf("%s: not available (a benchmark was skipped or filtered out)\n", label);
+        return;
+    }
+    std::printf("%s: Pelmora at %.2f of nginx's rate (target >= %.2f)\n", label, *reference / *ours,
+                target);
 }
 
 }  // namespace benchsupport

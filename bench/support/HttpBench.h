@@ -14,6 +14,10 @@ class State;
 }
 
 class D2DServer;
+
+namespace benchsupport {
+class BenchReporter;
+}
 class QProcess;
 
 namespace benchsupport {
@@ -37,5 +41,9 @@ void wrkRounds(benchmark::State& state, const std::function<double()>& requestsP
 // request body into a file); returns why it could not, or an empty text once it answers.
 QString startNginx(const QString& dir, const QString& root, int port,
                    std::unique_ptr<QProcess>& process);
+void stopNginx(std::unique_ptr<QProcess>& process);
+// "<label>: Pelmora at R of nginx's rate (target >= T)" from the medians of <name>Pelmora and
+// <name>Nginx (single-iteration, manual-time benchmarks).
+void printRate(const BenchReporter& reporter, const char* label, const char* name, double target);
 
 }  // namespace benchsupport
