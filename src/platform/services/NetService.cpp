@@ -286,4 +286,11 @@ int NetService::localizedCaseInsensitiveCompareByName(const NetService& other) c
     return QString::localeAwareCompare(m_name.toCaseFolded(), other.m_name.toCaseFolded());
 }
 
+void NetService::setResolved(const QString& hostName, int port,
+                             const QList<QHostAddress>& addresses) {
+    m_hostName = hostName;
+    m_port = port;
+    m_addresses = addresses;
+}
+
 }  // namespace platform

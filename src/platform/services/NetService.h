@@ -68,6 +68,8 @@ public:
     void resolveWithTimeout(double seconds);
     // Ends publishing or resolving.
     void stop();
+    // A service known without discovery (a peer listed by address): resolved at once, as given.
+    void setResolved(const QString& hostName, int port, const QList<QHostAddress>& addresses);
 
     // Same name, type and domain (names compare without regard to case, as DNS does).
     bool isEqual(const NetService& other) const;

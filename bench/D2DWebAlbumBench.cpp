@@ -1,0 +1,288 @@
+// The web album and the device-to-device picture against reference tools in the same run:
+//   - AlbumPage, PhotoFeed, PhotoFile: the album page, the photo feed of a 1,000-photo album and a
+//     photo's working file to 100 concurrent keep-alive clients (wrk, 4 threads; ours with its
+//     Digest credential), against nginx serving the same bytes as files; target at least 0.5 of
+//     nginx's requests per second, with no errors;
+//   - Picture: a 12-megapixel picture sent from one headless device to another on loopback,
+//     against curl uploading the same file to the same receiving server; target at most 1.5 of
+//     curl's time.
+// Rounds of both sides run in random interleaved order (7 repetitions unless the command line
+// sets some); ratios are taken between medians. Needs wrk, nginx and curl.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include "album/store/AlbumDBService.h"
+#include "d2d/link/D2DManager.h"
+#include "d2d/link/D2DWebAlbum.h"
+#include "d2d/store/D2DSqliteWrapper.h"
+#include "support/AlbumStoreSeed.h"
+#include "support/BenchMain.h"
+#include "support/HttpBench.h"
+#include "support/SamplePhoto.h"
+
+namespace {
+
+constexpr int kPhotos = 1000;
+constexpr int kClients = 100;
+constexpr int kRoundSeconds = 3;
+constexpr int kPictureRuns = 3;
+constexpr int kDeadlineMs = 60000;
+
+// A headless device in a process of its own.
+class Peer {
+public:
+    explicit Peer(const QString& home) {
+        m_process.start(QStringLiteral(PELMORA_D2D_PEER), {QStringLiteral("--home"), home});
+    }
+    ~Peer() {
+        send("quit");
+        if (!m_process.waitForFinished(kDeadlineMs)) {
+            m_process.kill();
+            m_process.waitForFinished(kDeadlineMs);
+        }
+    }
+    void send(const QByteArray& line) {
+        m_process.write(line + '\n');
+        m_process.waitForBytesWritten(kDeadlineMs);
+    }
+    QStringList waitFor(const QString& prefix) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < kDeadlineMs) {
+            while (m_process.canReadLine()) {
+                const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+                if (line.startsWith(prefix)) {
+                    return line.split(QLatin1Char(' '));
+                }
+            }
+            m_process.waitForReadyRead(1000);
+        }
+        return {};
+    }
+
+private:
+    QProcess m_process;
+};
+
+struct Bench {
+    QString dir;
+    std::unique_ptr<D2DManager> manager;
+    std::unique_ptr<QProcess> nginx;
+    int nginxPort = 0;
+    std::map<QByteArray, QByteArray> targets;         // by name: the request target
+    std::map<QByteArray, QByteArray> authorizations;  // by name
+    std::unique_ptr<Peer> sender;
+    std::unique_ptr<Peer> receiver;
+    int receiverPort = 0;
+    QString receiverID;
+    QString picture;
+};
+
+Bench& bench() {
+    static Bench instance;
+    return instance;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QString preparePeers() {
+    Bench& b = bench();
+    b.sender = std::make_unique<Peer>(b.dir + QStringLiteral("/sender"));
+    b.receiver = std::make_unique<Peer>(b.dir + QStringLiteral("/receiver"));
+    const QStringList a = b.sender->waitFor(QStringLiteral("READY"));
+    const QStringList r = b.receiver->waitFor(QStringLiteral("READY"));
+    if (a.size() != 3 || r.size() != 3) {
+        return QStringLiteral("the headless devices did not start");
+    }
+    b.receiverPort = r.at(1).toInt();
+    b.receiverID = r.at(2);
+    b.sender->send("peer 127.0.0.1 " + r.at(1).toUtf8());
+    b.receiver->send("peer 127.0.0.1 " + a.at(1).toUtf8());
+    if (b.sender->waitFor(QStringLiteral("PEER")).isEmpty() ||
+        b.receiver->waitFor(QStringLiteral("PEER")).isEmpty()) {
+        return QStringLiteral("the headless devices did not see each other");
+    }
+    b.picture = b.dir + QStringLiteral("/picture.jpg");
+    if (!benchsupport::writeSamplePhoto(b.picture)) {
+        return QStringLiteral("cannot write the 12 MP picture");
+    }
+    return {};
+}
+
+QString prepare(const QString& sandbox) {
+    Bench& b = bench();
+    b.dir = sandbox;
+    for (const char* tool : {"wrk", "curl"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) {
+            return QStringLiteral("%1 is not installed (scripts/packages.txt)").arg(tool);
+        }
+    }
+    if (!benchsupport::seedAlbumStore(1, kPhotos, benchsupport::SeedFiles::Renditions)) {
+        return QStringLiteral("cannot seed the album store");
+    }
+    const auto albums = AlbumDBService::sharedAlbumDBService().getAllCategoryAlbumsWithPhotos(true);
+    if (albums.isEmpty() || !albums.first()->photos() || albums.first()->photos()->isEmpty()) {
+        return QStringLiteral("the seeded album has no photos");
+    }
+    const auto& album = albums.first();
+    album->setIsLock(false);
+    static_cast<void>(AlbumDBService::sharedAlbumDBService().updateAlbum(*album));
+    const auto& photo = album->photos()->first();
+    const QByteArray aid = QByteArray::number(album->cID());
+    b.targets["page"] = "/album/ye_mian/photo.html?aid=" + aid;
+    b.targets["feed"] = "/album/ye_mian/photo_files/rss.xml?aid=" + aid;
+    b.targets["photo"] =
+        "/album/ye_mian/photo_files/Media/" + QByteArray::number(photo->pID()) + "/0.jpg";
+
+    b.manager = std::make_unique<D2DManager>();
+    b.manager->setLoopbackOnly(true);
+    // Every one of wrk's connections comes from 127.0.0.1.
+    D2DServer* server = b.manager->makeServer();
+    D2DServerLimits limits = server->limits();
+    limits.clients.maxConnections = 4 * kClients;
+    limits.clients.maxPerAddress = limits.clients.maxConnections;
+    limits.clients.maxUnauthenticatedPerAddress = limits.clients.maxConnections;
+    server->setLimits(limits);
+    if (!b.manager->startServer()) {
+        return QStringLiteral("the server did not start");
+    }
+    // nginx serves the same bytes as plain files (it ignores the query).
+    const QString root = b.dir + QStringLiteral("/nginx-root");
+    const auto page = b.manager->webAlbum().responseForPhotoHtml(album->cID());
+    const auto feed = b.manager->webAlbum().responseForPhotoRSS(album->cID());
+    QFile photoFile(photo->getModifyImagePath());
+    if (!page || !feed || !photoFile.open(QIODevice::ReadOnly) ||
+        !writeFile(root + QStringLiteral("/album/ye_mian/photo.html"), page->data) ||
+        !writeFile(root + QStringLiteral("/album/ye_mian/photo_files/rss.xml"), feed->data) ||
+        !writeFile(root + QString::fromLatin1(b.targets["photo"]), photoFile.readAll()) ||
+        !writeFile(root + QStringLiteral("/ok.txt"), "ok")) {
+        return QStringLiteral("cannot write nginx's files");
+    }
+    for (const auto& [name, target] : b.targets) {
+        b.authorizations[name] = benchsupport::digestFor(*b.manager->d2dServer(), target);
+    }
+    b.nginxPort = benchsupport::freePort();
+    if (QString error = benchsupport::startNginx(b.dir, root, b.nginxPort, b.nginx);
+        !error.isEmpty()) {
+        return error;
+    }
+    return preparePeers();
+}
+
+void serve(benchmark::State& state, const QByteArray& name, bool ours) {
+    Bench& b = bench();
+    benchsupport::wrkRounds(state, [&] {
+        return benchsupport::wrkRequestsPerSecond(
+            ours ? b.manager->d2dServer()->port() : b.nginxPort, b.targets[name], kClients,
+            kRoundSeconds, b.authorizations[name]);
+    });
+}
+
+void AlbumPagePelmora(benchmark::State& state) {
+    serve(state, "page", true);
+}
+void AlbumPageNginx(benchmark::State& state) {
+    serve(state, "page", false);
+}
+void PhotoFeedPelmora(benchmark::State& state) {
+    serve(state, "feed", true);
+}
+void PhotoFeedNginx(benchmark::State& state) {
+    serve(state, "feed", false);
+}
+void PhotoFilePelmora(benchmark::State& state) {
+    serve(state, "photo", true);
+}
+void PhotoFileNginx(benchmark::State& state) {
+    serve(state, "photo", false);
+}
+BENCHMARK(AlbumPagePelmora)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(AlbumPageNginx)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PhotoFeedPelmora)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PhotoFeedNginx)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PhotoFilePelmora)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PhotoFileNginx)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+
+// The time of one picture; kPictureRuns of them per round.
+void PictureDevice(benchmark::State& state) {
+    Bench& b = bench();
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < kPictureRuns; ++i) {
+            b.sender->send("pic " + b.receiverID.toUtf8() + ' ' + b.picture.toUtf8());
+            if (b.sender->waitFor(QStringLiteral("UPLOADED")).isEmpty()) {
+                state.SkipWithError("the picture did not arrive");
+                return;
+            }
+        }
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9 / kPictureRuns);
+    }
+}
+void PictureCurl(benchmark::State& state) {
+    Bench& b = bench();
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < kPictureRuns; ++i) {
+            const bool ok = benchsupport::runServing(
+                QStringLiteral("curl"),
+                {QStringLiteral("-sf"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                 QStringLiteral("-H"), QStringLiteral("Action: /post/image"), QStringLiteral("-H"),
+                 QStringLiteral("DeviceID: bench-curl"), QStringLiteral("-H"),
+                 QStringLiteral("PicID: %1").arg(i + 1), QStringLiteral("-F"),
+                 QStringLiteral("D2DPicInfoDO=@%1;filename=picture.jpg").arg(b.picture),
+                 QStringLiteral("http://127.0.0.1:%1/post/image").arg(b.receiverPort)});
+            if (!ok) {
+                state.SkipWithError("curl's upload failed");
+                return;
+            }
+        }
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9 / kPictureRuns);
+    }
+}
+BENCHMARK(PictureDevice)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(PictureCurl)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void finish(const benchsupport::BenchReporter& reporter) {
+    using benchsupport::printRate;
+    printRate(reporter, "album page, 100 clients", "AlbumPage", 0.5);
+    printRate(reporter, "photo feed of 1,000 photos, 100 clients", "PhotoFeed", 0.5);
+    printRate(reporter, "photo file, 100 clients", "PhotoFile", 0.5);
+    const std::string suffix = "/iterations:1/manual_time";
+    const auto device = reporter.time("PictureDevice" + suffix);
+    const auto curl = reporter.time("PictureCurl" + suffix);
+    if (device && curl && *curl > 0) {
+        std::printf("12 MP picture between two devices: %.2f of curl's time (target <= 1.50)\n",
+                    *device / *curl);
+    } else {
+        std::printf("12 MP picture: not available (a benchmark was skipped or filtered out)\n");
+    }
+    Bench& b = bench();
+    benchsupport::stopNginx(b.nginx);
+    b.sender.reset();
+    b.receiver.reset();
+    b.manager.reset();
+    D2DSqliteWrapper::getInstense().close();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return benchsupport::runBenchmarks(
+        argc, argv, {.prepare = prepare, .finish = finish, .interleavedRepetitions = 7});
+}

@@ -1,0 +1,81 @@
+#include "d2d/link/AlbumD2DManager.h"
+
+#include "d2d/discovery/AlbumBonjourBrowser.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+
+namespace {
+
+AlbumD2DManager::ChatMaker& chatMaker() {
+    static AlbumD2DManager::ChatMaker maker;
+    return maker;
+}
+
+}  // namespace
+
+AlbumD2DManager::AlbumD2DManager(QObject* parent) : D2DManager(parent) {}
+
+AlbumD2DManager::~AlbumD2DManager() {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    stopServer();
+}
+
+void AlbumD2DManager::setChatMaker(ChatMaker maker) {
+    chatMaker() = std::move(maker);
+}
+
+bool AlbumD2DManager::startServer() {
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.removeObserver(this, QStringLiteral("ServerStartSuccessfully"));
+    center.addObserver(this, QStringLiteral("ServerStartSuccessfully"),
+                       [this](const platform::Notification& notification) {
+                           if (d2dServer() && notification.sender == d2dServer()) {
+                               postSucceedNotice();
+                           }
+                       });
+    if (!d2dServer()) {
+        makeServer()->setPort(m_port);
+    }
+    if (!D2DManager::startServer()) {
+        center.postNotificationName(QString(kStatusNotification), this);
+        return false;
+    }
+    postSucceedNotice();
+    return true;
+}
+
+void AlbumD2DManager::postSucceedNotice() {
+    m_httpServerStatus = platform::localizedString(QStringLiteral("http server is running"));
+    D2DServer* server = d2dServer();
+    if (!server || server->localIP().isEmpty()) {
+        m_httpServerAddress = platform::localizedString(QStringLiteral("Loading address..."));
+    } else {
+        m_httpServerAddress = platform::localizedString(QStringLiteral("visit %@"))
+                                  .replace(QStringLiteral("%@"), server->hostName());
+    }
+    platform::NotificationCenter::defaultCenter().postNotificationName(
+        QString(kStatusNotification), this,
+        {{QStringLiteral("status"), m_httpServerStatus},
+         {QStringLiteral("address"), m_httpServerAddress}});
+}
+
+D2DBonjourBrowser* AlbumD2DManager::startBrowser() {
+    if (!serverBrowser()) {
+        auto* browser = D2DBonjourBrowser::
+            initForTypeInDomainCustomDomainsShowDisclosureIndicatorsShowCancelButton<
+                AlbumBonjourBrowser>(QStringLiteral("_http._tcp."), QStringLiteral("quivra.local."),
+                                     {}, false, false);
+        adoptBrowser(browser);
+    }
+    return serverBrowser();
+}
+
+std::unique_ptr<D2DChatScreen> AlbumD2DManager::makeChatScreen(
+    const std::shared_ptr<D2DNetService>& entry) {
+    if (!chatMaker()) {
+        platform::log(QStringLiteral("Not available yet: ChatViewController"));
+        return nullptr;
+    }
+    return chatMaker()(*this, entry);
+}

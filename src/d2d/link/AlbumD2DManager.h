@@ -1,0 +1,43 @@
+// The device-link manager the application uses: the server on port 8013 with the web album's
+// root, the status and address texts of the "PC transfer" screen, the application's peer
+// browser and its chat screen. The device-link screens make one while they are open: the server
+// listens only between startServer and stopServer (the screens stop it when they close), and
+// the manager stops it when it goes. Main thread only.
+#pragma once
+
+#include <QString>
+
+#include "d2d/link/D2DManager.h"
+
+class AlbumD2DManager : public D2DManager {
+    Q_OBJECT
+public:
+    static constexpr int kPort = 8013;
+    // Posted with {"status", "address"} while the server runs, with nothing when it failed.
+    static constexpr QLatin1String kStatusNotification{"HTTPServerStatusDidChange"};
+
+    explicit AlbumD2DManager(QObject* parent = nullptr);
+    ~AlbumD2DManager() override;
+
+    bool startServer() override;
+    void postSucceedNotice();
+    D2DBonjourBrowser* startBrowser() override;
+    QString httpServerStatus() const { return m_httpServerStatus; }
+    QString httpServerAddress() const { return m_httpServerAddress; }
+    // Tests choose a free port; the application keeps 8013.
+    void setPort(int port) { m_port = port; }
+
+    // The application's chat screen is made by whoever registered its maker (the chat screens).
+    using ChatMaker = std::function<std::unique_ptr<D2DChatScreen>(
+        AlbumD2DManager&, const std::shared_ptr<D2DNetService>&)>;
+    static void setChatMaker(ChatMaker maker);
+
+protected:
+    std::unique_ptr<D2DChatScreen> makeChatScreen(
+        const std::shared_ptr<D2DNetService>& entry) override;
+
+private:
+    QString m_httpServerStatus;
+    QString m_httpServerAddress;
+    int m_port = kPort;
+};

@@ -1,0 +1,196 @@
+// The device-link manager: the client of the protocol between two devices (profiles, text
+// messages as GET actions, pictures as multipart POSTs, verdicts), the delegate of the embedded
+// server that handles what peers send, the delegate of the peer browser, and the holder of the
+// open chat. It also answers the web album's requests through D2DWebAlbum.
+//
+// Peers are the resolved entries of the peer browser, or entries added by address (addPeer) where
+// no discovery runs. A peer is trusted only when its profile names an acceptable device
+// identifier that no other entry claims, and only from the addresses its entry resolved to.
+// A message from a trusted peer the user has never chatted with waits for the user's yes
+// (askForAcceptMessage); known peers are accepted at once. Nothing a peer sends ever rewrites
+// this device's own record.
+//
+// Main thread only.
+#pragma once
+
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+#include "d2d/discovery/D2DBonjourBrowser.h"
+#include "d2d/link/D2DChatScreen.h"
+#include "d2d/server/D2DServer.h"
+#include "d2d/server/D2DServerDelegate.h"
+#include "d2d/store/D2DDBService.h"
+#include "d2d/store/D2DMessageInfoDO.h"
+#include "d2d/store/D2DNetService.h"
+#include "d2d/store/D2DPicInfoDO.h"
+
+class D2DWebAlbum;
+class QNetworkReply;
+
+class D2DManager : public QObject, public D2DServerDelegate, public D2DBonjourBrowserDelegate {
+    Q_OBJECT
+public:
+    using EntryList = D2DBrowserViewController::EntryList;
+    using Message = std::shared_ptr<D2DMessageInfoDO>;
+
+    // Verdict statuses.
+    static constexpr int kStatusBusy = 0;
+    static constexpr int kStatusBusyToo = 1;
+    static constexpr int kStatusAccepted = 2;
+    static constexpr int kStatusRejected = 3;
+
+    explicit D2DManager(QObject* parent = nullptr);
+    ~D2DManager() override;
+
+    // The server, made on first start; it listens between startServer and stopServer.
+    D2DServer* d2dServer() const { return m_server; }
+    // The server made now when there is none yet (not listening), with the web album's root.
+    D2DServer* makeServer();
+    // Serve 127.0.0.1 only and publish nothing (tests and headless devices); before makeServer.
+    void setLoopbackOnly(bool loopback) { m_loopbackOnly = loopback; }
+    virtual bool startServer();
+    void stopServer();
+    // The peer browser, made on first call.
+    virtual D2DBonjourBrowser* startBrowser();
+    D2DBonjourBrowser* serverBrowser() const { return m_browser; }
+
+    // A peer known by address, where no discovery runs: listed once its profile arrived.
+    std::shared_ptr<D2DNetService> addPeer(const QString& host, int port);
+    // The peer entries (resolved) and those whose profile arrived (listed).
+    EntryList& userinfos();
+    EntryList& displayServices();
+
+    // The request of an action ("method" "GET", "action" and its parameters) to a peer's
+    // service: http://host:port/?D2D=1&key=value..., headers "action" and "remote-host".
+    // std::nullopt without a service or for another method.
+    static std::optional<QNetworkRequest> generateRequestFromActionInfoToService(
+        const QVariantMap& actionInfo, const platform::NetService* service);
+    // The picture header's form of a message text: no line breaks, Latin-1 only.
+    static QByteArray headerSafeText(const QString& text);
+
+    // Sends a message (a text, or every picture as its own upload) to a peer entry.
+    void requestSendMessageTo(const Message& message, const std::shared_ptr<D2DNetService>& entry);
+    D2DDBService::MessageList getMessageListWithUserListFrom(
+        const std::shared_ptr<D2DNetService>& entry, int from);
+    QVariantMap myInfo();
+    // Stores a peer's record as history when none with its device identifier is stored.
+    void saveConnectionHistoryWithUser(const std::shared_ptr<D2DUserInfoDO>& user);
+    QString generateLocalPicURI(int photoID);
+    static QString _generateUUID();
+
+    // The open chat; none when no chat is open.
+    D2DChatScreen* sendMessageController() const { return m_chat.get(); }
+    bool isSendingBusy() const { return m_isSendingBusy; }
+    // Opens a chat with a peer (the application's chat screen, once there is one).
+    virtual void beginSendMessageView(const std::shared_ptr<D2DNetService>& entry);
+    void endSendMessageView();
+
+    // Asks the user whether to take a message from a peer never chatted with; the answer comes
+    // to acceptMessage. Replaced by programs without a screen.
+    virtual void askForAcceptMessage(const Message& message);
+    void acceptMessage(const Message& message, bool accepted);
+
+    // The peer entry whose profile names this device identifier, when exactly one entry claims
+    // it and `from` is one of that entry's addresses (a null `from` skips the address check).
+    std::shared_ptr<D2DNetService> confirmedEntry(const QString& deviceID,
+                                                  const QHostAddress& from = {}) const;
+
+    // Server delegate.
+    Response responseForGetRequestForConnection(const QVariantMap& parameters,
+                                                const D2DConnectionInfo& connection) override;
+    void willRecieveImageFromFromConnection(const platform::HttpRequestHead& request,
+                                            const D2DConnectionInfo& connection) override;
+    void didRecievedImageFromFromConnection(const platform::HttpRequestHead& request,
+                                            const D2DConnectionInfo& connection) override;
+    void recieveImageDisconnectWithConnection(const D2DConnectionInfo& connection) override;
+    std::optional<QVariantMap> firstResolvedClient(const platform::NetService& service) override;
+    std::optional<QString> appName() override;
+    Response responseForWebServerRoot() override;
+    Response responseForAlbumRSS() override;
+    Response responseForPhotoRSS(int albumID) override;
+    Response responseForPhotoForConnection(const QVariantMap& parameters,
+                                           const D2DConnectionInfo& connection) override;
+    Response responseForPhotoHtmlForConnection(int albumID,
+                                               const D2DConnectionInfo& connection) override;
+    void fileUploadedAtPath(int albumID, const QString& path) override;
+
+    // Peer-browser delegate.
+    void bonjourBrowserDidResolveInstance(
+        D2DBrowserViewController* list,
+        const std::shared_ptr<platform::NetService>& service) override;
+    void bonjourBrowserDidSelectedInstance(D2DBrowserViewController* list,
+                                           const std::shared_ptr<D2DNetService>& entry) override;
+    void bonjourBrowserDidRemovedService(D2DBrowserViewController* list,
+                                         const std::shared_ptr<D2DNetService>& entry) override;
+
+    D2DWebAlbum& webAlbum() { return *m_webAlbum; }
+
+signals:
+    // A peer's profile arrived and it is listed.
+    void didRecievedUserInfo(const std::shared_ptr<D2DNetService>& entry);
+    // A peer's profile answer was looked at: listed, or refused (held back).
+    void profileChecked(const std::shared_ptr<D2DNetService>& entry, bool listed);
+    // A received message was accepted and stored.
+    void messageAccepted(const Message& message);
+    // The verdict of the peer on a message this device sent.
+    void verdictArrived(qint32 messageID, int status);
+
+protected:
+    // The chat a subclass opens; none here.
+    virtual std::unique_ptr<D2DChatScreen> makeChatScreen(
+        const std::shared_ptr<D2DNetService>& entry);
+    void setChatScreen(std::unique_ptr<D2DChatScreen> chat) { m_chat = std::move(chat); }
+    // The blocking activity display while a picture arrives.
+    virtual void showActivity(const QString& text);
+    virtual void hideActivity();
+    void setServer(D2DServer* server);
+    // Makes the browser the manager's: its delegate and its list's.
+    void adoptBrowser(D2DBonjourBrowser* browser);
+
+    // Hooks told the verdict on a sent message.
+    virtual void messageDidSendSuccessed(const Message& message) {}
+    virtual void messageDidSendRejected(const Message& message);
+    virtual void messageDidSendRemoteBusy(const Message& message);
+
+private:
+    void requestUserInfoOf(const std::shared_ptr<platform::NetService>& service);
+    void userInfoArrived(const QString& remoteHost, const QByteArray& answer);
+    void sendAction(const QVariantMap& actionInfo, const platform::NetService* service,
+                    std::function<void(int status, const QByteArray& body)> answered,
+                    std::function<void(const QString& error)> failed = {});
+    void startPostPic(const std::shared_ptr<D2DPicInfoDO>& picture);
+    void responseSendMessage(const Message& message);
+    void sendVerdict(const Message& message, int status);
+    void beginProcessRecievedMessage(const Message& message);
+    void dropUploads(const Message& message);
+    Response handleResponseSendMessage(const QVariantMap& parameters,
+                                       const D2DConnectionInfo& connection);
+    Response handleRequestImage(const QVariantMap& parameters, const D2DConnectionInfo& connection);
+    // Whether the stored record of a device may be written from what a peer sent.
+    bool mayWritePeerRecord(const QString& deviceID) const;
+    QString uploadFolderOf(const QString& deviceID) const;
+    void removeStaleUploads() const;
+
+    D2DServer* m_server = nullptr;
+    bool m_loopbackOnly = false;
+    QPointer<D2DBonjourBrowser> m_browser;
+    EntryList m_userinfos;  // used where no browser runs
+    EntryList m_displayServices;
+    QSet<QString> m_contestedDeviceIDs;
+    std::unique_ptr<D2DChatScreen> m_chat;
+    std::shared_ptr<D2DNetService> m_chatEntry;  // the open chat's peer
+    bool m_isSendingBusy = false;
+    quint64 m_uploadingConnection = 0;
+    QNetworkAccessManager m_network;
+    QList<QPointer<QNetworkReply>> m_uploads;
+    std::unique_ptr<D2DWebAlbum> m_webAlbum;
+};

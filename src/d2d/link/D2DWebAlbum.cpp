@@ -1,0 +1,397 @@
+#include "d2d/link/D2DWebAlbum.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QSaveFile>
+
+#include "album/store/AlbumDBService.h"
+#include "album/store/AlbumService.h"
+#include "d2d/link/D2DManager.h"
+#include "d2d/store/D2DFileService.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Log.h"
+#include "shell/image/COImage.h"
+
+using platform::HttpResponse;
+
+namespace {
+
+const QByteArray kFeedType = "application/rss+xml; charset=utf-8";
+const QString kNoPhoto = QStringLiteral("album/ye_mian/photo_files/nophoto.jpg");
+
+QString localized(const char* key) {
+    return platform::localizedString(QString::fromUtf8(key));
+}
+
+bool replaceInFile(const QString& path, const QList<QPair<QString, QString>>& replacements) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    for (const auto& [from, to] : replacements) {
+        text.replace(from, to);
+    }
+    QSaveFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(text.toUtf8()) >= 0 && out.commit();
+}
+
+// The picture shown for an album without photos: an empty frame on grey.
+void paintNoPhoto(const QString& path) {
+    QImage image(320, 240, QImage::Format_RGB32);
+    image.fill(QColor(0xE4, 0xE4, 0xE4));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0xA0, 0xA0, 0xA0), 6));
+    painter.drawRoundedRect(QRectF(100, 60, 120, 100), 10, 10);
+    painter.setBrush(QColor(0xA0, 0xA0, 0xA0));
+    painter.drawEllipse(QPointF(135, 92), 12, 12);
+    painter.drawPolygon(QPolygonF({QPointF(110, 150), QPointF(150, 110), QPointF(175, 135),
+                                   QPointF(190, 120), QPointF(210, 150)}));
+    painter.end();
+    QDir().mkpath(QFileInfo(path).path());
+    image.save(path, "JPEG", 85);
+}
+
+void writeLine(QString& feed, const QString& line) {
+    feed += line;
+    feed += QStringLiteral("\r\n");
+}
+
+QString feedHead(const QString& title, const QString& link) {
+    QString feed;
+    writeLine(feed, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    writeLine(feed, QStringLiteral("<rss version=\"2.0\" xmlns:iphoto=\"urn:iphoto:property\" "
+                                   "xmlns:iweb=\"urn:pelmora:photo-feed\">"));
+    writeLine(feed, QStringLiteral("  <channel>"));
+    writeLine(feed, QStringLiteral("    <title>%1</title>").arg(D2DWebAlbum::xmlEscaped(title)));
+    writeLine(feed, QStringLiteral("    <link>%1</link>").arg(link));
+    writeLine(feed, QStringLiteral("    <description></description>"));
+    return feed;
+}
+
+void feedTail(QString& feed) {
+    writeLine(feed, QStringLiteral("  </channel>"));
+    writeLine(feed, QStringLiteral("</rss>"));
+}
+
+QString photoPath(const AlbumPhotoDO& photo, int rendition) {
+    switch (rendition) {
+        case 0:
+            return photo.getModifyImagePath();
+        case 2:
+            return photo.getIconImagePath();
+        default:
+            return photo.getPreviewImagePath();
+    }
+}
+
+}  // namespace
+
+QString D2DWebAlbum::xmlEscaped(const QString& text) {
+    QString escaped = text.toHtmlEscaped();  // & < > "
+    escaped.replace(QLatin1Char('\''), QStringLiteral("&#39;"));
+    return escaped;
+}
+
+QString D2DWebAlbum::hostText() const {
+    D2DServer* server = m_manager.d2dServer();
+    return server ? server->hostName() : QString();
+}
+
+std::shared_ptr<AlbumFolderDO> D2DWebAlbum::openAlbum(int albumID) const {
+    auto album = AlbumService().getAlbumByID(albumID);
+    return album && !album->isLock() ? album : nullptr;
+}
+
+QString D2DWebAlbum::storeStamp() const {
+    const auto rows = AlbumDBService::sharedAlbumDBService().executeQuery(QStringLiteral(
+        "SELECT total_changes() AS t, (SELECT data_version FROM pragma_data_version()) AS v"));
+    if (!rows || rows->isEmpty()) {
+        return {};
+    }
+    return rows->first().value(QStringLiteral("t")).toString() + QLatin1Char('/') +
+           rows->first().value(QStringLiteral("v")).toString();
+}
+
+void D2DWebAlbum::copyResourceFiles() {
+    const QString root = D2DFileService::webrootPath();
+    D2DFileService files;
+    static_cast<void>(files.deleteFile(root));
+    QDir().mkpath(root);
+    const QString package =
+        platform::Bundle::main().resourcePath() + QStringLiteral("/webresource");
+    if (!QFileInfo(package).isDir() || !files.copyContentsOfDirectoryToFolder(package, root)) {
+        platform::log(QStringLiteral("Error: no web album pages in %1").arg(package));
+        return;
+    }
+    const QString appName = m_manager.appName().value_or(QString());
+    static_cast<void>(replaceInFile(
+        root + QStringLiteral("/album/album.html"),
+        {{QStringLiteral("@my_albums"), localized("My Albums").toHtmlEscaped()},
+         {QStringLiteral("@app_name"), appName.toHtmlEscaped()},
+         {QStringLiteral("'Subscribe'"), localized("Subscribe").toHtmlEscaped()},
+         {QStringLiteral("Play Slideshow"), localized("Play Slideshow").toHtmlEscaped()},
+         {QStringLiteral("Back to Index"), localized("Back to Index").toHtmlEscaped()}}));
+    // The script's texts are written into pages as text nodes, never as markup.
+    static_cast<void>(replaceInFile(root + QStringLiteral("/album/album_files/album.js"),
+                                    {{QStringLiteral("@no_photo"), localized("No Photo")},
+                                     {QStringLiteral("@photos_format"), localized("%d Photos")},
+                                     {QStringLiteral("@albums_format"), localized("%d Albums")}}));
+    QList<QPair<QString, QString>> photoTexts{
+        {QStringLiteral("'Subscribe'"), localized("Subscribe").toHtmlEscaped()}};
+    for (const char* text : {"Back to Index", "Back to Album", "Play Slideshow", "Download",
+                             "Previous", "Next", "Upload Photo:", "Please upload pic file!"}) {
+        photoTexts.append({QString::fromUtf8(text), localized(text).toHtmlEscaped()});
+    }
+    static_cast<void>(
+        replaceInFile(root + QStringLiteral("/album/ye_mian/photo.html"), photoTexts));
+    paintNoPhoto(root + QLatin1Char('/') + kNoPhoto);
+    m_stamp.clear();
+    m_feeds.clear();
+    m_pages.clear();
+    m_photos.clear();
+}
+
+std::optional<HttpResponse> D2DWebAlbum::responseForAlbumRSS() {
+    const QString host = hostText();
+    QString feed = feedHead(m_manager.appName().value_or(QString()),
+                            QStringLiteral("http://%1/album/album.html").arg(host));
+    int shown = 0;
+    const auto albums =
+        AlbumDBService::sharedAlbumDBService().getAllCategoryAlbumsWithPhotos(false);
+    for (const auto& album : albums) {
+        if (album->isLock()) {
+            continue;
+        }
+        ++shown;
+        writeLine(feed, QStringLiteral("    <item>"));
+        writeLine(feed,
+                  QStringLiteral("      <title>%1</title>").arg(xmlEscaped(album->albumTitle())));
+        writeLine(feed,
+                  QStringLiteral("      <link>http://%1/album/ye_mian/photo.html?aid=%2</link>")
+                      .arg(host)
+                      .arg(album->cID()));
+        writeLine(feed, QStringLiteral("      <guid isPermaLink=\"false\">%1</guid>")
+                            .arg(D2DManager::_generateUUID()));
+        writeLine(feed, QStringLiteral("    </item>"));
+    }
+    if (shown == 0) {
+        writeLine(feed, QStringLiteral("    <item>"));
+        writeLine(feed, QStringLiteral("      <title>no photo</title>"));
+        writeLine(feed, QStringLiteral("      <link>http://%1/%2</link>").arg(host, kNoPhoto));
+        writeLine(feed, QStringLiteral("      <guid isPermaLink=\"false\">%1</guid>")
+                            .arg(D2DManager::_generateUUID()));
+        writeLine(feed, QStringLiteral("    </item>"));
+    }
+    feedTail(feed);
+    return HttpResponse::withData(feed.toUtf8(), kFeedType);
+}
+
+QByteArray D2DWebAlbum::buildPhotoFeed(const AlbumFolderDO& album, const QString& host) {
+    auto& database = AlbumDBService::sharedAlbumDBService();
+    const auto photos = database.getPhotosOfAlbumCategoryOrderBy(album.cID(), album.sortType());
+    // What the feed shows; the kept file is used only while it is the same.
+    QByteArray shows = host.toUtf8() + '\n' + album.albumTitle().toUtf8() + '\n' +
+                       QByteArray::number(album.sortType());
+    QList<qint64> sizes;
+    sizes.reserve(photos.size());
+    for (const auto& photo : photos) {
+        const qint64 size = qint64(D2DFileService::filesize(photo->getModifyImagePath()));
+        sizes.append(size);
+        shows += '\n' + QByteArray::number(photo->pID()) + ':' + QByteArray::number(size) + ':' +
+                 photo->pTitle().toUtf8();
+    }
+    const QString signature =
+        QString::fromLatin1(QCryptographicHash::hash(shows, QCryptographicHash::Sha256).toHex());
+    const QString cache = D2DFileService::cachePath();
+    const QString feedPath = cache + QStringLiteral("/A%1.rss").arg(album.cID());
+    const QString historyPath = cache + QStringLiteral("/a%1_history.plist").arg(album.cID());
+    if (!photos.isEmpty()) {
+        QFile history(historyPath);
+        QFile kept(feedPath);
+        if (history.open(QIODevice::ReadOnly) &&
+            history.readAll().contains("<string>" + signature.toLatin1() + "</string>") &&
+            kept.open(QIODevice::ReadOnly)) {
+            return kept.readAll();
+        }
+    }
+    QString feed = feedHead(
+        album.albumTitle(),
+        QStringLiteral("http://%1/album/ye_mian/photo.html?aid=%2").arg(host).arg(album.cID()));
+    const QString media = QStringLiteral("http://%1/album/ye_mian/photo_files/Media/").arg(host);
+    for (qsizetype n = 0; n < photos.size(); ++n) {
+        const AlbumPhotoDO& photo = *photos.at(n);
+        const QString id = QString::number(photo.pID());
+        writeLine(feed, QStringLiteral("    <item>"));
+        writeLine(feed, QStringLiteral("      <title>%1</title>").arg(xmlEscaped(photo.pTitle())));
+        writeLine(feed, QStringLiteral("      <link>http://%1/album/ye_mian/photo.html#%2</link>")
+                            .arg(host)
+                            .arg(n));
+        writeLine(feed, QStringLiteral("      <guid isPermaLink=\"false\">%1</guid>")
+                            .arg(D2DManager::_generateUUID()));
+        writeLine(feed,
+                  QStringLiteral(
+                      "      <enclosure url=\"%1%2/0.jpg\" length=\"%3\" type=\"image/jpeg\"/>")
+                      .arg(media, id)
+                      .arg(sizes.at(n)));
+        writeLine(
+            feed,
+            QStringLiteral("      <iphoto:thumbnail>%1%2/2.jpg</iphoto:thumbnail>").arg(media, id));
+        writeLine(feed, QStringLiteral("      <iweb:micro>%1%2/2.jpg</iweb:micro>").arg(media, id));
+        writeLine(feed, QStringLiteral("      <iweb:mip-thumbnail>%1%2/1.jpg</iweb:mip-thumbnail>")
+                            .arg(media, id));
+        writeLine(feed, QStringLiteral("    </item>"));
+    }
+    if (photos.isEmpty()) {
+        const QString picture = QStringLiteral("http://%1/%2").arg(host, kNoPhoto);
+        const qint64 length = qint64(
+            D2DFileService::filesize(D2DFileService::webrootPath() + QLatin1Char('/') + kNoPhoto));
+        writeLine(feed, QStringLiteral("    <item>"));
+        writeLine(feed, QStringLiteral("      <title>no photo</title>"));
+        writeLine(
+            feed,
+            QStringLiteral("      <link>http://%1/album/ye_mian/photo.html#0</link>").arg(host));
+        writeLine(feed, QStringLiteral("      <guid isPermaLink=\"false\">%1</guid>")
+                            .arg(D2DManager::_generateUUID()));
+        writeLine(feed,
+                  QStringLiteral("      <enclosure url=\"%1\" length=\"%2\" type=\"image/jpeg\"/>")
+                      .arg(picture)
+                      .arg(length));
+        writeLine(feed,
+                  QStringLiteral("      <iphoto:thumbnail>%1</iphoto:thumbnail>").arg(picture));
+        writeLine(feed, QStringLiteral("      <iweb:micro>%1</iweb:micro>").arg(picture));
+        writeLine(feed,
+                  QStringLiteral("      <iweb:mip-thumbnail>%1</iweb:mip-thumbnail>").arg(picture));
+        writeLine(feed, QStringLiteral("    </item>"));
+    }
+    feedTail(feed);
+    const QByteArray bytes = feed.toUtf8();
+    if (!photos.isEmpty()) {
+        const auto& newest = photos;
+        int maxID = 0;
+        QString maxDate;
+        for (const auto& photo : newest) {
+            if (photo->pID() > maxID) {
+                maxID = photo->pID();
+                maxDate = photo->pCreateDate();
+            }
+        }
+        const QString plist =
+            QStringLiteral(
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                "\t<key>max_photo_id_of_album</key>\n\t<integer>%1</integer>\n"
+                "\t<key>max_photo_of_album_create_date</key>\n\t<string>%2</string>\n"
+                "\t<key>max_photo_of_album_count</key>\n\t<integer>%3</integer>\n"
+                "\t<key>feed_shows</key>\n\t<string>%4</string>\n</dict>\n</plist>\n")
+                .arg(maxID)
+                .arg(xmlEscaped(maxDate))
+                .arg(photos.size())
+                .arg(signature);
+        QDir().mkpath(cache);
+        QSaveFile feedFile(feedPath);
+        if (feedFile.open(QIODevice::WriteOnly) && feedFile.write(bytes) == bytes.size() &&
+            feedFile.commit()) {
+            QSaveFile historyFile(historyPath);
+            if (historyFile.open(QIODevice::WriteOnly)) {
+                historyFile.write(plist.toUtf8());
+                static_cast<void>(historyFile.commit());
+            }
+        }
+    }
+    return bytes;
+}
+
+void D2DWebAlbum::forgetWhenStoreChanged() {
+    const QString stamp = storeStamp();
+    if (stamp.isEmpty() || stamp != m_stamp) {
+        m_feeds.clear();
+        m_pages.clear();
+        m_photos.clear();
+        m_stamp = stamp;
+    }
+}
+
+std::optional<HttpResponse> D2DWebAlbum::responseForPhotoRSS(int albumID) {
+    forgetWhenStoreChanged();
+    const QString host = hostText();
+    const QString key = host + QLatin1Char('#') + QString::number(albumID);
+    if (const auto kept = m_feeds.constFind(key); kept != m_feeds.cend()) {
+        return HttpResponse::withData(*kept, kFeedType);
+    }
+    const auto album = openAlbum(albumID);
+    if (!album) {
+        return HttpResponse::none();
+    }
+    const QByteArray feed = buildPhotoFeed(*album, host);
+    m_feeds.insert(key, feed);
+    return HttpResponse::withData(feed, kFeedType);
+}
+
+std::optional<HttpResponse> D2DWebAlbum::responseForPhoto(int photoID, int rendition) {
+    forgetWhenStoreChanged();
+    const int kind = rendition == 0 || rendition == 2 ? rendition : 1;
+    const int key = photoID * 4 + kind;
+    auto kept = m_photos.constFind(key);
+    if (kept == m_photos.cend()) {
+        std::optional<QString> file;
+        auto& database = AlbumDBService::sharedAlbumDBService();
+        const auto rows = database.executeQuery(
+            QStringLiteral("SELECT cid, isTemp FROM pelmora_photo WHERE pID = ?"), photoID);
+        if (rows && !rows->isEmpty() &&
+            rows->first().value(QStringLiteral("isTemp")).toInt() == 0 &&
+            openAlbum(rows->first().value(QStringLiteral("cid")).toInt())) {
+            if (const auto photo = database.getPhotoByID(photoID)) {
+                file = photoPath(*photo, kind);
+            }
+        }
+        kept = m_photos.insert(key, file);
+    }
+    return *kept ? HttpResponse::withFile(**kept) : HttpResponse::none();
+}
+
+std::optional<HttpResponse> D2DWebAlbum::responseForPhotoHtml(int albumID) {
+    forgetWhenStoreChanged();
+    if (const auto kept = m_pages.constFind(albumID); kept != m_pages.cend()) {
+        return HttpResponse::withData(*kept);
+    }
+    const auto album = openAlbum(albumID);
+    if (!album) {
+        return HttpResponse::none();
+    }
+    QFile page(D2DFileService::webrootPath() + QStringLiteral("/album/ye_mian/photo.html"));
+    QString text = page.open(QIODevice::ReadOnly) ? QString::fromUtf8(page.readAll()) : QString();
+    text.replace(QStringLiteral("@album_name"), album->albumTitle().toHtmlEscaped());
+    const QByteArray bytes = text.toUtf8();
+    m_pages.insert(albumID, bytes);
+    return HttpResponse::withData(bytes);
+}
+
+bool D2DWebAlbum::fileUploaded(int albumID, const QString& path) {
+    const auto album = openAlbum(albumID);
+    if (!album) {
+        return false;
+    }
+    // Looked at before it is decoded: a small file can hold a picture too large to decode.
+    if (QFileInfo(path).size() > kMaxUploadBytes) {
+        platform::log(QStringLiteral("Error: an upload over %1 bytes").arg(kMaxUploadBytes));
+        return false;
+    }
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    if (!size.isValid() || qint64(size.width()) * size.height() > kMaxUploadPixels) {
+        platform::log(QStringLiteral("Error: an upload that is no picture or too large"));
+        return false;
+    }
+    auto image = COImage::create();
+    if (!image->setOriginImageWithFile(path)) {
+        return false;
+    }
+    return AlbumService().importPhotoIntoAlbum(image, album);
+}

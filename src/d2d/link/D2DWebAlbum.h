@@ -1,0 +1,63 @@
+// The web album a desktop browser opens on the device-link server: the web root built from the
+// package's pages, the feeds of the albums and of one album's photos, the photo files in their
+// three renditions, the album page with its title, and the upload of a picture into an album.
+//
+// Only albums without a lock are shown, listed or written to, and only their filed photos (never
+// a temporary photo). Titles are escaped wherever they are written into a page or a feed. An
+// uploaded picture is looked at before it is decoded: more than kMaxUploadPixels pixels or
+// kMaxUploadBytes bytes are refused.
+//
+// A photo feed is kept in memory and in D2D_Files/cache; a kept feed is used only while the host
+// it names and everything it shows (album title, order, photos with their titles and sizes) are
+// unchanged. Album pages and which photo files may be served are kept in memory until the album
+// store changes. Main thread only.
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <optional>
+
+#include "platform/http/HttpResponse.h"
+
+class AlbumFolderDO;
+class D2DManager;
+
+class D2DWebAlbum {
+public:
+    static constexpr qint64 kMaxUploadPixels = qint64(64) * 1000 * 1000;
+    static constexpr qint64 kMaxUploadBytes = qint64(64) << 20;
+
+    explicit D2DWebAlbum(D2DManager& manager) : m_manager(manager) {}
+
+    // Rebuilds D2D_Files/WebRoot from the package's "webresource" folder with its texts localised.
+    void copyResourceFiles();
+
+    std::optional<platform::HttpResponse> responseForAlbumRSS();
+    std::optional<platform::HttpResponse> responseForPhotoRSS(int albumID);
+    std::optional<platform::HttpResponse> responseForPhoto(int photoID, int rendition);
+    std::optional<platform::HttpResponse> responseForPhotoHtml(int albumID);
+    // Files the uploaded picture into the album; false when it was refused.
+    bool fileUploaded(int albumID, const QString& path);
+
+    // Escapes "&", "<", ">" and both quotes: safe in element text and in attribute values.
+    static QString xmlEscaped(const QString& text);
+
+private:
+    QString hostText() const;
+    // The album with that category key when it may be shown (exists, no lock).
+    std::shared_ptr<AlbumFolderDO> openAlbum(int albumID) const;
+    QByteArray buildPhotoFeed(const AlbumFolderDO& album, const QString& host);
+    // A stamp that changes with every change of the album store.
+    QString storeStamp() const;
+
+    // Drops what is kept in memory when the album store changed since it was kept.
+    void forgetWhenStoreChanged();
+
+    D2DManager& m_manager;
+    QString m_stamp;
+    QHash<QString, QByteArray> m_feeds;           // by host and album
+    QHash<int, QByteArray> m_pages;               // by album
+    QHash<int, std::optional<QString>> m_photos;  // by photo and rendition: its file, or refused
+};

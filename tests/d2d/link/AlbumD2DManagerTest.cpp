@@ -1,0 +1,91 @@
+// The application's manager: the server listens only between startServer and stopServer (or the
+// manager's end), and the status texts follow the server.
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "d2d/link/AlbumD2DManager.h"
+#include "platform/core/NotificationCenter.h"
+#include "support/PlatformTest.h"
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+
+bool accepts(int port) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+    return socket.waitForConnected(kWaitMs);
+}
+
+class AlbumD2DManagerTest : public testsupport::PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        D2DServer::setLocalAddressOverride(QStringLiteral("192.0.2.9"));
+        platform::NotificationCenter::defaultCenter().addObserver(
+            &observer, QString(AlbumD2DManager::kStatusNotification),
+            [this](const platform::Notification& notification) {
+                posted.append(notification.userInfo);
+            });
+    }
+    void TearDown() override {
+        platform::NotificationCenter::defaultCenter().removeObserver(&observer);
+        D2DServer::setLocalAddressOverride(QString());
+        PlatformTest::TearDown();
+    }
+
+    QObject observer;
+    QList<QVariantMap> posted;
+};
+
+TEST_F(AlbumD2DManagerTest, TheServerListensOnlyWhileTheScreensHoldItStarted) {
+    auto manager = std::make_unique<AlbumD2DManager>();
+    manager->setPort(0);
+    EXPECT_EQ(manager->d2dServer(), nullptr);  // nothing listens before the screens start it
+    ASSERT_TRUE(manager->startServer());
+    D2DServer* server = manager->d2dServer();
+    const int port = server->port();
+    EXPECT_TRUE(accepts(port));
+    // Starting again keeps the same server and port.
+    ASSERT_TRUE(manager->startServer());
+    EXPECT_EQ(manager->d2dServer(), server);
+    EXPECT_EQ(server->port(), port);
+    manager->stopServer();
+    EXPECT_FALSE(server->isRunning());
+    EXPECT_FALSE(accepts(port));
+    ASSERT_TRUE(manager->startServer());
+    const int again = manager->d2dServer()->port();
+    EXPECT_TRUE(accepts(again));
+    manager.reset();  // the screens closed
+    EXPECT_FALSE(accepts(again));
+}
+
+TEST_F(AlbumD2DManagerTest, TheStatusTellsRunningThenTheAddressOnceKnown) {
+    AlbumD2DManager manager;
+    manager.setPort(0);
+    ASSERT_TRUE(manager.startServer());
+    ASSERT_FALSE(posted.isEmpty());
+    EXPECT_EQ(posted.first().value(QStringLiteral("status")).toString(),
+              QStringLiteral("http server is running"));
+    const QString visit = QStringLiteral("visit 192.0.2.9:%1").arg(manager.d2dServer()->port());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return posted.last().value(QStringLiteral("address")).toString() == visit; },
+        kWaitMs));
+    EXPECT_EQ(manager.httpServerAddress(), visit);
+    EXPECT_EQ(manager.httpServerStatus(), QStringLiteral("http server is running"));
+}
+
+TEST_F(AlbumD2DManagerTest, AServerThatCannotListenPostsAStatusWithoutTexts) {
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::AnyIPv4));
+    AlbumD2DManager manager;
+    manager.setPort(taken.serverPort());
+    EXPECT_FALSE(manager.startServer());
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_TRUE(posted.first().isEmpty());
+}
+
+}  // namespace

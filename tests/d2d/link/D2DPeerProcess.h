@@ -1,0 +1,80 @@
+// One headless device of the device link in a process of its own (d2d_peer) with its own data
+// folder: commands go to its standard input, its event lines are awaited with a generous deadline.
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class D2DPeerProcess {
+public:
+    static constexpr int kDeadlineMs = 60000;
+
+    explicit D2DPeerProcess(const QStringList& extraArguments = {}) {
+        m_process.setProgram(QStringLiteral(PELMORA_D2D_PEER));
+        m_process.setArguments(QStringList{QStringLiteral("--home"), m_home.path()} +
+                               extraArguments);
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.start();
+    }
+    ~D2DPeerProcess() {
+        if (m_process.state() != QProcess::NotRunning) {
+            send(QStringLiteral("quit"));
+            if (!m_process.waitForFinished(kDeadlineMs)) {
+                m_process.kill();
+                m_process.waitForFinished(kDeadlineMs);
+            }
+        }
+    }
+
+    QString home() const { return m_home.path(); }
+    void send(const QString& line) {
+        m_process.write((line + QLatin1Char('\n')).toUtf8());
+        m_process.waitForBytesWritten(kDeadlineMs);
+    }
+    // The first line not yet awaited that starts with `prefix` (all lines stay in `seen`); empty
+    // on time-out.
+    QString waitFor(const QString& prefix) {
+        QDeadlineTimer deadline(kDeadlineMs);
+        for (;;) {
+            while (m_process.canReadLine()) {
+                const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+                seen.append(line);
+                m_unawaited.append(line);
+            }
+            for (qsizetype i = 0; i < m_unawaited.size(); ++i) {
+                if (m_unawaited.at(i).startsWith(prefix)) {
+                    return m_unawaited.takeAt(i);
+                }
+            }
+            if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning) {
+                return {};
+            }
+            m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+        }
+    }
+    // Starts and answers its port and device identifier.
+    bool ready() {
+        const QStringList words = waitFor(QStringLiteral("READY")).split(QLatin1Char(' '));
+        if (words.size() != 3) {
+            return false;
+        }
+        port = words.at(1).toInt();
+        deviceID = words.at(2);
+        return true;
+    }
+
+    int port = 0;
+    QString deviceID;
+    QStringList seen;
+
+private:
+    QStringList m_unawaited;
+    QTemporaryDir m_home;
+    QProcess m_process;
+};

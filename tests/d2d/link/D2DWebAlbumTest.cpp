@@ -1,0 +1,228 @@
+// The web album's answers from a real album store: what is shown (albums without a lock, filed
+// photos), how titles are written, what an upload may be, and when a kept feed is used.
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "album/store/AlbumDBService.h"
+#include "album/store/AlbumPhotoDO.h"
+#include "album/store/AlbumService.h"
+#include "d2d/link/D2DManager.h"
+#include "d2d/link/D2DWebAlbum.h"
+#include "d2d/store/D2DFileService.h"
+#include "shell/image/COImage.h"
+#include "support/AlbumFixtures.h"
+#include "support/PlatformTest.h"
+
+namespace {
+
+using platform::HttpResponse;
+
+constexpr int kWaitMs = 30000;
+
+class D2DWebAlbumTest : public testsupport::PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        testsupport::resetAlbumStore();
+        D2DServer::setLocalAddressOverride(QStringLiteral("192.0.2.7"));
+        startManager();
+    }
+    void TearDown() override {
+        manager.reset();
+        D2DServer::setLocalAddressOverride(QString());
+        PlatformTest::TearDown();
+    }
+    void startManager() {
+        manager = std::make_unique<D2DManager>();
+        manager->setLoopbackOnly(true);
+        ASSERT_TRUE(manager->startServer());
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !manager->d2dServer()->localIP().isEmpty(); }, kWaitMs));
+    }
+    D2DWebAlbum& album() { return manager->webAlbum(); }
+    static QString text(const std::optional<HttpResponse>& response) {
+        return response && response->kind == HttpResponse::Kind::Data
+                   ? QString::fromUtf8(response->data)
+                   : QString();
+    }
+    static bool refused(const std::optional<HttpResponse>& response) {
+        return response && response->kind == HttpResponse::Kind::None;
+    }
+    static void lock(const std::shared_ptr<AlbumFolderDO>& folder) {
+        folder->setIsLock(true);
+        ASSERT_TRUE(AlbumDBService::sharedAlbumDBService().updateAlbum(*folder));
+    }
+    static int photoCount(const std::shared_ptr<AlbumFolderDO>& folder) {
+        return AlbumDBService::sharedAlbumDBService().getPhotoCountOfAlbumCategory(folder->cID());
+    }
+    QString writeJpeg(const QString& name, QSize size) {
+        const QString path = home() + QLatin1Char('/') + name;
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        EXPECT_TRUE(image.save(path, "JPEG"));
+        return path;
+    }
+
+    std::unique_ptr<D2DManager> manager;
+};
+
+struct EscapeCase {
+    const char* name;
+    QString title;
+    QString written;
+};
+
+class D2DWebAlbumEscapeTest : public D2DWebAlbumTest,
+                              public ::testing::WithParamInterface<EscapeCase> {};
+
+TEST_P(D2DWebAlbumEscapeTest, TitlesAreWrittenAsTextInFeedsAndPages) {
+    const auto folder = testsupport::createAlbum(GetParam().title);
+    auto photos = testsupport::fileSamplePhotos(folder, 1);
+    photos.first()->setPTitle(GetParam().title);
+    ASSERT_TRUE(AlbumDBService::sharedAlbumDBService().updatePhoto(*photos.first()));
+    const QString element = QStringLiteral("<title>%1</title>").arg(GetParam().written);
+    EXPECT_TRUE(text(album().responseForAlbumRSS()).contains(element));
+    const QString photoFeed = text(album().responseForPhotoRSS(folder->cID()));
+    EXPECT_EQ(photoFeed.count(element), 2) << photoFeed.toStdString();  // channel and photo
+    const QString page = text(album().responseForPhotoHtml(folder->cID()));
+    EXPECT_TRUE(page.contains(GetParam().written)) << page.toStdString();
+    EXPECT_FALSE(page.contains(GetParam().title));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Titles, D2DWebAlbumEscapeTest,
+    ::testing::Values(EscapeCase{"Ampersand", QStringLiteral("Tom & Jerry"),
+                                 QStringLiteral("Tom &amp; Jerry")},
+                      EscapeCase{"Markup", QStringLiteral("<script>alert(1)</script>"),
+                                 QStringLiteral("&lt;script&gt;alert(1)&lt;/script&gt;")},
+                      EscapeCase{"Quotes", QStringLiteral("say \"cheese\" <now>"),
+                                 QStringLiteral("say &quot;cheese&quot; &lt;now&gt;")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct LockCase {
+    const char* name;
+    bool locked;
+};
+
+class D2DWebAlbumLockTest : public D2DWebAlbumTest,
+                            public ::testing::WithParamInterface<LockCase> {};
+
+TEST_P(D2DWebAlbumLockTest, OnlyAlbumsWithoutALockAreShownOrFilledFromTheWeb) {
+    const auto folder = testsupport::createAlbum(QStringLiteral("Holiday"));
+    const auto photos = testsupport::fileSamplePhotos(folder, 1);
+    if (GetParam().locked) {
+        lock(folder);
+    }
+    const bool shown = !GetParam().locked;
+    EXPECT_EQ(text(album().responseForAlbumRSS()).contains(QStringLiteral("Holiday")), shown);
+    EXPECT_EQ(refused(album().responseForPhotoRSS(folder->cID())), !shown);
+    EXPECT_EQ(refused(album().responseForPhotoHtml(folder->cID())), !shown);
+    for (int rendition : {0, 1, 2}) {
+        const auto photo = album().responseForPhoto(photos.first()->pID(), rendition);
+        EXPECT_EQ(photo && photo->kind == HttpResponse::Kind::File, shown);
+    }
+    EXPECT_EQ(album().fileUploaded(folder->cID(), writeJpeg(QStringLiteral("u.jpg"), {64, 48})),
+              shown);
+    EXPECT_EQ(photoCount(folder), shown ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Albums, D2DWebAlbumLockTest,
+                         ::testing::Values(LockCase{"WithoutLock", false},
+                                           LockCase{"Locked", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(D2DWebAlbumTest, ATemporaryPhotoIsNeverServed) {
+    auto image = testsupport::samplePhoto(Qt::red);
+    ASSERT_TRUE(AlbumService().importTempPhoto(image));
+    const int temp = AlbumDBService::sharedAlbumDBService().getMaxPhotoID();
+    ASSERT_GT(temp, 0);
+    EXPECT_TRUE(refused(album().responseForPhoto(temp, 0)));
+    EXPECT_TRUE(refused(album().responseForPhoto(temp + 1, 0)));  // no such photo
+}
+
+TEST_F(D2DWebAlbumTest, OversizeAndBombUploadsAreRefusedBeforeDecoding) {
+    const auto folder = testsupport::createAlbum(QStringLiteral("Inbox"));
+    // A small file whose header claims 9000 x 9000 pixels (81 MP).
+    QFile small(writeJpeg(QStringLiteral("bomb.jpg"), {16, 16}));
+    ASSERT_TRUE(small.open(QIODevice::ReadWrite));
+    QByteArray bytes = small.readAll();
+    const qsizetype sof = bytes.indexOf("\xFF\xC0");
+    ASSERT_GT(sof, 0);
+    bytes[sof + 5] = char(9000 >> 8);
+    bytes[sof + 6] = char(9000 & 0xFF);
+    bytes[sof + 7] = char(9000 >> 8);
+    bytes[sof + 8] = char(9000 & 0xFF);
+    small.seek(0);
+    small.write(bytes);
+    small.close();
+    EXPECT_FALSE(album().fileUploaded(folder->cID(), small.fileName()));
+    // A real header with 64 MiB and one byte behind it.
+    const QString large = writeJpeg(QStringLiteral("large.jpg"), {64, 48});
+    QFile big(large);
+    ASSERT_TRUE(big.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(big.resize(D2DWebAlbum::kMaxUploadBytes + 1));
+    big.close();
+    EXPECT_FALSE(album().fileUploaded(folder->cID(), large));
+    // Not a picture.
+    const QString notes = home() + QStringLiteral("/notes.jpg");
+    QFile text(notes);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("just words");
+    text.close();
+    EXPECT_FALSE(album().fileUploaded(folder->cID(), notes));
+    EXPECT_EQ(photoCount(folder), 0);
+    // Within both limits.
+    EXPECT_TRUE(album().fileUploaded(folder->cID(), writeJpeg(QStringLiteral("ok.jpg"), {64, 48})));
+    EXPECT_EQ(photoCount(folder), 1);
+}
+
+TEST_F(D2DWebAlbumTest, AKeptFeedIsUsedOnlyWhileWhatItShowsIsUnchanged) {
+    const auto folder = testsupport::createAlbum(QStringLiteral("Trip"));
+    auto photos = testsupport::fileSamplePhotos(folder, 2);
+    const QString first = text(album().responseForPhotoRSS(folder->cID()));
+    EXPECT_EQ(text(album().responseForPhotoRSS(folder->cID())), first);  // its UUIDs repeat
+    // A photo's new title.
+    photos.first()->setPTitle(QStringLiteral("Renamed photo"));
+    ASSERT_TRUE(AlbumDBService::sharedAlbumDBService().updatePhoto(*photos.first()));
+    const QString renamed = text(album().responseForPhotoRSS(folder->cID()));
+    EXPECT_TRUE(renamed.contains(QStringLiteral("<title>Renamed photo</title>")));
+    // The album's new title, from a fresh run (the kept file, not memory).
+    folder->setAlbumTitle(QStringLiteral("Trip 2"));
+    ASSERT_TRUE(AlbumService().updateAlbumOfCategory(folder));
+    manager.reset();
+    startManager();
+    EXPECT_TRUE(text(album().responseForPhotoRSS(folder->cID()))
+                    .contains(QStringLiteral("<title>Trip 2</title>")));
+    // Another host: a fresh run at another address names it.
+    manager.reset();
+    D2DServer::setLocalAddressOverride(QStringLiteral("192.0.2.8"));
+    startManager();
+    const QString moved = text(album().responseForPhotoRSS(folder->cID()));
+    EXPECT_TRUE(moved.contains(QStringLiteral("http://192.0.2.8:"))) << moved.toStdString();
+    EXPECT_FALSE(moved.contains(QStringLiteral("192.0.2.7")));
+}
+
+TEST_F(D2DWebAlbumTest, EveryEnclosureLengthIsItsFilesSize) {
+    const auto folder = testsupport::createAlbum(QStringLiteral("Sizes"));
+    const auto photos = testsupport::fileSamplePhotos(folder, 2);
+    const QString feed = text(album().responseForPhotoRSS(folder->cID()));
+    for (const auto& photo : photos) {
+        const QString expected = QStringLiteral("Media/%1/0.jpg\" length=\"%2\"")
+                                     .arg(photo->pID())
+                                     .arg(QFileInfo(photo->getModifyImagePath()).size());
+        EXPECT_TRUE(feed.contains(expected)) << expected.toStdString();
+    }
+    const auto empty = testsupport::createAlbum(QStringLiteral("Empty"));
+    const QString none = text(album().responseForPhotoRSS(empty->cID()));
+    const qint64 size = QFileInfo(D2DFileService::webrootPath() +
+                                  QStringLiteral("/album/ye_mian/photo_files/nophoto.jpg"))
+                            .size();
+    ASSERT_GT(size, 0);
+    EXPECT_TRUE(none.contains(QStringLiteral("nophoto.jpg\" length=\"%1\"").arg(size)));
+}
+
+}  // namespace
