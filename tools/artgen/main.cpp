@@ -6,6 +6,7 @@
 
 #include "ArtGenerator.h"
 #include "ArtManifest.h"
+#include "BackgroundArt.h"
 
 int main(int argc, char** argv) {
     // A build step: it never needs a display.
@@ -31,6 +32,12 @@ int main(int argc, char** argv) {
     ArtGenerator generator(args[2]);
     QStringList errors;
     if (!generator.generate(manifest.items(), &errors)) {
+        for (const QString& e : errors) {
+            err << e << '\n';
+        }
+        return 1;
+    }
+    if (!BackgroundArt::write(args[2], &errors)) {
         for (const QString& e : errors) {
             err << e << '\n';
         }
