@@ -183,7 +183,7 @@ void PhotoJigsawViewController::viewWillAppear(bool animated) {
     }
     m_contentView->setHidden(false);
     // Locked (the export popover is up) or editing: shakes stay off until that ends.
-    if (!m_locked && !(m_pad && m_pad->bEdit())) {
+    if (mayTakeShakes()) {
         setAccelerometerEnabled(true);
     }
 }
@@ -345,6 +345,10 @@ void PhotoJigsawViewController::setAccelerometerEnabled(bool enabled) {
     }
 }
 
+bool PhotoJigsawViewController::mayTakeShakes() const {
+    return !m_locked && !m_sheetUp && !(m_pad && m_pad->bEdit());
+}
+
 void PhotoJigsawViewController::lockControlsWithMaskColor(bool lock, bool mask) {
     m_locked = lock;
     if (lock) {
@@ -355,7 +359,7 @@ void PhotoJigsawViewController::lockControlsWithMaskColor(bool lock, bool mask) 
     } else {
         m_lockView->setHidden(true);
         view()->sendSubviewToBack(m_lockView);
-        setAccelerometerEnabled(true);
+        setAccelerometerEnabled(mayTakeShakes());
     }
 }
 
@@ -469,19 +473,14 @@ void PhotoJigsawViewController::edit() {
 }
 
 void PhotoJigsawViewController::editComplete() {
-    m_contentView->setBackgroundColor(Qt::transparent);
-    m_leftTitleBarButton->setHidden(false);
-    m_rightTitleBarButton->setHidden(false);
-    m_modeSegmentedControl->setHidden(false);
-    m_editingTextLabel->setHidden(true);
-    setAccelerometerEnabled(true);
-    if (m_pad) {
-        m_pad->willEndEditWithSave(true);
-    }
-    reloadControlBar();
+    endEdit(true);
 }
 
 void PhotoJigsawViewController::editCancel() {
+    endEdit(false);
+}
+
+void PhotoJigsawViewController::endEdit(bool save) {
     m_contentView->setBackgroundColor(Qt::transparent);
     m_leftTitleBarButton->setHidden(false);
     m_rightTitleBarButton->setHidden(false);
@@ -489,7 +488,7 @@ void PhotoJigsawViewController::editCancel() {
     m_editingTextLabel->setHidden(true);
     setAccelerometerEnabled(true);
     if (m_pad) {
-        m_pad->willEndEditWithSave(false);
+        m_pad->willEndEditWithSave(save);
     }
     reloadControlBar();
 }
@@ -638,7 +637,9 @@ void PhotoJigsawViewController::albumSelectedWithController(
     }
     NotificationCenter::defaultCenter().postNotificationName(
         QString::fromLatin1(NOTIFICATION_RELOAD_HOME_ALBUMS));
-    dismissModalViewControllerAnimated(true);
+    if (presentedViewController()) {
+        dismissModalViewControllerAnimated(true);
+    }
     loading.dismissLoadingViewWithMessage();
     if (!filed) {
         log(QStringLiteral("Error: the collage could not be filed into the album"));
@@ -652,14 +653,11 @@ void PhotoJigsawViewController::exportViewShareButtonPressed(PJExportView* expor
     m_shareImage = m_pad->screenshot();
     setAccelerometerEnabled(false);
     // Until the share dialog is part of the application the export sheet stands in for it.
-    if (!PubExportSheet::present(this)) {
-        setAccelerometerEnabled(true);
-    }
+    m_sheetUp = PubExportSheet::present(this);
 }
 
 void PhotoJigsawViewController::didClickCancel() {
     m_shareImage = QImage();
-    if (!m_locked) {
-        setAccelerometerEnabled(true);
-    }
+    m_sheetUp = false;
+    setAccelerometerEnabled(mayTakeShakes());
 }

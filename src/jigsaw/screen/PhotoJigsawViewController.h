@@ -158,11 +158,14 @@ protected:
 
 private:
     void buildTopBar(platform::View* root);
+    void endEdit(bool save);
     void firstLoad();
     void finishFirstLoad(const QImage& background);
     void loadRandomBackground();
     bool hasTemplatesForMode(int segment) const;
     void imageDidFinishSavingWithError(const QString& error);
+    // Shakes count only while nothing locks the screen or lies over it.
+    bool mayTakeShakes() const;
 
     platform::View* m_contentView = nullptr;
     PJSketchpad* m_pad = nullptr;
@@ -181,6 +184,7 @@ private:
     bool m_locked = false;
     bool m_accelerometerEnabled = false;
     bool m_saving = false;
+    bool m_sheetUp = false;  // the share exit's sheet is on screen
     QMetaObject::Connection m_shakeConnection;
     QPointer<platform::Worker> m_backgroundWorker;
     SystemAdBannerDelegate* m_adBannerDelegate = nullptr;
