@@ -112,6 +112,17 @@ QSize QmvMultiImagePicker::fittedSize(const QSize& size, const QSizeF& limit) {
             std::max(1, int(std::lround(size.height() / r)))};
 }
 
+QImage QmvMultiImagePicker::preparePickedPhoto(const QString& path, const QSize& target) {
+    QImage decoded = albumedit::decodeLibraryPicture(path, target);
+    if (decoded.isNull()) {
+        return decoded;
+    }
+    if (decoded.size() != target) {
+        decoded = decoded.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 void QmvMultiImagePicker::imagePickerControllerDidFinishPickingMediaWithInfo(
     ImagePickerController* picker, const ImagePickerMediaInfo& info) {
     Q_UNUSED(picker);
@@ -138,18 +149,7 @@ void QmvMultiImagePicker::processNext() {
     auto result = std::make_shared<QImage>();
     const QString path = next.path;
     m_worker = Worker::start(
-        this,
-        [path, target, result](WorkerToken& token) {
-            // Decoded no smaller than the photo it becomes, then drawn at that size.
-            QImage decoded = albumedit::decodeLibraryPicture(path, target);
-            if (token.isCancelled() || decoded.isNull()) {
-                return;
-            }
-            if (decoded.size() != target) {
-                decoded = decoded.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            }
-            *result = decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        },
+        this, [path, target, result](WorkerToken&) { *result = preparePickedPhoto(path, target); },
         [this, result, scaled] { finishProcessing(*result, scaled); });
 }
 

@@ -66,6 +66,9 @@ public:
     // True while picked photos wait or are being prepared.
     bool isProcessing() const { return m_worker || !m_pending.isEmpty(); }
 
+    // A picked photo as the list keeps it: decoded no smaller than `target` (a JPEG at a reduced
+    // DCT scale), then drawn at `target`; null when the file cannot be read. Any thread.
+    [[nodiscard]] static QImage preparePickedPhoto(const QString& path, const QSize& target);
     // The photo's size once it fits within `limit` (aspect kept, never enlarged).
     [[nodiscard]] static QSize fittedSize(const QSize& size, const QSizeF& limit);
 
