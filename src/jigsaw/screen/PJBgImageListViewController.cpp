@@ -24,7 +24,6 @@ const QRectF kTitleFrame(20, 10, 280, 24);
 const QRectF kCloseFrame(264, 6.5, 52, 30);
 const QRectF kContentFrame(0, 44, 320, 436);
 const QRectF kDownloadLabelFrame(0, 70, 100, 22);
-constexpr qreal kTitleFontSize = 20;
 constexpr qreal kButtonFontSize = 14;
 const QString kDownloadCellIdentifier = QStringLiteral("downloadCrossCell");
 const QString kCellIdentifier = QStringLiteral("crossCell");
@@ -77,24 +76,12 @@ void PJBgImageListViewController::loadView() {
     m_tableView->setTheDelegate(this);
     content->addSubview(m_tableView);
 
-    auto* topBar = new ImageView(kTopBarFrame);
-    topBar->setImage(style.getStyledImage(QStringLiteral("FacTopBar/fa_sl_bg")));
-    topBar->setUserInteractionEnabled(true);
+    ImageView* topBar = makeTopBar(kTopBarFrame);
     root->addSubview(topBar);
-    m_titleLabel = new Label(kTitleFrame);
-    m_titleLabel->setBackgroundColor(Qt::transparent);
-    m_titleLabel->setTextAlignment(TextAlignment::Center);
-    m_titleLabel->setTextColor(Qt::white);
-    m_titleLabel->setFont(Font::boldSystemFontOfSize(kTitleFontSize));
-    m_titleLabel->setText(localizedString(QStringLiteral("Select frame")));
+    m_titleLabel = makeTitleBarLabel(kTitleFrame, QStringLiteral("Select frame"));
     topBar->addSubview(m_titleLabel);
-    m_closeButton = new Button(kCloseFrame);
-    m_closeButton->setBackgroundImageForState(
-        StretchableImage(getUIImageByName(QStringLiteral("fx_btn"))), ControlState::Normal);
-    m_closeButton->setBackgroundImageForState(
-        StretchableImage(getUIImageByName(QStringLiteral("fx_btn1"))), ControlState::Highlighted);
-    m_closeButton->setTitleForState(localizedString(QStringLiteral("Close")), ControlState::Normal);
-    m_closeButton->titleLabel()->setFont(Font::boldSystemFontOfSize(kButtonFontSize));
+    m_closeButton =
+        makeTitleBarButton(kCloseFrame, QStringLiteral("fx_btn"), QStringLiteral("Close"));
     m_closeButton->addTarget(
         this, [this] { dismissModalViewControllerAnimated(true); }, ControlEvent::TouchUpInside);
     topBar->addSubview(m_closeButton);

@@ -20,8 +20,6 @@ const QRectF kTopBarFrame(0, 0, 320, 44);
 const QRectF kTableFrame(0, 44, 320, Window::kScreenHeight - 44);
 const QRectF kTitleFrame(20, 10, 280, 24);
 const QRectF kBackFrame(4, 7.5, 58, 29);
-constexpr qreal kTitleFontSize = 20;
-constexpr qreal kButtonFontSize = 14;
 
 }  // namespace
 
@@ -36,6 +34,8 @@ void PJPubSettingVersionsController::loadView() {
     m_bgView = new ImageView(root->bounds());
     root->addSubview(m_bgView);
     table->setFrame(kTableFrame);
+    // The table now belongs to the root view, so taking the root as the view keeps it.
+    table->setParent(root);
     root->addSubview(table);
     setView(root);
 }
@@ -50,24 +50,12 @@ void PJPubSettingVersionsController::viewDidLoad() {
     m_bgView->setImage(
         style.getStyledImageWithTypeWithType(QStringLiteral("ma_all_bk"), QStringLiteral("jpg")));
 
-    auto* topBar = new ImageView(kTopBarFrame);
-    topBar->setImage(style.getStyledImage(QStringLiteral("FacTopBar/fa_sl_bg")));
-    topBar->setUserInteractionEnabled(true);
+    ImageView* topBar = makeTopBar(kTopBarFrame);
     view()->addSubview(topBar);
-    m_titleLabel = new Label(kTitleFrame);
-    m_titleLabel->setText(localizedString(QStringLiteral("app_version")));
-    m_titleLabel->setTextColor(Qt::white);
-    m_titleLabel->setFont(Font::boldSystemFontOfSize(kTitleFontSize));
-    m_titleLabel->setTextAlignment(TextAlignment::Center);
-    m_titleLabel->setBackgroundColor(Qt::transparent);
+    m_titleLabel = makeTitleBarLabel(kTitleFrame, QStringLiteral("app_version"));
     topBar->addSubview(m_titleLabel);
-    m_backButton = new Button(kBackFrame);
-    m_backButton->setBackgroundImageForState(
-        StretchableImage(getUIImageByName(QStringLiteral("fhj_btn"))), ControlState::Normal);
-    m_backButton->setBackgroundImageForState(
-        StretchableImage(getUIImageByName(QStringLiteral("fhj_btn1"))), ControlState::Highlighted);
-    m_backButton->setTitleForState(localizedString(QStringLiteral("Back")), ControlState::Normal);
-    m_backButton->titleLabel()->setFont(Font::boldSystemFontOfSize(kButtonFontSize));
+    m_backButton =
+        makeTitleBarButton(kBackFrame, QStringLiteral("fhj_btn"), QStringLiteral("Back"));
     m_backButton->addTarget(
         this, [this] { dismissModalViewControllerAnimated(true); }, ControlEvent::TouchUpInside);
     topBar->addSubview(m_backButton);

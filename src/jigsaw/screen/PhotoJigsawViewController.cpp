@@ -51,8 +51,6 @@ const QRectF kExportFrame(264, 6.5, 52, 30);
 const QRectF kContentFrame(0, 44, 320, 436);
 const QRectF kContentFrameWithAd(0, 20, 320, 436);
 const QRectF kControlBarFrame(275, 38, 33, 360);
-constexpr qreal kTitleFontSize = 20;
-constexpr qreal kButtonFontSize = 14;
 constexpr float kButtonHeight = 33;
 // In free mode Switch sits as far down as in template mode, below one button fewer.
 constexpr float kFreeSwitchExtraInterval = 58;
@@ -71,17 +69,6 @@ PhotoJigsawViewController::LocationSource& locationSource() {
 
 QString coordinateText(double value) {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
-}
-
-Button* titleBarButton(const QRectF& frame, const QString& art, const QString& titleKey) {
-    auto* button = new Button(frame);
-    button->setBackgroundImageForState(StretchableImage(getUIImageByName(art)),
-                                       ControlState::Normal);
-    button->setBackgroundImageForState(StretchableImage(getUIImageByName(art + QLatin1Char('1'))),
-                                       ControlState::Highlighted);
-    button->setTitleForState(localizedString(titleKey), ControlState::Normal);
-    button->titleLabel()->setFont(Font::boldSystemFontOfSize(kButtonFontSize));
-    return button;
 }
 
 }  // namespace
@@ -137,10 +124,7 @@ void PhotoJigsawViewController::loadView() {
 }
 
 void PhotoJigsawViewController::buildTopBar(View* root) {
-    PublicStyleManager& style = PublicStyleManager::sharedPublicStyleManager();
-    auto* topBar = new ImageView(kTopBarFrame);
-    topBar->setImage(style.getStyledImage(QStringLiteral("FacTopBar/fa_sl_bg")));
-    topBar->setUserInteractionEnabled(true);
+    ImageView* topBar = makeTopBar(kTopBarFrame);
     root->addSubview(topBar);
 
     m_modeSegmentedControl = new PJSegmentedControl;
@@ -155,22 +139,17 @@ void PhotoJigsawViewController::buildTopBar(View* root) {
     m_modeSegmentedControl->setDelegate(this);
     topBar->addSubview(m_modeSegmentedControl);
 
-    m_editingTextLabel = new Label(kEditingTitleFrame);
-    m_editingTextLabel->setText(localizedString(QStringLiteral("Editing")));
-    m_editingTextLabel->setTextColor(Qt::white);
-    m_editingTextLabel->setFont(Font::boldSystemFontOfSize(kTitleFontSize));
-    m_editingTextLabel->setTextAlignment(TextAlignment::Center);
-    m_editingTextLabel->setBackgroundColor(Qt::transparent);
+    m_editingTextLabel = makeTitleBarLabel(kEditingTitleFrame, QStringLiteral("Editing"));
     m_editingTextLabel->setHidden(true);
     topBar->addSubview(m_editingTextLabel);
 
     m_leftTitleBarButton =
-        titleBarButton(kHomeFrame, QStringLiteral("fhj_btn"), QStringLiteral("Home"));
+        makeTitleBarButton(kHomeFrame, QStringLiteral("fhj_btn"), QStringLiteral("Home"));
     m_leftTitleBarButton->addTarget(
         this, [this] { backToMenu(); }, ControlEvent::TouchUpInside);
     topBar->addSubview(m_leftTitleBarButton);
     m_rightTitleBarButton =
-        titleBarButton(kExportFrame, QStringLiteral("fx_btn"), QStringLiteral("ExportJig"));
+        makeTitleBarButton(kExportFrame, QStringLiteral("fx_btn"), QStringLiteral("ExportJig"));
     m_rightTitleBarButton->addTarget(
         this, [this] { exportCollage(); }, ControlEvent::TouchUpInside);
     topBar->addSubview(m_rightTitleBarButton);

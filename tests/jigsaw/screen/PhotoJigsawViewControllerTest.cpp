@@ -15,8 +15,12 @@
 #include "jigsaw/PJModelCell.h"
 #include "jigsaw/PJSegmentedControl.h"
 #include "jigsaw/PJSketchpad.h"
+#include "jigsaw/screen/PJBackgrounds.h"
+#include "jigsaw/screen/PJBgImageListViewController.h"
 #include "jigsaw/screen/PJExportView.h"
 #include "jigsaw/screen/ScreenTestSupport.h"
+#include "platform/core/Application.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -82,18 +86,11 @@ protected:
         UiTest::SetUp();
         testsupport::resetAlbumStore();
         ASSERT_TRUE(m_library.isValid());
-        m_previousLibrary = qgetenv("PELMORA_PHOTO_LIBRARY");
-        qputenv("PELMORA_PHOTO_LIBRARY", m_library.path().toUtf8());
         PhotoJigsawViewController::setLocationSource({});
     }
     void TearDown() override {
         PubPresentModalMng::sharedPubPresentModalMng().removeCurController();
         PhotoJigsawViewController::setLocationSource({});
-        if (m_previousLibrary.isNull()) {
-            qunsetenv("PELMORA_PHOTO_LIBRARY");
-        } else {
-            qputenv("PELMORA_PHOTO_LIBRARY", m_previousLibrary);
-        }
         UiTest::TearDown();
     }
     // The collage screen pushed over a plain root with the photos, once its first load is done.
@@ -121,8 +118,7 @@ protected:
             .entryList(QDir::Files, QDir::Name);
     }
 
-    QTemporaryDir m_library;
-    QByteArray m_previousLibrary;
+    jigsawtest::ScopedPhotoLibrary m_library;
 };
 
 TEST_F(PhotoJigsawViewControllerTest, OpensWithAModelTemplateOfThePhotosOverAModelBackground) {
@@ -330,6 +326,70 @@ TEST_F(PhotoJigsawViewControllerTest, FailedExportsShowAFailureNeverSaved) {
     testsupport::settle();
     screen->albumSelectedWithController(nullptr, nullptr);
     ASSERT_TRUE(jigsawtest::waitFor([] { return indicatorText() == QStringLiteral("Failed"); }));
+}
+
+TEST_F(PhotoJigsawViewControllerTest, AMemoryWarningLetsThePopoverGoOnlyWhileItIsOffScreen) {
+    PhotoJigsawViewController* screen = open(3);
+    const QList<platform::View*> cells(screen->pad()->allCells().begin(),
+                                       screen->pad()->allCells().end());
+    screen->exportCollage();
+    testsupport::settle();
+    const auto warn = [] {
+        platform::NotificationCenter::defaultCenter().postNotificationName(
+            QString::fromLatin1(platform::ApplicationDidReceiveMemoryWarningNotification));
+        testsupport::settle();
+    };
+    warn();
+    ASSERT_NE(screen->exportView(), nullptr);  // on screen: kept
+    testsupport::tap(screen->exportView()->cancelButton());
+    ASSERT_TRUE(jigsawtest::waitFor([screen] { return !screen->isLocked(); }));
+    warn();
+    EXPECT_EQ(screen->exportView(), nullptr);
+    // Nothing else is rebuilt: the canvas and its cells stay as they were.
+    EXPECT_EQ(
+        QList<platform::View*>(screen->pad()->allCells().begin(), screen->pad()->allCells().end()),
+        cells);
+    // The next Export makes a new popover.
+    screen->exportCollage();
+    testsupport::settle();
+    EXPECT_NE(screen->exportView(), nullptr);
+}
+
+TEST_F(PhotoJigsawViewControllerTest, PickersHideTheCollageAndItComesBackAsItWas) {
+    PhotoJigsawViewController* screen = open(3);
+    const QList<QImage> placed = screen->pad()->allImages();
+
+    // The background picker: a chosen background goes under the cells.
+    screen->changeBackground();
+    testsupport::settle();
+    EXPECT_TRUE(screen->contentView()->isHidden());
+    EXPECT_FALSE(screen->isAccelerometerEnabled());
+    auto* navigation = qobject_cast<NavigationController*>(screen->presentedViewController());
+    ASSERT_NE(navigation, nullptr);
+    auto* list = qobject_cast<PJBgImageListViewController*>(navigation->topViewController());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->type(), 1);
+    list->crossTableViewDidSelectRowAtIndex(list->tableView(), 2);
+    ASSERT_TRUE(jigsawtest::waitFor([screen] { return !screen->presentedViewController(); }));
+    EXPECT_EQ(screen->pad()->backgroundImage(),
+              pjbackgrounds::loadBkImage(list->allBkImages().at(1).previewPath));
+    EXPECT_FALSE(screen->contentView()->isHidden());
+    EXPECT_TRUE(screen->isAccelerometerEnabled());
+
+    // The photo picker, pre-filled with the collage's photos, then cancelled.
+    screen->addPhotos();
+    testsupport::settle();
+    ASSERT_NE(screen->picker(), nullptr);
+    EXPECT_EQ(screen->picker()->allImages(), placed);
+    screen->picker()->pickerController()->cancel();
+    ASSERT_TRUE(jigsawtest::waitFor([screen] { return !screen->presentedViewController(); }));
+    EXPECT_FALSE(screen->contentView()->isHidden());
+    EXPECT_EQ(screen->pad()->allImages(), placed);
+    EXPECT_EQ(screen->pad()->allCells().size(), 3);
+
+    // Confirmed photos replace the collage's and load a template of their count.
+    screen->multiImagePickerDidFinishLoadImages(screen->picker(), photos(7));
+    EXPECT_EQ(screen->pad()->allCells().size(), 7);
 }
 
 }  // namespace

@@ -34,8 +34,6 @@ protected:
     void SetUp() override {
         UiTest::SetUp();
         ASSERT_TRUE(m_library.isValid());
-        m_previousLibrary = qgetenv("PELMORA_PHOTO_LIBRARY");
-        qputenv("PELMORA_PHOTO_LIBRARY", m_library.path().toUtf8());
         showRoot(new ViewController);
         m_picker = new QmvMultiImagePicker;
         m_picker->setDelegate(&m_recorder);
@@ -46,11 +44,6 @@ protected:
     void TearDown() override {
         delete m_picker;
         testsupport::settle();
-        if (m_previousLibrary.isNull()) {
-            qunsetenv("PELMORA_PHOTO_LIBRARY");
-        } else {
-            qputenv("PELMORA_PHOTO_LIBRARY", m_previousLibrary);
-        }
         UiTest::TearDown();
     }
     // A JPEG of that size in the library; the colour tells the photos apart.
@@ -84,8 +77,7 @@ protected:
         return alert ? alert->message() : QString();
     }
 
-    QTemporaryDir m_library;
-    QByteArray m_previousLibrary;
+    jigsawtest::ScopedPhotoLibrary m_library;
     Recorder m_recorder;
     QmvMultiImagePicker* m_picker = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -34,5 +35,31 @@ inline bool writePicture(const QString& path, const QSize& size = {8, 8},
                          const QColor& colour = Qt::red) {
     return QDir().mkpath(QFileInfo(path).path()) && filled(size, colour).save(path);
 }
+
+// Points PELMORA_PHOTO_LIBRARY at a fresh folder while alive and puts the previous value (or its
+// absence) back when it goes.
+class ScopedPhotoLibrary {
+public:
+    ScopedPhotoLibrary() : m_previous(qgetenv(kVariable)) {
+        qputenv(kVariable, m_folder.path().toUtf8());
+    }
+    ~ScopedPhotoLibrary() {
+        if (m_previous.isNull()) {
+            qunsetenv(kVariable);
+        } else {
+            qputenv(kVariable, m_previous);
+        }
+    }
+    ScopedPhotoLibrary(const ScopedPhotoLibrary&) = delete;
+    ScopedPhotoLibrary& operator=(const ScopedPhotoLibrary&) = delete;
+
+    bool isValid() const { return m_folder.isValid(); }
+    QString path() const { return m_folder.path(); }
+
+private:
+    static constexpr char kVariable[] = "PELMORA_PHOTO_LIBRARY";
+    QTemporaryDir m_folder;
+    QByteArray m_previous;
+};
 
 }  // namespace jigsawtest
