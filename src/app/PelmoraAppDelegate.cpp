@@ -14,6 +14,8 @@
 #include "factory/editor/FacUndoService.h"
 #include "factory/editor/FactoryViewController.h"
 #include "factory/effects/ImageKernels.h"
+#include "jigsaw/screen/JigsawScreens.h"
+#include "jigsaw/screen/PhotoJigsawViewController.h"
 #include "platform/core/Application.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/ClassRegistry.h"
@@ -159,6 +161,8 @@ bool PelmoraAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariant
     AlbumBrowserScreens::registerClasses();
     // The export screens the editor and the album browser open by class name.
     ShareContainerScreens::registerClasses();
+    // The collage screens the home screen opens by class name.
+    JigsawScreens::registerClasses();
     // The album store is mended beside the running application; the home screen reads it again
     // if it changed.
     m_launchRepair = new LaunchRepair([] { postReloadHomeAlbums(); }, this);
@@ -191,6 +195,8 @@ bool PelmoraAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariant
     // A camera picture carries the last fix; none before the first one.
     const QPointer<platform::LocationManager> locations = m_locationManager;
     PubEntranceViewController::setLocationSource(
+        [locations] { return locations ? locations->location() : std::nullopt; });
+    PhotoJigsawViewController::setLocationSource(
         [locations] { return locations ? locations->location() : std::nullopt; });
 
     // What is not needed to show the home screen waits for it to show.

@@ -6,6 +6,7 @@
 
 #include "ArtGenerator.h"
 #include "ArtManifest.h"
+#include "BackgroundArt.h"
 #include "SceneArt.h"
 
 int main(int argc, char** argv) {
@@ -31,7 +32,8 @@ int main(int argc, char** argv) {
     }
     ArtGenerator generator(args[2]);
     QStringList errors;
-    if (!generator.generate(manifest.items(), &errors) || !SceneArt::write(args[2], &errors)) {
+    if (!generator.generate(manifest.items(), &errors) || !SceneArt::write(args[2], &errors) ||
+        !BackgroundArt::write(args[2], &errors)) {
         for (const QString& e : errors) {
             err << e << '\n';
         }

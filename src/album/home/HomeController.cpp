@@ -13,6 +13,8 @@
 #include "album/store/AlbumPhotoDO.h"
 #include "album/store/AlbumService.h"
 #include "factory/editor/FactoryViewController.h"
+#include "jigsaw/screen/PhotoJigsawViewController.h"
+#include "jigsaw/screen/QmvMultiImagePicker.h"
 #include "platform/core/Application.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/ClassRegistry.h"
@@ -71,7 +73,7 @@ const QString kShareScreen = QStringLiteral("PubShareController");
 const QString kPhotoSourceScreen = QStringLiteral("PubEntranceViewController");
 const QString kBrowserScreen = QStringLiteral("AlbumImageBrowserController");
 const QString kEditorScreen = QStringLiteral("FactoryViewController");
-const QString kCollagePicker = QStringLiteral("QmvMultiImagePicker");
+const QString kCollageScreen = QStringLiteral("PhotoJigsawViewController");
 
 QImage styled(const QString& name) {
     return PublicStyleManager::sharedPublicStyleManager().getStyledImage(name);
@@ -483,8 +485,28 @@ void HomeController::openJigSaw() {
 }
 
 void HomeController::showJigSaw() {
-    if (ViewController* picker = makeScreen(kCollagePicker)) {
-        presentModalViewControllerAnimated(picker, true);
-    }
+    delete m_picker;
+    m_picker = new QmvMultiImagePicker(this);
+    m_picker->setDelegate(this);
+    m_picker->setCollageLimits();
+    m_picker->show();
     PubLoadingView::sharedPubLoadingView().dismissLoadingViewWithMessage();
+}
+
+void HomeController::multiImagePickerDidFinishLoadImages(QmvMultiImagePicker* picker,
+                                                         const QList<QImage>& images) {
+    Q_UNUSED(picker);
+    ViewController* screen = makeScreen(kCollageScreen);
+    if (!screen) {
+        return;
+    }
+    if (auto* collage = qobject_cast<PhotoJigsawViewController*>(screen)) {
+        collage->setDefaultImages(images);
+    }
+    if (NavigationController* navigation = navigationController()) {
+        navigation->pushViewControllerAnimated(screen, true);
+    } else {
+        log(QStringLiteral("Error: the home screen has no navigation controller for the collage"));
+        delete screen;
+    }
 }

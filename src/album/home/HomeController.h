@@ -23,6 +23,7 @@
 #include "album/home/AlbumItemViewDelegate.h"
 #include "album/home/HomeAlbumTiles.h"
 #include "album/store/AlbumDBService.h"
+#include "jigsaw/screen/QmvMultiImagePicker.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ViewController.h"
@@ -48,7 +49,8 @@ class HomeController : public platform::ViewController,
                        public AlbumFolderSortDelegate,
                        public AlbumFolderEditInfoDelegate,
                        public PubEntranceViewControllerDelegate,
-                       public AlbumImageBrowserDelegate {
+                       public AlbumImageBrowserDelegate,
+                       public QmvMultiImagePickerDelegate {
     Q_OBJECT
 public:
     using AlbumList = AlbumDBService::AlbumList;
@@ -91,6 +93,11 @@ public:
     void factoryButtonClicked();
     void openJigSaw();
     void showJigSaw();
+    // The collage's photo picker while it runs (kept until the next one).
+    QmvMultiImagePicker* picker() const { return m_picker; }
+    // Confirmed photos open the collage screen.
+    void multiImagePickerDidFinishLoadImages(QmvMultiImagePicker* picker,
+                                             const QList<QImage>& images) override;
     void settingButtonClicked();
     void d2dButtonClicked();
     void editButtonClicked();
@@ -152,4 +159,5 @@ private:
     QPointer<platform::Label> m_quickEditLabel;
     QPointer<platform::Label> m_jigLabel;
     QPointer<platform::ImageView> m_newImageView;
+    QPointer<QmvMultiImagePicker> m_picker;
 };

@@ -1,10 +1,12 @@
 #include "platform/ui/Window.h"
 
 #include <QBackingStore>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGraphicsScene>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPointer>
@@ -18,6 +20,7 @@
 #include <mutex>
 
 #include "platform/core/Application.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/ui/DesktopGestures.h"
 #include "platform/ui/StatusBarView.h"
 #include "platform/ui/TouchDispatcher.h"
@@ -345,14 +348,32 @@ bool Window::event(QEvent* event) {
 }
 
 void Window::keyPressEvent(QKeyEvent* event) {
-    // Ctrl+Shift+Z stands in for shaking the phone.
-    if (event->key() == Qt::Key_Z &&
-        event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)) {
-        emit shakeMotion();
-        event->accept();
-        return;
+    // Ctrl+Shift+Z stands in for shaking the phone, Ctrl+Shift+M for a memory warning.
+    if (event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        if (event->key() == Qt::Key_Z) {
+            emit shakeMotion();
+            event->accept();
+            return;
+        }
+        if (event->key() == Qt::Key_M) {
+            NotificationCenter::defaultCenter().postNotificationName(
+                QString::fromLatin1(ApplicationDidReceiveMemoryWarningNotification));
+            event->accept();
+            return;
+        }
     }
     QGraphicsView::keyPressEvent(event);
+}
+
+void Window::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("Shake"), this, [this] { emit shakeMotion(); });
+    menu.addAction(QStringLiteral("Memory Warning"), this, [] {
+        NotificationCenter::defaultCenter().postNotificationName(
+            QString::fromLatin1(ApplicationDidReceiveMemoryWarningNotification));
+    });
+    menu.exec(event->globalPos());
+    event->accept();
 }
 
 void Window::keyReleaseEvent(QKeyEvent* event) {

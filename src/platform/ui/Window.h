@@ -70,7 +70,7 @@ public:
     static Window* windowOfRootView(const View* view);
 
 signals:
-    // Ctrl+Shift+Z, the desktop's stand-in for shaking the phone.
+    // Ctrl+Shift+Z or the window menu's "Shake", the desktop's stand-in for shaking the phone.
     void shakeMotion();
     // The status bar was shown or hidden.
     void applicationFrameChanged(const QRectF& frame);
@@ -86,6 +86,8 @@ protected:
     bool viewportEvent(QEvent* event) override;
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // The desktop's stand-ins for what the phone itself reports: a shake and low memory.
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 

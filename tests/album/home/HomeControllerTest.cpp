@@ -11,6 +11,7 @@
 #include "album/store/AlbumService.h"
 #include "app/PelmoraAppDelegate.h"
 #include "factory/editor/FactoryViewController.h"
+#include "jigsaw/screen/QmvMultiImagePicker.h"
 #include "platform/core/Application.h"
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/NotificationCenter.h"
@@ -47,7 +48,7 @@ const QStringList kScreenNames = {
     QStringLiteral("PubEntranceViewController"),
     QStringLiteral("AlbumImageBrowserController"),
     QStringLiteral("FactoryViewController"),
-    QStringLiteral("QmvMultiImagePicker"),
+    QStringLiteral("PhotoJigsawViewController"),
 };
 
 class HomeControllerTest : public testsupport::UiTest {
@@ -346,7 +347,6 @@ TEST_F(HomeControllerTest, ButtonsOpenTheirScreensOnceTheyExist) {
         {"AlbumFolderSortController", &HomeController::editAlbumButton, false},
         {"iPhoneCommunicationTabController", &HomeController::d2dButton, false},
         {"PubShareController", &HomeController::shareButton, true},
-        {"QmvMultiImagePicker", &HomeController::jigButton, false},
     };
     showHome();
     for (const Case& c : cases) {
@@ -375,6 +375,36 @@ TEST_F(HomeControllerTest, ButtonsOpenTheirScreensOnceTheyExist) {
 }  // namespace
 
 namespace {
+
+TEST_F(HomeControllerTest, PhotosWallPicksTwoToTenPhotosThenPushesTheCollageWithThem) {
+    registerStandIn(QStringLiteral("PhotoJigsawViewController"));
+    showHome();
+    // 720 x 720 pixels on a 640 x 960 pixel screen (the window at scale 2), else 360 x 360.
+    const std::pair<qreal, QSizeF> limits[] = {{2, QSizeF(720, 720)}, {1, QSizeF(360, 360)}};
+    QmvMultiImagePicker* picker = nullptr;
+    for (const auto& [scale, limit] : limits) {
+        window()->setScale(scale);
+        testsupport::tap(home->jigButton());
+        testsupport::settle();
+        picker = home->picker();
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->limitedMin(), 2u);
+        EXPECT_EQ(picker->limitedMax(), 10u);
+        EXPECT_EQ(picker->limitedSize(), limit);
+        EXPECT_NE(navigation->presentedViewController(), nullptr);
+        // Cancel: no collage.
+        picker->pickerController()->cancel();
+        testsupport::settle();
+        EXPECT_EQ(navigation->presentedViewController(), nullptr);
+        EXPECT_EQ(navigation->topViewController(), home);
+    }
+
+    const QList<QImage> photos{picture()->originImage(), picture()->originImage()};
+    home->multiImagePickerDidFinishLoadImages(picker, photos);
+    testsupport::settle();
+    EXPECT_EQ(navigation->topViewController()->objectName(),
+              QStringLiteral("PhotoJigsawViewController"));
+}
 
 TEST_F(HomeControllerTest, QuickEditHandsThePhotoToTheEditor) {
     ClassRegistry::registerClass<FactoryViewController>(QStringLiteral("FactoryViewController"));

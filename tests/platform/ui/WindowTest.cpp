@@ -9,7 +9,10 @@
 
 #include <thread>
 
+#include "platform/core/Application.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/ui/View.h"
+#include "support/KeyboardHelpers.h"
 #include "support/PlatformTest.h"
 
 namespace {
@@ -61,6 +64,42 @@ TEST_F(WindowTest, AFramePreparedAndNotYetMadeCostsNothingOnceTheWindowIsGone) {
     platform::Window later(1.0);
     later.makeKeyAndVisible();  // a window never prepared shows as before
     EXPECT_TRUE(QTest::qWaitFor([&] { return later.hasDrawnFirstFrame(); }, 5000));
+}
+
+}  // namespace
+
+namespace {
+
+// The desktop's keys for what a phone reports by itself: Ctrl+Shift+Z a shake, Ctrl+Shift+M a
+// memory warning; other modifiers do neither.
+TEST_F(WindowTest, KeysStandInForAShakeAndAMemoryWarning) {
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int shakes;
+        int warnings;
+    };
+    const Case cases[] = {
+        {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, 1, 0},
+        {Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier, 0, 1},
+        {Qt::Key_Z, Qt::ControlModifier, 0, 0},
+        {Qt::Key_M, Qt::ShiftModifier, 0, 0},
+    };
+    platform::Window window(1.0);
+    window.makeKey();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        QSignalSpy shakes(&window, &platform::Window::shakeMotion);
+        QObject observer;
+        int warnings = 0;
+        platform::NotificationCenter::defaultCenter().addObserver(
+            &observer,
+            QString::fromLatin1(platform::ApplicationDidReceiveMemoryWarningNotification),
+            [&warnings](const platform::Notification&) { ++warnings; });
+        testsupport::pressKey(&window, c.key, c.modifiers);
+        EXPECT_EQ(shakes.count(), c.shakes);
+        EXPECT_EQ(warnings, c.warnings);
+    }
 }
 
 }  // namespace
