@@ -21,6 +21,7 @@
 #include "jigsaw/screen/QmvMultiImagePicker.h"
 #include "platform/core/Application.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/ClassRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Worker.h"
@@ -30,10 +31,10 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "share/container/PstActivityIndicator.h"
-#include "share/container/PubExportSheet.h"
 #include "shell/image/COImage.h"
 #include "shell/notices/SystemAdBannerDelegate.h"
 #include "shell/theme/PublicStyleManager.h"
@@ -57,6 +58,7 @@ constexpr float kFreeSwitchExtraInterval = 58;
 constexpr double kAdMoveSeconds = 0.3;
 const QColor kMaskColor(0, 0, 0, 128);
 const QString kShake = QStringLiteral("shake");
+const QString kShareScreen = QStringLiteral("SharedContainerTableViewController");
 const QString kPush = QStringLiteral("push");
 const QString kZoomOut = QStringLiteral("zoomOut");
 // The shake stand-in reports a jolt this strong along one axis.
@@ -325,7 +327,7 @@ void PhotoJigsawViewController::setAccelerometerEnabled(bool enabled) {
 }
 
 bool PhotoJigsawViewController::mayTakeShakes() const {
-    return !m_locked && !m_sheetUp && !(m_pad && m_pad->bEdit());
+    return !m_locked && !presentedViewController() && !(m_pad && m_pad->bEdit());
 }
 
 void PhotoJigsawViewController::lockControlsWithMaskColor(bool lock, bool mask) {
@@ -629,14 +631,21 @@ void PhotoJigsawViewController::albumSelectedWithController(
 
 void PhotoJigsawViewController::exportViewShareButtonPressed(PJExportView* exportView) {
     exportViewCancelButtonPressed(exportView);
-    m_shareImage = m_pad->screenshot();
+    QObject* object =
+        ClassRegistry::contains(kShareScreen) ? ClassRegistry::create(kShareScreen) : nullptr;
+    auto* dialog = qobject_cast<ViewController*>(object);
+    if (!dialog) {
+        delete object;
+        log(QStringLiteral("Not available yet: %1").arg(kShareScreen));
+        return;
+    }
+    if (!QMetaObject::invokeMethod(dialog, "setImage", Q_ARG(QImage, m_pad->screenshot()))) {
+        log(QStringLiteral("Error: the share dialog takes no picture"));
+    }
+    auto* navigation = new NavigationController(dialog);
+    navigation->navigationBar()->setBarStyle(BarStyle::Black);
+    // The content and shakes come back in viewWillAppear when the dialog closes.
+    m_contentView->setHidden(true);
     setAccelerometerEnabled(false);
-    // Until the share dialog is part of the application the export sheet stands in for it.
-    m_sheetUp = PubExportSheet::present(this);
-}
-
-void PhotoJigsawViewController::didClickCancel() {
-    m_shareImage = QImage();
-    m_sheetUp = false;
-    setAccelerometerEnabled(mayTakeShakes());
+    presentModalViewControllerAnimated(navigation, true);
 }

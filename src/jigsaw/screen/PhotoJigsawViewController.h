@@ -37,8 +37,6 @@
 #include "platform/core/Worker.h"
 #include "platform/services/LocationManager.h"
 #include "platform/ui/ViewController.h"
-#include "share/container/PubExportViewControllerDatasource.h"
-#include "share/container/PubExportViewControllerDelegate.h"
 #include "shell/notices/PubAdBannerDelegate.h"
 
 class COImage;
@@ -61,9 +59,7 @@ class PhotoJigsawViewController : public platform::ViewController,
                                   public PJAnimationDelegate,
                                   public PJExportViewDelegate,
                                   public AlbumSelectDelegate,
-                                  public PubAdBannerDelegate,
-                                  public PubExportViewControllerDatasource,
-                                  public PubExportViewControllerDelegate {
+                                  public PubAdBannerDelegate {
     Q_OBJECT
 public:
     using LocationSource = std::function<std::optional<platform::LocationCoordinate2D>()>;
@@ -147,11 +143,6 @@ public:
                                      AlbumSelectController* controller) override;
     // PubAdBannerDelegate
     void didReceiveAdView() override;
-    // The export sheet (the share exit)
-    bool isExportToDocumnet() override { return true; }
-    QImage imageForExport() override { return m_shareImage; }
-    QString photoPathForExport() override { return {}; }
-    void didClickCancel() override;
 
 protected:
     void loadView() override;
@@ -184,9 +175,7 @@ private:
     bool m_locked = false;
     bool m_accelerometerEnabled = false;
     bool m_saving = false;
-    bool m_sheetUp = false;  // the share exit's sheet is on screen
     QMetaObject::Connection m_shakeConnection;
     QPointer<platform::Worker> m_backgroundWorker;
     SystemAdBannerDelegate* m_adBannerDelegate = nullptr;
-    QImage m_shareImage;
 };

@@ -23,15 +23,18 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "share/container/PstActivityIndicator.h"
 #include "share/container/ShareContainerScreens.h"
+#include "share/container/SharedContainerTableViewController.h"
 #include "shell/widgets/PubPresentModalMng.h"
 #include "support/AlbumFixtures.h"
 #include "support/PlatformTest.h"
 #include "support/UiHelpers.h"
 
+using platform::BarStyle;
 using platform::NavigationController;
 using platform::ViewController;
 
@@ -289,7 +292,7 @@ TEST_F(PhotoJigsawViewControllerTest, AnAlbumGetsOneCollageWithThePositionOrNoLo
     }
 }
 
-TEST_F(PhotoJigsawViewControllerTest, ShareHandsTheSameRenderingToTheExportSheet) {
+TEST_F(PhotoJigsawViewControllerTest, ShareHandsTheSameRenderingToTheShareDialog) {
     ShareContainerScreens::registerClasses();
     PhotoJigsawViewController* screen = open(3);
     const QImage rendering = screen->pad()->screenshot();
@@ -297,12 +300,26 @@ TEST_F(PhotoJigsawViewControllerTest, ShareHandsTheSameRenderingToTheExportSheet
     testsupport::settle();
     testsupport::tap(screen->exportView()->shareButton());
     testsupport::settle();
-    EXPECT_EQ(screen->imageForExport().size(), QSize(480, 720));
-    EXPECT_EQ(screen->imageForExport(), rendering);
-    ViewController* sheet = PubPresentModalMng::sharedPubPresentModalMng().curController();
-    ASSERT_NE(sheet, nullptr);
-    EXPECT_STREQ(sheet->metaObject()->className(), "PubExportViewController");
+    auto* navigation = qobject_cast<NavigationController*>(screen->presentedViewController());
+    ASSERT_NE(navigation, nullptr);
+    auto* dialog =
+        qobject_cast<SharedContainerTableViewController*>(navigation->topViewController());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->image().size(), QSize(480, 720));
+    EXPECT_EQ(dialog->image(), rendering);
+    EXPECT_EQ(navigation->navigationBar()->barStyle(), BarStyle::Black);
+    EXPECT_FALSE(screen->isLocked());
     EXPECT_FALSE(screen->isAccelerometerEnabled());
+    shake();
+    EXPECT_FALSE(animating(screen, QStringLiteral("shake")));
+
+    // Closing the dialog brings the content and the shakes back.
+    screen->dismissModalViewControllerAnimated(false);
+    ASSERT_TRUE(jigsawtest::waitFor([screen] { return !screen->presentedViewController(); }));
+    testsupport::settle();
+    EXPECT_TRUE(screen->isAccelerometerEnabled());
+    shake();
+    EXPECT_TRUE(animating(screen, QStringLiteral("shake")));
 }
 
 TEST_F(PhotoJigsawViewControllerTest, FailedExportsShowAFailureNeverSaved) {
