@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <future>
 #include <optional>
 
 #include "album/store/AlbumPhotoDO.h"
@@ -107,33 +108,50 @@ QImage makeWorking(const QImage& origin, const QSizeF& originSize, qreal limit) 
     return scaledOnBlack(origin, wholeCovering(size.width() + 1), wholeCovering(size.height() + 1));
 }
 
-bool writeRenditions(const Renditions& renditions, const RenditionFiles& files,
-                     const Location& location) {
-    bool ok = true;
-    auto write = [&ok](const QImage& image, const QString& path, auto&& save) {
-        if (image.isNull()) {
-            return;
-        }
-        if (path.isEmpty()) {
-            platform::log(QStringLiteral("Error: a photo without a record has no file to write"));
-            ok = false;
-            return;
-        }
-        if (!save(image, path)) {
-            ok = false;
-        }
-    };
-    write(renditions.working, files.working, [&location](const QImage& image, const QString& path) {
-        return saveImageFileWithFullPathWithLocation(image, path, location.latitude,
+// Writes one rendition when present; false when it could not be written.
+bool writeRendition(const QImage& image, const QString& path,
+                    const std::function<bool(const QImage&, const QString&)>& save) {
+    if (image.isNull()) {
+        return true;
+    }
+    if (path.isEmpty()) {
+        platform::log(QStringLiteral("Error: a photo without a record has no file to write"));
+        return false;
+    }
+    return save(image, path);
+}
+
+bool writeWorking(const QImage& working, const QString& path, const Location& location) {
+    return writeRendition(working, path, [&location](const QImage& image, const QString& file) {
+        return saveImageFileWithFullPathWithLocation(image, file, location.latitude,
                                                      location.longitude);
     });
-    write(renditions.preview, files.preview, [](const QImage& image, const QString& path) {
-        return saveImageFileWithFullPath(image, path);
+}
+
+bool writeSmaller(const Renditions& renditions, const RenditionFiles& files) {
+    const bool preview =
+        writeRendition(renditions.preview, files.preview, saveImageFileWithFullPath);
+    const bool icon = writeRendition(renditions.icon, files.icon, saveImageFileWithFullPath);
+    return preview && icon;
+}
+
+bool writeRenditions(const Renditions& renditions, const RenditionFiles& files,
+                     const Location& location) {
+    const bool working = writeWorking(renditions.working, files.working, location);
+    return writeSmaller(renditions, files) && working;
+}
+
+// Makes the renditions from the origin and writes them. The working rendition's encoding, the
+// longest step, runs beside the making and encoding of the preview and icon.
+bool makeAndWriteRenditions(Renditions& made, const QImage& working, const Renditions& current,
+                            bool changed, const QSizeF& frame, const RenditionFiles& files,
+                            const Location& location) {
+    auto workingWritten = std::async(std::launch::async, [&working, &files, &location] {
+        return writeWorking(working, files.working, location);
     });
-    write(renditions.icon, files.icon, [](const QImage& image, const QString& path) {
-        return saveImageFileWithFullPath(image, path);
-    });
-    return ok;
+    made = remakeFromWorking(working, current, changed, frame);
+    const bool smallerWritten = writeSmaller(made, files);
+    return workingWritten.get() && smallerWritten;
 }
 
 // The working rendition carries a position only for a stored record with a real one: a
@@ -177,13 +195,18 @@ void COImage::setOriginImage(const QImage& originImage) {
 bool COImage::setOriginImageWithFile(const QString& path) {
     // The working rendition is at most limit + 1 pixels on its long side; no need to decode more.
     const int needed = static_cast<int>(photoSizeLimit()) + 1;
-    ScaledImage loaded = loadImageScaledToFit(path, QSize(needed, needed));
-    if (loaded.image.isNull()) {
+    // Decoded on a worker: a large photo takes longer than a frame.
+    const auto keepAlive = shared_from_this();
+    auto loaded = std::make_shared<ScaledImage>();
+    if (!runAndWait([=] { *loaded = loadImageScaledToFit(path, QSize(needed, needed)); })) {
+        return false;
+    }
+    if (loaded->image.isNull()) {
         platform::log(QStringLiteral("Error: no picture in %1").arg(path));
         return false;
     }
-    m_originImage = std::move(loaded.image);
-    m_originSize = loaded.fullSize;
+    m_originImage = std::move(loaded->image);
+    m_originSize = loaded->fullSize;
     return true;
 }
 
@@ -248,8 +271,8 @@ bool COImage::resizeAndSaveOriginImage() {
     auto made = std::make_shared<Renditions>();
     auto written = std::make_shared<bool>(false);
     const bool done = runAndWait([=] {
-        *made = remakeFromWorking(makeWorking(origin, originSize, limit), current, changed, frame);
-        *written = writeRenditions(*made, files, location);
+        *written = makeAndWriteRenditions(*made, makeWorking(origin, originSize, limit), current,
+                                          changed, frame, files, location);
     });
     if (!done) {
         return false;
