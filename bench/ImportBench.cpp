@@ -2,10 +2,12 @@
 // floor.
 //
 // ImportPickedPhoto answers the photo source sheet as the library picker does (a 4000 x 3000
-// JPEG, generated here) and stops the clock when the opener has filed the photo into an album:
+// JPEG, generated here), starting the clock at the pick and stopping it when the opener has filed
+// the photo into an album (the sheet's own making is not timed):
 // the picture decoded as large as needed, its working rendition, preview and icon written, its
 // row stored (target under 250 ms). Animations finish at once, so the board's fly-up is not
-// timed. ImportBatchOfPhotos files kBatchSize photos one after another the same way.
+// timed. ImportBatchOfPhotos files kBatchSize photos one after another the same way, timing the
+// sum of the picks.
 //
 // The floor is what djpeg and cjpeg take for the same picture work in the same run: djpeg
 // decoding the photo at the DCT scale the import decodes at, and cjpeg encoding pictures of the
@@ -71,7 +73,7 @@ public:
     }
 };
 
-// The longest gap between the ticks of a 4 ms timer on the main thread while it lives: a finer
+// The longest gap between the ticks of a 4 ms timer on the main thread while it is armed: a finer
 // one would itself cost the main thread noticeable time.
 class MainThreadWatch {
 public:
@@ -82,19 +84,28 @@ public:
         m_clock.start();
         m_timer.start();
     }
-    double longestGapMs() {
-        tick();
-        return static_cast<double>(m_longest) / 1e6;
+    void arm() {
+        m_last = m_clock.nsecsElapsed();
+        m_armed = true;
     }
+    void disarm() {
+        tick();
+        m_armed = false;
+    }
+    [[nodiscard]] double longestGapMs() const { return static_cast<double>(m_longest) / 1e6; }
 
 private:
     void tick() {
+        if (!m_armed) {
+            return;
+        }
         const qint64 now = m_clock.nsecsElapsed();
         m_longest = std::max(m_longest, now - m_last);
         m_last = now;
     }
     QTimer m_timer;
     QElapsedTimer m_clock;
+    bool m_armed = false;
     qint64 m_last = 0;
     qint64 m_longest = 0;
 };
@@ -112,18 +123,30 @@ struct ImportSetup {
         return AlbumService().createAlbumOfCategory(importer.album);
     }
 
-    // Picks the photo on a fresh sheet and serves events until it is filed.
-    bool importOne() {
+    // Picks the photo on a fresh sheet and serves events until it is filed. The time from the
+    // pick to the filing (the sheet's own making is not the import's), or nothing on failure;
+    // the watch, when given, is armed for that time.
+    std::optional<qint64> importOne(MainThreadWatch* watch = nullptr) {
         PubEntranceViewController sheet;
         sheet.setDelegate(&importer);
         sheet.view();
         const int before = importer.filed;
+        if (watch) {
+            watch->arm();
+        }
+        QElapsedTimer clock;
+        clock.start();
         sheet.imagePickerControllerDidFinishPickingMediaWithInfo(
             sheet.imagePickerController(),
             platform::ImagePickerMediaInfo(g_sourcePath, benchsupport::kTwelveMegapixels, {}));
-        return benchsupport::waitFor([&] { return importer.filed > before || importer.failed; },
-                                     20000) &&
-               !importer.failed;
+        const bool filed = benchsupport::waitFor(
+                               [&] { return importer.filed > before || importer.failed; }, 20000) &&
+                           !importer.failed;
+        const qint64 took = clock.nsecsElapsed();
+        if (watch) {
+            watch->disarm();
+        }
+        return filed ? std::optional(took) : std::nullopt;
     }
 };
 
@@ -133,21 +156,20 @@ void importPhotos(benchmark::State& state, int count) {
         state.SkipWithError("no album to import into");
         return;
     }
-    double longestBlockMs = 0;
+    MainThreadWatch watch;
     for (auto _ : state) {
-        MainThreadWatch watch;
-        QElapsedTimer clock;
-        clock.start();
+        qint64 total = 0;
         for (int i = 0; i < count; ++i) {
-            if (!setup.importOne()) {
+            const std::optional<qint64> took = setup.importOne(&watch);
+            if (!took) {
                 state.SkipWithError("the photo was not filed");
                 return;
             }
+            total += *took;
         }
-        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
-        longestBlockMs = std::max(longestBlockMs, watch.longestGapMs());
+        state.SetIterationTime(static_cast<double>(total) / 1e9);
     }
-    state.counters["max_main_block_ms"] = longestBlockMs;
+    state.counters["max_main_block_ms"] = watch.longestGapMs();
     state.counters["photos"] = count;
 }
 
