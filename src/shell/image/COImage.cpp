@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <functional>
-#include <future>
 #include <optional>
 
 #include "album/store/AlbumPhotoDO.h"
@@ -141,17 +140,12 @@ bool writeRenditions(const Renditions& renditions, const RenditionFiles& files,
     return writeSmaller(renditions, files) && working;
 }
 
-// Makes the renditions from the origin and writes them. The working rendition's encoding, the
-// longest step, runs beside the making and encoding of the preview and icon.
+// Makes the renditions from the origin and writes them.
 bool makeAndWriteRenditions(Renditions& made, const QImage& working, const Renditions& current,
                             bool changed, const QSizeF& frame, const RenditionFiles& files,
                             const Location& location) {
-    auto workingWritten = std::async(std::launch::async, [&working, &files, &location] {
-        return writeWorking(working, files.working, location);
-    });
     made = remakeFromWorking(working, current, changed, frame);
-    const bool smallerWritten = writeSmaller(made, files);
-    return workingWritten.get() && smallerWritten;
+    return writeRenditions(made, files, location);
 }
 
 // The working rendition carries a position only for a stored record with a real one: a
