@@ -107,45 +107,33 @@ QImage makeWorking(const QImage& origin, const QSizeF& originSize, qreal limit) 
     return scaledOnBlack(origin, wholeCovering(size.width() + 1), wholeCovering(size.height() + 1));
 }
 
-// Writes one rendition when present; false when it could not be written.
-bool writeRendition(const QImage& image, const QString& path,
-                    const std::function<bool(const QImage&, const QString&)>& save) {
-    if (image.isNull()) {
-        return true;
-    }
-    if (path.isEmpty()) {
-        platform::log(QStringLiteral("Error: a photo without a record has no file to write"));
-        return false;
-    }
-    return save(image, path);
-}
-
-bool writeWorking(const QImage& working, const QString& path, const Location& location) {
-    return writeRendition(working, path, [&location](const QImage& image, const QString& file) {
-        return saveImageFileWithFullPathWithLocation(image, file, location.latitude,
-                                                     location.longitude);
-    });
-}
-
-bool writeSmaller(const Renditions& renditions, const RenditionFiles& files) {
-    const bool preview =
-        writeRendition(renditions.preview, files.preview, saveImageFileWithFullPath);
-    const bool icon = writeRendition(renditions.icon, files.icon, saveImageFileWithFullPath);
-    return preview && icon;
-}
-
 bool writeRenditions(const Renditions& renditions, const RenditionFiles& files,
                      const Location& location) {
-    const bool working = writeWorking(renditions.working, files.working, location);
-    return writeSmaller(renditions, files) && working;
-}
-
-// Makes the renditions from the origin and writes them.
-bool makeAndWriteRenditions(Renditions& made, const QImage& working, const Renditions& current,
-                            bool changed, const QSizeF& frame, const RenditionFiles& files,
-                            const Location& location) {
-    made = remakeFromWorking(working, current, changed, frame);
-    return writeRenditions(made, files, location);
+    bool ok = true;
+    auto write = [&ok](const QImage& image, const QString& path, auto&& save) {
+        if (image.isNull()) {
+            return;
+        }
+        if (path.isEmpty()) {
+            platform::log(QStringLiteral("Error: a photo without a record has no file to write"));
+            ok = false;
+            return;
+        }
+        if (!save(image, path)) {
+            ok = false;
+        }
+    };
+    write(renditions.working, files.working, [&location](const QImage& image, const QString& path) {
+        return saveImageFileWithFullPathWithLocation(image, path, location.latitude,
+                                                     location.longitude);
+    });
+    write(renditions.preview, files.preview, [](const QImage& image, const QString& path) {
+        return saveImageFileWithFullPath(image, path);
+    });
+    write(renditions.icon, files.icon, [](const QImage& image, const QString& path) {
+        return saveImageFileWithFullPath(image, path);
+    });
+    return ok;
 }
 
 // The working rendition carries a position only for a stored record with a real one: a
@@ -265,8 +253,8 @@ bool COImage::resizeAndSaveOriginImage() {
     auto made = std::make_shared<Renditions>();
     auto written = std::make_shared<bool>(false);
     const bool done = runAndWait([=] {
-        *written = makeAndWriteRenditions(*made, makeWorking(origin, originSize, limit), current,
-                                          changed, frame, files, location);
+        *made = remakeFromWorking(makeWorking(origin, originSize, limit), current, changed, frame);
+        *written = writeRenditions(*made, files, location);
     });
     if (!done) {
         return false;
