@@ -3,18 +3,24 @@
 // Renditions: a 4000 x 3000 JPEG (generated here) is read as the origin, turned into the working
 // rendition, preview and icon, and the three files are written; target under 250 ms and no
 // slower than the reference. LoadWorkingRendition reads a 1201 x 901 working rendition back (with
-// the preview and icon it makes). VipsThumbnailReference runs vipsthumbnail twice on the same
-// file, for a 1200-pixel and a 100-pixel thumbnail. The ratio is printed at the end.
+// the preview and icon it makes). The ratio is printed at the end.
 //
-// That reference pays vipsthumbnail's start-up twice per photo. The batch pair measures the
-// steady pace instead: RenditionsOfBatch makes the renditions of kBatchSize photos, and
-// VipsThumbnailBatchReference gives vipsthumbnail the same photos in one call per size (1200 and
-// 100 pixels), so its start-up is shared by the whole batch; the second ratio compares the two.
+// VipsThumbnailReference chains vipsthumbnail the way the renditions are made: the source
+// decoded once into a 1200-pixel picture, the preview made from that and the icon from the
+// preview, one call per size. vipsthumbnail's start-up (a call that only loads the library) is
+// counted once: it is taken off every call of the chain but the first.
+//
+// The batch pair measures the steady pace: RenditionsOfBatch makes the renditions of kBatchSize
+// photos, and VipsThumbnailBatchReference runs the same chain with the whole batch's list in each
+// call (one call per size), its start-up again counted once; the second ratio compares the two.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -75,27 +81,98 @@ void LoadWorkingRendition(benchmark::State& state) {
 }
 BENCHMARK(LoadWorkingRendition)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-bool runVipsThumbnail(const QString& program, int size) {
-    const QString out = QStringLiteral("%1/vips_%2.jpg[Q=70]").arg(g_workDir).arg(size);
-    return benchsupport::runReferenceTool(
-        program,
-        {g_sourcePath, QStringLiteral("-s"), QString::number(size), QStringLiteral("-o"), out});
+// The chain's sizes: the working rendition's box, then the preview's and the icon's actual sizes.
+struct ChainSizes {
+    QString working = QStringLiteral("1200");
+    QString preview;
+    QString icon;
+};
+
+ChainSizes chainSizes() {
+    const auto image = COImage::create();
+    image->setPhoto(recordInLibrary(3));
+    if (!image->setOriginImageWithFile(g_sourcePath) || !image->resizeAndSaveOriginImage()) {
+        return {};
+    }
+    const auto box = [](const QImage& picture) {
+        return QStringLiteral("%1x%2").arg(picture.width()).arg(picture.height());
+    };
+    return {.preview = box(image->previewImage()), .icon = box(image->iconImage())};
 }
 
-void VipsThumbnailReference(benchmark::State& state) {
+// One vipsthumbnail call: each input to `size`, written as <output folder>/<name>_<tag>.jpg at the
+// renditions' quality. Returns its time in nanoseconds, or -1 when it failed.
+qint64 timedVipsThumbnail(const QString& program, const QStringList& inputs, const QString& size,
+                          const QString& tag) {
+    QStringList arguments = inputs;
+    arguments << QStringLiteral("-s") << size << QStringLiteral("-o")
+              << QStringLiteral("%1/chain/%s_%2.jpg[Q=70]").arg(g_workDir, tag);
+    QElapsedTimer clock;
+    clock.start();
+    return benchsupport::runReferenceTool(program, arguments) ? clock.nsecsElapsed() : -1;
+}
+
+// The paths the call before wrote for `inputs`.
+QStringList chainedOutputs(const QStringList& inputs, const QString& tag) {
+    QStringList outputs;
+    for (const QString& input : inputs) {
+        outputs << QStringLiteral("%1/chain/%2_%3.jpg")
+                       .arg(g_workDir, QFileInfo(input).completeBaseName(), tag);
+    }
+    return outputs;
+}
+
+// vipsthumbnail's start-up alone: the fastest of a few calls that only load the library.
+qint64 vipsStartUp(const QString& program) {
+    qint64 fastest = -1;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        if (!benchsupport::runReferenceTool(program, {QStringLiteral("--vips-version")})) {
+            return -1;
+        }
+        const qint64 took = clock.nsecsElapsed();
+        fastest = fastest < 0 ? took : std::min(fastest, took);
+    }
+    return fastest;
+}
+
+// Working rendition from the sources, preview from that, icon from the preview; manual time with
+// the start-up counted once.
+void vipsThumbnailChain(benchmark::State& state, const QStringList& sources) {
     const QString program = benchsupport::findReferenceTool(state, QStringLiteral("vipsthumbnail"),
                                                             "vipsthumbnail", "libvips-tools");
     if (program.isEmpty()) {
         return;
     }
+    const ChainSizes sizes = chainSizes();
+    const qint64 startUp = vipsStartUp(program);
+    if (sizes.preview.isEmpty() || startUp < 0 ||
+        !QDir().mkpath(QDir(g_workDir).filePath(QStringLiteral("chain")))) {
+        state.SkipWithError("vipsthumbnail cannot run");
+        return;
+    }
+    const QStringList working = chainedOutputs(sources, QStringLiteral("working"));
+    const QStringList preview = chainedOutputs(working, QStringLiteral("preview"));
     for (auto _ : state) {
-        if (!runVipsThumbnail(program, 1200) || !runVipsThumbnail(program, 100)) {
+        const qint64 calls[] = {
+            timedVipsThumbnail(program, sources, sizes.working, QStringLiteral("working")),
+            timedVipsThumbnail(program, working, sizes.preview, QStringLiteral("preview")),
+            timedVipsThumbnail(program, preview, sizes.icon, QStringLiteral("icon"))};
+        if (std::any_of(std::begin(calls), std::end(calls), [](qint64 t) { return t < 0; })) {
             state.SkipWithError("vipsthumbnail failed");
             return;
         }
+        const qint64 total = calls[0] + calls[1] + calls[2] - 2 * startUp;
+        state.SetIterationTime(static_cast<double>(std::max<qint64>(total, 0)) / 1e9);
     }
+    state.counters["start_up_ms"] = static_cast<double>(startUp) / 1e6;
 }
-BENCHMARK(VipsThumbnailReference)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void VipsThumbnailReference(benchmark::State& state) {
+    vipsThumbnailChain(state, {g_sourcePath});
+}
+BENCHMARK(VipsThumbnailReference)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void RenditionsOfBatch(benchmark::State& state) {
     std::vector<std::shared_ptr<AlbumPhotoDO>> photos;
@@ -118,35 +195,14 @@ void RenditionsOfBatch(benchmark::State& state) {
 }
 BENCHMARK(RenditionsOfBatch)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One call for every photo of the batch at one size; the outputs go to the batch folder.
-bool runVipsThumbnailBatch(const QString& program, int size) {
-    QStringList arguments = g_batchPaths;
-    arguments << QStringLiteral("-s") << QString::number(size) << QStringLiteral("-o")
-              << QStringLiteral("%1/batch_out/%s_%2.jpg[Q=70]").arg(g_workDir).arg(size);
-    return benchsupport::runReferenceTool(program, arguments);
-}
-
 void VipsThumbnailBatchReference(benchmark::State& state) {
-    const QString program = benchsupport::findReferenceTool(state, QStringLiteral("vipsthumbnail"),
-                                                            "vipsthumbnail", "libvips-tools");
-    if (program.isEmpty()) {
-        return;
-    }
-    for (auto _ : state) {
-        if (!runVipsThumbnailBatch(program, 1200) || !runVipsThumbnailBatch(program, 100)) {
-            state.SkipWithError("vipsthumbnail failed");
-            return;
-        }
-    }
+    vipsThumbnailChain(state, g_batchPaths);
     state.counters["photos"] = kBatchSize;
 }
-BENCHMARK(VipsThumbnailBatchReference)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(VipsThumbnailBatchReference)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The batch's copies of the source photo and the folder vipsthumbnail writes into.
 bool prepareBatch() {
-    if (!QDir().mkpath(QDir(g_workDir).filePath(QStringLiteral("batch_out")))) {
-        return false;
-    }
     for (int i = 0; i < kBatchSize; ++i) {
         const QString path = QDir(g_workDir).filePath(
             QStringLiteral("batch_%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
@@ -178,14 +234,16 @@ int main(int argc, char** argv) {
              benchsupport::BenchReporter::RatioLine{
                  .ours = "Renditions/real_time",
                  .oursLabel = "Renditions",
-                 .reference = "VipsThumbnailReference/real_time",
-                 .referenceLabel = "vipsthumbnail 1200 + 100",
+                 .reference = "VipsThumbnailReference/manual_time",
+                 .referenceLabel = "vipsthumbnail chained (working, preview, icon), start-up once",
+                 .decimals = 2,
              },
          .moreRatios = {benchsupport::BenchReporter::RatioLine{
              .ours = "RenditionsOfBatch/real_time",
              .oursLabel = "Renditions of 20 photos",
-             .reference = "VipsThumbnailBatchReference/real_time",
-             .referenceLabel = "vipsthumbnail 1200 + 100 over the 20 in one call each",
+             .reference = "VipsThumbnailBatchReference/manual_time",
+             .referenceLabel =
+                 "vipsthumbnail chained over the 20, one call per size, start-up once",
              .decimals = 2,
          }}});
 }

@@ -297,9 +297,14 @@ void PubEntranceViewController::imagePickerControllerDidFinishPickingMediaWithIn
     // A picture with a file is decoded only as large as the photo it becomes.
     bool read = false;
     if (!info.filePath().isEmpty()) {
+        // Events are served while it is decoded; the sheet may go meanwhile.
+        const QPointer<PubEntranceViewController> self(this);
         // Checked again: the file may have changed since it was picked.
         read = platform::PhotoLibrary::checkedPictureSize(info.filePath()) &&
                image->setOriginImageWithFile(info.filePath());
+        if (!self) {
+            return;
+        }
     } else {
         image->setOriginImage(info.originalImage());
         read = !image->originImage().isNull();
@@ -325,8 +330,14 @@ void PubEntranceViewController::photoSelected(const std::shared_ptr<AlbumPhotoDO
     }
     auto image = COImage::create();
     image->setPhoto(photo);
+    // Events are served while it is decoded; the sheet may go meanwhile.
+    const QPointer<PubEntranceViewController> self(this);
+    const bool read = image->setOriginImageWithFile(photo->getModifyImagePath());
+    if (!self) {
+        return;
+    }
     // An empty picture must never reach the editor: the user is told and may choose another.
-    if (!image->setOriginImageWithFile(photo->getModifyImagePath())) {
+    if (!read) {
         log(QStringLiteral("Error: the working file of photo %1 cannot be read").arg(photo->pID()));
         albumedit::showWarning(QStringLiteral("PubEntrance_PhotoMissing"));
         return;

@@ -177,13 +177,18 @@ void COImage::setOriginImage(const QImage& originImage) {
 bool COImage::setOriginImageWithFile(const QString& path) {
     // The working rendition is at most limit + 1 pixels on its long side; no need to decode more.
     const int needed = static_cast<int>(photoSizeLimit()) + 1;
-    ScaledImage loaded = loadImageScaledToFit(path, QSize(needed, needed));
-    if (loaded.image.isNull()) {
+    // Decoded on a worker: a large photo takes longer than a frame.
+    const auto keepAlive = shared_from_this();
+    auto loaded = std::make_shared<ScaledImage>();
+    if (!runAndWait([=] { *loaded = loadImageScaledToFit(path, QSize(needed, needed)); })) {
+        return false;
+    }
+    if (loaded->image.isNull()) {
         platform::log(QStringLiteral("Error: no picture in %1").arg(path));
         return false;
     }
-    m_originImage = std::move(loaded.image);
-    m_originSize = loaded.fullSize;
+    m_originImage = std::move(loaded->image);
+    m_originSize = loaded->fullSize;
     return true;
 }
 

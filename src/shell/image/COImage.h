@@ -33,7 +33,8 @@ public:
     QImage originImage() const { return m_originImage; }
     void setOriginImage(const QImage& originImage);
     // The imported photo from a file, decoded only as large as the working rendition needs, so a
-    // large photo is never decoded at full size only to be shrunk. False when it is no picture.
+    // large photo is never decoded at full size only to be shrunk. Decoded on a worker while this
+    // thread keeps serving events. False when it is no picture.
     [[nodiscard]] bool setOriginImageWithFile(const QString& path);
     QImage modifyImage() const { return m_modifyImage; }
     // Stores the working rendition; a non-null one remakes a missing (or, once the photo was

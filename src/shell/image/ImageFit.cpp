@@ -31,6 +31,14 @@ int canvasSide(qreal side) {
     return static_cast<int>(std::ceil(side - 1e-4));
 }
 
+// For a pixel-aligned box (the renditions): Qt's smooth scaling averages every source pixel when
+// shrinking, which keeps thumbnails of large photos free of aliasing.
+QImage smoothScaled(const QImage& image, const QSize& size) {
+    QImage source = image;
+    source.setDevicePixelRatio(1);
+    return source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 }  // namespace
 
 QSizeF AspectFitSizeToSize(const QSizeF& size, const QSizeF& boxSize) {
@@ -72,6 +80,19 @@ QImage straightenAndScaleImageWithRect(const QImage& image, const QRectF& rect, 
     if (canvasWidth <= 0 || canvasHeight <= 0) {
         return {};
     }
+    const float boxWidth = scale * width;
+    const float boxHeight = scale * height;
+    const QRectF box((width - boxWidth) / 2, (height - boxHeight) / 2, boxWidth, boxHeight);
+    const QRect whole = box.toRect();
+    const bool alignedOverAll =
+        QRectF(whole) == box && whole == QRect(0, 0, canvasWidth, canvasHeight);
+    if (!image.isNull() && !image.hasAlphaChannel() && alignedOverAll) {
+        // An opaque picture over the whole canvas hides all the black: the scaled picture is the
+        // result, without a second copy.
+        QImage scaled = smoothScaled(image, whole.size());
+        scaled.convertTo(QImage::Format_ARGB32_Premultiplied);
+        return scaled;
+    }
     QImage canvas(canvasWidth, canvasHeight, QImage::Format_ARGB32_Premultiplied);
     if (canvas.isNull()) {
         return {};
@@ -80,22 +101,10 @@ QImage straightenAndScaleImageWithRect(const QImage& image, const QRectF& rect, 
     if (image.isNull()) {
         return canvas;
     }
-    const float boxWidth = scale * width;
-    const float boxHeight = scale * height;
-    const QRectF box((width - boxWidth) / 2, (height - boxHeight) / 2, boxWidth, boxHeight);
 
     QPainter painter(&canvas);
-    const QRect whole = box.toRect();
     if (QRectF(whole) == box && !whole.isEmpty()) {
-        // Pixel-aligned box (the renditions): Qt's smooth scaling averages every source pixel
-        // when shrinking, which keeps thumbnails of large photos free of aliasing.
-        const QImage source = image.devicePixelRatio() == 1 ? image : [&] {
-            QImage copy = image;
-            copy.setDevicePixelRatio(1);
-            return copy;
-        }();
-        painter.drawImage(whole.topLeft(), source.scaled(whole.size(), Qt::IgnoreAspectRatio,
-                                                         Qt::SmoothTransformation));
+        painter.drawImage(whole.topLeft(), smoothScaled(image, whole.size()));
     } else {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(box, image, QRectF(QPointF(0, 0), QSizeF(image.size())));

@@ -71,6 +71,41 @@ TEST(ImageFitTest, StraightenStretchesOverTheCanvasAtScaleOne) {
     }
 }
 
+TEST(ImageFitTest, StraightenOverTheWholeCanvasGivesAnOpaquePremultipliedPicture) {
+    // Whatever the picture's format, the result is the documented opaque format, and what is
+    // transparent in the picture shows the black beneath.
+    const struct {
+        const char* name;
+        QImage::Format format;
+        QColor fill;
+        QRgb expected;
+    } cases[] = {
+        {"opaque without alpha", QImage::Format_RGB32, QColor(0, 0, 255), qRgb(0, 0, 255)},
+        {"opaque 24-bit", QImage::Format_RGB888, QColor(0, 255, 0), qRgb(0, 255, 0)},
+        {"transparent, straight alpha", QImage::Format_ARGB32, QColor(255, 255, 255, 0),
+         qRgb(0, 0, 0)},
+        {"premultiplied transparent", QImage::Format_ARGB32_Premultiplied, QColor(255, 0, 0, 0),
+         qRgb(0, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage picture(64, 48, c.format);
+        picture.fill(c.fill);
+        // Shrunk, kept and enlarged, each over the whole canvas.
+        for (const QSize size : {QSize(32, 24), QSize(64, 48), QSize(90, 70)}) {
+            const QImage out =
+                straightenAndScaleImageWithRect(picture, QRectF(QPointF(0, 0), QSizeF(size)), 1.0f);
+            ASSERT_EQ(out.size(), size);
+            EXPECT_EQ(out.format(), QImage::Format_ARGB32_Premultiplied);
+            EXPECT_EQ(out.devicePixelRatio(), 1.0);
+            for (const QPoint p : {QPoint(0, 0), QPoint(size.width() - 1, size.height() - 1),
+                                   QPoint(size.width() / 2, size.height() / 2)}) {
+                EXPECT_EQ(pixel(out, p.x(), p.y()), c.expected) << p.x() << "," << p.y();
+            }
+        }
+    }
+}
+
 TEST(ImageFitTest, StraightenAtHalfScaleLeavesABlackFrame) {
     QImage picture = imageOfSize(10, 10);
     picture.fill(Qt::white);
