@@ -8,26 +8,9 @@
 set -uo pipefail
 action=${1:-}
 dir=${2:-}
-if [ -z "$action" ] || [ -z "$dir" ]; then
-    echo "usage: $0 start|stop <folder>" >&2
-    exit 2
-fi
-
-stop_pid() {
-    local file=$1
-    if [ -f "$file" ]; then
-        local pid
-        pid=$(cat "$file")
-        if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-            kill "$pid" 2>/dev/null
-            for _ in $(seq 1 50); do
-                kill -0 "$pid" 2>/dev/null || break
-                sleep 0.1
-            done
-        fi
-        rm -f "$file"
-    fi
-}
+# shellcheck source=fixture-common.sh
+. "$(dirname "$0")/fixture-common.sh"
+fixture_args "$action" "$dir"
 
 if [ "$action" = stop ]; then
     stop_pid "$dir/avahi.pid"
