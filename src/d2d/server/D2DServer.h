@@ -14,9 +14,9 @@
 // their connections close. The limits (D2DServerLimits) bound how long a client may idle or take
 // to send a request head, how large a body may be, how many connections the server and each
 // client address may hold, and how many wrong passwords an address may try before it is locked
-// out for a while. Nothing outside the document root is listed or served. A peer's upload must be a JPEG of at most 64
-// megapixels with a numeric picture identifier, and the pictures peers sent that still wait in
-// D2D_Files/tmp may take up at most uploadBudget bytes (507 beyond).
+// out for a while. Nothing outside the document root is listed or served. A peer's upload must be a
+// JPEG of at most 64 megapixels with a numeric picture identifier, and the pictures peers sent that
+// still wait in D2D_Files/tmp may take up at most uploadBudget bytes (507 beyond).
 #pragma once
 
 #include <QHostAddress>
@@ -81,6 +81,10 @@ public:
     D2DServerDelegate* d2dDelegate() const { return m_delegate.get(); }
     void setD2dDelegate(D2DServerDelegate* delegate) { m_delegate.reset(delegate); }
     void setDelegate(D2DServerDelegate* delegate) { setD2dDelegate(delegate); }
+    // Answers the workers give without the main thread; applies from the next start.
+    void setWorkerResponder(std::shared_ptr<D2DWorkerResponder> responder) {
+        m_workerResponder = std::move(responder);
+    }
 
     // Tests choose the address the lookup answers ("" restores the real lookup).
     static void setLocalAddressOverride(const QString& address);
@@ -115,6 +119,7 @@ private:
     QString m_password;
     QString m_realm;
     platform::DelegatePointer<D2DServerDelegate> m_delegate;
+    std::shared_ptr<D2DWorkerResponder> m_workerResponder;
     D2DServerListener* m_listener = nullptr;
     QList<D2DServerWorker*> m_workers;
     int m_nextWorker = 0;
