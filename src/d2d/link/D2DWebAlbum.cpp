@@ -97,12 +97,12 @@ QString photoPath(const AlbumPhotoDO& photo, int rendition) {
 }  // namespace
 
 D2DWebAlbum::D2DWebAlbum(D2DManager& manager)
-    : m_manager(manager), m_cache(std::make_shared<D2DWebAlbumCache>()) {}
+    : m_manager(manager),
+      m_cache(std::make_shared<D2DWebAlbumCache>(SqliteWrapper::getInstense())) {}
 
 D2DWebAlbum::~D2DWebAlbum() = default;
 
 std::shared_ptr<D2DWorkerResponder> D2DWebAlbum::workerResponder() {
-    m_cache->useDatabase(SqliteWrapper::getInstense().filePath());
     return m_cache;
 }
 
@@ -320,10 +320,10 @@ QByteArray D2DWebAlbum::buildPhotoFeed(const AlbumFolderDO& album, const QString
 }
 
 void D2DWebAlbum::forgetWhenStoreChanged() {
-    m_cache->useDatabase(SqliteWrapper::getInstense().filePath());
     const QString stamp = storeStamp();
     if (stamp.isEmpty() || stamp != m_stamp) {
         m_feeds.clear();
+        m_cache->clear();  // also for a change the cache's generation does not count
         m_stamp = stamp;
     }
 }
@@ -347,7 +347,7 @@ std::optional<HttpResponse> D2DWebAlbum::responseForPhotoRSS(int albumID) {
 std::optional<HttpResponse> D2DWebAlbum::responseForPhoto(int photoID, int rendition) {
     forgetWhenStoreChanged();
     // Read before the store is: what is worked out below is kept only while the store is so.
-    const auto version = m_cache->version();
+    const quint64 generation = m_cache->generation();
     if (auto kept = m_cache->photoResponse(photoID, rendition)) {
         return kept;
     }
@@ -361,13 +361,13 @@ std::optional<HttpResponse> D2DWebAlbum::responseForPhoto(int photoID, int rendi
             file = photoPath(*photo, D2DWebAlbumCache::renditionKind(rendition));
         }
     }
-    m_cache->notePhotoFile(version, photoID, rendition, file);
+    m_cache->notePhotoFile(generation, photoID, rendition, file);
     return file ? HttpResponse::withFile(*file) : HttpResponse::none();
 }
 
 std::optional<HttpResponse> D2DWebAlbum::responseForPhotoHtml(int albumID) {
     forgetWhenStoreChanged();
-    const auto version = m_cache->version();
+    const quint64 generation = m_cache->generation();
     if (auto kept = m_cache->photoHtmlResponse(albumID)) {
         return kept;
     }
@@ -379,7 +379,7 @@ std::optional<HttpResponse> D2DWebAlbum::responseForPhotoHtml(int albumID) {
     QString text = page.open(QIODevice::ReadOnly) ? QString::fromUtf8(page.readAll()) : QString();
     text.replace(QStringLiteral("@album_name"), album->albumTitle().toHtmlEscaped());
     const QByteArray bytes = text.toUtf8();
-    m_cache->notePage(version, albumID, bytes);
+    m_cache->notePage(generation, albumID, bytes);
     return HttpResponse::withData(bytes);
 }
 

@@ -1,37 +1,36 @@
 // The web album's answers that the server's worker threads may give without the main thread:
 // the album pages and which file (or none) serves each photo in each rendition, as the main
-// thread worked them out. Every entry is noted with the album store's version read before it was
-// worked out, and is dropped as soon as the store changed since: the version is the database's
-// data_version on a read-only connection of this cache's own, which changes with every commit of
-// any other connection. Without that connection (or while the database is busy) nothing is
-// answered here and the main thread decides, as it would without the cache. Any thread.
+// thread worked them out. Every entry is noted with the store's generation read before it was
+// worked out and is answered only while the generation is unchanged: it grows with every commit
+// through the album store's connection (the only one that writes it) and with every clear(), so
+// a change of titles, order, locks or photos is seen by the next request, without a query. Any
+// thread: workers read under a shared lock, the main thread writes.
 #pragma once
 
 #include <QByteArray>
 #include <QHash>
-#include <QMutex>
+#include <QReadWriteLock>
 #include <QString>
 
+#include <atomic>
 #include <optional>
 
 #include "d2d/server/D2DServerDelegate.h"
-#include "shell/storage/SqliteWrapper.h"
+
+class SqliteWrapper;
 
 class D2DWebAlbumCache : public D2DWorkerResponder {
 public:
-    // Reads the store at `databasePath` from now on (main thread: whenever the path may change);
-    // a new path drops everything kept.
-    void useDatabase(const QString& databasePath);
-    // The store's version now; std::nullopt when it cannot be read.
-    std::optional<qint64> version();
+    // `store` is the album store's connection; it outlives the cache.
+    explicit D2DWebAlbumCache(const SqliteWrapper& store) : m_store(store) {}
 
-    // What is kept, valid for the store as it is now.
-    std::optional<std::optional<QString>> photoFile(int photoID, int rendition);
-    std::optional<QByteArray> page(int albumID);
-    // Keeps what was worked out from the store at `version`; nothing when it changed since.
-    void notePhotoFile(std::optional<qint64> version, int photoID, int rendition,
+    // Read before the store is: what is worked out from it is kept only under this generation.
+    quint64 generation() const;
+    // Keeps what was worked out from the store at `generation`; nothing when it changed since.
+    void notePhotoFile(quint64 generation, int photoID, int rendition,
                        const std::optional<QString>& file);
-    void notePage(std::optional<qint64> version, int albumID, const QByteArray& page);
+    void notePage(quint64 generation, int albumID, const QByteArray& page);
+    // Forgets everything, also what is being worked out now (the store changed in another way).
     void clear();
 
     Response photoResponse(int photoID, int rendition) override;
@@ -46,13 +45,14 @@ private:
     static qint64 photoKey(int photoID, int rendition) {
         return qint64(photoID) * 4 + renditionKind(rendition);
     }
-    // Under the lock: reads the version and drops what was kept when it changed.
-    std::optional<qint64> refreshLocked();
+    // Under the write lock: begins a new generation's entries when `generation` is the current
+    // one; false when the store changed since.
+    bool mayNoteLocked(quint64 generation);
 
-    QMutex m_mutex;
-    SqliteWrapper m_connection;
-    QString m_path;
-    std::optional<qint64> m_version;
+    const SqliteWrapper& m_store;
+    std::atomic<quint64> m_cleared{0};
+    mutable QReadWriteLock m_lock;
+    quint64 m_generation = 0;                        // of the entries below
     QHash<qint64, std::optional<QString>> m_photos;  // by photo and rendition: its file, or none
     QHash<int, QByteArray> m_pages;                  // by album
 };

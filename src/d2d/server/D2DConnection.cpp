@@ -132,6 +132,9 @@ D2DConnection::D2DConnection(qintptr descriptor, quint64 id, const QHostAddress&
       m_reader({"GET", "HEAD", "POST"}, m_settings->limits.maxBodyLength) {
     m_socket->setSocketDescriptor(descriptor);
     m_socket->setReadBufferSize(kReadAhead);
+    // An answer's last short segment goes at once instead of waiting for the client's delayed
+    // acknowledgement of the one before it.
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_peerPort = m_socket->peerPort();
     m_idle->setSingleShot(true);
     m_idle->setInterval(m_settings->limits.idleTimeout);
