@@ -4,7 +4,8 @@
 //
 // Sockets are read and written on a few worker threads (one D2DConnection per client); what a
 // request asks of the application goes to the delegate on the main thread, and its answer
-// returns to the connection. Files of the document root are served from the workers.
+// returns to the connection. Files of the document root, and what the worker responder already
+// holds (setWorkerResponder), are served from the workers.
 //
 // Safe by default: every request other than a peer's ("GET" with D2D=1 and no body, or the
 // "POST" of /post/image with its Action header) needs the web-album credential, checked with
