@@ -136,6 +136,7 @@ D2DServer* D2DManager::makeServer() {
         setServer(new D2DServer(this));
         m_server->setDocumentRoot(QUrl::fromLocalFile(D2DFileService::webrootPath()).toString());
         m_webAlbum->copyResourceFiles();
+        m_server->setWorkerResponder(m_webAlbum->workerResponder());
         if (m_loopbackOnly) {
             m_server->setListenAddress(QHostAddress::LocalHost);
             m_server->setPublishing(false);

@@ -12,10 +12,12 @@
 #include "album/store/AlbumDBService.h"
 #include "album/store/AlbumService.h"
 #include "d2d/link/D2DManager.h"
+#include "d2d/link/D2DWebAlbumCache.h"
 #include "d2d/store/D2DFileService.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "shell/image/COImage.h"
+#include "shell/storage/SqliteWrapper.h"
 
 using platform::HttpResponse;
 
@@ -94,6 +96,16 @@ QString photoPath(const AlbumPhotoDO& photo, int rendition) {
 
 }  // namespace
 
+D2DWebAlbum::D2DWebAlbum(D2DManager& manager)
+    : m_manager(manager),
+      m_cache(std::make_shared<D2DWebAlbumCache>(SqliteWrapper::getInstense())) {}
+
+D2DWebAlbum::~D2DWebAlbum() = default;
+
+std::shared_ptr<D2DWorkerResponder> D2DWebAlbum::workerResponder() {
+    return m_cache;
+}
+
 QString D2DWebAlbum::xmlEscaped(const QString& text) {
     QString escaped = text.toHtmlEscaped();  // & < > "
     escaped.replace(QLatin1Char('\''), QStringLiteral("&#39;"));
@@ -155,8 +167,7 @@ void D2DWebAlbum::copyResourceFiles() {
     paintNoPhoto(root + QLatin1Char('/') + kNoPhoto);
     m_stamp.clear();
     m_feeds.clear();
-    m_pages.clear();
-    m_photos.clear();
+    m_cache->clear();
 }
 
 std::optional<HttpResponse> D2DWebAlbum::responseForAlbumRSS() {
@@ -312,8 +323,7 @@ void D2DWebAlbum::forgetWhenStoreChanged() {
     const QString stamp = storeStamp();
     if (stamp.isEmpty() || stamp != m_stamp) {
         m_feeds.clear();
-        m_pages.clear();
-        m_photos.clear();
+        m_cache->clear();  // also for a change the cache's generation does not count
         m_stamp = stamp;
     }
 }
@@ -336,30 +346,30 @@ std::optional<HttpResponse> D2DWebAlbum::responseForPhotoRSS(int albumID) {
 
 std::optional<HttpResponse> D2DWebAlbum::responseForPhoto(int photoID, int rendition) {
     forgetWhenStoreChanged();
-    const int kind = rendition == 0 || rendition == 2 ? rendition : 1;
-    const int key = photoID * 4 + kind;
-    auto kept = m_photos.constFind(key);
-    if (kept == m_photos.cend()) {
-        std::optional<QString> file;
-        auto& database = AlbumDBService::sharedAlbumDBService();
-        const auto rows = database.executeQuery(
-            QStringLiteral("SELECT cid, isTemp FROM pelmora_photo WHERE pID = ?"), photoID);
-        if (rows && !rows->isEmpty() &&
-            rows->first().value(QStringLiteral("isTemp")).toInt() == 0 &&
-            openAlbum(rows->first().value(QStringLiteral("cid")).toInt())) {
-            if (const auto photo = database.getPhotoByID(photoID)) {
-                file = photoPath(*photo, kind);
-            }
-        }
-        kept = m_photos.insert(key, file);
+    // Read before the store is: what is worked out below is kept only while the store is so.
+    const quint64 generation = m_cache->generation();
+    if (auto kept = m_cache->photoResponse(photoID, rendition)) {
+        return kept;
     }
-    return *kept ? HttpResponse::withFile(**kept) : HttpResponse::none();
+    std::optional<QString> file;
+    auto& database = AlbumDBService::sharedAlbumDBService();
+    const auto rows = database.executeQuery(
+        QStringLiteral("SELECT cid, isTemp FROM pelmora_photo WHERE pID = ?"), photoID);
+    if (rows && !rows->isEmpty() && rows->first().value(QStringLiteral("isTemp")).toInt() == 0 &&
+        openAlbum(rows->first().value(QStringLiteral("cid")).toInt())) {
+        if (const auto photo = database.getPhotoByID(photoID)) {
+            file = photoPath(*photo, D2DWebAlbumCache::renditionKind(rendition));
+        }
+    }
+    m_cache->notePhotoFile(generation, photoID, rendition, file);
+    return file ? HttpResponse::withFile(*file) : HttpResponse::none();
 }
 
 std::optional<HttpResponse> D2DWebAlbum::responseForPhotoHtml(int albumID) {
     forgetWhenStoreChanged();
-    if (const auto kept = m_pages.constFind(albumID); kept != m_pages.cend()) {
-        return HttpResponse::withData(*kept);
+    const quint64 generation = m_cache->generation();
+    if (auto kept = m_cache->photoHtmlResponse(albumID)) {
+        return kept;
     }
     const auto album = openAlbum(albumID);
     if (!album) {
@@ -369,7 +379,7 @@ std::optional<HttpResponse> D2DWebAlbum::responseForPhotoHtml(int albumID) {
     QString text = page.open(QIODevice::ReadOnly) ? QString::fromUtf8(page.readAll()) : QString();
     text.replace(QStringLiteral("@album_name"), album->albumTitle().toHtmlEscaped());
     const QByteArray bytes = text.toUtf8();
-    m_pages.insert(albumID, bytes);
+    m_cache->notePage(generation, albumID, bytes);
     return HttpResponse::withData(bytes);
 }
 

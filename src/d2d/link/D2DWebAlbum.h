@@ -9,27 +9,35 @@
 //
 // A photo feed is kept in memory and in D2D_Files/cache; a kept feed is used only while the host
 // it names and everything it shows (album title, order, photos with their titles and sizes) are
-// unchanged. Album pages and which photo files may be served are kept in memory until the album
-// store changes. Main thread only.
+// unchanged. Album pages and which photo files may be served are kept in a D2DWebAlbumCache until
+// the album store changes; the server's workers answer from it without the main thread. Main
+// thread only (the cache is safe on any thread).
 #pragma once
 
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 #include "platform/http/HttpResponse.h"
 
 class AlbumFolderDO;
 class D2DManager;
+class D2DWebAlbumCache;
+class D2DWorkerResponder;
 
 class D2DWebAlbum {
 public:
     static constexpr qint64 kMaxUploadPixels = qint64(64) * 1000 * 1000;
     static constexpr qint64 kMaxUploadBytes = qint64(64) << 20;
 
-    explicit D2DWebAlbum(D2DManager& manager) : m_manager(manager) {}
+    explicit D2DWebAlbum(D2DManager& manager);
+    ~D2DWebAlbum();
+
+    // What the server's workers may answer without the main thread (for the server's settings).
+    std::shared_ptr<D2DWorkerResponder> workerResponder();
 
     // Rebuilds D2D_Files/WebRoot from the package's "webresource" folder with its texts localised.
     void copyResourceFiles();
@@ -57,7 +65,6 @@ private:
 
     D2DManager& m_manager;
     QString m_stamp;
-    QHash<QString, QByteArray> m_feeds;           // by host and album
-    QHash<int, QByteArray> m_pages;               // by album
-    QHash<int, std::optional<QString>> m_photos;  // by photo and rendition: its file, or refused
+    QHash<QString, QByteArray> m_feeds;         // by host and album
+    std::shared_ptr<D2DWebAlbumCache> m_cache;  // album pages and photo files
 };

@@ -33,6 +33,18 @@ bool pathHolds(const QByteArray& path, const char* text) {
     return path.contains(text);
 }
 
+// The photo ("p") and rendition ("s") of a ".../photo_files/Media/<p>/<s>.jpg" path.
+QVariantMap photoOfMediaPath(const QByteArray& path) {
+    const QByteArray rest = path.mid(path.lastIndexOf("/photo_files/Media/") + 19);
+    const QList<QByteArray> pieces = rest.split('/');
+    const QByteArray last = pieces.last();
+    return {
+        {QStringLiteral("p"), pieces.first().toInt()},
+        {QStringLiteral("s"),
+         last.left(last.indexOf('.') < 0 ? last.size() : last.indexOf('.')).toInt()},
+    };
+}
+
 // Steps of the router that ask the delegate, in order. std::nullopt: none of them answered.
 std::optional<HttpResponse> routeOnMain(D2DServer& server, const platform::HttpRequestHead& head,
                                         const QVariantMap& parameters,
@@ -58,14 +70,7 @@ std::optional<HttpResponse> routeOnMain(D2DServer& server, const platform::HttpR
                                       QByteArray::number(*album));
     }
     if (delegate && pathHolds(path, "/photo_files/Media/")) {
-        const QByteArray rest = path.mid(path.lastIndexOf("/photo_files/Media/") + 19);
-        const QList<QByteArray> pieces = rest.split('/');
-        const QByteArray last = pieces.last();
-        const QVariantMap photo{
-            {QStringLiteral("p"), pieces.first().toInt()},
-            {QStringLiteral("s"),
-             last.left(last.indexOf('.') < 0 ? last.size() : last.indexOf('.')).toInt()},
-        };
+        const QVariantMap photo = photoOfMediaPath(path);
         if (auto answer = delegate->responseForPhotoForConnection(photo, info)) {
             return answer;
         }
@@ -82,6 +87,25 @@ std::optional<HttpResponse> routeOnMain(D2DServer& server, const platform::HttpR
         }
     }
     return std::nullopt;
+}
+
+// What the responder answers at once for the steps of routeOnMain it holds, reached in the same
+// order; std::nullopt leaves the request to routeOnMain.
+std::optional<HttpResponse> routeOnWorker(D2DWorkerResponder& responder, const QByteArray& path,
+                                          const QVariantMap& parameters) {
+    if (path == "/" || path == "/album/album_files/rss.xml" ||
+        pathHolds(path, "/album/photo/upload/")) {
+        return std::nullopt;
+    }
+    if (pathHolds(path, "/photo_files/Media/")) {
+        const QVariantMap photo = photoOfMediaPath(path);
+        return responder.photoResponse(photo.value(QStringLiteral("p")).toInt(),
+                                       photo.value(QStringLiteral("s")).toInt());
+    }
+    if (pathHolds(path, "/photo_files/rss.xml") || !pathHolds(path, "/album/ye_mian/photo.html")) {
+        return std::nullopt;
+    }
+    return responder.photoHtmlResponse(parameters.value(QStringLiteral("aid")).toString().toInt());
 }
 
 bool asksTheDelegate(const QByteArray& path) {
@@ -108,6 +132,9 @@ D2DConnection::D2DConnection(qintptr descriptor, quint64 id, const QHostAddress&
       m_reader({"GET", "HEAD", "POST"}, m_settings->limits.maxBodyLength) {
     m_socket->setSocketDescriptor(descriptor);
     m_socket->setReadBufferSize(kReadAhead);
+    // An answer's last short segment goes at once instead of waiting for the client's delayed
+    // acknowledgement of the one before it.
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_peerPort = m_socket->peerPort();
     m_idle->setSingleShot(true);
     m_idle->setInterval(m_settings->limits.idleTimeout);
@@ -415,6 +442,12 @@ void D2DConnection::route() {
         return;
     }
     if (asksTheDelegate(m_head.path())) {
+        if (const auto& responder = m_settings->workerResponder) {
+            if (auto answer = routeOnWorker(*responder, m_head.path(), parameters)) {
+                send(*answer);
+                return;
+            }
+        }
         const platform::HttpRequestHead head = m_head;
         ask([head, parameters, about](D2DServer& server) {
             return routeOnMain(server, head, parameters, about);

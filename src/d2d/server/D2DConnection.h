@@ -4,9 +4,10 @@
 // authenticated POST to /album/photo/upload/<album> may file a picture), streams a multipart
 // upload into a temporary file of its own (a peer's picture only within the upload budget, and
 // only while its first bytes are a JPEG header of an acceptable size), then routes the request:
-// device-link actions and the web album's pages go to the server's delegate on the main thread,
-// everything else to a file or a directory page of the document root. A refused request is answered and never routed: the connection
-// closes after the answer. A request head must arrive within the head deadline.
+// device-link actions and the web album's pages go to the server's delegate on the main thread
+// (unless the server's worker responder answers them at once), everything else to a file or a
+// directory page of the document root. A refused request is answered and never routed: the
+// connection closes after the answer. A request head must arrive within the head deadline.
 //
 // Only the worker thread touches it; the main thread's answer comes back through deliver().
 #pragma once

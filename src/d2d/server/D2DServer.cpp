@@ -163,6 +163,7 @@ bool D2DServer::start(QString* error) {
     settings->limits = m_limits;
     m_clients = std::make_shared<platform::AddressLimiter>(m_limits.clients);
     settings->clients = m_clients;
+    settings->workerResponder = m_workerResponder;
     m_settings = settings;
 
     m_listener = new D2DServerListener(this);

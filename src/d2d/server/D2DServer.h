@@ -4,7 +4,8 @@
 //
 // Sockets are read and written on a few worker threads (one D2DConnection per client); what a
 // request asks of the application goes to the delegate on the main thread, and its answer
-// returns to the connection. Files of the document root are served from the workers.
+// returns to the connection. Files of the document root, and what the worker responder already
+// holds (setWorkerResponder), are served from the workers.
 //
 // Safe by default: every request other than a peer's ("GET" with D2D=1 and no body, or the
 // "POST" of /post/image with its Action header) needs the web-album credential, checked with
@@ -14,9 +15,9 @@
 // their connections close. The limits (D2DServerLimits) bound how long a client may idle or take
 // to send a request head, how large a body may be, how many connections the server and each
 // client address may hold, and how many wrong passwords an address may try before it is locked
-// out for a while. Nothing outside the document root is listed or served. A peer's upload must be a JPEG of at most 64
-// megapixels with a numeric picture identifier, and the pictures peers sent that still wait in
-// D2D_Files/tmp may take up at most uploadBudget bytes (507 beyond).
+// out for a while. Nothing outside the document root is listed or served. A peer's upload must be a
+// JPEG of at most 64 megapixels with a numeric picture identifier, and the pictures peers sent that
+// still wait in D2D_Files/tmp may take up at most uploadBudget bytes (507 beyond).
 #pragma once
 
 #include <QHostAddress>
@@ -81,6 +82,10 @@ public:
     D2DServerDelegate* d2dDelegate() const { return m_delegate.get(); }
     void setD2dDelegate(D2DServerDelegate* delegate) { m_delegate.reset(delegate); }
     void setDelegate(D2DServerDelegate* delegate) { setD2dDelegate(delegate); }
+    // Answers the workers give without the main thread; applies from the next start.
+    void setWorkerResponder(std::shared_ptr<D2DWorkerResponder> responder) {
+        m_workerResponder = std::move(responder);
+    }
 
     // Tests choose the address the lookup answers ("" restores the real lookup).
     static void setLocalAddressOverride(const QString& address);
@@ -115,6 +120,7 @@ private:
     QString m_password;
     QString m_realm;
     platform::DelegatePointer<D2DServerDelegate> m_delegate;
+    std::shared_ptr<D2DWorkerResponder> m_workerResponder;
     D2DServerListener* m_listener = nullptr;
     QList<D2DServerWorker*> m_workers;
     int m_nextWorker = 0;

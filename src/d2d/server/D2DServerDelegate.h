@@ -64,3 +64,19 @@ public:
         return std::nullopt;
     }
 };
+
+// Answers the server's worker threads may give at once, without the main thread: what the
+// delegate worked out before and still holds for the store as it is now. Called on any worker
+// thread, after the request passed authentication; std::nullopt leaves the request to the
+// delegate on the main thread.
+class D2DWorkerResponder {
+public:
+    using Response = std::optional<platform::HttpResponse>;
+
+    virtual ~D2DWorkerResponder() = default;
+
+    // What responseForPhotoForConnection answers for photo "p" in rendition "s".
+    virtual Response photoResponse(int photoID, int rendition) = 0;
+    // What responseForPhotoHtmlForConnection answers for that album.
+    virtual Response photoHtmlResponse(int albumID) = 0;
+};

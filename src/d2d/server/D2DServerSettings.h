@@ -13,6 +13,7 @@
 
 class D2DServer;
 class D2DUploadBudget;
+class D2DWorkerResponder;
 
 // The server's time-outs and shares; the defaults suit a phone on a home network (tests shorten
 // them).
@@ -38,4 +39,5 @@ struct D2DServerSettings {
     std::unique_ptr<platform::DigestAuthenticator> authenticator;
     D2DServerLimits limits;
     std::shared_ptr<platform::AddressLimiter> clients;
+    std::shared_ptr<D2DWorkerResponder> workerResponder;  // may be null
 };

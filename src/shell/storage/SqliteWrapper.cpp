@@ -145,6 +145,14 @@ bool SqliteWrapper::open(const QString& path, OpenMode mode) {
     }
     m_db = db;
     m_filePath = path;
+    sqlite3_commit_hook(
+        db,
+        [](void* self) {
+            static_cast<SqliteWrapper*>(self)->m_changes.fetch_add(1, std::memory_order_acq_rel);
+            return 0;  // the commit goes on
+        },
+        this);
+    m_changes.fetch_add(1, std::memory_order_acq_rel);
     return true;
 }
 

@@ -23,6 +23,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -80,6 +81,9 @@ public:
     [[nodiscard]] bool open(const QString& path, OpenMode mode = OpenMode::CreateIfMissing);
     void close();
     QString filePath() const { return m_filePath; }  // empty while closed
+    // Grows with every commit through this connection and every open of it; safe to read from
+    // any thread. What was read through it is still what it holds while this is unchanged.
+    quint64 changeCount() const { return m_changes.load(std::memory_order_acquire); }
 
     int busyRetryTimeout() const { return m_busyRetryTimeout; }
     void setBusyRetryTimeout(int tries) { m_busyRetryTimeout = tries; }
@@ -167,4 +171,5 @@ private:
     int m_busyRetryTimeout = 1;
     QString m_filePath;
     sqlite3* m_db = nullptr;
+    std::atomic<quint64> m_changes{0};
 };

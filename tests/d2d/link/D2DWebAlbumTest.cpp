@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "album/store/AlbumDBService.h"
 #include "album/store/AlbumPhotoDO.h"
 #include "album/store/AlbumService.h"
 #include "d2d/link/D2DManager.h"
 #include "d2d/link/D2DWebAlbum.h"
+#include "d2d/server/D2DServerDelegate.h"
 #include "d2d/store/D2DFileService.h"
 #include "shell/image/COImage.h"
 #include "support/AlbumFixtures.h"
@@ -134,6 +137,76 @@ INSTANTIATE_TEST_SUITE_P(Albums, D2DWebAlbumLockTest,
                          ::testing::Values(LockCase{"WithoutLock", false},
                                            LockCase{"Locked", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What the server's workers answer without the main thread, once the main thread answered: the
+// main thread's own answer for the store as it is now, or nothing (the main thread decides).
+struct WorkerCase {
+    const char* name;
+    std::function<void(const std::shared_ptr<AlbumFolderDO>&, AlbumPhotoDO&)> change;
+    bool answeredAtOnce;  // nothing changed: the workers answer without the main thread
+};
+
+class D2DWebAlbumWorkerTest : public D2DWebAlbumTest,
+                              public ::testing::WithParamInterface<WorkerCase> {};
+
+TEST_P(D2DWebAlbumWorkerTest, WorkersAnswerAsTheMainThreadWouldNow) {
+    const auto folder = testsupport::createAlbum(QStringLiteral("Beach"));
+    const auto photos = testsupport::fileSamplePhotos(folder, 1);
+    const int photoID = photos.first()->pID();
+    const auto responder = album().workerResponder();
+    EXPECT_FALSE(responder->photoHtmlResponse(folder->cID()));  // nothing worked out yet
+    ASSERT_TRUE(text(album().responseForPhotoHtml(folder->cID())).contains(u"Beach"));
+    for (int rendition : {0, 1, 2}) {
+        const auto answer = album().responseForPhoto(photoID, rendition);
+        ASSERT_TRUE(answer && answer->kind == HttpResponse::Kind::File);
+    }
+    GetParam().change(folder, *photos.first());
+    // The workers first: the main thread's answers below work everything out afresh.
+    const auto page = responder->photoHtmlResponse(folder->cID());
+    QList<std::optional<HttpResponse>> files;
+    for (int rendition : {0, 1, 2}) {
+        files.append(responder->photoResponse(photoID, rendition));
+    }
+    EXPECT_EQ(page.has_value(), GetParam().answeredAtOnce);
+    if (page) {
+        const auto now = album().responseForPhotoHtml(folder->cID());
+        EXPECT_EQ(page->kind, now->kind);
+        EXPECT_EQ(page->data, now->data);
+    }
+    for (int rendition : {0, 1, 2}) {
+        const auto& file = files.at(rendition);
+        EXPECT_EQ(file.has_value(), GetParam().answeredAtOnce) << rendition;
+        if (file) {
+            const auto now = album().responseForPhoto(photoID, rendition);
+            EXPECT_EQ(file->kind, now->kind) << rendition;
+            EXPECT_EQ(file->filePath, now->filePath) << rendition;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, D2DWebAlbumWorkerTest,
+    ::testing::Values(
+        WorkerCase{"Unchanged", [](const auto&, AlbumPhotoDO&) {}, true},
+        WorkerCase{"AlbumLocked",
+                   [](const auto& folder, AlbumPhotoDO&) {
+                       folder->setIsLock(true);
+                       ASSERT_TRUE(AlbumDBService::sharedAlbumDBService().updateAlbum(*folder));
+                   },
+                   false},
+        WorkerCase{"AlbumRenamed",
+                   [](const auto& folder, AlbumPhotoDO&) {
+                       folder->setAlbumTitle(QStringLiteral("Lake"));
+                       ASSERT_TRUE(AlbumService().updateAlbumOfCategory(folder));
+                   },
+                   false},
+        WorkerCase{"PhotoDeleted",
+                   [](const auto&, AlbumPhotoDO& photo) {
+                       ASSERT_TRUE(AlbumDBService::sharedAlbumDBService().executeNonQuery(
+                           QStringLiteral("DELETE FROM pelmora_photo WHERE pID = ?"), photo.pID()));
+                   },
+                   false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(D2DWebAlbumTest, ATemporaryPhotoIsNeverServed) {
     auto image = testsupport::samplePhoto(Qt::red);
