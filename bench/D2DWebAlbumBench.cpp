@@ -22,9 +22,9 @@
 #include <memory>
 
 #include "album/store/AlbumDBService.h"
-#include "d2d/link/D2DManager.h"
-#include "d2d/link/D2DWebAlbum.h"
+#include "d2d/protocol/D2DManager.h"
 #include "d2d/store/D2DSqliteWrapper.h"
+#include "d2d/web/D2DWebAlbum.h"
 #include "support/AlbumStoreSeed.h"
 #include "support/BenchMain.h"
 #include "support/HttpBench.h"

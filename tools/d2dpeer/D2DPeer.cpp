@@ -22,9 +22,9 @@
 
 #include "album/store/AlbumDBService.h"
 #include "album/store/AlbumService.h"
-#include "d2d/link/D2DManager.h"
-#include "d2d/link/D2DWebAlbum.h"
+#include "d2d/protocol/D2DManager.h"
 #include "d2d/store/D2DFileService.h"
+#include "d2d/web/D2DWebAlbum.h"
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
 #include "platform/services/DeviceFacts.h"

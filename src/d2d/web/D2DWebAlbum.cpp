@@ -1,4 +1,4 @@
-#include "d2d/link/D2DWebAlbum.h"
+#include "d2d/web/D2DWebAlbum.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -11,9 +11,9 @@
 
 #include "album/store/AlbumDBService.h"
 #include "album/store/AlbumService.h"
-#include "d2d/link/D2DManager.h"
-#include "d2d/link/D2DWebAlbumCache.h"
+#include "d2d/protocol/D2DManager.h"
 #include "d2d/store/D2DFileService.h"
+#include "d2d/web/D2DWebAlbumCache.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "shell/image/COImage.h"

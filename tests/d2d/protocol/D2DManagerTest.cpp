@@ -12,7 +12,7 @@
 #include <httplib.h>
 
 #include "LoopbackHttpServer.h"
-#include "d2d/link/D2DManager.h"
+#include "d2d/protocol/D2DManager.h"
 #include "d2d/store/D2DFileService.h"
 #include "d2d/store/D2DLogicService.h"
 #include "platform/services/DeviceFacts.h"

@@ -1,4 +1,4 @@
-#include "d2d/link/D2DManager.h"
+#include "d2d/protocol/D2DManager.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -14,10 +14,10 @@
 #include <QUuid>
 
 #include "album/store/AlbumDBService.h"
-#include "d2d/link/D2DWebAlbum.h"
 #include "d2d/store/D2DFileService.h"
 #include "d2d/store/D2DLogicService.h"
 #include "d2d/store/D2DURLUtil.h"
+#include "d2d/web/D2DWebAlbum.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"

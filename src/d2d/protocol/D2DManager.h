@@ -25,7 +25,7 @@
 #include <memory>
 
 #include "d2d/discovery/D2DBonjourBrowser.h"
-#include "d2d/link/D2DChatScreen.h"
+#include "d2d/protocol/D2DChatScreen.h"
 #include "d2d/server/D2DServer.h"
 #include "d2d/server/D2DServerDelegate.h"
 #include "d2d/store/D2DDBService.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "d2d/link/D2DPeerProcess.h"
+#include "d2d/protocol/D2DPeerProcess.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "d2d/link/AlbumD2DManager.h"
+#include "d2d/protocol/AlbumD2DManager.h"
 
 #include "d2d/discovery/AlbumBonjourBrowser.h"
 #include "platform/core/Bundle.h"

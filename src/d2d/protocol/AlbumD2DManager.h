@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "d2d/link/D2DManager.h"
+#include "d2d/protocol/D2DManager.h"
 
 class AlbumD2DManager : public D2DManager {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "d2d/link/D2DWebAlbumCache.h"
+#include "d2d/web/D2DWebAlbumCache.h"
 
 #include "shell/storage/SqliteWrapper.h"
 

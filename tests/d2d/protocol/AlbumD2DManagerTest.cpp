@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "d2d/link/AlbumD2DManager.h"
+#include "d2d/protocol/AlbumD2DManager.h"
 #include "platform/core/NotificationCenter.h"
 #include "support/PlatformTest.h"
 
