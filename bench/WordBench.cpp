@@ -13,9 +13,9 @@
 #include <memory>
 
 #include "factory/overlay/FacWordElementMngView.h"
+#include "factory/overlay/FacWordViewController.h"
 #include "factory/overlay/OverlayFontList.h"
 #include "factory/overlay/ZoomRotateEditView.h"
-#include "factory/word/FacWordViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

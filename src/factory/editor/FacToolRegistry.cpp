@@ -8,13 +8,14 @@
 #include "factory/beauty/FacLipGlossViewController.h"
 #include "factory/beauty/FacWhiteningViewController.h"
 #include "factory/beauty/FacZoomEyeViewController.h"
-#include "factory/scene/FacFrameViewController.h"
 #include "factory/overlay/FacBlushViewController.h"
 #include "factory/overlay/FacEyeBrowViewController.h"
 #include "factory/overlay/FacEyeLashViewController.h"
 #include "factory/overlay/FacEyePupilViewController.h"
 #include "factory/overlay/FacEyeShadowViewController.h"
 #include "factory/overlay/FacWigViewController.h"
+#include "factory/overlay/FacWordViewController.h"
+#include "factory/scene/FacFrameViewController.h"
 #include "factory/scene/FacSceneViewController.h"
 #include "factory/tools/FacBrightnessViewController.h"
 #include "factory/tools/FacColorTemplateViewController.h"
@@ -25,7 +26,6 @@
 #include "factory/tools/FacRotateViewController.h"
 #include "factory/tools/FacSizeViewController.h"
 #include "factory/tools/FacSplashViewController.h"
-#include "factory/word/FacWordViewController.h"
 #include "platform/core/Log.h"
 
 namespace {

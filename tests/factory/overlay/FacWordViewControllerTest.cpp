@@ -1,4 +1,4 @@
-#include "factory/word/FacWordViewController.h"
+#include "factory/overlay/FacWordViewController.h"
 
 #include <QFontDatabase>
 
