@@ -26,7 +26,7 @@ std::string decode(const std::string& text, bool plusIsSpace) {
     return out;
 }
 
-std::vector<std::pair<std::string, std::string>> formPairs(const std::string& text) {
+std::vector<std::pair<std::string, std::string>> decodedPairs(const std::string& text) {
     std::vector<std::pair<std::string, std::string>> pairs;
     size_t start = 0;
     while (start <= text.size()) {
@@ -45,8 +45,7 @@ std::vector<std::pair<std::string, std::string>> formPairs(const std::string& te
     return pairs;
 }
 
-// The Authorization header's pairs, values decoded.
-std::map<std::string, std::string> authorizationPairs(const std::string& header) {
+std::map<std::string, std::string> headerPairs(const std::string& header) {
     std::map<std::string, std::string> pairs;
     if (header.rfind("OAuth ", 0) != 0) {
         return pairs;
@@ -67,6 +66,15 @@ std::map<std::string, std::string> authorizationPairs(const std::string& header)
 }
 
 }  // namespace
+
+std::vector<std::pair<std::string, std::string>> FakeOAuthService::formPairs(
+    const std::string& text) {
+    return decodedPairs(text);
+}
+
+std::map<std::string, std::string> FakeOAuthService::authorizationPairs(const std::string& header) {
+    return headerPairs(header);
+}
 
 std::string FakeOAuthService::encode(const std::string& text) {
     static const char* hex = "0123456789ABCDEF";

@@ -38,6 +38,10 @@ public:
                                          const std::string& consumerSecret,
                                          const std::string& tokenSecret);
     static std::string encode(const std::string& text);
+    // The decoded pairs of a query or form body ("+" is a space).
+    static std::vector<std::pair<std::string, std::string>> formPairs(const std::string& text);
+    // The pairs of an "OAuth ..." Authorization header, values decoded.
+    static std::map<std::string, std::string> authorizationPairs(const std::string& header);
 
 private:
     mutable std::mutex m_mutex;

@@ -6,6 +6,7 @@
 #include "share/container/PubSettingShareController.h"
 #include "share/container/PubShareController.h"
 #include "share/container/SharedContainerTableViewController.h"
+#include "share/sharers/PstTwitter.h"
 
 void ShareContainerScreens::registerClasses() {
     using platform::ClassRegistry;
@@ -17,4 +18,5 @@ void ShareContainerScreens::registerClasses() {
     ClassRegistry::registerClass<PubShareController>(QStringLiteral("PubShareController"));
     ClassRegistry::registerClass<PubSettingShareController>(
         QStringLiteral("PubSettingShareController"));
+    ClassRegistry::registerClass<PstTwitter>(QStringLiteral("PstTwitter"));
 }

@@ -43,6 +43,11 @@ PstOAuthRequest PstOAuthSharer::signedRequest(const QUrl& url, const QString& me
     return request;
 }
 
+// Out of line: the header only declares the view, so that its includers need not know it.
+PstOAuthView* PstOAuthSharer::authorizeView() const {
+    return m_authorizeView;
+}
+
 void PstOAuthSharer::promptAuthorization() {
     tokenRequest();
 }

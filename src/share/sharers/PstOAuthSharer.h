@@ -72,7 +72,7 @@ public:
     PstOAuthRequest signedRequest(const QUrl& url, const QString& method) const;
     // The fetcher of the sign-in steps (one at a time).
     PstOAuthFetcher* fetcher() { return &m_fetcher; }
-    PstOAuthView* authorizeView() const { return m_authorizeView; }
+    PstOAuthView* authorizeView() const;
 
 protected:
     void tokenRequestTicketDidFailWithError(const QString& error);
