@@ -42,8 +42,10 @@ void PstOAuthFetcher::fetchDataWithRequest(PstOAuthRequest request, Finish finis
             : manager->sendCustomRequest(networkRequest, request.HTTPMethod().toLatin1(),
                                          request.body());
     m_reply = reply;
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64) {
-        if (received > kMaxAnswerBytes && reply == m_reply) {
+    // Every arrival is looked at (the progress signal is throttled and may skip the last ones), so
+    // no more than the cap and one network chunk is ever held.
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+        if (reply == m_reply && reply->bytesAvailable() > kMaxAnswerBytes) {
             m_tooLong = true;
             reply->abort();
         }
@@ -59,7 +61,8 @@ void PstOAuthFetcher::replyFinished(QNetworkReply* reply) {
     m_reply.clear();
     PstOAuthTicket ticket;
     ticket.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = m_tooLong ? QByteArray() : reply->readAll();
+    const QByteArray body = m_tooLong ? QByteArray() : reply->read(kMaxAnswerBytes + 1);
+    m_tooLong = m_tooLong || body.size() > kMaxAnswerBytes;
     // Take the callbacks first: either may start the next request on this fetcher.
     Finish finish = std::move(m_finish);
     Fail fail = std::move(m_fail);
