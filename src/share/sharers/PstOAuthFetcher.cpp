@@ -35,6 +35,9 @@ void PstOAuthFetcher::fetchDataWithRequest(PstOAuthRequest request, Finish finis
     m_tooLong = false;
     QNetworkRequest networkRequest = request.networkRequest();
     networkRequest.setTransferTimeout(kInactivityTimeoutMs);
+    // Answers come as sent: a compressed answer would be unpacked only as far as it is read, so
+    // its length could not be held to the cap (and a small one can unpack to any size).
+    networkRequest.setRawHeader("Accept-Encoding", "identity");
     QNetworkAccessManager* manager = networkAccessManager();
     QNetworkReply* reply =
         request.HTTPMethod() == QLatin1String("GET")
@@ -61,8 +64,11 @@ void PstOAuthFetcher::replyFinished(QNetworkReply* reply) {
     m_reply.clear();
     PstOAuthTicket ticket;
     ticket.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = m_tooLong ? QByteArray() : reply->read(kMaxAnswerBytes + 1);
-    m_tooLong = m_tooLong || body.size() > kMaxAnswerBytes;
+    QByteArray body;
+    while (!m_tooLong && reply->bytesAvailable() > 0) {
+        body += reply->read(kMaxAnswerBytes + 1 - body.size());
+        m_tooLong = body.size() > kMaxAnswerBytes;
+    }
     // Take the callbacks first: either may start the next request on this fetcher.
     Finish finish = std::move(m_finish);
     Fail fail = std::move(m_fail);
