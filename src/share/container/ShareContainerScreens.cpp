@@ -6,6 +6,8 @@
 #include "share/container/PubSettingShareController.h"
 #include "share/container/PubShareController.h"
 #include "share/container/SharedContainerTableViewController.h"
+#include "share/sharers/PstFlickr.h"
+#include "share/sharers/PstTumblr.h"
 #include "share/sharers/PstTwitter.h"
 
 void ShareContainerScreens::registerClasses() {
@@ -19,4 +21,6 @@ void ShareContainerScreens::registerClasses() {
     ClassRegistry::registerClass<PubSettingShareController>(
         QStringLiteral("PubSettingShareController"));
     ClassRegistry::registerClass<PstTwitter>(QStringLiteral("PstTwitter"));
+    ClassRegistry::registerClass<PstTumblr>(QStringLiteral("PstTumblr"));
+    ClassRegistry::registerClass<PstFlickr>(QStringLiteral("PstFlickr"));
 }

@@ -1,6 +1,8 @@
 // PstMultipartBody: the multipart/form-data body of a sharer's post. Parts use the boundary
 // "0xKhTmLbOuNdArY": each starts with "--<boundary>\r\n" and its disposition line and ends with
-// "\r\n"; the body ends with "--<boundary>--\r\n". Values are written as given.
+// "\r\n"; the body ends with "--<boundary>--\r\n". Values are written as given. A picture is
+// copied once, into the body; take the finished body with std::move(body).data() so that it is
+// not copied again.
 #pragma once
 
 #include <QByteArray>
@@ -14,11 +16,17 @@ public:
     static QByteArray contentType();
 
     void addField(const QString& name, const QString& value);
+    // `extraHeader` (a whole header line with its "\r\n") goes before the part's Content-Type.
     void addFile(const QString& name, const QString& filename, const QString& type,
-                 const QByteArray& data);
+                 const QByteArray& data, const QByteArray& extraHeader = {});
+    // Writes "\r\n" before the first part (an empty preamble), as some services' bodies start.
+    void setLeadingLineBreak() { m_parts.prepend("\r\n"); }
     // The body with its closing line.
-    QByteArray data() const;
+    QByteArray data() const&;
+    QByteArray data() &&;
 
 private:
+    void startPart();
+
     QByteArray m_parts;
 };

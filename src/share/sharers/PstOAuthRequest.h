@@ -60,6 +60,11 @@ public:
         m_nonce = nonce;
     }
 
+    // Whether prepare() signs: a request of a service with its own signature (or none) carries no
+    // OAuth fields.
+    enum class Signing { OAuth, None };
+    void setSigning(Signing signing) { m_signing = signing; }
+
     void prepare();
     bool isPrepared() const { return m_prepared; }
     QString signature() const { return m_signature; }
@@ -93,4 +98,5 @@ private:
     QByteArray m_body;
     QString m_signature;
     bool m_prepared = false;
+    Signing m_signing = Signing::OAuth;
 };

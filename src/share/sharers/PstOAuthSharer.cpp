@@ -22,19 +22,19 @@ QString message(const QString& format, const QString& title = {}) {
     return localizedString(format).replace(QStringLiteral("%@"), title);
 }
 
-void displayActivity(const QString& text) {
+}  // namespace
+
+PstOAuthSharer::PstOAuthSharer(QObject* parent) : PstSharer(parent) {}
+
+void PstOAuthSharer::displayActivity(const QString& text) {
     PstActivityIndicator::currentIndicator()->displayActivity(message(text));
 }
 
-void hideActivity() {
+void PstOAuthSharer::hideActivity() {
     if (PstActivityIndicator* indicator = PstActivityIndicator::existingIndicator()) {
         indicator->hide();
     }
 }
-
-}  // namespace
-
-PstOAuthSharer::PstOAuthSharer(QObject* parent) : PstSharer(parent) {}
 
 PstOAuthRequest PstOAuthSharer::signedRequest(const QUrl& url, const QString& method) const {
     PstOAuthRequest request(url, m_consumer.value_or(PstOAuthConsumer{m_consumerKey, m_secretKey}),
@@ -90,16 +90,23 @@ void PstOAuthSharer::tokenRequestTicketDidFailWithError(const QString& error) {
 }
 
 void PstOAuthSharer::tokenAuthorize() {
-    QUrl url(QStringLiteral("%1?oauth_token=%2")
-                 .arg(m_authorizeURL.toString(QUrl::FullyEncoded),
-                      PstOAuthRequest::percentEncode(m_requestToken.key)));
+    presentAuthorizeView(QUrl(QStringLiteral("%1?oauth_token=%2")
+                                  .arg(m_authorizeURL.toString(QUrl::FullyEncoded),
+                                       PstOAuthRequest::percentEncode(m_requestToken.key))),
+                         [this](const QMap<QString, QString>& params) {
+                             m_authorizeResponseQueryVars = params;
+                             tokenAccess();
+                         });
+}
+
+void PstOAuthSharer::presentAuthorizeView(
+    const QUrl& url, std::function<void(const QMap<QString, QString>&)> allowed) {
     auto* view = new PstOAuthView(url, m_authorizeCallbackURL);
     m_authorizeView = view;
     view->setHandlers(
-        [this](const QMap<QString, QString>& params) {
+        [allowed = std::move(allowed)](const QMap<QString, QString>& params) {
             Pst::currentHelper().hideCurrentViewController(true);
-            m_authorizeResponseQueryVars = params;
-            tokenAccess();
+            allowed(params);
         },
         [this](const QString& error) {
             Pst::currentHelper().hideCurrentViewController(true);

@@ -159,7 +159,7 @@ void PstTwitter::sendImage() {
                  PstJpegReducer::jpegDataForImage(item().image, kPictureLimitBytes));
     body.addField(QStringLiteral("message"), item().customValueForKey(kStatus));
     upload.setValueForHTTPHeaderField(PstMultipartBody::contentType(), "Content-Type");
-    upload.setHTTPBody(body.data());
+    upload.setHTTPBody(std::move(body).data());
     m_sendFetcher.fetchDataWithRequest(
         std::move(upload),
         [this](const PstOAuthTicket& ticket, const QByteArray& answer) {

@@ -9,6 +9,7 @@
 #include "share/FakeOAuthService.h"
 #include "share/FakeTwitterService.h"
 #include "share/KeyringSession.h"
+#include "share/SharerEvents.h"
 #include "share/sharers/Pst.h"
 #include "share/sharers/PstOAuthView.h"
 #include "share/sharers/PstTwitter.h"
@@ -17,29 +18,7 @@
 
 namespace {
 
-class Events : public PstSharerDelegate {
-public:
-    QStringList events;
-    bool answersSharerEvent(PstSharerEvent event) const override {
-        return event != PstSharerEvent::DidLogout && event != PstSharerEvent::CancelledSending;
-    }
-    void sharerStartedSending(PstSharer*) override { events << "started"; }
-    void sharerFinishedSending(PstSharer*) override { events << "finished"; }
-    void sharerFailedWithErrorShouldReloginShouldStop(PstSharer*, const QString& error,
-                                                      bool relogin, bool) override {
-        events << QStringLiteral("failed:%1%2").arg(error, relogin ? " (relogin)" : "");
-    }
-    void sharerFinishedAuthorizing(PstSharer*) override { events << "authorized"; }
-    void sharerAuthorizDidFailedWithError(PstSharer*, const QString& error) override {
-        events << QStringLiteral("sign-in failed:") + error;
-    }
-    // The share's outcome has come.
-    bool ended() const {
-        return std::any_of(events.begin(), events.end(), [](const QString& e) {
-            return e == QLatin1String("finished") || e.startsWith(QLatin1String("failed:"));
-        });
-    }
-};
+using Events = SharerEvents;
 
 QString repeated(const QString& unit, int times) {
     QString text;
