@@ -166,10 +166,12 @@ QByteArray PstTumblr::photoBody(const PstShareItem& item, const QString& email,
     return std::move(body).data();
 }
 
-PstOAuthRequest PstTumblr::photoRequest(const QByteArray& jpeg) const {
-    PstOAuthRequest request = plainPost(apiURL(QStringLiteral("/api/write")));
+PstOAuthRequest PstTumblr::photoRequest(const QUrl& host, const PstShareItem& item,
+                                        const QString& email, const QString& password,
+                                        const QByteArray& jpeg) {
+    PstOAuthRequest request = plainPost(host.resolved(QUrl(QStringLiteral("/api/write"))));
     request.setValueForHTTPHeaderField(PstMultipartBody::contentType(), "Content-Type");
-    request.setHTTPBody(photoBody(item(), storedValue(kEmail), storedValue(kPassword), jpeg));
+    request.setHTTPBody(photoBody(item, email, password, jpeg));
     return request;
 }
 
@@ -187,7 +189,8 @@ bool PstTumblr::send() {
             break;
         case PstShareType::Image:
             request =
-                photoRequest(PstJpegReducer::jpegDataForImage(item().image, kPictureLimitBytes));
+                photoRequest(m_host, item(), storedValue(kEmail), storedValue(kPassword),
+                             PstJpegReducer::jpegDataForImage(item().image, kPictureLimitBytes));
             break;
         default:
             sendDidFailWithError({});

@@ -47,8 +47,10 @@ public:
     // The report of a post the service did not take, by its status (0: no answer at all).
     static QString postFailureText(int status);
 
-    // The request of a photo post, ready for the fetcher.
-    PstOAuthRequest photoRequest(const QByteArray& jpeg) const;
+    // The request of a photo post to the service at `host`, ready for the fetcher.
+    static PstOAuthRequest photoRequest(const QUrl& host, const PstShareItem& item,
+                                        const QString& email, const QString& password,
+                                        const QByteArray& jpeg);
 
 private:
     QUrl apiURL(const QString& path) const;
