@@ -6,6 +6,8 @@
 #include "share/container/PubSettingShareController.h"
 #include "share/container/PubShareController.h"
 #include "share/container/SharedContainerTableViewController.h"
+#include "share/sharers/PstFacebook.h"
+#include "share/sharers/PstRenren.h"
 #include "share/sharers/PstTwitter.h"
 
 void ShareContainerScreens::registerClasses() {
@@ -19,4 +21,6 @@ void ShareContainerScreens::registerClasses() {
     ClassRegistry::registerClass<PubSettingShareController>(
         QStringLiteral("PubSettingShareController"));
     ClassRegistry::registerClass<PstTwitter>(QStringLiteral("PstTwitter"));
+    ClassRegistry::registerClass<PstFacebook>(QStringLiteral("PstFacebook"));
+    ClassRegistry::registerClass<PstRenren>(QStringLiteral("PstRenren"));
 }

@@ -29,18 +29,21 @@ void PstOAuthFetcher::cancel() {
 }
 
 void PstOAuthFetcher::fetchDataWithRequest(PstOAuthRequest request, Finish finish, Fail fail) {
+    QNetworkRequest networkRequest = request.networkRequest();
+    fetchData(std::move(networkRequest), request.HTTPMethod().toLatin1(), request.body(),
+              std::move(finish), std::move(fail));
+}
+
+void PstOAuthFetcher::fetchData(QNetworkRequest request, const QByteArray& method,
+                                const QByteArray& body, Finish finish, Fail fail) {
     cancel();
     m_finish = std::move(finish);
     m_fail = std::move(fail);
     m_tooLong = false;
-    QNetworkRequest networkRequest = request.networkRequest();
-    networkRequest.setTransferTimeout(kInactivityTimeoutMs);
+    request.setTransferTimeout(kInactivityTimeoutMs);
     QNetworkAccessManager* manager = networkAccessManager();
     QNetworkReply* reply =
-        request.HTTPMethod() == QLatin1String("GET")
-            ? manager->get(networkRequest)
-            : manager->sendCustomRequest(networkRequest, request.HTTPMethod().toLatin1(),
-                                         request.body());
+        method == "GET" ? manager->get(request) : manager->sendCustomRequest(request, method, body);
     m_reply = reply;
     connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64) {
         if (received > kMaxAnswerBytes && reply == m_reply) {
