@@ -37,13 +37,28 @@ platform::UserDefaults& defaults() {
     return platform::UserDefaults::standard();
 }
 
-class PstClientSharerTest : public sharetest::ClientSharerFixture,
-                            public testing::WithParamInterface<Service> {
+const Service& serviceOf(const Service& service) {
+    return service;
+}
+
+template <class Case>
+const Service& serviceOf(const std::tuple<Service, Case>& param) {
+    return std::get<0>(param);
+}
+
+// A fixture whose parameter names the service (alone or with a case of a table).
+template <class Param>
+class ServiceTest : public sharetest::ClientSharerFixture,
+                    public testing::WithParamInterface<Param> {
 protected:
     void SetUp() override {
         ClientSharerFixture::SetUp();
-        adopt(GetParam().make());
+        adopt(serviceOf(this->GetParam()).make());
     }
+};
+
+class PstClientSharerTest : public ServiceTest<Service> {
+protected:
     std::optional<QString> storedToken() {
         platform::SecretStore::shared().clearCache();
         return platform::SecretStore::shared().value(subject.tokenName, subject.sharer->sharerId());
@@ -207,14 +222,7 @@ const SessionCase kSessions[] = {
     {"ExpiredYesterday", true, -1, false},
 };
 
-class PstClientSessionTest : public sharetest::ClientSharerFixture,
-                             public testing::WithParamInterface<std::tuple<Service, SessionCase>> {
-protected:
-    void SetUp() override {
-        ClientSharerFixture::SetUp();
-        adopt(std::get<0>(GetParam()).make());
-    }
-};
+using PstClientSessionTest = ServiceTest<std::tuple<Service, SessionCase>>;
 
 TEST_P(PstClientSessionTest, SignedInOnlyWithATokenAndADateAhead) {
     SKIP_WITHOUT_KEYRING();
@@ -273,14 +281,7 @@ const AnswerCase kAnswers[] = {
     {"UploadHangs", Step::Upload, 200, "<hang>", {}},
 };
 
-class PstClientAnswerTest : public sharetest::ClientSharerFixture,
-                            public testing::WithParamInterface<std::tuple<Service, AnswerCase>> {
-protected:
-    void SetUp() override {
-        ClientSharerFixture::SetUp();
-        adopt(std::get<0>(GetParam()).make());
-    }
-};
+using PstClientAnswerTest = ServiceTest<std::tuple<Service, AnswerCase>>;
 
 TEST_P(PstClientAnswerTest, EndsWithExactlyOneFailure) {
     SKIP_WITHOUT_KEYRING();
