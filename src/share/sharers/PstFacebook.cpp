@@ -1,18 +1,22 @@
 #include "share/sharers/PstFacebook.h"
 
+#include "platform/services/BuildSetting.h"
 #include "share/clients/Facebook.h"
 
 namespace {
 
-QUrl setting(const char* value) {
-    return QUrl(QString::fromUtf8(value));
+// A setting of the build, which the environment or the user defaults can override.
+QUrl setting(const char* name, const char* compiledValue) {
+    return QUrl(platform::BuildSetting::value(name, compiledValue));
 }
 
 }  // namespace
 
 PstFacebook::PstFacebook(QObject* parent) : PstClientSharer(parent) {
-    setHosts(setting(PELMORA_FACEBOOK_DIALOG_HOST), setting(PELMORA_FACEBOOK_GRAPH_HOST),
-             setting(PELMORA_FACEBOOK_API_HOST), setting(PELMORA_FACEBOOK_CALLBACK_URL));
+    setHosts(setting("PELMORA_FACEBOOK_DIALOG_HOST", PELMORA_FACEBOOK_DIALOG_HOST),
+             setting("PELMORA_FACEBOOK_GRAPH_HOST", PELMORA_FACEBOOK_GRAPH_HOST),
+             setting("PELMORA_FACEBOOK_API_HOST", PELMORA_FACEBOOK_API_HOST),
+             setting("PELMORA_FACEBOOK_CALLBACK_URL", PELMORA_FACEBOOK_CALLBACK_URL));
 }
 
 void PstFacebook::setHosts(const QUrl& dialogHost, const QUrl& graphHost, const QUrl& apiHost,
@@ -28,7 +32,8 @@ Facebook* PstFacebook::facebook() const {
 }
 
 SocialClient* PstFacebook::makeClient() {
-    auto* facebook = new Facebook(QStringLiteral(PELMORA_FACEBOOK_APP_ID), this);
+    auto* facebook = new Facebook(
+        platform::BuildSetting::value("PELMORA_FACEBOOK_APP_ID", PELMORA_FACEBOOK_APP_ID), this);
     facebook->setHosts(m_dialogHost, m_graphHost, m_apiHost, m_callbackURL);
     return facebook;
 }
@@ -69,6 +74,7 @@ SocialRequest* PstFacebook::startTextRequest() {
 SocialRequest* PstFacebook::startFriendsRequest() {
     return facebook()->requestWithMethodNameAndParamsAndHttpMethodAndDelegate(
         QStringLiteral("friends.getAppUsers"),
-        {{QStringLiteral("session_key"), QStringLiteral(PELMORA_FACEBOOK_API_KEY)}},
+        {{QStringLiteral("session_key"),
+          platform::BuildSetting::value("PELMORA_FACEBOOK_API_KEY", PELMORA_FACEBOOK_API_KEY)}},
         QStringLiteral("GET"), this);
 }

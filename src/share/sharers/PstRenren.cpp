@@ -1,12 +1,14 @@
 #include "share/sharers/PstRenren.h"
 
 #include "platform/core/Bundle.h"
+#include "platform/services/BuildSetting.h"
 #include "share/clients/Renren.h"
 
 namespace {
 
-QUrl setting(const char* value) {
-    return QUrl(QString::fromUtf8(value));
+// A setting of the build, which the environment or the user defaults can override.
+QUrl setting(const char* name, const char* compiledValue) {
+    return QUrl(platform::BuildSetting::value(name, compiledValue));
 }
 
 const QString kMethod = QStringLiteral("method");
@@ -14,8 +16,9 @@ const QString kMethod = QStringLiteral("method");
 }  // namespace
 
 PstRenren::PstRenren(QObject* parent) : PstClientSharer(parent) {
-    setHosts(setting(PELMORA_RENREN_DIALOG_HOST), setting(PELMORA_RENREN_API_HOST),
-             setting(PELMORA_RENREN_CALLBACK_URL));
+    setHosts(setting("PELMORA_RENREN_DIALOG_HOST", PELMORA_RENREN_DIALOG_HOST),
+             setting("PELMORA_RENREN_API_HOST", PELMORA_RENREN_API_HOST),
+             setting("PELMORA_RENREN_CALLBACK_URL", PELMORA_RENREN_CALLBACK_URL));
 }
 
 void PstRenren::setHosts(const QUrl& dialogHost, const QUrl& apiHost, const QUrl& callbackURL) {
@@ -33,8 +36,9 @@ Renren* PstRenren::renren() const {
 }
 
 SocialClient* PstRenren::makeClient() {
-    auto* renren = new Renren(QStringLiteral(PELMORA_RENREN_API_KEY),
-                              QStringLiteral(PELMORA_RENREN_APP_ID), this);
+    auto* renren = new Renren(
+        platform::BuildSetting::value("PELMORA_RENREN_API_KEY", PELMORA_RENREN_API_KEY),
+        platform::BuildSetting::value("PELMORA_RENREN_APP_ID", PELMORA_RENREN_APP_ID), this);
     renren->setHosts(m_dialogHost, m_apiHost, m_callbackURL);
     return renren;
 }
