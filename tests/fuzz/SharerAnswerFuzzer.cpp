@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 
 #include "platform/core/Log.h"
 #include "share/clients/SocialAnswer.h"
