@@ -8,6 +8,8 @@
 #include "share/container/SharedContainerTableViewController.h"
 #include "share/sharers/PstFlickr.h"
 #include "share/sharers/PstTumblr.h"
+#include "share/sharers/PstFacebook.h"
+#include "share/sharers/PstRenren.h"
 #include "share/sharers/PstTwitter.h"
 
 void ShareContainerScreens::registerClasses() {
@@ -23,4 +25,6 @@ void ShareContainerScreens::registerClasses() {
     ClassRegistry::registerClass<PstTwitter>(QStringLiteral("PstTwitter"));
     ClassRegistry::registerClass<PstTumblr>(QStringLiteral("PstTumblr"));
     ClassRegistry::registerClass<PstFlickr>(QStringLiteral("PstFlickr"));
+    ClassRegistry::registerClass<PstFacebook>(QStringLiteral("PstFacebook"));
+    ClassRegistry::registerClass<PstRenren>(QStringLiteral("PstRenren"));
 }

@@ -29,21 +29,24 @@ void PstOAuthFetcher::cancel() {
 }
 
 void PstOAuthFetcher::fetchDataWithRequest(PstOAuthRequest request, Finish finish, Fail fail) {
+    QNetworkRequest networkRequest = request.networkRequest();
+    fetchData(std::move(networkRequest), request.HTTPMethod().toLatin1(), request.body(),
+              std::move(finish), std::move(fail));
+}
+
+void PstOAuthFetcher::fetchData(QNetworkRequest request, const QByteArray& method,
+                                const QByteArray& body, Finish finish, Fail fail) {
     cancel();
     m_finish = std::move(finish);
     m_fail = std::move(fail);
     m_tooLong = false;
-    QNetworkRequest networkRequest = request.networkRequest();
-    networkRequest.setTransferTimeout(kInactivityTimeoutMs);
+    request.setTransferTimeout(kInactivityTimeoutMs);
     // Answers come as sent: a compressed answer would be unpacked only as far as it is read, so
     // its length could not be held to the cap (and a small one can unpack to any size).
-    networkRequest.setRawHeader("Accept-Encoding", "identity");
+    request.setRawHeader("Accept-Encoding", "identity");
     QNetworkAccessManager* manager = networkAccessManager();
     QNetworkReply* reply =
-        request.HTTPMethod() == QLatin1String("GET")
-            ? manager->get(networkRequest)
-            : manager->sendCustomRequest(networkRequest, request.HTTPMethod().toLatin1(),
-                                         request.body());
+        method == "GET" ? manager->get(request) : manager->sendCustomRequest(request, method, body);
     m_reply = reply;
     // Every arrival is looked at (the progress signal is throttled and may skip the last ones), so
     // no more than the cap and one network chunk is ever held.

@@ -37,6 +37,9 @@ public:
 
     // Prepares and starts the request; a request already running is aborted first, unanswered.
     void fetchDataWithRequest(PstOAuthRequest request, Finish finish, Fail fail);
+    // The same for a request that carries no OAuth signature (its own headers and body).
+    void fetchData(QNetworkRequest request, const QByteArray& method, const QByteArray& body,
+                   Finish finish, Fail fail);
     bool isRunning() const { return m_reply != nullptr; }
     void cancel();
 

@@ -159,19 +159,15 @@ void PstOAuthSharer::requestUserInfo() {
     m_fetcher.fetchDataWithRequest(
         signedRequest(m_verifyURL, QStringLiteral("GET")),
         [this](const PstOAuthTicket& ticket, const QByteArray& body) {
-            const QJsonObject answer = QJsonDocument::fromJson(body).object();
-            if (!ticket.didSucceed || !answer.contains(QLatin1String("id"))) {
+            const std::optional<PstUser> user =
+                ticket.didSucceed ? userFromVerifyAnswer(body) : std::nullopt;
+            if (!user) {
                 requestUserInfoDidFailWithError(
                     message(QStringLiteral("There was a problem verifying credentials from %@"),
                             sharerTitle()));
                 return;
             }
             hideActivity();
-            const QJsonValue id = answer.value(QLatin1String("id"));
-            PstUser user;
-            user.setUserID(id.isString() ? id.toString()
-                                         : QString::number(id.toVariant().toLongLong()));
-            user.setUserName(answer.value(QLatin1String("name")).toString());
             setUser(user);
             userInfoSave();
             storeAccessToken();
@@ -183,6 +179,22 @@ void PstOAuthSharer::requestUserInfo() {
                 message(QStringLiteral("There was a problem verifying credentials from %@"),
                         sharerTitle()));
         });
+}
+
+std::optional<PstUser> PstOAuthSharer::userFromVerifyAnswer(const QByteArray& body) {
+    const QJsonObject answer = QJsonDocument::fromJson(body).object();
+    if (!answer.contains(QLatin1String("id"))) {
+        return std::nullopt;
+    }
+    const QJsonValue id = answer.value(QLatin1String("id"));
+    PstUser user;
+    user.setUserID(id.isString() ? id.toString() : QString::number(id.toVariant().toLongLong()));
+    user.setUserName(answer.value(QLatin1String("name")).toString());
+    return user;
+}
+
+QVariant PstOAuthSharer::friendsFromAnswer(const QByteArray& body) {
+    return QJsonDocument::fromJson(body).object().value(QLatin1String("ids")).toVariant();
 }
 
 void PstOAuthSharer::requestUserInfoDidFailWithError(const QString& error) {
@@ -265,8 +277,7 @@ void PstOAuthSharer::requestUserFriends() {
                 requestUserFriendsDidFailWithError(failed);
                 return;
             }
-            requestUserFriendsFinish(
-                QJsonDocument::fromJson(body).object().value(QLatin1String("ids")).toVariant());
+            requestUserFriendsFinish(friendsFromAnswer(body));
         },
         [this, failed](const PstOAuthTicket&, const QString& error) {
             requestUserFriendsDidFailWithError(error.isEmpty() ? failed : error);

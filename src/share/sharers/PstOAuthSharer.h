@@ -70,6 +70,11 @@ public:
     virtual void tokenAccessModifyRequest(PstOAuthRequest& request) {}
     virtual void requestUserFriendsModifyRequest(PstOAuthRequest& request) {}
 
+    // The user a verify answer names ("id" as text, "name"); nullopt without an "id".
+    [[nodiscard]] static std::optional<PstUser> userFromVerifyAnswer(const QByteArray& body);
+    // The "ids" value of a friends answer.
+    [[nodiscard]] static QVariant friendsFromAnswer(const QByteArray& body);
+
     // A signed request with this sharer's consumer and access token.
     PstOAuthRequest signedRequest(const QUrl& url, const QString& method) const;
     // The fetcher of the sign-in steps (one at a time).

@@ -60,9 +60,13 @@ bool PstOAuthView::webViewShouldStartLoadWithRequestNavigationType(WebView* webV
     }
     if (!m_reported) {
         m_reported = true;
+        // Services that hand the token to the page itself put it in the fragment.
         QMap<QString, QString> params;
-        for (const auto& [name, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
-            params.insert(name, value);
+        for (const QUrlQuery& part :
+             {QUrlQuery(url), QUrlQuery(url.fragment(QUrl::FullyEncoded))}) {
+            for (const auto& [name, value] : part.queryItems(QUrl::FullyDecoded)) {
+                params.insert(name, value);
+            }
         }
         if (m_success) {
             m_success(params);

@@ -1,8 +1,8 @@
 // PstOAuthView: the page on which the user authorises a sharer's request token. It loads the
 // service's authorisation page and watches every address the page moves to: the one whose
 // scheme, host, port and path are those of the sharer's callback address is not loaded, and its
-// query parameters are reported as a success. A page that fails to load reports a failure; Cancel
-// reports a cancel. It reports at most once. Main thread only.
+// query and fragment parameters are reported as a success. A page that fails to load reports a
+// failure; Cancel reports a cancel. It reports at most once. Main thread only.
 #pragma once
 
 #include <QMap>

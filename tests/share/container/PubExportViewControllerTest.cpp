@@ -362,9 +362,14 @@ TEST_F(PubExportViewControllerTest, FromTheBrowserOnlyAlbumFacebookAndMailShowCe
     EXPECT_FALSE(sheet->facebookButton()->isHidden());
     EXPECT_EQ(sheet->exportTitleLable()->text(),
               localizedString(QStringLiteral("PubExport_Title")));
-    LogCapture log;
+    // Facebook runs its own share: signed out, it says so in its own alert.
     testsupport::tap(sheet->facebookButton());
-    EXPECT_TRUE(log.contains(QStringLiteral("Not available yet: PstFacebook")));
+    platform::AlertView* alert = testsupport::visibleAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), QStringLiteral("Facebook Error"));
+    EXPECT_EQ(alert->message(),
+              localizedString(QStringLiteral("Could not authenticate you. Please relogin.")));
+    EXPECT_TRUE(testsupport::answerAlert(0));
 }
 
 // The editor hears of each button; taps while the board slides do nothing.
