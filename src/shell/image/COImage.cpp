@@ -1,6 +1,7 @@
 #include "shell/image/COImage.h"
 
 #include <QFileInfo>
+#include <QThreadPool>
 
 #include <cmath>
 #include <functional>
@@ -9,7 +10,6 @@
 #include "album/store/AlbumPhotoDO.h"
 #include "platform/core/Log.h"
 #include "platform/core/NestedWait.h"
-#include "platform/core/Worker.h"
 #include "platform/ui/Window.h"
 #include "shell/handover/CallFromUrlUtil.h"
 #include "shell/image/ImageFiles.h"
@@ -146,11 +146,32 @@ Location workingLocation(const std::shared_ptr<AlbumPhotoDO>& photo) {
             *AlbumPhotoDO::coordinateValue(photo->plongitude())};
 }
 
+// The threads that decode photos and make their renditions. They stay for the application's
+// life: a thread per photo paid its start, and its fresh malloc arena faulted the large
+// pictures' memory in again. Two, so a photo filed while another is made (events are served
+// meanwhile) need not wait for it; a third waits for one of them. At exit the pool waits for a
+// job still running rather than let it outlive what it uses.
+class RenditionThreads : public QThreadPool {
+public:
+    RenditionThreads() {
+        // Made first, so it is gone only after this pool: the jobs' smooth scaling runs on it.
+        (void)QThreadPool::globalInstance();
+        setObjectName(QStringLiteral("Renditions"));
+        setMaxThreadCount(2);
+        setExpiryTimeout(-1);
+    }
+};
+
+QThreadPool& renditionThreads() {
+    static RenditionThreads threads;
+    return threads;
+}
+
 // Runs job on a worker while this thread keeps serving events; returns once the job is done,
 // also when it was done before the wait began.
 bool runAndWait(std::function<void()> job) {
     auto wait = std::make_shared<platform::NestedWait>();
-    platform::Worker::start(nullptr, [wait, job = std::move(job)](platform::WorkerToken&) {
+    renditionThreads().start([wait, job = std::move(job)] {
         job();
         wait->finish();
     });

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,35 @@ TEST_F(AlbumServiceTest, InterleavedImportsGetDistinctKeysAndFolders) {
     EXPECT_EQ(QImage(first->photo()->getModifyImagePath()).width(), 1201)
         << "each folder holds its own picture";
     EXPECT_EQ(QImage(second->photo()->getModifyImagePath()).width(), 641);
+}
+
+// Three filings nested inside each other's waits: more than the threads that make renditions,
+// so the innermost one's work queues behind an outer one's. Each still returns, and each folder
+// holds its own picture.
+TEST_F(AlbumServiceTest, ImportsNestedDeeperThanTheRenditionThreadsAllFinish) {
+    const auto album = createAlbum(QStringLiteral("Trips"));
+    const std::vector<std::shared_ptr<COImage>> images{
+        picture(QSize(2400, 1800)), picture(QSize(1000, 750)), picture(QSize(640, 480))};
+    std::vector<int> returnOrder;
+    std::vector<bool> filed(images.size(), false);
+    std::function<void(size_t)> importFrom = [&](size_t index) {
+        if (index + 1 < images.size()) {
+            QTimer::singleShot(0, [&, index] { importFrom(index + 1); });
+        }
+        filed[index] = service.importPhotoIntoAlbum(images[index], album);
+        returnOrder.push_back(static_cast<int>(index));
+    };
+    importFrom(0);
+
+    ASSERT_EQ(returnOrder, (std::vector<int>{2, 1, 0})) << "each filing ran inside the one before";
+    const int expectedWidths[] = {1201, 1001, 641};
+    for (size_t i = 0; i < images.size(); ++i) {
+        ASSERT_TRUE(filed[i]) << i;
+        const AlbumPhotoDO& record = *images[i]->photo();
+        EXPECT_EQ(record.pID(), static_cast<int>(i) + 1);
+        EXPECT_TRUE(hasRenditionFiles(record)) << i;
+        EXPECT_EQ(QImage(record.getModifyImagePath()).width(), expectedWidths[i]) << i;
+    }
 }
 
 TEST_F(AlbumServiceTest, MoveCloneAndDeletePhotosWithTheirFiles) {
