@@ -55,32 +55,46 @@ void PstFlickr::promptAuthorization() {
     tokenRequest();
 }
 
+void PstFlickr::signInCall(const QString& method, const QString& frob, SignInStep step,
+                           std::function<void(const QString&)> transportFailed) {
+    FlickrURLGenerate call =
+        generator(method, FlickrURLGenerate::kRequestQuery, FlickrURLGenerate::kResultJSON);
+    if (!frob.isEmpty()) {
+        call.setParameterNameWithValue(QStringLiteral("frob"), frob);
+    }
+    fetcher()->fetchDataWithRequest(
+        restCall(std::move(call)),
+        [this, step = std::move(step)](const PstOAuthTicket& ticket, const QByteArray& body) {
+            hideActivity();
+            const FlickrAnswer answer = FlickrAnswer::fromJson(body);
+            // The service's own refusal ends the sign-in with its message, nothing more.
+            if (ticket.didSucceed && answer.failed) {
+                tokenRequestTicketDidFailWithError(answer.message);
+            } else {
+                step(ticket.didSucceed, answer);
+            }
+        },
+        [transportFailed = std::move(transportFailed)](
+            const PstOAuthTicket&, const QString& error) { transportFailed(error); });
+}
+
 void PstFlickr::tokenRequest() {
     displayActivity(QStringLiteral("Connecting..."));
     authorizDidStart();
-    FlickrURLGenerate call =
-        generator(QStringLiteral("flickr.auth.getFrob"), FlickrURLGenerate::kRequestQuery,
-                  FlickrURLGenerate::kResultJSON);
-    fetcher()->fetchDataWithRequest(
-        restCall(std::move(call)),
-        [this](const PstOAuthTicket& ticket, const QByteArray& body) {
-            hideActivity();
-            const FlickrAnswer answer = FlickrAnswer::fromJson(body);
-            if (ticket.didSucceed && answer.failed) {
-                tokenRequestTicketDidFailWithError(answer.message);
-            } else if (!ticket.didSucceed || answer.frob.isEmpty()) {
+    signInCall(
+        QStringLiteral("flickr.auth.getFrob"), {},
+        [this](bool succeeded, const FlickrAnswer& answer) {
+            if (!succeeded || answer.frob.isEmpty()) {
                 // An answer without a frob cannot go on to the service's page.
                 tokenRequestTicketDidFailWithError(
                     message(QStringLiteral("There was a problem requesting authorization from %@"),
                             sharerTitle()));
-            } else {
-                m_frob = answer.frob;
-                tokenAuthorize();
+                return;
             }
+            m_frob = answer.frob;
+            tokenAuthorize();
         },
-        [this](const PstOAuthTicket&, const QString& error) {
-            tokenRequestTicketDidFailWithError(error);
-        });
+        [this](const QString& error) { tokenRequestTicketDidFailWithError(error); });
 }
 
 void PstFlickr::tokenRequestTicketDidFailWithError(const QString& error) {
@@ -102,20 +116,10 @@ void PstFlickr::tokenAuthorize() {
 
 void PstFlickr::tokenAccess() {
     displayActivity(QStringLiteral("Authenticating..."));
-    FlickrURLGenerate call =
-        generator(QStringLiteral("flickr.auth.getToken"), FlickrURLGenerate::kRequestQuery,
-                  FlickrURLGenerate::kResultJSON);
-    call.setParameterNameWithValue(QStringLiteral("frob"), m_frob);
-    fetcher()->fetchDataWithRequest(
-        restCall(std::move(call)),
-        [this](const PstOAuthTicket& ticket, const QByteArray& body) {
-            hideActivity();
-            const FlickrAnswer answer = FlickrAnswer::fromJson(body);
-            if (ticket.didSucceed && answer.failed) {
-                tokenRequestTicketDidFailWithError(answer.message);
-                return;
-            }
-            if (!ticket.didSucceed || answer.token.isEmpty()) {
+    signInCall(
+        QStringLiteral("flickr.auth.getToken"), m_frob,
+        [this](bool succeeded, const FlickrAnswer& answer) {
+            if (!succeeded || answer.token.isEmpty()) {
                 // An answer without a token signs nobody in.
                 tokenAccessTicketDidFailWithError(
                     message(QStringLiteral("There was a problem requesting access from %@"),
@@ -131,9 +135,7 @@ void PstFlickr::tokenAccess() {
             storeAccessToken();
             authorizDidFinish();
         },
-        [this](const PstOAuthTicket&, const QString& error) {
-            tokenAccessTicketDidFailWithError(error);
-        });
+        [this](const QString& error) { tokenAccessTicketDidFailWithError(error); });
 }
 
 // --- Token persistence ---

@@ -7,6 +7,9 @@
 
 #include <QUrl>
 
+#include <functional>
+
+#include "share/sharers/FlickrAnswer.h"
 #include "share/sharers/FlickrURLGenerate.h"
 #include "share/sharers/FlickrURLRequest.h"
 #include "share/sharers/PstOAuthFetcher.h"
@@ -53,6 +56,12 @@ public:
     FlickrURLRequest uploadRequest(const QByteArray& jpeg) const;
 
 private:
+    // A sign-in call of `method` (with the frob when there is one). The display is hidden when it
+    // answers; a "stat" "fail" answer is reported as the sign-in's failure, any other goes to
+    // `step` with whether the call succeeded; a failed transfer goes to `transportFailed`.
+    using SignInStep = std::function<void(bool succeeded, const FlickrAnswer& answer)>;
+    void signInCall(const QString& method, const QString& frob, SignInStep step,
+                    std::function<void(const QString&)> transportFailed);
     FlickrURLRequest restCall(FlickrURLGenerate call) const;
     FlickrURLGenerate generator(const QString& method, int requestType, int resultType) const;
     void tokenRequestTicketDidFailWithError(const QString& error);

@@ -2,47 +2,44 @@
 // recomputed by the fake), the picture upload as the service reads it, the service's refusals,
 // and hostile answers that must end a share or a sign-in with exactly one failure.
 #include <QFile>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
-#include "platform/services/SecretStore.h"
 #include "share/FakeFlickrService.h"
 #include "share/KeyringSession.h"
-#include "share/SharerEvents.h"
-#include "share/sharers/Pst.h"
+#include "share/SharerTestBase.h"
 #include "share/sharers/PstFlickr.h"
 #include "share/sharers/PstOAuthView.h"
-#include "support/PlatformTest.h"
-#include "support/UiHelpers.h"
 
 namespace {
 
 QImage picture() {
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(Qt::darkYellow);
-    return image;
+    return SharerTestBase::pictureIn(Qt::darkYellow);
 }
 
-class PstFlickrTest : public testsupport::UiTest {
+class PstFlickrTest : public SharerTestBase {
 protected:
     void SetUp() override {
-        UiTest::SetUp();
-        Pst::currentHelper().setRootViewController(showRoot(new platform::ViewController));
-        platform::SecretStore::shared().clearCache();
+        SharerTestBase::SetUp();
         configure(sharer);
         sharer.setShareDelegate(&events);
     }
-    void TearDown() override {
-        sharer.logout();
-        platform::SecretStore::shared().clearCache();
-        UiTest::TearDown();
-    }
+    void TearDown() override { tearDownSharer(sharer); }
     void configure(PstFlickr& flickr) {
         flickr.setConsumerKey(QString::fromLatin1(FakeFlickrService::kApiKey));
         flickr.setSecretKey(QString::fromLatin1(FakeFlickrService::kSecret));
         flickr.setHosts(QUrl(service.baseUrl()), QUrl(service.baseUrl()));
         flickr.setAuthorizeCallbackURL(QUrl(service.baseUrl() + QStringLiteral("/callback")));
+    }
+    // The user allows access on the service's page: its link leads to the callback page.
+    void allowOnTheOpenPage() {
+        PstOAuthView* view = sharer.authorizeView();
+        ASSERT_NE(view, nullptr);
+        EXPECT_FALSE(view->webViewShouldStartLoadWithRequestNavigationType(
+            view->webView(),
+            QUrl(service.baseUrl() + QStringLiteral("/callback?frob=") +
+                 QLatin1String(FakeFlickrService::kFrob)),
+            platform::WebViewNavigationType::LinkClicked));
     }
     // Starts the sign-in; once the service's page has loaded, the user allows access.
     void allowOnThePage() {
@@ -53,12 +50,7 @@ protected:
                        service.requestCount("/services/auth/") == 1;
             },
             20000));
-        PstOAuthView* view = sharer.authorizeView();
-        EXPECT_FALSE(view->webViewShouldStartLoadWithRequestNavigationType(
-            view->webView(),
-            QUrl(service.baseUrl() + QStringLiteral("/callback?frob=") +
-                 QLatin1String(FakeFlickrService::kFrob)),
-            platform::WebViewNavigationType::LinkClicked));
+        allowOnTheOpenPage();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !events.events.isEmpty(); }, 20000));
     }
     void signIn() {
@@ -66,17 +58,8 @@ protected:
         ASSERT_EQ(events.events, QStringList({QStringLiteral("authorized")}));
         events.events.clear();
     }
-    void share(const PstShareItem& item) {
-        sharer.setItem(item);
-        sharer.share();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return events.ended(); }, 40000));
-        QTest::qWait(50);  // a second report would come on the same loop turn
-    }
-    void expectNoProblems() {
-        for (const std::string& problem : service.problems()) {
-            ADD_FAILURE() << problem;
-        }
-    }
+    void share(const PstShareItem& item) { SharerTestBase::share(sharer, item); }
+    void expectNoProblems() { SharerTestBase::expectNoProblems(service.problems()); }
     static PstShareItem photoItem(const QString& title) {
         PstShareItem item;
         item.shareType = PstShareType::Image;
@@ -87,7 +70,6 @@ protected:
 
     FakeFlickrService service;
     PstFlickr sharer;
-    SharerEvents events;
 };
 
 TEST_F(PstFlickrTest, SignInKeepsTheTokenAndTheUser) {
@@ -136,12 +118,7 @@ TEST_P(PstFlickrRefusedSignInTest, EndsWithOneFailureAndKeepsNothing) {
         } else {
             service.script().answer("/services/rest/", c.status, c.body);
         }
-        PstOAuthView* view = sharer.authorizeView();
-        EXPECT_FALSE(view->webViewShouldStartLoadWithRequestNavigationType(
-            view->webView(),
-            QUrl(service.baseUrl() + QStringLiteral("/callback?frob=") +
-                 QLatin1String(FakeFlickrService::kFrob)),
-            platform::WebViewNavigationType::LinkClicked));
+        allowOnTheOpenPage();
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return !events.events.isEmpty(); }, 40000));
     QTest::qWait(50);
@@ -236,13 +213,7 @@ TEST_P(PstFlickrFailedUploadTest, EndsWithOneFailure) {
         service.script().answer("/services/upload/", GetParam().status, GetParam().body);
     }
     share(photoItem(QStringLiteral("Harbour")));
-    ASSERT_EQ(events.events.size(), 2) << events.events.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(events.events[0], QLatin1String("started"));
-    if (GetParam().outcome.isEmpty()) {
-        EXPECT_TRUE(events.events[1].startsWith(QLatin1String("failed:")));
-    } else {
-        EXPECT_EQ(events.events[1], GetParam().outcome);
-    }
+    expectStartedThenFailed(GetParam().outcome);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,42 +1,28 @@
 // The Tumblr sharer against a fake Tumblr: sign-in with the login form, text, link and photo posts
 // as the service reads them (form and multipart bodies parsed strictly by the fake), the service's
 // refusals, and hostile answers that must end a share with exactly one failure.
-#include <QTest>
-
 #include <gtest/gtest.h>
 
-#include "platform/services/SecretStore.h"
 #include "share/FakeTumblrService.h"
 #include "share/KeyringSession.h"
-#include "share/SharerEvents.h"
-#include "share/sharers/Pst.h"
+#include "share/SharerTestBase.h"
 #include "share/sharers/PstFormController.h"
 #include "share/sharers/PstTumblr.h"
-#include "support/PlatformTest.h"
-#include "support/UiHelpers.h"
 
 namespace {
 
 QImage picture() {
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(Qt::darkMagenta);
-    return image;
+    return SharerTestBase::pictureIn(Qt::darkMagenta);
 }
 
-class PstTumblrTest : public testsupport::UiTest {
+class PstTumblrTest : public SharerTestBase {
 protected:
     void SetUp() override {
-        UiTest::SetUp();
-        Pst::currentHelper().setRootViewController(showRoot(new platform::ViewController));
-        platform::SecretStore::shared().clearCache();
+        SharerTestBase::SetUp();
         sharer.setHost(QUrl(service.baseUrl()));
         sharer.setShareDelegate(&events);
     }
-    void TearDown() override {
-        sharer.logout();
-        platform::SecretStore::shared().clearCache();
-        UiTest::TearDown();
-    }
+    void TearDown() override { tearDownSharer(sharer); }
     // Fills the login form with these values and sends it; waits for the answer.
     void signInWith(const QString& email, const QString& password) {
         sharer.authorize();
@@ -53,16 +39,14 @@ protected:
         ASSERT_EQ(events.events, QStringList({QStringLiteral("authorized")}));
         events.events.clear();
     }
-    void share(const PstShareItem& item) {
-        sharer.setItem(item);
-        sharer.share();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return events.ended(); }, 40000));
-        QTest::qWait(50);  // a second report would come on the same loop turn
-    }
-    void expectNoProblems() {
-        for (const std::string& problem : service.problems()) {
-            ADD_FAILURE() << problem;
+    void share(const PstShareItem& item) { SharerTestBase::share(sharer, item); }
+    void expectNoProblems() { SharerTestBase::expectNoProblems(service.problems()); }
+    static std::vector<std::string> fieldNames(const FakeTumblrService::Post& post) {
+        std::vector<std::string> names;
+        for (const auto& [name, value] : post.fields) {
+            names.push_back(name);
         }
+        return names;
     }
     static PstShareItem photoItem() {
         PstShareItem item;
@@ -74,7 +58,6 @@ protected:
 
     FakeTumblrService service;
     PstTumblr sharer;
-    SharerEvents events;
 };
 
 // Every character a form must encode is in the fake's password; only the exact pair signs in.
@@ -208,12 +191,9 @@ TEST_F(PstTumblrTest, PhotoPostCarriesItsPartsInOrder) {
     expectNoProblems();
     const auto posts = service.posts();
     ASSERT_EQ(posts.size(), 1u);
-    std::vector<std::string> names;
-    for (const auto& [name, value] : posts[0].fields) {
-        names.push_back(name);
-    }
-    EXPECT_EQ(names, std::vector<std::string>(
-                         {"email", "password", "type", "caption", "private", "twitter", "data"}));
+    EXPECT_EQ(fieldNames(posts[0]),
+              std::vector<std::string>(
+                  {"email", "password", "type", "caption", "private", "twitter", "data"}));
     EXPECT_EQ(FakeTumblrService::field(posts[0], "caption"), "Dawn at the pier");
     EXPECT_EQ(FakeTumblrService::field(posts[0], "type"), "photo");
     EXPECT_EQ(posts[0].photoHeaders, "Content-Disposition|Content-Transfer-Encoding|Content-Type");
@@ -231,12 +211,9 @@ TEST_F(PstTumblrTest, PhotoPostWithTagsAndSlugCarriesThemInTheirPlace) {
     expectNoProblems();
     const auto posts = service.posts();
     ASSERT_EQ(posts.size(), 1u);
-    std::vector<std::string> names;
-    for (const auto& [name, value] : posts[0].fields) {
-        names.push_back(name);
-    }
-    EXPECT_EQ(names, std::vector<std::string>({"email", "password", "type", "tags", "caption",
-                                               "slug", "private", "twitter", "data"}));
+    EXPECT_EQ(fieldNames(posts[0]),
+              std::vector<std::string>({"email", "password", "type", "tags", "caption", "slug",
+                                        "private", "twitter", "data"}));
 }
 
 TEST_F(PstTumblrTest, PhotoWithoutTitleFailsValidation) {
@@ -275,13 +252,7 @@ TEST_P(PstTumblrFailedPostTest, EndsWithOneFailure) {
         item.text = QStringLiteral("Harbour");
     }
     share(item);
-    ASSERT_EQ(events.events.size(), 2) << events.events.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(events.events[0], QLatin1String("started"));
-    if (GetParam().outcome.isEmpty()) {
-        EXPECT_TRUE(events.events[1].startsWith(QLatin1String("failed:")));
-    } else {
-        EXPECT_EQ(events.events[1], GetParam().outcome);
-    }
+    expectStartedThenFailed(GetParam().outcome);
 }
 
 const std::string kOversize(PstOAuthFetcher::kMaxAnswerBytes + 1024, '7');

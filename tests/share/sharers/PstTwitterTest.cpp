@@ -1,24 +1,16 @@
 // The Twitter sharer against a fake Twitter: sign-in, picture and text shares as the service
 // reads them (signatures recomputed by the fake, the upload's delegated credentials checked),
 // the service's refusals, and hostile answers that must end a share with exactly one failure.
-#include <QTest>
-
 #include <gtest/gtest.h>
 
-#include "platform/services/SecretStore.h"
 #include "share/FakeOAuthService.h"
 #include "share/FakeTwitterService.h"
 #include "share/KeyringSession.h"
-#include "share/SharerEvents.h"
-#include "share/sharers/Pst.h"
+#include "share/SharerTestBase.h"
 #include "share/sharers/PstOAuthView.h"
 #include "share/sharers/PstTwitter.h"
-#include "support/PlatformTest.h"
-#include "support/UiHelpers.h"
 
 namespace {
-
-using Events = SharerEvents;
 
 QString repeated(const QString& unit, int times) {
     QString text;
@@ -29,17 +21,13 @@ QString repeated(const QString& unit, int times) {
 }
 
 QImage picture() {
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    return image;
+    return SharerTestBase::pictureIn(Qt::darkCyan);
 }
 
-class PstTwitterTest : public testsupport::UiTest {
+class PstTwitterTest : public SharerTestBase {
 protected:
     void SetUp() override {
-        UiTest::SetUp();
-        Pst::currentHelper().setRootViewController(showRoot(new platform::ViewController));
-        platform::SecretStore::shared().clearCache();
+        SharerTestBase::SetUp();
         sharer.setConsumerKey(QString::fromLatin1(FakeOAuthService::kConsumerKey));
         sharer.setSecretKey(QString::fromLatin1(FakeOAuthService::kConsumerSecret));
         const QUrl base(service.baseUrl());
@@ -47,11 +35,7 @@ protected:
         sharer.setAuthorizeCallbackURL(QUrl(service.baseUrl() + QStringLiteral("/callback")));
         sharer.setShareDelegate(&events);
     }
-    void TearDown() override {
-        sharer.logout();
-        platform::SecretStore::shared().clearCache();
-        UiTest::TearDown();
-    }
+    void TearDown() override { tearDownSharer(sharer); }
     // Signs in up to the authorisation page and has the user allow it.
     void signIn() {
         sharer.authorize();
@@ -64,22 +48,24 @@ protected:
         ASSERT_EQ(events.events, QStringList({QStringLiteral("authorized")}));
         events.events.clear();
     }
-    // Shares the item and waits for its outcome.
-    void share(const PstShareItem& item) {
-        sharer.setItem(item);
-        sharer.share();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return events.ended(); }, 40000));
-        QTest::qWait(0);
-    }
-    void expectNoProblems() {
-        for (const std::string& problem : service.problems()) {
-            ADD_FAILURE() << problem;
+    void share(const PstShareItem& item) { SharerTestBase::share(sharer, item); }
+    void expectNoProblems() { SharerTestBase::expectNoProblems(service.problems()); }
+    // A picture item for the upload's path, a text item for the status's.
+    static PstShareItem itemPostedTo(const std::string& path) {
+        PstShareItem item;
+        if (path == "/api/2/upload.xml") {
+            item.shareType = PstShareType::Image;
+            item.image = picture();
+            item.title = QStringLiteral("Harbour");
+        } else {
+            item.shareType = PstShareType::Text;
+            item.text = QStringLiteral("Harbour");
         }
+        return item;
     }
 
     FakeTwitterService service;
     PstTwitter sharer;
-    Events events;
 };
 
 TEST_F(PstTwitterTest, SignInIsSignedAndVerifiesTheUser) {
@@ -194,18 +180,8 @@ TEST_P(PstTwitterRefusalTest, EndsWithOneFailure) {
     SKIP_WITHOUT_KEYRING();
     signIn();
     service.answer(GetParam().path, GetParam().status, GetParam().body);
-    PstShareItem item;
-    if (GetParam().path == "/api/2/upload.xml") {
-        item.shareType = PstShareType::Image;
-        item.image = picture();
-        item.title = QStringLiteral("Harbour");
-    } else {
-        item.shareType = PstShareType::Text;
-        item.text = QStringLiteral("Harbour");
-    }
-    share(item);
+    share(itemPostedTo(GetParam().path));
     EXPECT_EQ(events.events, QStringList({"started", GetParam().outcome}));
-    QTest::qWait(50);  // a second report would come on the same loop turn
     EXPECT_EQ(events.events.size(), 2);
 }
 
@@ -250,21 +226,8 @@ TEST_P(PstTwitterHostileTest, EndsWithOneFailure) {
         const std::string huge(PstOAuthFetcher::kMaxAnswerBytes + 1024, 'x');
         service.answer(GetParam().path, 200, "{\"id\":1,\"text\":\"" + huge + "\"}");
     }
-    PstShareItem item;
-    if (GetParam().path == "/api/2/upload.xml") {
-        item.shareType = PstShareType::Image;
-        item.image = picture();
-        item.title = QStringLiteral("Harbour");
-    } else {
-        item.shareType = PstShareType::Text;
-        item.text = QStringLiteral("Harbour");
-    }
-    share(item);
-    QTest::qWait(50);  // a second report would come on the same loop turn
-    ASSERT_EQ(events.events.size(), 2) << events.events.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(events.events[0], QLatin1String("started"));
-    EXPECT_TRUE(events.events[1].startsWith(QLatin1String("failed:")))
-        << events.events[1].toStdString();
+    share(itemPostedTo(GetParam().path));
+    expectStartedThenFailed();
 }
 
 INSTANTIATE_TEST_SUITE_P(
