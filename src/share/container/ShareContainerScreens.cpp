@@ -6,6 +6,10 @@
 #include "share/container/PubSettingShareController.h"
 #include "share/container/PubShareController.h"
 #include "share/container/SharedContainerTableViewController.h"
+#include "share/sharers/Pst163.h"
+#include "share/sharers/PstKaixin.h"
+#include "share/sharers/PstQQ.h"
+#include "share/sharers/PstSinaWeibo.h"
 #include "share/sharers/PstTwitter.h"
 
 void ShareContainerScreens::registerClasses() {
@@ -19,4 +23,8 @@ void ShareContainerScreens::registerClasses() {
     ClassRegistry::registerClass<PubSettingShareController>(
         QStringLiteral("PubSettingShareController"));
     ClassRegistry::registerClass<PstTwitter>(QStringLiteral("PstTwitter"));
+    ClassRegistry::registerClass<PstKaixin>(QStringLiteral("PstKaixin"));
+    ClassRegistry::registerClass<PstSinaWeibo>(QStringLiteral("PstSinaWeibo"));
+    ClassRegistry::registerClass<PstQQ>(QStringLiteral("PstQQ"));
+    ClassRegistry::registerClass<Pst163>(QStringLiteral("Pst163"));
 }

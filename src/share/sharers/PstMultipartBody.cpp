@@ -14,15 +14,24 @@ QByteArray PstMultipartBody::contentType() {
     return QByteArrayLiteral("multipart/form-data; boundary=") + kBoundary;
 }
 
+QByteArray PstMultipartBody::partsContentType() const {
+    return QByteArrayLiteral("multipart/form-data; boundary=") + m_boundary;
+}
+
+void PstMultipartBody::addPart(const QByteArray& headerLines, const QByteArray& data) {
+    m_parts += QByteArrayLiteral("--") + m_boundary + "\r\n" + headerLines + "\r\n";
+    m_parts += data + "\r\n";
+}
+
 void PstMultipartBody::addField(const QString& name, const QString& value) {
-    m_parts += QByteArrayLiteral("--") + kBoundary + "\r\n";
+    m_parts += QByteArrayLiteral("--") + m_boundary + "\r\n";
     m_parts += "Content-Disposition: form-data; name=\"" + quoted(name) + "\"\r\n\r\n";
     m_parts += value.toUtf8() + "\r\n";
 }
 
 void PstMultipartBody::addFile(const QString& name, const QString& filename, const QString& type,
                                const QByteArray& data) {
-    m_parts += QByteArrayLiteral("--") + kBoundary + "\r\n";
+    m_parts += QByteArrayLiteral("--") + m_boundary + "\r\n";
     m_parts += "Content-Disposition: form-data; name=\"" + quoted(name) + "\"; filename=\"" +
                quoted(filename) + "\"\r\n";
     m_parts += "Content-Type: " + quoted(type) + "\r\n\r\n";
@@ -30,5 +39,5 @@ void PstMultipartBody::addFile(const QString& name, const QString& filename, con
 }
 
 QByteArray PstMultipartBody::data() const {
-    return m_parts + QByteArrayLiteral("--") + kBoundary + "--\r\n";
+    return m_parts + QByteArrayLiteral("--") + m_boundary + "--\r\n";
 }

@@ -1,14 +1,20 @@
 // PstMultipartBody: the multipart/form-data body of a sharer's post. Parts use the boundary
-// "0xKhTmLbOuNdArY": each starts with "--<boundary>\r\n" and its disposition line and ends with
+// "0xKhTmLbOuNdArY" unless the service names its own: each starts with "--<boundary>\r\n" and its
+// disposition line and ends with
 // "\r\n"; the body ends with "--<boundary>--\r\n". Values are written as given.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 
+#include <utility>
+
 class PstMultipartBody {
 public:
     static constexpr const char* kBoundary = "0xKhTmLbOuNdArY";
+
+    // A body with its own boundary, for services that name theirs.
+    explicit PstMultipartBody(QByteArray boundary = kBoundary) : m_boundary(std::move(boundary)) {}
 
     // "multipart/form-data; boundary=0xKhTmLbOuNdArY".
     static QByteArray contentType();
@@ -16,9 +22,14 @@ public:
     void addField(const QString& name, const QString& value);
     void addFile(const QString& name, const QString& filename, const QString& type,
                  const QByteArray& data);
+    // A part whose header lines (each ending "\r\n") the service spells its own way.
+    void addPart(const QByteArray& headerLines, const QByteArray& data);
+    // "multipart/form-data; boundary=" and this body's boundary.
+    QByteArray partsContentType() const;
     // The body with its closing line.
     QByteArray data() const;
 
 private:
+    QByteArray m_boundary;
     QByteArray m_parts;
 };

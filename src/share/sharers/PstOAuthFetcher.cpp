@@ -35,6 +35,9 @@ void PstOAuthFetcher::fetchDataWithRequest(PstOAuthRequest request, Finish finis
     m_tooLong = false;
     QNetworkRequest networkRequest = request.networkRequest();
     networkRequest.setTransferTimeout(kInactivityTimeoutMs);
+    // Answers come unpacked, so the size cap counts what is read: a small packed answer cannot
+    // unfold into a large one.
+    networkRequest.setRawHeader("Accept-Encoding", "identity");
     QNetworkAccessManager* manager = networkAccessManager();
     QNetworkReply* reply =
         request.HTTPMethod() == QLatin1String("GET")
@@ -59,7 +62,11 @@ void PstOAuthFetcher::replyFinished(QNetworkReply* reply) {
     m_reply.clear();
     PstOAuthTicket ticket;
     ticket.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = m_tooLong ? QByteArray() : reply->readAll();
+    QByteArray body = m_tooLong ? QByteArray() : reply->readAll();
+    if (body.size() > kMaxAnswerBytes) {
+        m_tooLong = true;
+        body.clear();
+    }
     // Take the callbacks first: either may start the next request on this fetcher.
     Finish finish = std::move(m_finish);
     Fail fail = std::move(m_fail);

@@ -62,6 +62,9 @@ public:
 
     void prepare();
     bool isPrepared() const { return m_prepared; }
+    // For services that take the OAuth fields in the query or the body: the maker has signed the
+    // request and placed the fields itself, so prepare() adds nothing (no Authorization header).
+    void setSignedByMaker() { m_prepared = true; }
     QString signature() const { return m_signature; }
 
     // What is sent: the request with its headers (prepared first) and its body.

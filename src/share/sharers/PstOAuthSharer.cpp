@@ -89,11 +89,14 @@ void PstOAuthSharer::tokenRequestTicketDidFailWithError(const QString& error) {
     authorizDidFailWithError(error);
 }
 
+QUrl PstOAuthSharer::tokenAuthorizePageURL() const {
+    return QUrl(QStringLiteral("%1?oauth_token=%2")
+                    .arg(m_authorizeURL.toString(QUrl::FullyEncoded),
+                         PstOAuthRequest::percentEncode(m_requestToken.key)));
+}
+
 void PstOAuthSharer::tokenAuthorize() {
-    QUrl url(QStringLiteral("%1?oauth_token=%2")
-                 .arg(m_authorizeURL.toString(QUrl::FullyEncoded),
-                      PstOAuthRequest::percentEncode(m_requestToken.key)));
-    auto* view = new PstOAuthView(url, m_authorizeCallbackURL);
+    auto* view = new PstOAuthView(tokenAuthorizePageURL(), m_authorizeCallbackURL);
     m_authorizeView = view;
     view->setHandlers(
         [this](const QMap<QString, QString>& params) {
@@ -126,16 +129,16 @@ void PstOAuthSharer::tokenAccessRefresh(bool refresh) {
         std::move(request),
         [this](const PstOAuthTicket& ticket, const QByteArray& body) {
             if (!ticket.didSucceed) {
-                tokenAccessTicketDidFailWithError(
-                    message(QStringLiteral("There was a problem requesting access from %@"),
-                            sharerTitle()));
+                tokenAccessTicketDidFail(
+                    ticket, message(QStringLiteral("There was a problem requesting access from %@"),
+                                    sharerTitle()));
                 return;
             }
             m_accessToken = PstOAuthToken::fromResponseBody(body);
             requestUserInfo();
         },
-        [this](const PstOAuthTicket&, const QString& error) {
-            tokenAccessTicketDidFailWithError(error);
+        [this](const PstOAuthTicket& ticket, const QString& error) {
+            tokenAccessTicketDidFail(ticket, error);
         });
 }
 
@@ -149,22 +152,20 @@ void PstOAuthSharer::tokenAccessTicketDidFailWithError(const QString& error) {
 void PstOAuthSharer::requestUserInfo() {
     displayActivity(QStringLiteral("Verifying user..."));
     m_consumer = PstOAuthConsumer{m_consumerKey, m_secretKey};
+    PstOAuthRequest request = signedRequest(m_verifyURL, QStringLiteral("GET"));
+    requestUserInfoModifyRequest(request);
     m_fetcher.fetchDataWithRequest(
-        signedRequest(m_verifyURL, QStringLiteral("GET")),
+        std::move(request),
         [this](const PstOAuthTicket& ticket, const QByteArray& body) {
-            const QJsonObject answer = QJsonDocument::fromJson(body).object();
-            if (!ticket.didSucceed || !answer.contains(QLatin1String("id"))) {
+            const std::optional<PstUser> user =
+                ticket.didSucceed ? verifiedUser(body) : std::nullopt;
+            if (!user) {
                 requestUserInfoDidFailWithError(
                     message(QStringLiteral("There was a problem verifying credentials from %@"),
                             sharerTitle()));
                 return;
             }
             hideActivity();
-            const QJsonValue id = answer.value(QLatin1String("id"));
-            PstUser user;
-            user.setUserID(id.isString() ? id.toString()
-                                         : QString::number(id.toVariant().toLongLong()));
-            user.setUserName(answer.value(QLatin1String("name")).toString());
             setUser(user);
             userInfoSave();
             storeAccessToken();
@@ -176,6 +177,18 @@ void PstOAuthSharer::requestUserInfo() {
                 message(QStringLiteral("There was a problem verifying credentials from %@"),
                         sharerTitle()));
         });
+}
+
+std::optional<PstUser> PstOAuthSharer::userFromVerifyAnswer(const QByteArray& body) {
+    const QJsonObject answer = QJsonDocument::fromJson(body).object();
+    if (!answer.contains(QLatin1String("id"))) {
+        return std::nullopt;
+    }
+    const QJsonValue id = answer.value(QLatin1String("id"));
+    PstUser user;
+    user.setUserID(id.isString() ? id.toString() : QString::number(id.toVariant().toLongLong()));
+    user.setUserName(answer.value(QLatin1String("name")).toString());
+    return user;
 }
 
 void PstOAuthSharer::requestUserInfoDidFailWithError(const QString& error) {

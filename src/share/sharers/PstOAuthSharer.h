@@ -54,7 +54,10 @@ public:
     void requestUserFriends() override;
 
     void tokenRequest();
-    void tokenAuthorize();
+    // Opens the authorisation page (tokenAuthorizePageURL()) in the web view.
+    virtual void tokenAuthorize();
+    // "<authorizeURL>?oauth_token=<request token>"; services that want more say so here.
+    virtual QUrl tokenAuthorizePageURL() const;
     void tokenAccess() { tokenAccessRefresh(false); }
     void tokenAccessRefresh(bool refresh);
     void requestUserInfo();
@@ -67,6 +70,15 @@ public:
     virtual void tokenRequestModifyRequest(PstOAuthRequest& request) {}
     virtual void tokenAccessModifyRequest(PstOAuthRequest& request) {}
     virtual void requestUserFriendsModifyRequest(PstOAuthRequest& request) {}
+    virtual void requestUserInfoModifyRequest(PstOAuthRequest& request) {}
+
+    // The user a verify answer names: "id" (its text form) and "name"; nullopt without an "id".
+    // A pure function of the answer's bytes.
+    [[nodiscard]] static std::optional<PstUser> userFromVerifyAnswer(const QByteArray& body);
+    // The reader this service's verify answers need; the base reads "id" and "name".
+    [[nodiscard]] virtual std::optional<PstUser> verifiedUser(const QByteArray& body) const {
+        return userFromVerifyAnswer(body);
+    }
 
     // A signed request with this sharer's consumer and access token.
     PstOAuthRequest signedRequest(const QUrl& url, const QString& method) const;
@@ -77,6 +89,10 @@ public:
 protected:
     void tokenRequestTicketDidFailWithError(const QString& error);
     void tokenAccessTicketDidFailWithError(const QString& error);
+    // A refused or failed access step; services that read the status say so here.
+    virtual void tokenAccessTicketDidFail(const PstOAuthTicket& ticket, const QString& error) {
+        tokenAccessTicketDidFailWithError(error);
+    }
     void requestUserInfoDidFailWithError(const QString& error);
 
 private:

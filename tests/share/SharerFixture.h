@@ -1,0 +1,127 @@
+// A fixture for one sharer against its fake service: the sharer with the fake's consumer, a
+// record of the events it reports, sign-in through the authorisation page, a share that waits for
+// its outcome, and the fake's problem list as test failures.
+#pragma once
+
+#include <QStringList>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/services/SecretStore.h"
+#include "share/FakeMicroblogService.h"
+#include "share/FakeOAuthService.h"
+#include "share/KeyringSession.h"
+#include "share/sharers/Pst.h"
+#include "share/sharers/PstOAuthView.h"
+#include "share/sharers/PstSharer.h"
+#include "support/PlatformTest.h"
+#include "support/UiHelpers.h"
+
+// The events a sharer reports, as short texts ("started", "failed:<text>", ...).
+class SharerEvents : public PstSharerDelegate {
+public:
+    QStringList events;
+    bool answersSharerEvent(PstSharerEvent event) const override {
+        return event != PstSharerEvent::DidLogout && event != PstSharerEvent::CancelledSending &&
+               event != PstSharerEvent::StartedAuthorizing;
+    }
+    void sharerStartedSending(PstSharer*) override { events << "started"; }
+    void sharerFinishedSending(PstSharer*) override { events << "finished"; }
+    void sharerFailedWithErrorShouldReloginShouldStop(PstSharer*, const QString& error,
+                                                      bool relogin, bool) override {
+        events << QStringLiteral("failed:%1%2").arg(error, relogin ? " (relogin)" : "");
+    }
+    void sharerFinishedAuthorizing(PstSharer*) override { events << "authorized"; }
+    void sharerAuthorizDidFailedWithError(PstSharer*, const QString& error) override {
+        events << QStringLiteral("sign-in failed:") + error;
+    }
+    void sharerCancelledAuthorizing(PstSharer*) override { events << "sign-in cancelled"; }
+    void sharerFinishedGettingUsersFriends(PstSharer*, const QVariant& friends) override {
+        events << QStringLiteral("friends:") + friends.toStringList().join(QLatin1Char(','));
+    }
+    void sharerRequestUsersFriendsFailedWithError(PstSharer*, const QString& error) override {
+        events << QStringLiteral("friends failed:") + error;
+    }
+    // A share's outcome has come.
+    bool ended() const {
+        return std::any_of(events.begin(), events.end(), [](const QString& e) {
+            return e == QLatin1String("finished") || e.startsWith(QLatin1String("failed:"));
+        });
+    }
+};
+
+template <class Sharer>
+class SharerFixture : public testsupport::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        Pst::currentHelper().setRootViewController(showRoot(new platform::ViewController));
+        platform::SecretStore::shared().clearCache();
+        sharer = std::make_unique<Sharer>();
+        sharer->setConsumerKey(QString::fromLatin1(FakeOAuthService::kConsumerKey));
+        sharer->setSecretKey(QString::fromLatin1(FakeOAuthService::kConsumerSecret));
+        sharer->setShareDelegate(&events);
+    }
+    void TearDown() override {
+        sharer->logout();
+        sharer.reset();
+        platform::SecretStore::shared().clearCache();
+        UiTest::TearDown();
+    }
+    // Signs in up to the authorisation page and has the user allow it: the page's link leads to
+    // the callback address `callback` with the verifier "v".
+    void signInThroughPage(const QString& callback) {
+        sharer->authorize();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sharer->authorizeView() != nullptr; }, 20000))
+            << events.events.join(QLatin1Char('|')).toStdString();
+        PstOAuthView* view = sharer->authorizeView();
+        EXPECT_FALSE(view->webViewShouldStartLoadWithRequestNavigationType(
+            view->webView(), QUrl(callback + QStringLiteral("?oauth_verifier=v")),
+            platform::WebViewNavigationType::LinkClicked));
+        waitForEvents(1);
+        ASSERT_EQ(events.events, QStringList({QStringLiteral("authorized")}));
+        events.events.clear();
+    }
+    void waitForEvents(int count) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return events.events.size() >= count; }, 40000))
+            << events.events.join(QLatin1Char('|')).toStdString();
+    }
+    // Shares the item and waits for its outcome, and a moment more for a second report.
+    void share(const PstShareItem& item) {
+        sharer->setItem(item);
+        sharer->share();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return events.ended(); }, 40000))
+            << events.events.join(QLatin1Char('|')).toStdString();
+        QTest::qWait(50);
+    }
+    static void expectNoProblems(const FakeMicroblogService& service) {
+        for (const std::string& problem : service.problems()) {
+            ADD_FAILURE() << problem;
+        }
+    }
+    static QImage picture() {
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        return image;
+    }
+    static PstShareItem textItem(const QString& text) {
+        PstShareItem item;
+        item.shareType = PstShareType::Text;
+        item.text = text;
+        return item;
+    }
+    static PstShareItem imageItem(const QString& title) {
+        PstShareItem item;
+        item.shareType = PstShareType::Image;
+        item.image = picture();
+        item.title = title;
+        return item;
+    }
+
+    std::unique_ptr<Sharer> sharer;
+    SharerEvents events;
+};
