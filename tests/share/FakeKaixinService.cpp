@@ -25,7 +25,7 @@ std::string friendsPage(const std::string& start) {
 
 }  // namespace
 
-FakeKaixinService::FakeKaixinService() {
+FakeKaixinService::FakeKaixinService(int port) {
     start(
         [this](const Call& call, httplib::Response& response) {
             const std::string& path = call.path;
@@ -101,5 +101,5 @@ FakeKaixinService::FakeKaixinService() {
                 reply(response, 404, error(404, "not found"));
             }
         },
-        "/oauth/authorize");
+        "/oauth/authorize", port);
 }

@@ -9,6 +9,7 @@
 
 class FakeKaixinService : public FakeMicroblogService {
 public:
-    FakeKaixinService();
+    // Listens on 127.0.0.1:`port` (0: a free port) once made.
+    explicit FakeKaixinService(int port = 0);
     ~FakeKaixinService() override = default;
 };

@@ -83,7 +83,7 @@ FakeMicroblogService::~FakeMicroblogService() {
     m_http.stop();
 }
 
-void FakeMicroblogService::start(Route route, const std::string& pagePath) {
+void FakeMicroblogService::start(Route route, const std::string& pagePath, int port) {
     m_route = std::move(route);
     m_pagePath = pagePath;
     auto serve = [this](const httplib::Request& request, httplib::Response& response,
@@ -133,7 +133,7 @@ void FakeMicroblogService::start(Route route, const std::string& pagePath) {
                       [serve](const httplib::Request& request, httplib::Response& response) {
                           serve(request, response, nullptr);
                       });
-    (void)m_http.start();
+    (void)m_http.start(port);
 }
 
 void FakeMicroblogService::handle(const Call& call, httplib::Response& response) {

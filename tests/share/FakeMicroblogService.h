@@ -50,6 +50,7 @@ public:
     virtual ~FakeMicroblogService();
 
     QString baseUrl() const { return m_http.baseUrl(); }
+    bool isListening() const { return m_http.isListening(); }
     // Answers `path` with this status and body instead of the fake's own answer.
     void answer(const std::string& path, int status, const std::string& body);
     // `path` never answers while the service runs.
@@ -70,9 +71,9 @@ public:
 
 protected:
     using Route = std::function<void(const Call&, httplib::Response&)>;
-    // Serves every GET and POST through `route`, and the authorisation page at `pagePath`; call
-    // once, at the end of the fake's constructor.
-    void start(Route route, const std::string& pagePath = {});
+    // Serves every GET and POST through `route`, and the authorisation page at `pagePath`, on
+    // `port` (0: a free one); call once, at the end of the fake's constructor.
+    void start(Route route, const std::string& pagePath = {}, int port = 0);
     void problem(const std::string& text);
     static void reply(httplib::Response& response, int status, const std::string& body);
     // Whether the call is signed in its Authorization header (with its query and form pairs);

@@ -11,7 +11,7 @@ std::string error(const std::string& path, int code, const std::string& message)
 
 }  // namespace
 
-FakeNetEaseService::FakeNetEaseService() {
+FakeNetEaseService::FakeNetEaseService(int port) {
     start(
         [this](const Call& call, httplib::Response& response) {
             if (!headerSigned(call, response, error(call.path, 401, "signature_invalid"))) {
@@ -49,7 +49,7 @@ FakeNetEaseService::FakeNetEaseService() {
                 reply(response, 404, error(call.path, 404, "not found"));
             }
         },
-        "/oauth/authenticate");
+        "/oauth/authenticate", port);
 }
 
 std::vector<std::string> FakeNetEaseService::statuses() const {

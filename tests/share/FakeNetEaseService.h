@@ -10,7 +10,8 @@ class FakeNetEaseService : public FakeMicroblogService {
 public:
     static constexpr const char* kPictureAddress = "http://img.fake163.example/u/ab12.jpg";
 
-    FakeNetEaseService();
+    // Listens on 127.0.0.1:`port` (0: a free port) once made.
+    explicit FakeNetEaseService(int port = 0);
     ~FakeNetEaseService() override = default;
     // Statuses posted, in order.
     std::vector<std::string> statuses() const;

@@ -31,7 +31,7 @@ std::vector<std::string> withTail(std::vector<std::string> head) {
 
 }  // namespace
 
-FakeQQService::FakeQQService() {
+FakeQQService::FakeQQService(int port) {
     start(
         [this](const Call& call, httplib::Response& response) {
             const std::string& path = call.path;
@@ -137,5 +137,5 @@ FakeQQService::FakeQQService() {
                 reply(response, 404, envelope(1, "not found"));
             }
         },
-        "/cgi-bin/authorize");
+        "/cgi-bin/authorize", port);
 }

@@ -10,6 +10,7 @@
 
 class FakeQQService : public FakeMicroblogService {
 public:
-    FakeQQService();
+    // Listens on 127.0.0.1:`port` (0: a free port) once made.
+    explicit FakeQQService(int port = 0);
     ~FakeQQService() override = default;
 };

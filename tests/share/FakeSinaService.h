@@ -14,6 +14,7 @@ public:
     static constexpr const char* kPassword = "p&ss=w+rd #1%";
     static constexpr const char* kVerifier = "v-4711";
 
-    FakeSinaService();
+    // Listens on 127.0.0.1:`port` (0: a free port) once made.
+    explicit FakeSinaService(int port = 0);
     ~FakeSinaService() override = default;
 };

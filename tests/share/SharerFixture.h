@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "platform/services/SecretStore.h"
 #include "share/FakeMicroblogService.h"
@@ -72,9 +74,9 @@ protected:
         platform::SecretStore::shared().clearCache();
         UiTest::TearDown();
     }
-    // Signs in up to the authorisation page and has the user allow it: the page's link leads to
-    // the callback address `callback` with the verifier "v".
-    void signInThroughPage(const QString& callback) {
+    // Starts the sign-in and, once the authorisation page shows, has the user allow it: the
+    // page's link leads to the callback address `callback` with the verifier "v".
+    void allowOnPage(const QString& callback) {
         sharer->authorize();
         ASSERT_TRUE(QTest::qWaitFor([&] { return sharer->authorizeView() != nullptr; }, 20000))
             << events.events.join(QLatin1Char('|')).toStdString();
@@ -83,8 +85,51 @@ protected:
             view->webView(), QUrl(callback + QStringLiteral("?oauth_verifier=v")),
             platform::WebViewNavigationType::LinkClicked));
         waitForEvents(1);
+        QTest::qWait(50);  // a second report would come on the same loop turn
+    }
+    void signInThroughPage(const QString& callback) {
+        allowOnPage(callback);
         ASSERT_EQ(events.events, QStringList({QStringLiteral("authorized")}));
         events.events.clear();
+    }
+    // A sign-in whose first step the service refused: one report, and signed out for good.
+    void expectRefusedSignIn() {
+        sharer->authorize();
+        waitForEvents(1);
+        QTest::qWait(50);
+        ASSERT_EQ(events.events.size(), 1);
+        EXPECT_TRUE(events.events[0].startsWith(QLatin1String("sign-in failed:")));
+        platform::SecretStore::shared().clearCache();
+        EXPECT_FALSE(Sharer().isAuthorized());
+    }
+    // A share whose post never answers ends with one failure of its own.
+    void expectOneFailureFromHang(FakeMicroblogService& service, const std::string& path,
+                                  const PstShareItem& item) {
+        service.hang(path);
+        share(item);
+        ASSERT_EQ(events.events.size(), 2) << events.events.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(events.events[0], QStringLiteral("started"));
+        EXPECT_TRUE(events.events[1].startsWith(QLatin1String("failed:")));
+    }
+    // Follows and unfollows; answers the value of `field` in the two requests the service got.
+    std::pair<std::string, std::string> followAndUnfollow(const FakeMicroblogService& service,
+                                                          const std::string& followPath,
+                                                          const std::string& unfollowPath,
+                                                          const std::string& field) {
+        sharer->follow();
+        EXPECT_TRUE(sharer->isFollow());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return service.requestCount(followPath) == 1; }, 20000));
+        sharer->unfollow();
+        EXPECT_FALSE(sharer->isFollow());
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return service.requestCount(unfollowPath) == 1; }, 20000));
+        expectNoProblems(service);
+        const auto follows = service.calls(followPath);
+        const auto unfollows = service.calls(unfollowPath);
+        if (follows.empty() || unfollows.empty()) {
+            return {};
+        }
+        return {follows[0].value(field), unfollows[0].value(field)};
     }
     void waitForEvents(int count) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return events.events.size() >= count; }, 40000))

@@ -42,12 +42,7 @@ TEST_F(Pst163Test, SignInAsksForTheMobilePageAndVerifiesTheUser) {
 TEST_F(Pst163Test, RefusedSignInKeepsTheSharerSignedOut) {
     SKIP_WITHOUT_KEYRING();
     service.answer("/oauth/request_token", 401, R"({"error_code":"401","message":"no"})");
-    sharer->authorize();
-    waitForEvents(1);
-    QTest::qWait(50);
-    ASSERT_EQ(events.events.size(), 1);
-    EXPECT_TRUE(events.events[0].startsWith(QLatin1String("sign-in failed:")));
-    EXPECT_FALSE(Pst163().isAuthorized());
+    expectRefusedSignIn();
 }
 
 TEST_F(Pst163Test, TextSharePostsTheTextAsTheStatus) {
@@ -140,27 +135,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Pst163Test, HangingUploadEndsWithOneFailure) {
     SKIP_WITHOUT_KEYRING();
     signIn();
-    service.hang("/statuses/upload.json");
-    share(imageItem(QStringLiteral("Harbour")));
-    ASSERT_EQ(events.events.size(), 2);
-    EXPECT_TRUE(events.events[1].startsWith(QLatin1String("failed:")));
+    expectOneFailureFromHang(service, "/statuses/upload.json",
+                             imageItem(QStringLiteral("Harbour")));
 }
 
 TEST_F(Pst163Test, FollowAndUnfollowNameTheFollowAccount) {
     SKIP_WITHOUT_KEYRING();
     signIn();
-    sharer->follow();
-    EXPECT_TRUE(sharer->isFollow());
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return service.requestCount("/friendships/create.json") == 1; }, 20000));
-    sharer->unfollow();
-    EXPECT_FALSE(sharer->isFollow());
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return service.requestCount("/friendships/destroy.json") == 1; }, 20000));
-    expectNoProblems(service);
     const std::string account = sharer->followAccount().toStdString();
-    EXPECT_EQ(service.calls("/friendships/create.json")[0].value("screen_name"), account);
-    EXPECT_EQ(service.calls("/friendships/destroy.json")[0].value("screen_name"), account);
+    EXPECT_EQ(followAndUnfollow(service, "/friendships/create.json", "/friendships/destroy.json",
+                                "screen_name"),
+              std::make_pair(account, account));
 }
 
 }  // namespace

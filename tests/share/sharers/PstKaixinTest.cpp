@@ -40,12 +40,7 @@ TEST_F(PstKaixinTest, SignInUsesGetStepsAndVerifiesTheUid) {
 TEST_F(PstKaixinTest, RefusedSignInKeepsTheSharerSignedOut) {
     SKIP_WITHOUT_KEYRING();
     service.answer("/oauth/request_token", 401, R"({"error_code":40101,"error":"no"})");
-    sharer->authorize();
-    waitForEvents(1);
-    QTest::qWait(50);
-    ASSERT_EQ(events.events.size(), 1);
-    EXPECT_TRUE(events.events[0].startsWith(QLatin1String("sign-in failed:")));
-    EXPECT_FALSE(PstKaixin().isAuthorized());
+    expectRefusedSignIn();
 }
 
 // The fake refuses a record whose body fields differ from the signed header or whose body is not
@@ -154,14 +149,7 @@ class PstKaixinVerifyTest : public PstKaixinTest, public testing::WithParamInter
 TEST_P(PstKaixinVerifyTest, FailsOnceAndKeepsNothing) {
     SKIP_WITHOUT_KEYRING();
     service.answer("/users/me.json", 200, GetParam().body);
-    sharer->authorize();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sharer->authorizeView() != nullptr; }, 20000));
-    PstOAuthView* view = sharer->authorizeView();
-    view->webViewShouldStartLoadWithRequestNavigationType(
-        view->webView(), QUrl(callback() + QStringLiteral("?oauth_verifier=v")),
-        platform::WebViewNavigationType::LinkClicked);
-    waitForEvents(1);
-    QTest::qWait(50);
+    allowOnPage(callback());
     EXPECT_EQ(events.events, QStringList({QStringLiteral("sign-in failed:There was a problem "
                                                          "verifying credentials from Kaixin")}));
     platform::SecretStore::shared().clearCache();
@@ -178,10 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PstKaixinTest, HangingRecordEndsWithOneFailure) {
     SKIP_WITHOUT_KEYRING();
     signIn();
-    service.hang("/records/add.json");
-    share(textItem(QStringLiteral("Harbour")));
-    ASSERT_EQ(events.events.size(), 2);
-    EXPECT_TRUE(events.events[1].startsWith(QLatin1String("failed:")));
+    expectOneFailureFromHang(service, "/records/add.json", textItem(QStringLiteral("Harbour")));
 }
 
 }  // namespace

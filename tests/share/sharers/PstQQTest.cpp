@@ -42,12 +42,7 @@ TEST_F(PstQQTest, SignInCarriesItsFieldsInTheQuery) {
 TEST_F(PstQQTest, RefusedSignInKeepsTheSharerSignedOut) {
     SKIP_WITHOUT_KEYRING();
     service.answer("/cgi-bin/request_token", 401, R"({"ret":3,"msg":"check sign error"})");
-    sharer->authorize();
-    waitForEvents(1);
-    QTest::qWait(50);
-    ASSERT_EQ(events.events.size(), 1);
-    EXPECT_TRUE(events.events[0].startsWith(QLatin1String("sign-in failed:")));
-    EXPECT_FALSE(PstQQ().isAuthorized());
+    expectRefusedSignIn();
 }
 
 TEST_F(PstQQTest, TextSharePostsTheFormThenTheOAuthPairs) {
@@ -145,14 +140,7 @@ class PstQQVerifyTest : public PstQQTest, public testing::WithParamInterface<Ver
 TEST_P(PstQQVerifyTest, FailsOnceAndLeavesTheSharerSignedOut) {
     SKIP_WITHOUT_KEYRING();
     service.answer("/api/user/info", 200, GetParam().body);
-    sharer->authorize();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sharer->authorizeView() != nullptr; }, 20000));
-    PstOAuthView* view = sharer->authorizeView();
-    view->webViewShouldStartLoadWithRequestNavigationType(
-        view->webView(), QUrl(callback() + QStringLiteral("?oauth_verifier=v")),
-        platform::WebViewNavigationType::LinkClicked);
-    waitForEvents(1);
-    QTest::qWait(50);
+    allowOnPage(callback());
     EXPECT_EQ(events.events, QStringList({QStringLiteral("sign-in failed:There was a problem "
                                                          "verifying credentials from Tencent "
                                                          "Weibo")}));
@@ -185,26 +173,15 @@ TEST_F(PstQQTest, FollowedAccountsComeThirtyAPage) {
 TEST_F(PstQQTest, FollowAndUnfollowNameTheMakersAccount) {
     SKIP_WITHOUT_KEYRING();
     signIn();
-    sharer->follow();
-    EXPECT_TRUE(sharer->isFollow());
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return service.requestCount("/api/friends/add") == 1; }, 20000));
-    sharer->unfollow();
-    EXPECT_FALSE(sharer->isFollow());
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return service.requestCount("/api/friends/del") == 1; }, 20000));
-    expectNoProblems(service);
-    EXPECT_EQ(service.calls("/api/friends/add")[0].value("name"),
-              sharer->FollowingUserName().toStdString());
+    const std::string account = sharer->FollowingUserName().toStdString();
+    EXPECT_EQ(followAndUnfollow(service, "/api/friends/add", "/api/friends/del", "name"),
+              std::make_pair(account, account));
 }
 
 TEST_F(PstQQTest, HangingPictureEndsWithOneFailure) {
     SKIP_WITHOUT_KEYRING();
     signIn();
-    service.hang("/api/t/add_pic");
-    share(imageItem(QStringLiteral("Harbour")));
-    ASSERT_EQ(events.events.size(), 2);
-    EXPECT_TRUE(events.events[1].startsWith(QLatin1String("failed:")));
+    expectOneFailureFromHang(service, "/api/t/add_pic", imageItem(QStringLiteral("Harbour")));
 }
 
 }  // namespace

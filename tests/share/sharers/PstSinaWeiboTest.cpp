@@ -240,27 +240,25 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PstSinaWeiboTest, HangingStatusEndsWithOneFailure) {
     SKIP_WITHOUT_KEYRING();
     signIn();
-    service.hang("/statuses/update.json");
-    share(textItem(QStringLiteral("Harbour")));
-    ASSERT_EQ(events.events.size(), 2);
-    EXPECT_TRUE(events.events[1].startsWith(QLatin1String("failed:")));
+    expectOneFailureFromHang(service, "/statuses/update.json", textItem(QStringLiteral("Harbour")));
 }
 
-TEST_F(PstSinaWeiboTest, FollowFriendsAndUnfollow) {
+TEST_F(PstSinaWeiboTest, FollowAndUnfollowNameTheMakersAccount) {
     SKIP_WITHOUT_KEYRING();
     signIn();
-    sharer->follow();
-    EXPECT_TRUE(sharer->isFollow());
+    const std::string account = sharer->FollowingUserName().toStdString();
+    EXPECT_EQ(followAndUnfollow(service, "/friendships/create.json", "/friendships/destroy.json",
+                                "screen_name"),
+              std::make_pair(account, account));
+}
+
+TEST_F(PstSinaWeiboTest, FriendsAskForTheUsersIds) {
+    SKIP_WITHOUT_KEYRING();
+    signIn();
     sharer->requestUserFriends();
     waitForEvents(1);
     EXPECT_EQ(events.events, QStringList({QStringLiteral("friends:11,12")}));
-    sharer->unfollow();
-    EXPECT_FALSE(sharer->isFollow());
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return service.requestCount("/friendships/destroy.json") == 1; }, 20000));
     expectNoProblems(service);
-    EXPECT_EQ(service.calls("/friendships/create.json")[0].value("screen_name"),
-              sharer->FollowingUserName().toStdString());
     const auto friends = service.calls("/friends/ids.json");
     ASSERT_EQ(friends.size(), 1u);
     EXPECT_EQ(friends[0].value("user_id"), "1404376560");
