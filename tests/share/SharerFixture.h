@@ -170,3 +170,29 @@ protected:
     std::unique_ptr<Sharer> sharer;
     SharerEvents events;
 };
+
+// A sharer that signs in on an authorisation page, pointed at its fake service.
+template <class Sharer, class Fake>
+class PageSharerFixture : public SharerFixture<Sharer> {
+protected:
+    void SetUp() override {
+        SharerFixture<Sharer>::SetUp();
+        this->sharer->setHost(QUrl(service.baseUrl()));
+        this->sharer->setAuthorizeCallbackURL(QUrl(callback()));
+    }
+    QString callback() const { return service.baseUrl() + QStringLiteral("/callback"); }
+    void signIn() { this->signInThroughPage(callback()); }
+    // A verify answer `body` that names no user: one sign-in failure, and signed out.
+    void expectRefusedVerify(const std::string& path, const std::string& body) {
+        service.answer(path, 200, body);
+        this->allowOnPage(callback());
+        EXPECT_EQ(this->events.events,
+                  QStringList({QStringLiteral("sign-in failed:There was a problem verifying "
+                                              "credentials from ") +
+                               this->sharer->sharerTitle()}));
+        platform::SecretStore::shared().clearCache();
+        EXPECT_FALSE(Sharer().isAuthorized());
+    }
+
+    Fake service;
+};

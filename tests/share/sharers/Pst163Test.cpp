@@ -7,18 +7,7 @@
 
 namespace {
 
-class Pst163Test : public SharerFixture<Pst163> {
-protected:
-    void SetUp() override {
-        SharerFixture::SetUp();
-        sharer->setHost(QUrl(service.baseUrl()));
-        sharer->setAuthorizeCallbackURL(QUrl(callback()));
-    }
-    QString callback() const { return service.baseUrl() + QStringLiteral("/callback"); }
-    void signIn() { signInThroughPage(callback()); }
-
-    FakeNetEaseService service;
-};
+class Pst163Test : public PageSharerFixture<Pst163, FakeNetEaseService> {};
 
 TEST_F(Pst163Test, SignInAsksForTheMobilePageAndVerifiesTheUser) {
     SKIP_WITHOUT_KEYRING();

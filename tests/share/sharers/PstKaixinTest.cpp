@@ -7,22 +7,13 @@
 
 namespace {
 
-class PstKaixinTest : public SharerFixture<PstKaixin> {
+class PstKaixinTest : public PageSharerFixture<PstKaixin, FakeKaixinService> {
 protected:
-    void SetUp() override {
-        SharerFixture::SetUp();
-        sharer->setHost(QUrl(service.baseUrl()));
-        sharer->setAuthorizeCallbackURL(QUrl(callback()));
-    }
-    QString callback() const { return service.baseUrl() + QStringLiteral("/callback"); }
-    void signIn() { signInThroughPage(callback()); }
     FakeMicroblogService::Call onlyRecord() const {
         const auto calls = service.calls("/records/add.json");
         EXPECT_EQ(calls.size(), 1u);
         return calls.empty() ? FakeMicroblogService::Call() : calls[0];
     }
-
-    FakeKaixinService service;
 };
 
 TEST_F(PstKaixinTest, SignInUsesGetStepsAndVerifiesTheUid) {
@@ -148,12 +139,7 @@ class PstKaixinVerifyTest : public PstKaixinTest, public testing::WithParamInter
 // A verify answer without a "uid" is one sign-in failure and logs the sharer out.
 TEST_P(PstKaixinVerifyTest, FailsOnceAndKeepsNothing) {
     SKIP_WITHOUT_KEYRING();
-    service.answer("/users/me.json", 200, GetParam().body);
-    allowOnPage(callback());
-    EXPECT_EQ(events.events, QStringList({QStringLiteral("sign-in failed:There was a problem "
-                                                         "verifying credentials from Kaixin")}));
-    platform::SecretStore::shared().clearCache();
-    EXPECT_FALSE(PstKaixin().isAuthorized());
+    expectRefusedVerify("/users/me.json", GetParam().body);
 }
 
 INSTANTIATE_TEST_SUITE_P(

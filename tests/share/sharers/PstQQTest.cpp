@@ -10,18 +10,7 @@
 
 namespace {
 
-class PstQQTest : public SharerFixture<PstQQ> {
-protected:
-    void SetUp() override {
-        SharerFixture::SetUp();
-        sharer->setHost(QUrl(service.baseUrl()));
-        sharer->setAuthorizeCallbackURL(QUrl(callback()));
-    }
-    QString callback() const { return service.baseUrl() + QStringLiteral("/callback"); }
-    void signIn() { signInThroughPage(callback()); }
-
-    FakeQQService service;
-};
+class PstQQTest : public PageSharerFixture<PstQQ, FakeQQService> {};
 
 TEST_F(PstQQTest, SignInCarriesItsFieldsInTheQuery) {
     SKIP_WITHOUT_KEYRING();
@@ -139,13 +128,7 @@ class PstQQVerifyTest : public PstQQTest, public testing::WithParamInterface<Ver
 
 TEST_P(PstQQVerifyTest, FailsOnceAndLeavesTheSharerSignedOut) {
     SKIP_WITHOUT_KEYRING();
-    service.answer("/api/user/info", 200, GetParam().body);
-    allowOnPage(callback());
-    EXPECT_EQ(events.events, QStringList({QStringLiteral("sign-in failed:There was a problem "
-                                                         "verifying credentials from Tencent "
-                                                         "Weibo")}));
-    platform::SecretStore::shared().clearCache();
-    EXPECT_FALSE(PstQQ().isAuthorized());
+    expectRefusedVerify("/api/user/info", GetParam().body);
 }
 
 INSTANTIATE_TEST_SUITE_P(
