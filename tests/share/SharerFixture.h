@@ -17,44 +17,12 @@
 #include "share/FakeMicroblogService.h"
 #include "share/FakeOAuthService.h"
 #include "share/KeyringSession.h"
+#include "share/SharerEvents.h"
 #include "share/sharers/Pst.h"
 #include "share/sharers/PstOAuthView.h"
 #include "share/sharers/PstSharer.h"
 #include "support/PlatformTest.h"
 #include "support/UiHelpers.h"
-
-// The events a sharer reports, as short texts ("started", "failed:<text>", ...).
-class SharerEvents : public PstSharerDelegate {
-public:
-    QStringList events;
-    bool answersSharerEvent(PstSharerEvent event) const override {
-        return event != PstSharerEvent::DidLogout && event != PstSharerEvent::CancelledSending &&
-               event != PstSharerEvent::StartedAuthorizing;
-    }
-    void sharerStartedSending(PstSharer*) override { events << "started"; }
-    void sharerFinishedSending(PstSharer*) override { events << "finished"; }
-    void sharerFailedWithErrorShouldReloginShouldStop(PstSharer*, const QString& error,
-                                                      bool relogin, bool) override {
-        events << QStringLiteral("failed:%1%2").arg(error, relogin ? " (relogin)" : "");
-    }
-    void sharerFinishedAuthorizing(PstSharer*) override { events << "authorized"; }
-    void sharerAuthorizDidFailedWithError(PstSharer*, const QString& error) override {
-        events << QStringLiteral("sign-in failed:") + error;
-    }
-    void sharerCancelledAuthorizing(PstSharer*) override { events << "sign-in cancelled"; }
-    void sharerFinishedGettingUsersFriends(PstSharer*, const QVariant& friends) override {
-        events << QStringLiteral("friends:") + friends.toStringList().join(QLatin1Char(','));
-    }
-    void sharerRequestUsersFriendsFailedWithError(PstSharer*, const QString& error) override {
-        events << QStringLiteral("friends failed:") + error;
-    }
-    // A share's outcome has come.
-    bool ended() const {
-        return std::any_of(events.begin(), events.end(), [](const QString& e) {
-            return e == QLatin1String("finished") || e.startsWith(QLatin1String("failed:"));
-        });
-    }
-};
 
 template <class Sharer>
 class SharerFixture : public testsupport::UiTest {

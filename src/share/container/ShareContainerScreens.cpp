@@ -7,9 +7,11 @@
 #include "share/container/PubShareController.h"
 #include "share/container/SharedContainerTableViewController.h"
 #include "share/sharers/Pst163.h"
+#include "share/sharers/PstFlickr.h"
 #include "share/sharers/PstKaixin.h"
 #include "share/sharers/PstQQ.h"
 #include "share/sharers/PstSinaWeibo.h"
+#include "share/sharers/PstTumblr.h"
 #include "share/sharers/PstTwitter.h"
 
 void ShareContainerScreens::registerClasses() {
@@ -27,4 +29,6 @@ void ShareContainerScreens::registerClasses() {
     ClassRegistry::registerClass<PstSinaWeibo>(QStringLiteral("PstSinaWeibo"));
     ClassRegistry::registerClass<PstQQ>(QStringLiteral("PstQQ"));
     ClassRegistry::registerClass<Pst163>(QStringLiteral("Pst163"));
+    ClassRegistry::registerClass<PstTumblr>(QStringLiteral("PstTumblr"));
+    ClassRegistry::registerClass<PstFlickr>(QStringLiteral("PstFlickr"));
 }

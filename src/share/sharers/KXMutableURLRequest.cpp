@@ -53,5 +53,5 @@ QByteArray KXMutableURLRequest::generatePostBody(const PstParameterList& fields,
                          "\"\r\nContent-Type: image/png\r\n",
                      png);
     }
-    return body.data();
+    return std::move(body).data();
 }

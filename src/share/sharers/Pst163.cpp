@@ -87,7 +87,7 @@ void Pst163::sendImage() {
                  PstJpegReducer::jpegDataForImage(item().image, kPictureLimitBytes));
     // Multipart: the body takes no part in the signature.
     request.setValueForHTTPHeaderField(body.partsContentType(), "Content-Type");
-    request.setHTTPBody(body.data());
+    request.setHTTPBody(std::move(body).data());
     m_sendFetcher.fetchDataWithRequest(
         std::move(request),
         [this](const PstOAuthTicket& ticket, const QByteArray& answer) {

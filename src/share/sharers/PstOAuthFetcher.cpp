@@ -35,8 +35,8 @@ void PstOAuthFetcher::fetchDataWithRequest(PstOAuthRequest request, Finish finis
     m_tooLong = false;
     QNetworkRequest networkRequest = request.networkRequest();
     networkRequest.setTransferTimeout(kInactivityTimeoutMs);
-    // Answers come unpacked, so the size cap counts what is read: a small packed answer cannot
-    // unfold into a large one.
+    // Answers come as sent: a compressed answer would be unpacked only as far as it is read, so
+    // its length could not be held to the cap (and a small one can unpack to any size).
     networkRequest.setRawHeader("Accept-Encoding", "identity");
     QNetworkAccessManager* manager = networkAccessManager();
     QNetworkReply* reply =
@@ -45,8 +45,10 @@ void PstOAuthFetcher::fetchDataWithRequest(PstOAuthRequest request, Finish finis
             : manager->sendCustomRequest(networkRequest, request.HTTPMethod().toLatin1(),
                                          request.body());
     m_reply = reply;
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64) {
-        if (received > kMaxAnswerBytes && reply == m_reply) {
+    // Every arrival is looked at (the progress signal is throttled and may skip the last ones), so
+    // no more than the cap and one network chunk is ever held.
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+        if (reply == m_reply && reply->bytesAvailable() > kMaxAnswerBytes) {
             m_tooLong = true;
             reply->abort();
         }
@@ -62,10 +64,10 @@ void PstOAuthFetcher::replyFinished(QNetworkReply* reply) {
     m_reply.clear();
     PstOAuthTicket ticket;
     ticket.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    QByteArray body = m_tooLong ? QByteArray() : reply->readAll();
-    if (body.size() > kMaxAnswerBytes) {
-        m_tooLong = true;
-        body.clear();
+    QByteArray body;
+    while (!m_tooLong && reply->bytesAvailable() > 0) {
+        body += reply->read(kMaxAnswerBytes + 1 - body.size());
+        m_tooLong = body.size() > kMaxAnswerBytes;
     }
     // Take the callbacks first: either may start the next request on this fetcher.
     Finish finish = std::move(m_finish);

@@ -140,6 +140,9 @@ void PstOAuthRequest::prepare() {
         return;
     }
     m_prepared = true;
+    if (m_signing == Signing::None) {
+        return;
+    }
     PstParameterList pairs =
         formPairs(m_url.query(QUrl::FullyEncoded).toLatin1());  // the URL's own query
     pairs.append({QStringLiteral("oauth_consumer_key"), m_consumer.key});

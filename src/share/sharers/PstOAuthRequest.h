@@ -60,11 +60,13 @@ public:
         m_nonce = nonce;
     }
 
+    // Whether prepare() signs: a request of a service with its own signature (or none) carries no
+    // OAuth fields.
+    enum class Signing { OAuth, None };
+    void setSigning(Signing signing) { m_signing = signing; }
+
     void prepare();
     bool isPrepared() const { return m_prepared; }
-    // For services that take the OAuth fields in the query or the body: the maker has signed the
-    // request and placed the fields itself, so prepare() adds nothing (no Authorization header).
-    void setSignedByMaker() { m_prepared = true; }
     QString signature() const { return m_signature; }
 
     // What is sent: the request with its headers (prepared first) and its body.
@@ -96,4 +98,5 @@ private:
     QByteArray m_body;
     QString m_signature;
     bool m_prepared = false;
+    Signing m_signing = Signing::OAuth;
 };

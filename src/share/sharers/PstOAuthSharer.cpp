@@ -22,19 +22,19 @@ QString message(const QString& format, const QString& title = {}) {
     return localizedString(format).replace(QStringLiteral("%@"), title);
 }
 
-void displayActivity(const QString& text) {
+}  // namespace
+
+PstOAuthSharer::PstOAuthSharer(QObject* parent) : PstSharer(parent) {}
+
+void PstOAuthSharer::displayActivity(const QString& text) {
     PstActivityIndicator::currentIndicator()->displayActivity(message(text));
 }
 
-void hideActivity() {
+void PstOAuthSharer::hideActivity() {
     if (PstActivityIndicator* indicator = PstActivityIndicator::existingIndicator()) {
         indicator->hide();
     }
 }
-
-}  // namespace
-
-PstOAuthSharer::PstOAuthSharer(QObject* parent) : PstSharer(parent) {}
 
 PstOAuthRequest PstOAuthSharer::signedRequest(const QUrl& url, const QString& method) const {
     PstOAuthRequest request(url, m_consumer.value_or(PstOAuthConsumer{m_consumerKey, m_secretKey}),
@@ -96,13 +96,20 @@ QUrl PstOAuthSharer::tokenAuthorizePageURL() const {
 }
 
 void PstOAuthSharer::tokenAuthorize() {
-    auto* view = new PstOAuthView(tokenAuthorizePageURL(), m_authorizeCallbackURL);
+    presentAuthorizeView(tokenAuthorizePageURL(), [this](const QMap<QString, QString>& params) {
+        m_authorizeResponseQueryVars = params;
+        tokenAccess();
+    });
+}
+
+void PstOAuthSharer::presentAuthorizeView(
+    const QUrl& url, std::function<void(const QMap<QString, QString>&)> allowed) {
+    auto* view = new PstOAuthView(url, m_authorizeCallbackURL);
     m_authorizeView = view;
     view->setHandlers(
-        [this](const QMap<QString, QString>& params) {
+        [allowed = std::move(allowed)](const QMap<QString, QString>& params) {
             Pst::currentHelper().hideCurrentViewController(true);
-            m_authorizeResponseQueryVars = params;
-            tokenAccess();
+            allowed(params);
         },
         [this](const QString& error) {
             Pst::currentHelper().hideCurrentViewController(true);

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 #include "share/sharers/PstOAuthFetcher.h"
@@ -62,9 +63,10 @@ public:
     void tokenAccessRefresh(bool refresh);
     void requestUserInfo();
     void refreshToken();
-    void storeAccessToken();
-    bool restoreAccessToken();
-    void deleteStoredAccessToken();
+    // Token persistence; a sharer with a token of its own kind keeps it its own way.
+    virtual void storeAccessToken();
+    virtual bool restoreAccessToken();
+    virtual void deleteStoredAccessToken();
 
     // Hooks that see a request before it starts; the base changes nothing.
     virtual void tokenRequestModifyRequest(PstOAuthRequest& request) {}
@@ -87,6 +89,13 @@ public:
     PstOAuthView* authorizeView() const;
 
 protected:
+    // Shows the service's authorisation page; `allowed` gets the callback page's query once the
+    // user allowed access. A failed page or Cancel hides it and reports the sign-in's end.
+    void presentAuthorizeView(const QUrl& url,
+                              std::function<void(const QMap<QString, QString>&)> allowed);
+    // The activity display with a message key ("%@" filled with nothing), and its hiding.
+    static void displayActivity(const QString& text);
+    static void hideActivity();
     void tokenRequestTicketDidFailWithError(const QString& error);
     void tokenAccessTicketDidFailWithError(const QString& error);
     // A refused or failed access step; services that read the status say so here.

@@ -151,9 +151,11 @@ void PstQQ::sendImage() {
                                    "Content-Type: application/octet-stream\r\n"),
                  PstJpegReducer::jpegDataForImage(item().image, kPictureLimitBytes));
     // The service's body opens with a line break before the first delimiter.
-    const QByteArray data = QByteArrayLiteral("\r\n") + body.data();
+    body.setLeadingLineBreak();
+    const QByteArray contentType = body.partsContentType();
+    const QByteArray data = std::move(body).data();
     PstOAuthRequest request = qq.request();
-    request.setValueForHTTPHeaderField(body.partsContentType(), "Content-Type");
+    request.setValueForHTTPHeaderField(contentType, "Content-Type");
     request.setValueForHTTPHeaderField(QByteArray::number(data.size()), "Content-Length");
     request.setHTTPBody(data);
     runPost(std::move(request));

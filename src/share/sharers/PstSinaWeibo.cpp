@@ -8,7 +8,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/services/BuildSetting.h"
-#include "share/container/PstActivityIndicator.h"
 #include "share/sharers/Pst.h"
 #include "share/sharers/PstFailedPost.h"
 #include "share/sharers/PstJpegReducer.h"
@@ -23,12 +22,6 @@ namespace {
 const QString kSendTag = QStringLiteral("Pst_Weibo_Send_Tag");
 const QString kLatitude = QStringLiteral("latitude");
 const QString kLongitude = QStringLiteral("longitude");
-
-void hideActivity() {
-    if (PstActivityIndicator* indicator = PstActivityIndicator::existingIndicator()) {
-        indicator->hide();
-    }
-}
 
 QByteArray disposition(const char* name) {
     return QByteArrayLiteral("Content-disposition: form-data; name=\"") + name + "\"\r\n";
@@ -251,8 +244,8 @@ void PstSinaWeibo::sendImage() {
         body.addPart(disposition("lat"), item().customValueForKey(kLatitude).toUtf8());
         body.addPart(disposition("long"), item().customValueForKey(kLongitude).toUtf8());
     }
-    const QByteArray data = body.data();
     request.setValueForHTTPHeaderField(body.partsContentType(), "Content-Type");
+    const QByteArray data = std::move(body).data();
     request.setValueForHTTPHeaderField(QByteArray::number(data.size()), "Content-Length");
     request.setHTTPBody(data);
     m_sendFetcher.fetchDataWithRequest(

@@ -1,6 +1,7 @@
 #include "share/sharers/PstTwitter.h"
 
 #include "platform/core/Bundle.h"
+#include "platform/services/BuildSetting.h"
 #include "share/sharers/PstJpegReducer.h"
 #include "share/sharers/PstMultipartBody.h"
 
@@ -12,8 +13,8 @@ const QString kStatus = QStringLiteral("status");
 const QString kErrorMessage = QStringLiteral("Error message to share");
 const QString kUsedNonce = QStringLiteral("Invalid / used nonce");
 
-QUrl hostSetting(const char* value) {
-    return QUrl(QString::fromUtf8(value));
+QUrl hostSetting(const char* name, const char* compiled) {
+    return QUrl(BuildSetting::value(name, compiled));
 }
 
 qsizetype codePoints(const QString& text) {
@@ -23,11 +24,15 @@ qsizetype codePoints(const QString& text) {
 }  // namespace
 
 PstTwitter::PstTwitter(QObject* parent) : PstOAuthSharer(parent) {
-    setConsumerKey(QStringLiteral(PELMORA_TWITTER_CONSUMER_KEY));
-    setSecretKey(QStringLiteral(PELMORA_TWITTER_CONSUMER_SECRET));
-    setAuthorizeCallbackURL(hostSetting(PELMORA_TWITTER_CALLBACK_URL));
-    setHosts(hostSetting(PELMORA_TWITTER_SIGNIN_HOST), hostSetting(PELMORA_TWITTER_API_HOST),
-             hostSetting(PELMORA_TWITTER_PICTURE_HOST));
+    setConsumerKey(
+        BuildSetting::value("PELMORA_TWITTER_CONSUMER_KEY", PELMORA_TWITTER_CONSUMER_KEY));
+    setSecretKey(
+        BuildSetting::value("PELMORA_TWITTER_CONSUMER_SECRET", PELMORA_TWITTER_CONSUMER_SECRET));
+    setAuthorizeCallbackURL(
+        hostSetting("PELMORA_TWITTER_CALLBACK_URL", PELMORA_TWITTER_CALLBACK_URL));
+    setHosts(hostSetting("PELMORA_TWITTER_SIGNIN_HOST", PELMORA_TWITTER_SIGNIN_HOST),
+             hostSetting("PELMORA_TWITTER_API_HOST", PELMORA_TWITTER_API_HOST),
+             hostSetting("PELMORA_TWITTER_PICTURE_HOST", PELMORA_TWITTER_PICTURE_HOST));
 }
 
 void PstTwitter::setHosts(const QUrl& signInHost, const QUrl& apiHost, const QUrl& pictureHost) {
@@ -159,7 +164,7 @@ void PstTwitter::sendImage() {
                  PstJpegReducer::jpegDataForImage(item().image, kPictureLimitBytes));
     body.addField(QStringLiteral("message"), item().customValueForKey(kStatus));
     upload.setValueForHTTPHeaderField(PstMultipartBody::contentType(), "Content-Type");
-    upload.setHTTPBody(body.data());
+    upload.setHTTPBody(std::move(body).data());
     m_sendFetcher.fetchDataWithRequest(
         std::move(upload),
         [this](const PstOAuthTicket& ticket, const QByteArray& answer) {

@@ -88,6 +88,7 @@ PstOAuthRequest QQMutableURLRequest::request() {
         request.setValueForHTTPHeaderField("application/x-www-form-urlencoded", "Content-Type");
         request.setHTTPBody(m_preparedBody);
     }
-    request.setSignedByMaker();
+    // Signed here, its fields placed here: the request adds no Authorization header.
+    request.setSigning(PstOAuthRequest::Signing::None);
     return request;
 }

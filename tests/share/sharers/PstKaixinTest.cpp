@@ -76,7 +76,8 @@ TEST_F(PstKaixinTest, FriendsOfThreePagesComeInOrder) {
     signIn();
     sharer->requestUserFriends();
     waitForEvents(1);
-    EXPECT_EQ(events.events, QStringList({QStringLiteral("friends:101,102,103,104,105")}));
+    EXPECT_EQ(events.events, QStringList({QStringLiteral("friends")}));
+    EXPECT_EQ(events.friends.toStringList(), QStringList({"101", "102", "103", "104", "105"}));
     expectNoProblems(service);
     std::vector<std::string> starts;
     for (const auto& call : service.calls("/friends/me.json")) {

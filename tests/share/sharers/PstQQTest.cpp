@@ -144,7 +144,8 @@ TEST_F(PstQQTest, FollowedAccountsComeThirtyAPage) {
     signIn();
     sharer->requestUserFriends();
     waitForEvents(1);
-    EXPECT_EQ(events.events, QStringList({QStringLiteral("friends:amy,bob,cat")}));
+    EXPECT_EQ(events.events, QStringList({QStringLiteral("friends")}));
+    EXPECT_EQ(events.friends.toStringList(), QStringList({"amy", "bob", "cat"}));
     expectNoProblems(service);
     std::vector<std::string> starts;
     for (const auto& call : service.calls("/api/friends/idollist")) {

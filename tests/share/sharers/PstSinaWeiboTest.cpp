@@ -257,7 +257,8 @@ TEST_F(PstSinaWeiboTest, FriendsAskForTheUsersIds) {
     signIn();
     sharer->requestUserFriends();
     waitForEvents(1);
-    EXPECT_EQ(events.events, QStringList({QStringLiteral("friends:11,12")}));
+    EXPECT_EQ(events.events, QStringList({QStringLiteral("friends")}));
+    EXPECT_EQ(events.friends.toStringList(), QStringList({"11", "12"}));
     expectNoProblems(service);
     const auto friends = service.calls("/friends/ids.json");
     ASSERT_EQ(friends.size(), 1u);

@@ -9,6 +9,7 @@
 #include "share/FakeOAuthService.h"
 #include "share/FakeTwitterService.h"
 #include "share/KeyringSession.h"
+#include "share/SharerEvents.h"
 #include "share/sharers/Pst.h"
 #include "share/sharers/PstOAuthView.h"
 #include "share/sharers/PstTwitter.h"
@@ -17,29 +18,7 @@
 
 namespace {
 
-class Events : public PstSharerDelegate {
-public:
-    QStringList events;
-    bool answersSharerEvent(PstSharerEvent event) const override {
-        return event != PstSharerEvent::DidLogout && event != PstSharerEvent::CancelledSending;
-    }
-    void sharerStartedSending(PstSharer*) override { events << "started"; }
-    void sharerFinishedSending(PstSharer*) override { events << "finished"; }
-    void sharerFailedWithErrorShouldReloginShouldStop(PstSharer*, const QString& error,
-                                                      bool relogin, bool) override {
-        events << QStringLiteral("failed:%1%2").arg(error, relogin ? " (relogin)" : "");
-    }
-    void sharerFinishedAuthorizing(PstSharer*) override { events << "authorized"; }
-    void sharerAuthorizDidFailedWithError(PstSharer*, const QString& error) override {
-        events << QStringLiteral("sign-in failed:") + error;
-    }
-    // The share's outcome has come.
-    bool ended() const {
-        return std::any_of(events.begin(), events.end(), [](const QString& e) {
-            return e == QLatin1String("finished") || e.startsWith(QLatin1String("failed:"));
-        });
-    }
-};
+using Events = SharerEvents;
 
 QString repeated(const QString& unit, int times) {
     QString text;
@@ -249,18 +228,52 @@ INSTANTIATE_TEST_SUITE_P(
                     "<IMAGE><URL>http://pic.example/C3</URL></IMAGE>", "finished"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
-TEST_F(PstTwitterTest, HangingServiceEndsWithOneFailure) {
+enum class Hostility { Oversize, Hang };
+
+struct HostileCase {
+    const char* name;
+    std::string path;
+    Hostility hostility;
+};
+
+class PstTwitterHostileTest : public PstTwitterTest,
+                              public testing::WithParamInterface<HostileCase> {};
+
+// An answer over the fetcher's cap, or none at all, ends the share with one failure; an
+// oversized answer with a success status is no success.
+TEST_P(PstTwitterHostileTest, EndsWithOneFailure) {
     SKIP_WITHOUT_KEYRING();
     signIn();
-    service.hang("/1/statuses/update.json");
+    if (GetParam().hostility == Hostility::Hang) {
+        service.hang(GetParam().path);
+    } else {
+        const std::string huge(PstOAuthFetcher::kMaxAnswerBytes + 1024, 'x');
+        service.answer(GetParam().path, 200, "{\"id\":1,\"text\":\"" + huge + "\"}");
+    }
     PstShareItem item;
-    item.shareType = PstShareType::Text;
-    item.text = QStringLiteral("Harbour");
+    if (GetParam().path == "/api/2/upload.xml") {
+        item.shareType = PstShareType::Image;
+        item.image = picture();
+        item.title = QStringLiteral("Harbour");
+    } else {
+        item.shareType = PstShareType::Text;
+        item.text = QStringLiteral("Harbour");
+    }
     share(item);
-    ASSERT_EQ(events.events.size(), 2);
+    QTest::qWait(50);  // a second report would come on the same loop turn
+    ASSERT_EQ(events.events.size(), 2) << events.events.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(events.events[0], QLatin1String("started"));
     EXPECT_TRUE(events.events[1].startsWith(QLatin1String("failed:")))
         << events.events[1].toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, PstTwitterHostileTest,
+    testing::Values(HostileCase{"OversizeStatusAnswer", "/1/statuses/update.json",
+                                Hostility::Oversize},
+                    HostileCase{"OversizeUploadAnswer", "/api/2/upload.xml", Hostility::Oversize},
+                    HostileCase{"HangingStatus", "/1/statuses/update.json", Hostility::Hang}),
+    [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PstTwitterTest, FollowAndUnfollowNameTheMakersAccount) {
     SKIP_WITHOUT_KEYRING();

@@ -1,0 +1,118 @@
+// pelmora_sharefake: the sharers' fake social services on 127.0.0.1, for trying the sharers by
+// hand. It starts every fake and prints the settings that point the application at them:
+//
+//     build/tools/sharefake/pelmora_sharefake
+//     env <the printed settings> build/src/app/pelmora
+//
+// The fakes are the tests' own (tests/share): they check signatures, bodies and credentials as
+// the services would, print nothing per request, and answer with the services' shapes. Each
+// listens on a free port; Ctrl+C stops them all.
+//
+// Adding a fake is one entry of kFakes: its name, its class, and the settings with "{base}" where
+// the fake's address goes.
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "share/FakeFlickrService.h"
+#include "share/FakeOAuthService.h"
+#include "share/FakeTumblrService.h"
+#include "share/FakeTwitterService.h"
+
+namespace {
+
+using Settings = std::vector<std::pair<std::string, std::string>>;
+
+struct Fake {
+    const char* name;
+    // Starts the fake (it listens once this returns) and answers its address.
+    std::function<std::shared_ptr<void>(std::string& base)> start;
+    Settings settings;
+    const char* note = "";
+};
+
+template <typename Service>
+Fake fake(const char* name, Settings settings, const char* note = "") {
+    return {name,
+            [](std::string& base) {
+                auto service = std::make_shared<Service>();
+                base = service->baseUrl().toStdString();
+                return std::shared_ptr<void>(service);
+            },
+            std::move(settings), note};
+}
+
+const std::vector<Fake> kFakes = {
+    fake<FakeTwitterService>(
+        "Twitter",
+        {{"PELMORA_TWITTER_SIGNIN_HOST", "{base}"},
+         {"PELMORA_TWITTER_API_HOST", "{base}"},
+         {"PELMORA_TWITTER_PICTURE_HOST", "{base}"},
+         {"PELMORA_TWITTER_CALLBACK_URL", "{base}/callback"},
+         {"PELMORA_TWITTER_CONSUMER_KEY", FakeOAuthService::kConsumerKey},
+         {"PELMORA_TWITTER_CONSUMER_SECRET", FakeOAuthService::kConsumerSecret}},
+        "sign in with \"Allow\" on the fake's page"),
+    fake<FakeTumblrService>("Tumblr", {{"PELMORA_TUMBLR_HOST", "{base}"}},
+                            "sign in with the account below"),
+    fake<FakeFlickrService>("Flickr",
+                            {{"PELMORA_FLICKR_API_HOST", "{base}"},
+                             {"PELMORA_FLICKR_WEB_HOST", "{base}"},
+                             {"PELMORA_FLICKR_CALLBACK_URL", "{base}/callback"},
+                             {"PELMORA_FLICKR_API_KEY", FakeFlickrService::kApiKey},
+                             {"PELMORA_FLICKR_SECRET", FakeFlickrService::kSecret}},
+                            "sign in with the link on the fake's page"),
+};
+
+std::string filled(std::string text, const std::string& base) {
+    const std::string mark = "{base}";
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) {
+        text.replace(at, mark.size(), base);
+        at += base.size();
+    }
+    return text;
+}
+
+// Single quotes for a shell, so that the secrets' "&" and the like survive a copy and paste.
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (const char c : text) {
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return out + "'";
+}
+
+}  // namespace
+
+int main() {
+    // Ctrl+C and termination are waited for below, never delivered to a thread of a fake.
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGINT);
+    sigaddset(&stop, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+
+    std::vector<std::shared_ptr<void>> running;
+    std::string environment;
+    for (const Fake& entry : kFakes) {
+        std::string base;
+        running.push_back(entry.start(base));
+        std::printf("%-8s %s  (%s)\n", entry.name, base.c_str(), entry.note);
+        for (const auto& [name, value] : entry.settings) {
+            environment += " " + name + "=" + quoted(filled(value, base));
+        }
+    }
+    std::printf("\nTumblr's account: %s / %s\n", FakeTumblrService::kEmail,
+                FakeTumblrService::kPassword);
+    std::printf(
+        "\nRun the application against them with:\n\n    env%s build/src/app/pelmora\n\n"
+        "Ctrl+C stops the fakes.\n",
+        environment.c_str());
+    std::fflush(stdout);
+    int signal = 0;
+    sigwait(&stop, &signal);
+    return 0;
+}
