@@ -23,16 +23,14 @@ QStringList& ScriptedSharer::sendLog() {
 }
 
 void ScriptedSharer::setScripts(const QMap<QString, Script>& table) {
-    static bool registered = false;
     scripts() = table;
-    if (!registered) {
-        registered = true;
-        for (const QString& name : SharersContainerService::sharerClassNames()) {
-            platform::ClassRegistry::registerClass(name, [name]() -> QObject* {
-                const auto found = scripts().constFind(name);
-                return found == scripts().constEnd() ? nullptr : new ScriptedSharer(name, *found);
-            });
-        }
+    // Every time: a test that registered the application's screens since has put the real
+    // sharers back under these names.
+    for (const QString& name : SharersContainerService::sharerClassNames()) {
+        platform::ClassRegistry::registerClass(name, [name]() -> QObject* {
+            const auto found = scripts().constFind(name);
+            return found == scripts().constEnd() ? nullptr : new ScriptedSharer(name, *found);
+        });
     }
     SharersContainerService::getInstance()->setBNew(true);
 }

@@ -24,7 +24,7 @@ public:
     explicit ScriptedSharer(const QString& name, Script script, QObject* parent = nullptr);
 
     // Sets the scripts by class name and registers a factory for each of the application's
-    // sharer names (once); the list then builds one sharer per scripted name.
+    // sharer names (again at every call); the list then builds one sharer per scripted name.
     static void setScripts(const QMap<QString, Script>& scripts);
     // Names of the sharers that sent, in order, with the title each posted.
     static QStringList& sendLog();

@@ -6,7 +6,11 @@
 #include "share/container/PubSettingShareController.h"
 #include "share/container/PubShareController.h"
 #include "share/container/SharedContainerTableViewController.h"
+#include "share/sharers/Pst163.h"
 #include "share/sharers/PstFlickr.h"
+#include "share/sharers/PstKaixin.h"
+#include "share/sharers/PstQQ.h"
+#include "share/sharers/PstSinaWeibo.h"
 #include "share/sharers/PstTumblr.h"
 #include "share/sharers/PstFacebook.h"
 #include "share/sharers/PstRenren.h"
@@ -23,6 +27,10 @@ void ShareContainerScreens::registerClasses() {
     ClassRegistry::registerClass<PubSettingShareController>(
         QStringLiteral("PubSettingShareController"));
     ClassRegistry::registerClass<PstTwitter>(QStringLiteral("PstTwitter"));
+    ClassRegistry::registerClass<PstKaixin>(QStringLiteral("PstKaixin"));
+    ClassRegistry::registerClass<PstSinaWeibo>(QStringLiteral("PstSinaWeibo"));
+    ClassRegistry::registerClass<PstQQ>(QStringLiteral("PstQQ"));
+    ClassRegistry::registerClass<Pst163>(QStringLiteral("Pst163"));
     ClassRegistry::registerClass<PstTumblr>(QStringLiteral("PstTumblr"));
     ClassRegistry::registerClass<PstFlickr>(QStringLiteral("PstFlickr"));
     ClassRegistry::registerClass<PstFacebook>(QStringLiteral("PstFacebook"));

@@ -14,8 +14,21 @@ QByteArray PstMultipartBody::contentType() {
     return QByteArrayLiteral("multipart/form-data; boundary=") + kBoundary;
 }
 
+QByteArray PstMultipartBody::partsContentType() const {
+    return QByteArrayLiteral("multipart/form-data; boundary=") + m_boundary;
+}
+
 void PstMultipartBody::startPart() {
-    m_parts += QByteArrayLiteral("--") + kBoundary + "\r\n";
+    m_parts += QByteArrayLiteral("--") + m_boundary + "\r\n";
+}
+
+void PstMultipartBody::addPart(const QByteArray& headerLines, const QByteArray& data) {
+    m_parts.reserve(m_parts.size() + data.size() + headerLines.size() + 512);
+    startPart();
+    m_parts += headerLines;
+    m_parts += "\r\n";
+    m_parts += data;
+    m_parts += "\r\n";
 }
 
 void PstMultipartBody::addField(const QString& name, const QString& value) {
@@ -38,10 +51,10 @@ void PstMultipartBody::addFile(const QString& name, const QString& filename, con
 }
 
 QByteArray PstMultipartBody::data() const& {
-    return m_parts + QByteArrayLiteral("--") + kBoundary + "--\r\n";
+    return m_parts + QByteArrayLiteral("--") + m_boundary + "--\r\n";
 }
 
 QByteArray PstMultipartBody::data() && {
-    m_parts += QByteArrayLiteral("--") + kBoundary + "--\r\n";
+    m_parts += QByteArrayLiteral("--") + m_boundary + "--\r\n";
     return std::move(m_parts);
 }

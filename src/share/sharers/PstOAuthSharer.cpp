@@ -89,14 +89,17 @@ void PstOAuthSharer::tokenRequestTicketDidFailWithError(const QString& error) {
     authorizDidFailWithError(error);
 }
 
+QUrl PstOAuthSharer::tokenAuthorizePageURL() const {
+    return QUrl(QStringLiteral("%1?oauth_token=%2")
+                    .arg(m_authorizeURL.toString(QUrl::FullyEncoded),
+                         PstOAuthRequest::percentEncode(m_requestToken.key)));
+}
+
 void PstOAuthSharer::tokenAuthorize() {
-    presentAuthorizeView(QUrl(QStringLiteral("%1?oauth_token=%2")
-                                  .arg(m_authorizeURL.toString(QUrl::FullyEncoded),
-                                       PstOAuthRequest::percentEncode(m_requestToken.key))),
-                         [this](const QMap<QString, QString>& params) {
-                             m_authorizeResponseQueryVars = params;
-                             tokenAccess();
-                         });
+    presentAuthorizeView(tokenAuthorizePageURL(), [this](const QMap<QString, QString>& params) {
+        m_authorizeResponseQueryVars = params;
+        tokenAccess();
+    });
 }
 
 void PstOAuthSharer::presentAuthorizeView(
@@ -133,16 +136,16 @@ void PstOAuthSharer::tokenAccessRefresh(bool refresh) {
         std::move(request),
         [this](const PstOAuthTicket& ticket, const QByteArray& body) {
             if (!ticket.didSucceed) {
-                tokenAccessTicketDidFailWithError(
-                    message(QStringLiteral("There was a problem requesting access from %@"),
-                            sharerTitle()));
+                tokenAccessTicketDidFail(
+                    ticket, message(QStringLiteral("There was a problem requesting access from %@"),
+                                    sharerTitle()));
                 return;
             }
             m_accessToken = PstOAuthToken::fromResponseBody(body);
             requestUserInfo();
         },
-        [this](const PstOAuthTicket&, const QString& error) {
-            tokenAccessTicketDidFailWithError(error);
+        [this](const PstOAuthTicket& ticket, const QString& error) {
+            tokenAccessTicketDidFail(ticket, error);
         });
 }
 
@@ -156,11 +159,13 @@ void PstOAuthSharer::tokenAccessTicketDidFailWithError(const QString& error) {
 void PstOAuthSharer::requestUserInfo() {
     displayActivity(QStringLiteral("Verifying user..."));
     m_consumer = PstOAuthConsumer{m_consumerKey, m_secretKey};
+    PstOAuthRequest request = signedRequest(m_verifyURL, QStringLiteral("GET"));
+    requestUserInfoModifyRequest(request);
     m_fetcher.fetchDataWithRequest(
-        signedRequest(m_verifyURL, QStringLiteral("GET")),
+        std::move(request),
         [this](const PstOAuthTicket& ticket, const QByteArray& body) {
             const std::optional<PstUser> user =
-                ticket.didSucceed ? userFromVerifyAnswer(body) : std::nullopt;
+                ticket.didSucceed ? verifiedUser(body) : std::nullopt;
             if (!user) {
                 requestUserInfoDidFailWithError(
                     message(QStringLiteral("There was a problem verifying credentials from %@"),

@@ -55,7 +55,10 @@ public:
     void requestUserFriends() override;
 
     void tokenRequest();
-    void tokenAuthorize();
+    // Opens the authorisation page (tokenAuthorizePageURL()) in the web view.
+    virtual void tokenAuthorize();
+    // "<authorizeURL>?oauth_token=<request token>"; services that want more say so here.
+    virtual QUrl tokenAuthorizePageURL() const;
     void tokenAccess() { tokenAccessRefresh(false); }
     void tokenAccessRefresh(bool refresh);
     void requestUserInfo();
@@ -69,9 +72,16 @@ public:
     virtual void tokenRequestModifyRequest(PstOAuthRequest& request) {}
     virtual void tokenAccessModifyRequest(PstOAuthRequest& request) {}
     virtual void requestUserFriendsModifyRequest(PstOAuthRequest& request) {}
+    virtual void requestUserInfoModifyRequest(PstOAuthRequest& request) {}
 
-    // The user a verify answer names ("id" as text, "name"); nullopt without an "id".
+    // The user a verify answer names: "id" (its text form) and "name"; nullopt without an "id".
+    // A pure function of the answer's bytes.
     [[nodiscard]] static std::optional<PstUser> userFromVerifyAnswer(const QByteArray& body);
+    // The reader this service's verify answers need; the base reads "id" and "name".
+    [[nodiscard]] virtual std::optional<PstUser> verifiedUser(const QByteArray& body) const {
+        return userFromVerifyAnswer(body);
+    }
+
     // The "ids" value of a friends answer.
     [[nodiscard]] static QVariant friendsFromAnswer(const QByteArray& body);
 
@@ -91,6 +101,10 @@ protected:
     static void hideActivity();
     void tokenRequestTicketDidFailWithError(const QString& error);
     void tokenAccessTicketDidFailWithError(const QString& error);
+    // A refused or failed access step; services that read the status say so here.
+    virtual void tokenAccessTicketDidFail(const PstOAuthTicket& ticket, const QString& error) {
+        tokenAccessTicketDidFailWithError(error);
+    }
     void requestUserInfoDidFailWithError(const QString& error);
 
 private:
