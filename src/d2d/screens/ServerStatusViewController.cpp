@@ -109,5 +109,6 @@ void ServerStatusViewController::showCredential() {
 
 void ServerStatusViewController::showNoWifi() {
     m_serverInfoLabelText = platform::localizedString(QStringLiteral("No Wifi Connection"));
+    m_credentialLabelText.clear();
     m_refreshButtonHidden = false;
 }

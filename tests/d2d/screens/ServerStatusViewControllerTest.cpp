@@ -52,9 +52,17 @@ TEST_F(ServerStatusViewControllerTest, RunningServerShowsItsAddressAndThisRunsCr
 
     // A new start makes a new credential, and the page shows that one.
     status.refresh();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager.d2dServer()->webAlbumPassword().isEmpty(); },
-                                kWaitMs));
-    EXPECT_TRUE(status.credentialLabelText().contains(manager.d2dServer()->webAlbumPassword()));
+    const QString next = manager.d2dServer()->webAlbumPassword();
+    ASSERT_FALSE(next.isEmpty());
+    EXPECT_NE(next, password);
+    EXPECT_TRUE(status.credentialLabelText().contains(next));
+
+    // Without a network the address is useless, and so is the credential.
+    wifi = false;
+    status.refresh();
+    EXPECT_EQ(status.serverInfoLabelText(), text("No Wifi Connection"));
+    EXPECT_TRUE(status.credentialLabelText().isEmpty());
+    EXPECT_FALSE(status.refreshButtonHidden());
 }
 
 TEST_F(ServerStatusViewControllerTest, ServerThatCannotListenOffersRefresh) {
