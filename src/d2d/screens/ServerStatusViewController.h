@@ -5,16 +5,23 @@
 // Main thread only.
 #pragma once
 
-#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariantMap>
 
 #include <functional>
 
+#include "platform/ui/ViewController.h"
+
 class AlbumD2DManager;
 
-class ServerStatusViewController : public QObject {
+namespace platform {
+class Button;
+class ImageView;
+class Label;
+}  // namespace platform
+
+class ServerStatusViewController : public platform::ViewController {
     Q_OBJECT
 public:
     using WifiCheck = std::function<bool()>;
@@ -27,8 +34,8 @@ public:
     // Whether a local network is up; tests replace it.
     void setWifiCheck(WifiCheck check) { m_wifiActive = std::move(check); }
 
-    void viewDidLoad();
-    // A status notice of the manager: {"status", "address"} while running, empty on failure.
+    // A status notice of the manager (its user info): under "object" the status and address
+    // texts while running, nothing when the server failed to start.
     void updateHttpServerStatus(const QVariantMap& notice);
     // Restarts the server; the new status arrives as a notice.
     void refresh();
@@ -39,9 +46,24 @@ public:
     QString credentialLabelText() const { return m_credentialLabelText; }
     bool refreshButtonHidden() const { return m_refreshButtonHidden; }
 
+    platform::Label* serverStatusLabel() const { return m_serverStatusLabel; }
+    platform::Label* serverInfoLabel() const { return m_serverInfoLabel; }
+    platform::Label* credentialLabel() const { return m_credentialLabel; }
+    platform::Button* refreshButton() const { return m_refreshButton; }
+    platform::ImageView* pcImageView() const { return m_pcImageView; }
+
+    void viewWillAppear(bool animated) override;
+
+protected:
+    void loadView() override;
+    void viewDidLoad() override;
+
 private:
+    void showStoredStatus();
     void showCredential();
     void showNoWifi();
+    // Puts the texts and the refresh button's state on the view, once it exists.
+    void showTexts();
 
     QPointer<AlbumD2DManager> m_manager;
     WifiCheck m_wifiActive;
@@ -51,4 +73,9 @@ private:
     QString m_serverInfoLabelText;
     QString m_credentialLabelText;
     bool m_refreshButtonHidden = true;
+    platform::Label* m_serverStatusLabel = nullptr;
+    platform::Label* m_serverInfoLabel = nullptr;
+    platform::Label* m_credentialLabel = nullptr;
+    platform::ImageView* m_pcImageView = nullptr;
+    platform::Button* m_refreshButton = nullptr;
 };

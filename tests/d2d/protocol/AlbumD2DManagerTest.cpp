@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "d2d/protocol/AlbumD2DManager.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
 #include "support/PlatformTest.h"
 
@@ -35,6 +36,11 @@ protected:
         platform::NotificationCenter::defaultCenter().removeObserver(&observer);
         D2DServer::setLocalAddressOverride(QString());
         PlatformTest::TearDown();
+    }
+
+    // The texts a status notice carries.
+    static QStringList texts(const QVariantMap& notice) {
+        return notice.value(QString(AlbumD2DManager::kStatusObjectKey)).toStringList();
     }
 
     QObject observer;
@@ -68,14 +74,19 @@ TEST_F(AlbumD2DManagerTest, TheStatusTellsRunningThenTheAddressOnceKnown) {
     manager.setPort(0);
     ASSERT_TRUE(manager.startServer());
     ASSERT_FALSE(posted.isEmpty());
-    EXPECT_EQ(posted.first().value(QStringLiteral("status")).toString(),
-              QStringLiteral("http server is running"));
-    const QString visit = QStringLiteral("visit 192.0.2.9:%1").arg(manager.d2dServer()->port());
+    const QString running = platform::localizedString(QStringLiteral("http server is running"));
+    EXPECT_EQ(texts(posted.first()).value(0), running);
+    const QString visit =
+        platform::localizedString(QStringLiteral("visit %@"))
+            .replace(QStringLiteral("%@"),
+                     QStringLiteral("192.0.2.9:%1").arg(manager.d2dServer()->port()));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return posted.last().value(QStringLiteral("address")).toString() == visit; },
+        [&] {
+            return texts(posted.last()) == QStringList{running, visit};
+        },
         kWaitMs));
     EXPECT_EQ(manager.httpServerAddress(), visit);
-    EXPECT_EQ(manager.httpServerStatus(), QStringLiteral("http server is running"));
+    EXPECT_EQ(manager.httpServerStatus(), running);
 }
 
 TEST_F(AlbumD2DManagerTest, AServerThatCannotListenPostsAStatusWithoutTexts) {

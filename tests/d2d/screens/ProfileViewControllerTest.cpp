@@ -6,9 +6,12 @@
 #include "d2d/store/D2DSqliteWrapper.h"
 #include "platform/core/Bundle.h"
 #include "platform/services/DeviceFacts.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "share/container/PstActivityIndicator.h"
 #include "support/PlatformTest.h"
+#include "support/UiHelpers.h"
 
 namespace {
 
@@ -18,7 +21,7 @@ protected:
         UiTest::SetUp();
         window();
         PstActivityIndicator::currentIndicator()->setHideDelayMs(600000);
-        profile.viewDidLoad();
+        profile.view();
     }
     void TearDown() override {
         D2DSqliteWrapper::getInstense().close();
@@ -96,6 +99,28 @@ TEST_F(ProfileViewControllerTest, GenderButtonFollowsTheStoredValueAndIsKeptOnly
 
     ASSERT_TRUE(profile.saveModifiedUserInfo());
     EXPECT_EQ(D2DLogicService().getSelfUserInfo()->UserSex(), QStringLiteral("1"));
+}
+
+TEST_F(ProfileViewControllerTest, TappedGenderIsStoredOnlyBySave) {
+    const QString before = D2DLogicService().getSelfUserInfo()->UserSex();
+    ASSERT_NE(before, QStringLiteral("2"));
+    auto* page = showRoot(new ProfileViewController);
+    testsupport::tap(page->genderButton(2));
+    EXPECT_TRUE(page->genderButton(2)->isSelected());
+    EXPECT_FALSE(page->genderButton(0)->isSelected());
+    showRoot(new platform::ViewController);  // left without Save
+    EXPECT_EQ(D2DLogicService().getSelfUserInfo()->UserSex(), before);
+
+    page = showRoot(new ProfileViewController);
+    EXPECT_FALSE(page->genderButton(2)->isSelected());
+    testsupport::tap(page->genderButton(2));
+    page->saveButton()->sendAction();
+    EXPECT_EQ(D2DLogicService().getSelfUserInfo()->UserSex(), QStringLiteral("2"));
+    EXPECT_EQ(indicatorText(), platform::localizedString(QStringLiteral("MAIL_RESULT_saved")));
+
+    page = showRoot(new ProfileViewController);
+    EXPECT_TRUE(page->genderButton(2)->isSelected());
+    EXPECT_FALSE(page->genderButton(0)->isSelected());
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "d2d/protocol/AlbumD2DManager.h"
 #include "d2d/server/D2DServer.h"
 #include "platform/core/Bundle.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "support/PlatformTest.h"
 
 namespace {
@@ -40,9 +42,12 @@ TEST_F(ServerStatusViewControllerTest, RunningServerShowsItsAddressAndThisRunsCr
     manager.setPort(0);
     status.setManager(&manager);  // before the start: its notices must still arrive
     ASSERT_TRUE(manager.startServer());
-    const QString visit = QStringLiteral("visit 192.0.2.9:%1").arg(manager.d2dServer()->port());
+    const QString visit =
+        text("visit %@")
+            .replace(QStringLiteral("%@"),
+                     QStringLiteral("192.0.2.9:%1").arg(manager.d2dServer()->port()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return status.serverInfoLabelText() == visit; }, kWaitMs));
-    EXPECT_EQ(status.serverStatusLabelText(), QStringLiteral("http server is running"));
+    EXPECT_EQ(status.serverStatusLabelText(), text("http server is running"));
     const QString user = manager.d2dServer()->webAlbumUser();
     const QString password = manager.d2dServer()->webAlbumPassword();
     ASSERT_FALSE(password.isEmpty());
@@ -83,7 +88,7 @@ TEST_F(ServerStatusViewControllerTest, ServerThatCannotListenOffersRefresh) {
     taken.close();
     status.refresh();
     EXPECT_TRUE(status.refreshButtonHidden());
-    EXPECT_EQ(status.serverStatusLabelText(), QStringLiteral("http server is running"));
+    EXPECT_EQ(status.serverStatusLabelText(), text("http server is running"));
 }
 
 TEST_F(ServerStatusViewControllerTest, NoWifiShowsTheWarningAndKeepsRefresh) {
@@ -98,12 +103,35 @@ TEST_F(ServerStatusViewControllerTest, NoWifiShowsTheWarningAndKeepsRefresh) {
     EXPECT_FALSE(status.refreshButtonHidden());
 }
 
-TEST_F(ServerStatusViewControllerTest, NoticeOfAnotherShapeChangesNothing) {
-    status.updateHttpServerStatus({{QStringLiteral("status"), QStringLiteral("a")},
-                                   {QStringLiteral("address"), QStringLiteral("b")}});
-    status.updateHttpServerStatus({{QStringLiteral("status"), QStringLiteral("only")}});
-    EXPECT_EQ(status.serverStatusLabelText(), QStringLiteral("a"));
-    EXPECT_EQ(status.serverInfoLabelText(), QStringLiteral("b"));
+TEST_F(ServerStatusViewControllerTest, OnlyANoticeOfTwoTextsIsShownAndNoneMeansNotRunning) {
+    const QString notRunning = text("Service is not running");
+    const auto notice = [](const QVariant& object) {
+        return QVariantMap{{QString(AlbumD2DManager::kStatusObjectKey), object}};
+    };
+    const struct {
+        const char* name;
+        QVariantMap notice;
+        QString status;
+        QString info;
+        bool refreshHidden;
+    } cases[] = {
+        {"TwoTexts", notice(QStringList{"c", "d"}), "c", "d", true},
+        {"ThreeTexts", notice(QStringList{"c", "d", "e"}), "a", "b", true},
+        {"OneText", notice(QStringList{"c"}), "a", "b", true},
+        {"NotAList", notice(7), "a", "b", true},
+        {"NoObject", QVariantMap(), notRunning, QString(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServerStatusViewController page;
+        page.setWifiCheck([] { return true; });
+        page.view();
+        page.updateHttpServerStatus(notice(QStringList{"a", "b"}));
+        page.updateHttpServerStatus(c.notice);
+        EXPECT_EQ(page.serverStatusLabel()->text(), c.status);
+        EXPECT_EQ(page.serverInfoLabel()->text(), c.info);
+        EXPECT_EQ(page.refreshButton()->isHidden(), c.refreshHidden);
+    }
 }
 
 }  // namespace
