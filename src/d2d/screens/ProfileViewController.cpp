@@ -18,7 +18,7 @@ namespace {
 // The page's layout on a phone, in a tab under a navigation bar (320 x 367 points).
 const QRectF kNameLabelFrame(20, 16, 280, 22);
 const QRectF kFieldBackgroundFrame(20, 42, 280, 40);
-const QRectF kNameFieldFrame(30, 47, 260, 30);
+const QRectF kNameFieldFrame(30, 50, 260, 26);
 const QRectF kGenderLabelFrame(20, 98, 280, 22);
 const QRectF kGenderContainerFrame(20, 124, 280, 110);
 constexpr qreal kAvatarSide = 60;
