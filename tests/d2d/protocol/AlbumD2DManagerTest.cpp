@@ -1,12 +1,12 @@
 // The application's manager: the server listens only between startServer and stopServer (or the
 // manager's end), and the status texts follow the server.
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "d2d/protocol/AlbumD2DManager.h"
+#include "d2d/protocol/D2DListening.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
 #include "support/PlatformTest.h"
@@ -16,9 +16,7 @@ namespace {
 constexpr int kWaitMs = 30000;
 
 bool accepts(int port) {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-    return socket.waitForConnected(kWaitMs);
+    return d2dtest::acceptsOnLoopback(port, kWaitMs);
 }
 
 class AlbumD2DManagerTest : public testsupport::PlatformTest {

@@ -4,12 +4,12 @@
 #include "d2d/screens/iPhoneCommunicationTabController.h"
 
 #include <QPointer>
-#include <QTcpSocket>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "d2d/protocol/AlbumD2DManager.h"
+#include "d2d/protocol/D2DListening.h"
 #include "d2d/screens/BonjourListViewController.h"
 #include "d2d/screens/D2DScreens.h"
 #include "d2d/screens/D2DWifiStatus.h"
@@ -33,9 +33,7 @@ namespace {
 constexpr int kWaitMs = 30000;
 
 bool accepts(int port) {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-    return socket.waitForConnected(kWaitMs);
+    return d2dtest::acceptsOnLoopback(port, kWaitMs);
 }
 
 class iPhoneCommunicationTabControllerTest : public testsupport::UiTest {
