@@ -11,6 +11,7 @@
 #include "album/edit/PubEntranceViewController.h"
 #include "album/home/HomeController.h"
 #include "app/LaunchRepair.h"
+#include "d2d/screens/D2DScreens.h"
 #include "factory/editor/FacUndoService.h"
 #include "factory/editor/FactoryViewController.h"
 #include "factory/effects/ImageKernels.h"
@@ -163,6 +164,8 @@ bool PelmoraAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariant
     ShareContainerScreens::registerClasses();
     // The collage screens the home screen opens by class name.
     JigsawScreens::registerClasses();
+    // The device-link screens the home screen opens by class name.
+    D2DScreens::registerClasses();
     // The album store is mended beside the running application; the home screen reads it again
     // if it changed.
     m_launchRepair = new LaunchRepair([] { postReloadHomeAlbums(); }, this);

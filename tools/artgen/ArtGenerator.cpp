@@ -13,6 +13,7 @@
 #include "BarPainter.h"
 #include "ButtonPainter.h"
 #include "ColourStripPainter.h"
+#include "DeviceLinkPainter.h"
 #include "ElementPainter.h"
 #include "FramePainter.h"
 #include "IconPainter.h"
@@ -35,6 +36,7 @@ std::map<QString, std::unique_ptr<ArtPainter>> makePainters() {
     painters[QStringLiteral("bar")] = std::make_unique<BarPainter>();
     painters[QStringLiteral("button")] = std::make_unique<ButtonPainter>();
     painters[QStringLiteral("colour")] = std::make_unique<ColourStripPainter>();
+    painters[QStringLiteral("devicelink")] = std::make_unique<DeviceLinkPainter>();
     painters[QStringLiteral("element")] = std::make_unique<ElementPainter>();
     painters[QStringLiteral("frame")] = std::make_unique<FramePainter>();
     painters[QStringLiteral("icon")] = std::make_unique<IconPainter>();

@@ -56,8 +56,7 @@ void AlbumD2DManager::postSucceedNotice() {
     }
     platform::NotificationCenter::defaultCenter().postNotificationName(
         QString(kStatusNotification), this,
-        {{QStringLiteral("status"), m_httpServerStatus},
-         {QStringLiteral("address"), m_httpServerAddress}});
+        {{QString(kStatusObjectKey), QStringList{m_httpServerStatus, m_httpServerAddress}}});
 }
 
 D2DBonjourBrowser* AlbumD2DManager::startBrowser() {

@@ -13,8 +13,10 @@ class AlbumD2DManager : public D2DManager {
     Q_OBJECT
 public:
     static constexpr int kPort = 8013;
-    // Posted with {"status", "address"} while the server runs, with nothing when it failed.
+    // Posted with the list (status text, address text) under kStatusObjectKey while the server
+    // runs, with nothing when it failed.
     static constexpr QLatin1String kStatusNotification{"HTTPServerStatusDidChange"};
+    static constexpr QLatin1String kStatusObjectKey{"object"};
 
     explicit AlbumD2DManager(QObject* parent = nullptr);
     ~AlbumD2DManager() override;

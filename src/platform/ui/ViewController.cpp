@@ -7,6 +7,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/StatusBarView.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TabBarItem.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -87,6 +89,9 @@ void ViewController::setTitle(const QString& title) {
     if (m_navigationItem) {
         m_navigationItem->setTitle(title);
     }
+    if (m_tabBarItem) {
+        m_tabBarItem->setTitle(title);
+    }
 }
 
 NavigationItem* ViewController::navigationItem() {
@@ -96,10 +101,26 @@ NavigationItem* ViewController::navigationItem() {
     return m_navigationItem;
 }
 
+TabBarItem* ViewController::tabBarItem() {
+    if (!m_tabBarItem) {
+        m_tabBarItem = new TabBarItem(m_title, {}, this);
+    }
+    return m_tabBarItem;
+}
+
 NavigationController* ViewController::navigationController() const {
     for (ViewController* up = m_parent.data(); up; up = up->m_parent.data()) {
         if (auto* navigation = qobject_cast<NavigationController*>(up)) {
             return navigation;
+        }
+    }
+    return nullptr;
+}
+
+TabBarController* ViewController::tabBarController() const {
+    for (ViewController* up = m_parent.data(); up; up = up->m_parent.data()) {
+        if (auto* tabs = qobject_cast<TabBarController*>(up)) {
+            return tabs;
         }
     }
     return nullptr;

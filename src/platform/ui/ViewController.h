@@ -13,7 +13,7 @@
 // right after the dismissal to keep it. Controllers must be heap objects.
 //
 // Not reproduced: view unloading on memory warnings, rotation (always portrait), page sheets and
-// form sheets, tab bar items, toolbar items, editing mode, storyboards.
+// form sheets, toolbar items, editing mode, storyboards.
 #pragma once
 
 #include <QObject>
@@ -26,6 +26,8 @@ namespace platform {
 class View;
 class NavigationItem;
 class NavigationController;
+class TabBarItem;
+class TabBarController;
 
 class ViewController : public QObject {
     Q_OBJECT
@@ -48,10 +50,16 @@ public:
     void setTitle(const QString& title);
     // Made on first use; owned by this controller.
     NavigationItem* navigationItem();
+    // What a tab bar shows for this screen; made on first use with the title, owned by this
+    // controller, its title following the controller's.
+    TabBarItem* tabBarItem();
+    bool hasTabBarItem() const { return m_tabBarItem != nullptr; }
 
     // The container holding this controller (a navigation controller), or nullptr.
     ViewController* parentViewController() const { return m_parent.data(); }
     NavigationController* navigationController() const;
+    // The tab screen holding this controller (directly or through a navigation controller).
+    TabBarController* tabBarController() const;
 
     // What this controller or one of its containers presents / was presented by.
     ViewController* presentedViewController() const;
@@ -97,6 +105,7 @@ protected:
 
 private:
     friend class NavigationController;
+    friend class TabBarController;
 
     ViewController* outermostContainer();
     ViewController* presentedAncestor();
@@ -108,6 +117,7 @@ private:
     bool m_loadingView = false;
     QString m_title;
     NavigationItem* m_navigationItem = nullptr;
+    TabBarItem* m_tabBarItem = nullptr;
     QPointer<ViewController> m_parent;
     QPointer<ViewController> m_presented;
     QPointer<ViewController> m_presenting;

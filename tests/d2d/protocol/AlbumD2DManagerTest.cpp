@@ -1,12 +1,13 @@
 // The application's manager: the server listens only between startServer and stopServer (or the
 // manager's end), and the status texts follow the server.
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "d2d/protocol/AlbumD2DManager.h"
+#include "d2d/protocol/D2DListening.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
 #include "support/PlatformTest.h"
 
@@ -15,9 +16,7 @@ namespace {
 constexpr int kWaitMs = 30000;
 
 bool accepts(int port) {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-    return socket.waitForConnected(kWaitMs);
+    return d2dtest::acceptsOnLoopback(port, kWaitMs);
 }
 
 class AlbumD2DManagerTest : public testsupport::PlatformTest {
@@ -35,6 +34,11 @@ protected:
         platform::NotificationCenter::defaultCenter().removeObserver(&observer);
         D2DServer::setLocalAddressOverride(QString());
         PlatformTest::TearDown();
+    }
+
+    // The texts a status notice carries.
+    static QStringList texts(const QVariantMap& notice) {
+        return notice.value(QString(AlbumD2DManager::kStatusObjectKey)).toStringList();
     }
 
     QObject observer;
@@ -68,14 +72,19 @@ TEST_F(AlbumD2DManagerTest, TheStatusTellsRunningThenTheAddressOnceKnown) {
     manager.setPort(0);
     ASSERT_TRUE(manager.startServer());
     ASSERT_FALSE(posted.isEmpty());
-    EXPECT_EQ(posted.first().value(QStringLiteral("status")).toString(),
-              QStringLiteral("http server is running"));
-    const QString visit = QStringLiteral("visit 192.0.2.9:%1").arg(manager.d2dServer()->port());
+    const QString running = platform::localizedString(QStringLiteral("http server is running"));
+    EXPECT_EQ(texts(posted.first()).value(0), running);
+    const QString visit =
+        platform::localizedString(QStringLiteral("visit %@"))
+            .replace(QStringLiteral("%@"),
+                     QStringLiteral("192.0.2.9:%1").arg(manager.d2dServer()->port()));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return posted.last().value(QStringLiteral("address")).toString() == visit; },
+        [&] {
+            return texts(posted.last()) == QStringList{running, visit};
+        },
         kWaitMs));
     EXPECT_EQ(manager.httpServerAddress(), visit);
-    EXPECT_EQ(manager.httpServerStatus(), QStringLiteral("http server is running"));
+    EXPECT_EQ(manager.httpServerStatus(), running);
 }
 
 TEST_F(AlbumD2DManagerTest, AServerThatCannotListenPostsAStatusWithoutTexts) {

@@ -1,0 +1,13 @@
+#include "d2d/screens/D2DScreens.h"
+
+#include "d2d/screens/BonjourListViewController.h"
+#include "d2d/screens/iPhoneCommunicationTabController.h"
+#include "platform/core/ClassRegistry.h"
+
+void D2DScreens::registerClasses() {
+    using platform::ClassRegistry;
+    ClassRegistry::registerClass<iPhoneCommunicationTabController>(
+        QStringLiteral("iPhoneCommunicationTabController"));
+    ClassRegistry::registerClass<BonjourListViewController>(
+        QStringLiteral("BonjourListViewController"));
+}
