@@ -12,6 +12,7 @@
 #include "BadgePainter.h"
 #include "BarPainter.h"
 #include "ButtonPainter.h"
+#include "ChatPainter.h"
 #include "ColourStripPainter.h"
 #include "ElementPainter.h"
 #include "FramePainter.h"
@@ -34,6 +35,7 @@ std::map<QString, std::unique_ptr<ArtPainter>> makePainters() {
     painters[QStringLiteral("badge")] = std::make_unique<BadgePainter>();
     painters[QStringLiteral("bar")] = std::make_unique<BarPainter>();
     painters[QStringLiteral("button")] = std::make_unique<ButtonPainter>();
+    painters[QStringLiteral("chat")] = std::make_unique<ChatPainter>();
     painters[QStringLiteral("colour")] = std::make_unique<ColourStripPainter>();
     painters[QStringLiteral("element")] = std::make_unique<ElementPainter>();
     painters[QStringLiteral("frame")] = std::make_unique<FramePainter>();

@@ -560,7 +560,11 @@ void D2DManager::startPostPic(const std::shared_ptr<D2DPicInfoDO>& picture) {
     multipart->setParent(reply);
     m_uploads.append(reply);
     connect(reply, &QNetworkReply::uploadProgress, this,
-            [picture, message, tell](qint64 sent, qint64) {
+            [picture, message, tell](qint64 sent, qint64 total) {
+                // The network layer's last report, once the body is out, is (0, 0): no news.
+                if (sent == 0 && total == 0) {
+                    return;
+                }
                 picture->setPostedBytes(sent);
                 tell([&](D2DMessageInfoDODelegate& d) {
                     d.picUploadByteWithTotalFromMessageFromPicInfo(
