@@ -4,12 +4,12 @@
 #include <QThreadPool>
 
 #include "d2d/chat/BubbleCellLayout.h"
+#include "d2d/chat/D2DChatArt.h"
 #include "platform/core/Bundle.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "shell/theme/PublicStyleManager.h"
 
 using platform::ImageView;
 using platform::Label;
@@ -24,10 +24,6 @@ constexpr qreal kStatusFontSize = 10;
 constexpr qreal kStatusWidth = 80;
 constexpr qreal kStatusHeight = 14;
 constexpr qreal kStatusGap = 4;
-
-QImage styled(const char* name) {
-    return PublicStyleManager::sharedPublicStyleManager().getStyledImage(QString::fromLatin1(name));
-}
 
 // The bubble picture, stretched with its corners kept.
 class BubbleImageView : public View {
@@ -70,9 +66,9 @@ private:
 
 QImage avatarFor(const QString& gender) {
     if (gender.isEmpty() || gender == QLatin1String("0")) {
-        return styled("D2D/dh_man");
+        return d2dChatArt("D2D/dh_man");
     }
-    return gender == QLatin1String("1") ? styled("D2D/dh_women") : styled("D2D/wh");
+    return gender == QLatin1String("1") ? d2dChatArt("D2D/dh_women") : d2dChatArt("D2D/wh");
 }
 
 }  // namespace
@@ -142,7 +138,7 @@ void BubbleCellView::configureCellViewWithCellInfo(const std::shared_ptr<CellInf
             picture->setTapAction({});
             if (i < info->imageFrames.size()) {
                 picture->setFrame(info->imageFrames.at(i));
-                picture->setImage(styled("D2D/dt"));
+                picture->setImage(d2dChatArt("D2D/dt"));
             } else {
                 picture->setFrame(QRectF());
             }
@@ -162,8 +158,9 @@ void BubbleCellView::configureCellViewWithCellInfo(const std::shared_ptr<CellInf
     }
     m_cellInfo = info;
     auto* bubble = static_cast<BubbleImageView*>(m_bubbleImageView);
-    bubble->setImage(platform::StretchableImage(
-        info->fromSelf ? styled("D2D/lhdh") : styled("D2D/hdh"), kBubbleLeftCap, kBubbleTopCap));
+    bubble->setImage(
+        platform::StretchableImage(info->fromSelf ? d2dChatArt("D2D/lhdh") : d2dChatArt("D2D/hdh"),
+                                   kBubbleLeftCap, kBubbleTopCap));
     bubble->setFrame(info->bubbleFrame);
     m_avatarImageView->setImage(avatarFor(info->gender));
     m_avatarImageView->setFrame(info->avatarFrame);

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "album/edit/AlbumSelectController.h"
 #include "album/store/AlbumPhotoDO.h"
+#include "d2d/chat/D2DAlbumPicker.h"
+#include "d2d/chat/D2DChatArt.h"
 #include "d2d/chat/D2DPhotosConfirmViewController.h"
 #include "d2d/protocol/AlbumD2DManager.h"
 #include "d2d/store/D2DLogicService.h"
@@ -22,7 +23,6 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Window.h"
 #include "share/container/PstActivityIndicator.h"
-#include "shell/theme/PublicStyleManager.h"
 
 using platform::IndexPath;
 using platform::localizedString;
@@ -33,10 +33,6 @@ const QColor kTableColour = QColor::fromRgbF(0.859f, 0.886f, 0.929f, 1.0f);
 constexpr qreal kRowGap = 10;
 constexpr int kMessageTypePicture = 1;
 const QString kCellIdentifier = QStringLiteral("Cell");
-
-QImage styled(const char* name) {
-    return PublicStyleManager::sharedPublicStyleManager().getStyledImage(QString::fromLatin1(name));
-}
 
 PstActivityIndicator& activity() {
     return *PstActivityIndicator::currentIndicator();
@@ -119,13 +115,13 @@ void ChatViewController::loadView() {
     setView(root);
     m_templateView = new BubbleCellView(QRectF(0, 0, kScreenWidth, 44), this);
 
-    const QImage bar = styled("D2D/d2d_send_bg");
+    const QImage bar = d2dChatArt("D2D/d2d_send_bg");
     m_barHeight = bar.isNull() ? 0 : bar.height() / bar.devicePixelRatio();
     m_sendBgImageView = new platform::ImageView(bar, root);
     m_sendBgImageView->setFrame(QRectF(0, kScreenHeight - m_barHeight, kScreenWidth, m_barHeight));
     root->addSubview(m_sendBgImageView);
 
-    const QImage send = styled("D2D/d2d_send");
+    const QImage send = d2dChatArt("D2D/d2d_send");
     const QSizeF buttonSize = send.isNull() ? QSizeF() : send.deviceIndependentSize();
     m_sendBtn = new platform::Button(
         platform::ButtonType::Custom,
@@ -134,7 +130,7 @@ void ChatViewController::loadView() {
                buttonSize.width(), buttonSize.height()),
         root);
     m_sendBtn->setBackgroundImageForState(send, platform::ControlState::Normal);
-    m_sendBtn->setBackgroundImageForState(styled("D2D/d2d_send2"),
+    m_sendBtn->setBackgroundImageForState(d2dChatArt("D2D/d2d_send2"),
                                           platform::ControlState::Highlighted);
     m_sendBtn->setTitleForState(localizedString(QStringLiteral("Send Image")),
                                 platform::ControlState::Normal);
@@ -173,7 +169,7 @@ bool ChatViewController::peerIsOnline() const {
 void ChatViewController::viewWillAppear(bool animated) {
     SendMessageViewController::viewWillAppear(animated);
     if (platform::NavigationController* navigation = navigationController()) {
-        navigation->navigationBar()->setBackgroundImage(styled("D2D/slt"));
+        navigation->navigationBar()->setBackgroundImage(d2dChatArt("D2D/slt"));
     }
     if (!m_historyLoaded) {
         activity().displayActivity(localizedString(QStringLiteral("Loading...")));
@@ -184,7 +180,7 @@ void ChatViewController::viewWillAppear(bool animated) {
 void ChatViewController::viewDidAppear(bool animated) {
     SendMessageViewController::viewDidAppear(animated);
     if (platform::NavigationController* navigation = navigationController()) {
-        navigation->navigationBar()->setBackgroundImage(styled("D2D/slt"));
+        navigation->navigationBar()->setBackgroundImage(d2dChatArt("D2D/slt"));
     }
     activity().hide();
 }
@@ -345,20 +341,7 @@ void ChatViewController::sendImage() {
         showAlert(QStringLiteral("user_is_offline_detail"));
         return;
     }
-    auto* albums = new AlbumSelectController;
-    albums->setDelegate(this);
-    albums->setTitle(localizedString(QStringLiteral("impt_type_doc")));
-    auto* picker = new platform::NavigationController(albums);
-    auto* cancel = new platform::BarButtonItem(localizedString(QStringLiteral("cancel")),
-                                               platform::BarButtonItem::Style::Bordered, albums);
-    cancel->setTargetAction(this, [this] { close(); });
-    albums->navigationItem()->setRightBarButtonItem(cancel);
-    m_picker = picker;
-    platform::NavigationController* navigation = navigationController();
-    platform::ViewController* presenter = navigation && navigation->visibleViewController()
-                                              ? navigation->visibleViewController()
-                                              : this;
-    presenter->presentModalViewControllerAnimated(picker, true);
+    m_picker = D2DAlbumPicker::present(this, this, [this] { close(); });
 }
 
 void ChatViewController::close() {

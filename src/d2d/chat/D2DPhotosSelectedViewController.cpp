@@ -2,16 +2,14 @@
 
 #include <algorithm>
 
-#include "album/edit/AlbumSelectController.h"
 #include "album/store/AlbumPhotoDO.h"
+#include "d2d/chat/D2DAlbumPicker.h"
+#include "d2d/chat/D2DChatArt.h"
 #include "platform/core/Bundle.h"
-#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/NavigationItem.h"
 #include "shell/image/ImageFiles.h"
-#include "shell/theme/PublicStyleManager.h"
 #include "shell/widgets/CrossTableViewCell.h"
 
 using platform::localizedString;
@@ -26,10 +24,6 @@ constexpr int kPhoneColumns = 2;
 const QString kAddCellIdentifier = QStringLiteral("AddButtonCell");
 const QString kPhotoCellIdentifier = QStringLiteral("PhotoCell");
 
-QImage styled(const char* name) {
-    return PublicStyleManager::sharedPublicStyleManager().getStyledImage(QString::fromLatin1(name));
-}
-
 }  // namespace
 
 D2DPhotosSelectedViewController::D2DPhotosSelectedViewController(QObject* parent)
@@ -41,7 +35,7 @@ void D2DPhotosSelectedViewController::loadView() {
     m_crossTableView->setTheDataSource(this);
     m_crossTableView->setTheDelegate(this);
     root->addSubview(m_crossTableView);
-    const QSizeF send = styled("D2D/dr_btn").deviceIndependentSize();
+    const QSizeF send = d2dChatArt("D2D/dr_btn").deviceIndependentSize();
     m_button = new platform::Button(
         platform::ButtonType::Custom,
         QRectF((kWidth - send.width()) / 2, kHeight - (kButtonBarHeight + send.height()) / 2,
@@ -61,7 +55,7 @@ void D2DPhotosSelectedViewController::viewDidLoad() {
 }
 
 void D2DPhotosSelectedViewController::loadUI() {
-    m_button->setBackgroundImageForState(styled("D2D/dr_btn"), platform::ControlState::Normal);
+    m_button->setBackgroundImageForState(d2dChatArt("D2D/dr_btn"), platform::ControlState::Normal);
     m_button->setTitleForState(localizedString(QStringLiteral("Send")),
                                platform::ControlState::Normal);
 }
@@ -86,13 +80,13 @@ qreal D2DPhotosSelectedViewController::crossTableViewHeightForRowAtIndex(CrossTa
 
 CrossTableViewCell* D2DPhotosSelectedViewController::crossTableViewCellForRowAtIndex(
     CrossTableView* grid, quint32 index) {
-    const QSizeF d = styled("D2D/del_btn").deviceIndependentSize();
+    const QSizeF d = d2dChatArt("D2D/del_btn").deviceIndependentSize();
     if (index == quint32(m_selectedImages.size()) && m_selectedImages.size() < kPickLimit) {
         if (CrossTableViewCell* pooled =
                 grid->dequeueReusableCrossCellWithIdentifier(kAddCellIdentifier)) {
             return pooled;
         }
-        const QImage add = styled("D2D/zj1");
+        const QImage add = d2dChatArt("D2D/zj1");
         const QSizeF z = add.deviceIndependentSize();
         auto* cell = new CrossTableViewCell(
             QRectF(d.width() / 2, d.height() / 2, z.width(), z.height() + 1), kAddCellIdentifier);
@@ -103,7 +97,7 @@ CrossTableViewCell* D2DPhotosSelectedViewController::crossTableViewCellForRowAtI
     }
     CrossTableViewCell* cell = grid->dequeueReusableCrossCellWithIdentifier(kPhotoCellIdentifier);
     if (!cell) {
-        const QImage frame = styled("D2D/xk");
+        const QImage frame = d2dChatArt("D2D/xk");
         const QSizeF k = frame.deviceIndependentSize();
         cell = new CrossTableViewCell(
             QRectF(0, 0, k.width() + d.width(), k.height() + d.height() + 1), kPhotoCellIdentifier);
@@ -120,7 +114,7 @@ CrossTableViewCell* D2DPhotosSelectedViewController::crossTableViewCellForRowAtI
         cell->addSubview(frameView);
         auto* remove = new platform::Button(platform::ButtonType::Custom,
                                             QRectF(0, 0, d.width(), d.height()), cell);
-        remove->setImageForState(styled("D2D/del_btn"), platform::ControlState::Normal);
+        remove->setImageForState(d2dChatArt("D2D/del_btn"), platform::ControlState::Normal);
         remove->addTarget(
             this, [this, remove] { deleteImage(remove); }, platform::ControlEvent::TouchUpInside);
         cell->addSubview(remove);
@@ -142,19 +136,7 @@ void D2DPhotosSelectedViewController::crossTableViewDidSelectRowAtIndex(CrossTab
     if (index != quint32(m_selectedImages.size()) || m_selectedImages.size() >= kPickLimit) {
         return;  // a photo cell
     }
-    auto* albums = new AlbumSelectController;
-    albums->setDelegate(this);
-    albums->setTitle(localizedString(QStringLiteral("impt_type_doc")));
-    auto* cancel = new platform::BarButtonItem(localizedString(QStringLiteral("cancel")),
-                                               platform::BarButtonItem::Style::Bordered, albums);
-    cancel->setTargetAction(this, [this] { close(); });
-    albums->navigationItem()->setRightBarButtonItem(cancel);
-    m_picker = new platform::NavigationController(albums);
-    platform::NavigationController* navigation = navigationController();
-    platform::ViewController* presenter = navigation && navigation->visibleViewController()
-                                              ? navigation->visibleViewController()
-                                              : this;
-    presenter->presentModalViewControllerAnimated(m_picker, true);
+    m_picker = D2DAlbumPicker::present(this, this, [this] { close(); });
 }
 
 void D2DPhotosSelectedViewController::photoSelected(const std::shared_ptr<AlbumPhotoDO>& photo) {
