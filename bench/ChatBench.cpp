@@ -191,19 +191,8 @@ void ReceivedIcon(benchmark::State& state) {
 BENCHMARK(ReceivedIcon)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void DjpegReference(benchmark::State& state) {
-    const QString program = benchsupport::findReferenceTool(
-        state, QStringLiteral("djpeg"), "libjpeg-turbo's djpeg", "libjpeg-turbo-progs");
-    if (program.isEmpty()) {
-        return;
-    }
-    const QStringList arguments{
-        QStringLiteral("-scale"), QStringLiteral("1/4"), QStringLiteral("-outfile"),
-        QDir(g_workDir).filePath(QStringLiteral("djpeg.ppm")), g_received12mp};
-    for (auto _ : state) {
-        if (!benchsupport::runReferenceTool(state, program, arguments)) {
-            return;
-        }
-    }
+    benchsupport::runDjpegScaled(state, QStringLiteral("1/4"), g_received12mp,
+                                 QDir(g_workDir).filePath(QStringLiteral("djpeg.ppm")));
 }
 BENCHMARK(DjpegReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 
