@@ -21,7 +21,6 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
-#include "platform/ui/Window.h"
 #include "share/container/PstActivityIndicator.h"
 
 using platform::IndexPath;
@@ -30,6 +29,7 @@ using platform::localizedString;
 namespace {
 
 const QColor kTableColour = QColor::fromRgbF(0.859f, 0.886f, 0.929f, 1.0f);
+const QColor kSendTitleColour(0x5a, 0x3a, 0x1e);  // dark on the light button art
 constexpr qreal kRowGap = 10;
 constexpr int kMessageTypePicture = 1;
 const QString kCellIdentifier = QStringLiteral("Cell");
@@ -109,9 +109,10 @@ std::unique_ptr<D2DChatScreen> ChatViewController::openChat(
 }
 
 void ChatViewController::loadView() {
-    const platform::Window* window = platform::Window::keyWindow();
-    auto* root = new platform::View(
-        window ? window->applicationFrame() : QRectF(0, 0, kScreenWidth, kScreenHeight), this);
+    // Laid out at the chat's own height; the bar and button keep to the bottom and the table
+    // takes what is left once the navigation controller gives the chat its content height.
+    auto* root = new platform::View(QRectF(0, 0, kScreenWidth, kScreenHeight), this);
+    root->setAutoresizesSubviews(true);
     setView(root);
     m_templateView = new BubbleCellView(QRectF(0, 0, kScreenWidth, 44), this);
 
@@ -119,6 +120,7 @@ void ChatViewController::loadView() {
     m_barHeight = bar.isNull() ? 0 : bar.height() / bar.devicePixelRatio();
     m_sendBgImageView = new platform::ImageView(bar, root);
     m_sendBgImageView->setFrame(QRectF(0, kScreenHeight - m_barHeight, kScreenWidth, m_barHeight));
+    m_sendBgImageView->setAutoresizingMask(platform::View::FlexibleTopMargin);
     root->addSubview(m_sendBgImageView);
 
     const QImage send = d2dChatArt("D2D/d2d_send");
@@ -129,17 +131,20 @@ void ChatViewController::loadView() {
                std::floor(kScreenHeight - (m_barHeight + buttonSize.height()) / 2),
                buttonSize.width(), buttonSize.height()),
         root);
+    m_sendBtn->setAutoresizingMask(platform::View::FlexibleTopMargin);
     m_sendBtn->setBackgroundImageForState(send, platform::ControlState::Normal);
     m_sendBtn->setBackgroundImageForState(d2dChatArt("D2D/d2d_send2"),
                                           platform::ControlState::Highlighted);
     m_sendBtn->setTitleForState(localizedString(QStringLiteral("Send Image")),
                                 platform::ControlState::Normal);
+    m_sendBtn->setTitleColorForState(kSendTitleColour, platform::ControlState::Normal);
     m_sendBtn->addTarget(
         this, [this] { sendImage(); }, platform::ControlEvent::TouchUpInside);
     root->addSubview(m_sendBtn);
 
     m_tableView = new platform::TableView(QRectF(0, 0, kScreenWidth, kScreenHeight - m_barHeight),
                                           platform::TableViewStyle::Plain, root);
+    m_tableView->setAutoresizingMask(platform::View::FlexibleHeight);
     m_tableView->setSeparatorStyle(platform::TableViewCellSeparatorStyle::None);
     m_tableView->setBackgroundColor(kTableColour);
     m_tableView->setTag(kTableTag);
@@ -158,8 +163,8 @@ void ChatViewController::setDService(const std::shared_ptr<D2DNetService>& dServ
     const bool online = peerIsOnline();
     m_sendBgImageView->setHidden(!online);
     m_sendBtn->setHidden(!online);
-    m_tableView->setFrame(
-        QRectF(0, 0, kScreenWidth, online ? kScreenHeight - m_barHeight : kScreenHeight));
+    const qreal height = view()->bounds().height();
+    m_tableView->setFrame(QRectF(0, 0, kScreenWidth, online ? height - m_barHeight : height));
 }
 
 bool ChatViewController::peerIsOnline() const {

@@ -40,6 +40,7 @@ public:
     static constexpr int kTableTag = 300;
     static constexpr int kBubbleTag = 30000;
     static constexpr qreal kScreenWidth = 320;
+    // The chat's height where no navigation controller sizes it.
     static constexpr qreal kScreenHeight = 436;
 
     explicit ChatViewController(QObject* parent = nullptr);

@@ -163,7 +163,10 @@ TEST_F(ChatViewControllerTest, ThePeerOfflineHidesTheBarAndSendingOnlyAlerts) {
     ChatViewController* chat = openChat(&manager);
     EXPECT_TRUE(chat->sendBarView()->isHidden());
     EXPECT_TRUE(chat->sendButton()->isHidden());
-    EXPECT_EQ(chat->tableView()->frame(), QRectF(0, 0, 320, 436));
+    // The table takes the chat's whole height (below the navigation bar).
+    const qreal height = chat->view()->bounds().height();
+    EXPECT_GT(height, 400);
+    EXPECT_EQ(chat->tableView()->frame(), QRectF(0, 0, 320, height));
 
     chat->sendImage();
     testsupport::settle();
@@ -184,7 +187,10 @@ TEST_F(ChatViewControllerTest, AnOnlinePeerGetsTheSendBarAndItsPickerCanBeCancel
     ASSERT_FALSE(chat->sendButton()->isHidden());
     const qreal bar = chat->sendBarView()->frame().height();
     EXPECT_GT(bar, 0);
-    EXPECT_EQ(chat->tableView()->frame(), QRectF(0, 0, 320, 436 - bar));
+    const qreal height = chat->view()->bounds().height();
+    EXPECT_EQ(chat->tableView()->frame(), QRectF(0, 0, 320, height - bar));
+    EXPECT_EQ(chat->sendBarView()->frame().bottom(), height);
+    EXPECT_LE(chat->sendButton()->frame().bottom(), height);
     EXPECT_EQ(chat->sendButton()->currentTitle(), localizedString(QStringLiteral("Send Image")));
 
     testsupport::tap(chat->sendButton());
