@@ -80,19 +80,8 @@ void PickerDecode(benchmark::State& state) {
 BENCHMARK(PickerDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void DjpegReference(benchmark::State& state) {
-    const QString program = benchsupport::findReferenceTool(
-        state, QStringLiteral("djpeg"), "libjpeg-turbo's djpeg", "libjpeg-turbo-progs");
-    if (program.isEmpty()) {
-        return;
-    }
-    const QStringList arguments{
-        QStringLiteral("-scale"), QStringLiteral("1/4"), QStringLiteral("-outfile"),
-        QDir(g_workDir).filePath(QStringLiteral("djpeg.ppm")), g_cameraPhoto};
-    for (auto _ : state) {
-        if (!benchsupport::runReferenceTool(state, program, arguments)) {
-            return;
-        }
-    }
+    benchsupport::runDjpegScaled(state, QStringLiteral("1/4"), g_cameraPhoto,
+                                 QDir(g_workDir).filePath(QStringLiteral("djpeg.ppm")));
 }
 BENCHMARK(DjpegReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 

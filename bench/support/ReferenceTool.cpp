@@ -50,4 +50,20 @@ bool runReferenceTool(benchmark::State& state, const QString& program, const QSt
     return false;
 }
 
+void runDjpegScaled(benchmark::State& state, const QString& scale, const QString& input,
+                    const QString& output) {
+    const QString program = findReferenceTool(state, QStringLiteral("djpeg"),
+                                              "libjpeg-turbo's djpeg", "libjpeg-turbo-progs");
+    if (program.isEmpty()) {
+        return;
+    }
+    const QStringList arguments{QStringLiteral("-scale"), scale, QStringLiteral("-outfile"), output,
+                                input};
+    for (auto _ : state) {
+        if (!runReferenceTool(state, program, arguments)) {
+            return;
+        }
+    }
+}
+
 }  // namespace benchsupport

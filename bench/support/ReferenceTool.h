@@ -27,4 +27,9 @@ bool runReferenceTool(benchmark::State& state, const QString& program,
 bool runReferenceTool(benchmark::State& state, const QString& program, const QStringList& arguments,
                       const QString& outputFile);
 
+// The body of a benchmark timing libjpeg-turbo's djpeg decoding `input` at `scale` ("1/4") into
+// `output`; skipped when djpeg is missing or fails.
+void runDjpegScaled(benchmark::State& state, const QString& scale, const QString& input,
+                    const QString& output);
+
 }  // namespace benchsupport

@@ -12,6 +12,7 @@
 #include "BadgePainter.h"
 #include "BarPainter.h"
 #include "ButtonPainter.h"
+#include "ChatPainter.h"
 #include "ColourStripPainter.h"
 #include "DeviceLinkPainter.h"
 #include "ElementPainter.h"
@@ -35,6 +36,7 @@ std::map<QString, std::unique_ptr<ArtPainter>> makePainters() {
     painters[QStringLiteral("badge")] = std::make_unique<BadgePainter>();
     painters[QStringLiteral("bar")] = std::make_unique<BarPainter>();
     painters[QStringLiteral("button")] = std::make_unique<ButtonPainter>();
+    painters[QStringLiteral("chat")] = std::make_unique<ChatPainter>();
     painters[QStringLiteral("colour")] = std::make_unique<ColourStripPainter>();
     painters[QStringLiteral("devicelink")] = std::make_unique<DeviceLinkPainter>();
     painters[QStringLiteral("element")] = std::make_unique<ElementPainter>();

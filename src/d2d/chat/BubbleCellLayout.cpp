@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/Font.h"
+
 namespace {
 
 constexpr qreal kCell = 60;  // a picture square with its gap
@@ -62,9 +64,7 @@ void BubbleCellLayout::fillInfo(CellInfo& info, qreal containerWidth, bool table
 }
 
 QFont BubbleCellLayout::labelFont() {
-    QFont font;
-    font.setPointSizeF(12);
-    return font;
+    return platform::Font::systemFontOfSize(12);
 }
 
 QSizeF BubbleCellLayout::measureLabelText(const QString& text, qreal width, qreal maxHeight) {

@@ -26,4 +26,6 @@ public:
     qint32 messageID = 0;
     bool configured = false;
     QRectF imageFrame;
+    // The peer answered busy or refused the message.
+    bool notDelivered = false;
 };

@@ -1,8 +1,8 @@
 #include "d2d/protocol/AlbumD2DManager.h"
 
+#include "d2d/chat/ChatViewController.h"
 #include "d2d/discovery/AlbumBonjourBrowser.h"
 #include "platform/core/Bundle.h"
-#include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 
 namespace {
@@ -73,8 +73,7 @@ D2DBonjourBrowser* AlbumD2DManager::startBrowser() {
 std::unique_ptr<D2DChatScreen> AlbumD2DManager::makeChatScreen(
     const std::shared_ptr<D2DNetService>& entry) {
     if (!chatMaker()) {
-        platform::log(QStringLiteral("Not available yet: ChatViewController"));
-        return nullptr;
+        return ChatViewController::openChat(*this, entry);
     }
     return chatMaker()(*this, entry);
 }

@@ -29,7 +29,7 @@ public:
     // Tests choose a free port; the application keeps 8013.
     void setPort(int port) { m_port = port; }
 
-    // The application's chat screen is made by whoever registered its maker (the chat screens).
+    // The chat screen; ChatViewController on the peer browser's stack unless a test set a maker.
     using ChatMaker = std::function<std::unique_ptr<D2DChatScreen>(
         AlbumD2DManager&, const std::shared_ptr<D2DNetService>&)>;
     static void setChatMaker(ChatMaker maker);

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
-#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
@@ -16,6 +15,7 @@
 #include "album/store/AlbumDBService.h"
 #include "d2d/store/D2DFileService.h"
 #include "d2d/store/D2DLogicService.h"
+#include "d2d/store/D2DPictureRenditions.h"
 #include "d2d/store/D2DURLUtil.h"
 #include "d2d/web/D2DWebAlbum.h"
 #include "platform/core/Bundle.h"
@@ -30,10 +30,6 @@ namespace {
 
 constexpr int kActionTimeoutMs = 10000;
 constexpr int kPictureTimeoutMs = 30000;
-constexpr int kPreviewWidth = 640;
-constexpr int kPreviewHeight = 960;
-constexpr int kIconSide = 100;
-constexpr int kJpegQuality = 70;
 
 QString selfDeviceID() {
     return platform::DeviceFacts::uniqueIdentifier();
@@ -47,16 +43,6 @@ int httpStatus(QNetworkReply* reply) {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
-// Scaled to fit the box, aspect kept (up or down), written as JPEG.
-bool writeFitted(const QImage& image, int width, int height, const QString& path) {
-    if (image.isNull()) {
-        return false;
-    }
-    const QImage scaled =
-        image.scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return scaled.save(path, "JPEG", kJpegQuality);
-}
-
 // The icon and preview of a received picture, off the main thread.
 void createIcon(const std::shared_ptr<D2DPicInfoDO>& picture, QObject* context) {
     const QString big = picture->getBigImagePath();
@@ -65,9 +51,7 @@ void createIcon(const std::shared_ptr<D2DPicInfoDO>& picture, QObject* context) 
     platform::Worker::start(
         context,
         [big, preview, icon](platform::WorkerToken&) {
-            if (writeFitted(QImage(big), kPreviewWidth, kPreviewHeight, preview)) {
-                static_cast<void>(writeFitted(QImage(preview), kIconSide, kIconSide, icon));
-            }
+            static_cast<void>(D2DPictureRenditions::writePreviewAndIcon(big, preview, icon));
         },
         [picture] {
             platform::NotificationCenter::defaultCenter().postNotificationName(
@@ -560,7 +544,11 @@ void D2DManager::startPostPic(const std::shared_ptr<D2DPicInfoDO>& picture) {
     multipart->setParent(reply);
     m_uploads.append(reply);
     connect(reply, &QNetworkReply::uploadProgress, this,
-            [picture, message, tell](qint64 sent, qint64) {
+            [picture, message, tell](qint64 sent, qint64 total) {
+                // The network layer's last report, once the body is out, is (0, 0): no news.
+                if (sent == 0 && total == 0) {
+                    return;
+                }
                 picture->setPostedBytes(sent);
                 tell([&](D2DMessageInfoDODelegate& d) {
                     d.picUploadByteWithTotalFromMessageFromPicInfo(

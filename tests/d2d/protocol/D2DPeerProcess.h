@@ -2,6 +2,7 @@
 // folder: commands go to its standard input, its event lines are awaited with a generous deadline.
 #pragma once
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QStringList>
@@ -39,25 +40,10 @@ public:
     }
     // The first line not yet awaited that starts with `prefix` (all lines stay in `seen`); empty
     // on time-out.
-    QString waitFor(const QString& prefix) {
-        QDeadlineTimer deadline(kDeadlineMs);
-        for (;;) {
-            while (m_process.canReadLine()) {
-                const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
-                seen.append(line);
-                m_unawaited.append(line);
-            }
-            for (qsizetype i = 0; i < m_unawaited.size(); ++i) {
-                if (m_unawaited.at(i).startsWith(prefix)) {
-                    return m_unawaited.takeAt(i);
-                }
-            }
-            if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning) {
-                return {};
-            }
-            m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-        }
-    }
+    QString waitFor(const QString& prefix) { return awaitLine(prefix, Serve::Nothing); }
+    // The same while this process's own event loop keeps running (a manager or screen of the
+    // test answers the peer meanwhile).
+    QString waitForServing(const QString& prefix) { return awaitLine(prefix, Serve::Events); }
     // Starts and answers its port and device identifier.
     bool ready() {
         const QStringList words = waitFor(QStringLiteral("READY")).split(QLatin1Char(' '));
@@ -74,6 +60,34 @@ public:
     QStringList seen;
 
 private:
+    enum class Serve { Nothing, Events };
+    static constexpr int kServeSliceMs = 20;
+
+    QString awaitLine(const QString& prefix, Serve serve) {
+        QDeadlineTimer deadline(kDeadlineMs);
+        for (;;) {
+            while (m_process.canReadLine()) {
+                const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+                seen.append(line);
+                m_unawaited.append(line);
+            }
+            for (qsizetype i = 0; i < m_unawaited.size(); ++i) {
+                if (m_unawaited.at(i).startsWith(prefix)) {
+                    return m_unawaited.takeAt(i);
+                }
+            }
+            if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning) {
+                return {};
+            }
+            if (serve == Serve::Events) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, kServeSliceMs);
+                m_process.waitForReadyRead(kServeSliceMs);
+            } else {
+                m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+            }
+        }
+    }
+
     QStringList m_unawaited;
     QTemporaryDir m_home;
     QProcess m_process;

@@ -1,0 +1,106 @@
+#include "d2d/chat/D2DPhotosConfirmViewController.h"
+
+#include "d2d/store/D2DPicInfoDO.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Window.h"
+#include "share/container/PstActivityIndicator.h"
+#include "shell/image/ImageFiles.h"
+
+using platform::localizedString;
+
+namespace {
+
+constexpr qreal kWidth = 320;
+constexpr qreal kHeight = 416;  // below the navigation bar
+
+}  // namespace
+
+D2DPhotosConfirmViewController::D2DPhotosConfirmViewController(QObject* parent)
+    : ViewController(parent) {}
+
+void D2DPhotosConfirmViewController::loadView() {
+    auto* root = new platform::View(QRectF(0, 0, kWidth, kHeight), this);
+    m_imageView = new platform::ImageView(QRectF(0, 0, kWidth, kHeight), root);
+    m_imageView->setContentMode(platform::ContentMode::ScaleAspectFit);
+    root->addSubview(m_imageView);
+    setView(root);
+}
+
+void D2DPhotosConfirmViewController::viewDidLoad() {
+    view()->setBackgroundColor(Qt::black);
+    if (platform::NavigationController* navigation = navigationController()) {
+        navigation->navigationBar()->setBarStyle(platform::BarStyle::Black);
+    }
+    if (!m_bFromSelf) {
+        auto* saveItem =
+            new platform::BarButtonItem(localizedString(QStringLiteral("Save")),
+                                        platform::BarButtonItem::Style::Bordered, this);
+        saveItem->setTargetAction(this, [this] { save(); });
+        navigationItem()->setRightBarButtonItem(saveItem);
+    }
+}
+
+void D2DPhotosConfirmViewController::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    PstActivityIndicator::currentIndicator()->displayActivity(
+        localizedString(QStringLiteral("Loading...")));
+}
+
+void D2DPhotosConfirmViewController::viewDidAppear(bool animated) {
+    ViewController::viewDidAppear(animated);
+    initPhotos();
+    PstActivityIndicator::currentIndicator()->hide();
+}
+
+void D2DPhotosConfirmViewController::initPhotos() {
+    view();
+    if (m_photos.isEmpty() || !m_photos.first()) {
+        return;
+    }
+    m_imageView->setImage(loadImageFromDocWithFullPath(m_photos.first()->getPreviewImagePath()));
+}
+
+QImage D2DPhotosConfirmViewController::pictureToSave() const {
+    if (m_photos.isEmpty() || !m_photos.first()) {
+        return {};
+    }
+    const QImage full = loadImageFromDocWithFullPath(m_photos.first()->getBigImagePath());
+    return full.isNull() ? loadImageFromDocWithFullPath(m_photos.first()->getPreviewImagePath())
+                         : full;
+}
+
+void D2DPhotosConfirmViewController::save() {
+    if (m_exporter && m_exporter->exporterController()) {
+        return;  // its album picker is still open
+    }
+    if (m_exporter) {
+        m_exporter->deleteLater();  // left with Cancel, which reports nothing
+    }
+    auto* exporter = new DocPhotoAlbumExporter(pictureToSave(), this);
+    exporter->setDelegate(this);
+    m_exporter = exporter;
+    exporter->beginWithView(nullptr);
+}
+
+void D2DPhotosConfirmViewController::imageExporterDidFinishExporting(ImageExporter* exporter) {
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.postNotificationName(QStringLiteral("D2DImageSaved"), this);
+    center.postNotificationName(QStringLiteral("NOTIFICATION_RELOAD_HOME_ALBUMS"), this);
+    if (exporter) {
+        exporter->deleteLater();
+    }
+}
+
+void D2DPhotosConfirmViewController::imageExporterDidFailWithError(ImageExporter* exporter,
+                                                                   const QString&) {
+    // The exporter showed "expt failed"; nothing changed in the albums.
+    if (exporter) {
+        exporter->deleteLater();
+    }
+}

@@ -1,0 +1,24 @@
+// The preview and icon files of a received device-link picture: the picture fitted into a
+// 640 x 960 box and into a 100 x 100 square (aspect kept, up or down), written as JPEG beside it.
+// A JPEG is decoded once, at the smallest DCT scale that still covers the preview, so a
+// 12-megapixel picture is never decoded at full size; other formats go through QImage. Nothing
+// is decoded past the JPEG decoder's limits. Any thread (the manager runs it on a worker).
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+class D2DPictureRenditions {
+public:
+    static constexpr QSize kPreviewBox{640, 960};
+    static constexpr QSize kIconBox{100, 100};
+    static constexpr int kJpegQuality = 70;
+
+    // Writes both files; false (and no icon) when the picture cannot be read or a file written.
+    [[nodiscard]] static bool writePreviewAndIcon(const QString& picturePath,
+                                                  const QString& previewPath,
+                                                  const QString& iconPath);
+    // The picture at the file, decoded no larger than needed to cover `box` when fitted into it.
+    [[nodiscard]] static QImage loadToFit(const QString& path, const QSize& box);
+};
