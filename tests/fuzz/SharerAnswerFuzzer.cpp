@@ -13,11 +13,16 @@
 
 #include "platform/core/Log.h"
 #include "share/clients/SocialAnswer.h"
+#include "share/sharers/FlickrAnswer.h"
+#include "share/sharers/Pst163.h"
 #include "share/sharers/PstFacebook.h"
 #include "share/sharers/PstFailedPost.h"
+#include "share/sharers/PstKaixin.h"
 #include "share/sharers/PstOAuthRequest.h"
 #include "share/sharers/PstOAuthSharer.h"
+#include "share/sharers/PstQQ.h"
 #include "share/sharers/PstRenren.h"
+#include "share/sharers/PstSinaWeibo.h"
 #include "share/sharers/PstTwitter.h"
 
 namespace {
@@ -58,6 +63,15 @@ const Reader kReaders[] = {
     [](int s, const QByteArray& b) {
         user(PstRenren::userFromUsersGetInfo(socialAnswer(s, b).result));
     },
+    [](int, const QByteArray& b) { (void)FlickrAnswer::fromJson(b); },
+    [](int, const QByteArray& b) { (void)Pst163::uploadedImageURL(b); },
+    [](int, const QByteArray& b) { user(PstKaixin::userFromKaixinAnswer(b)); },
+    [](int, const QByteArray& b) { (void)PstKaixin::friendsPage(b); },
+    [](int, const QByteArray& b) { user(PstQQ::userFromQQAnswer(b)); },
+    [](int, const QByteArray& b) { (void)PstQQ::postFailure(b); },
+    [](int, const QByteArray& b) { (void)PstQQ::friendsPage(b); },
+    [](int, const QByteArray& b) { (void)PstSinaWeibo::authorizeAnswer(b); },
+    [](int, const QByteArray& b) { (void)PstSinaWeibo::statusErrorText(b); },
 };
 
 }  // namespace

@@ -18,8 +18,14 @@
 #include <utility>
 #include <vector>
 
+#include "share/FakeFacebookService.h"
 #include "share/FakeFlickrService.h"
+#include "share/FakeKaixinService.h"
+#include "share/FakeNetEaseService.h"
 #include "share/FakeOAuthService.h"
+#include "share/FakeQQService.h"
+#include "share/FakeRenrenService.h"
+#include "share/FakeSinaService.h"
 #include "share/FakeTumblrService.h"
 #include "share/FakeTwitterService.h"
 
@@ -46,6 +52,15 @@ Fake fake(const char* name, Settings settings, const char* note = "") {
             std::move(settings), note};
 }
 
+// The settings of a microblog fake that signs like Twitter: its host, callback and keys.
+Settings microblog(const std::string& service, const std::string& hostSetting) {
+    const std::string prefix = "PELMORA_" + service;
+    return {{hostSetting, "{base}"},
+            {prefix + "_CALLBACK_URL", "{base}/callback"},
+            {prefix + "_CONSUMER_KEY", FakeOAuthService::kConsumerKey},
+            {prefix + "_CONSUMER_SECRET", FakeOAuthService::kConsumerSecret}};
+}
+
 const std::vector<Fake> kFakes = {
     fake<FakeTwitterService>(
         "Twitter",
@@ -65,6 +80,25 @@ const std::vector<Fake> kFakes = {
                              {"PELMORA_FLICKR_API_KEY", FakeFlickrService::kApiKey},
                              {"PELMORA_FLICKR_SECRET", FakeFlickrService::kSecret}},
                             "sign in with the link on the fake's page"),
+    fake<FakeNetEaseService>("NetEase", microblog("NETEASE", "PELMORA_NETEASE_API_HOST"),
+                             "sign in with \"Allow\" on the fake's page"),
+    fake<FakeKaixinService>("Kaixin", microblog("KAIXIN", "PELMORA_KAIXIN_API_HOST"),
+                            "sign in with \"Allow\" on the fake's page"),
+    fake<FakeQQService>("Tencent", microblog("QQ", "PELMORA_QQ_HOST"),
+                        "sign in with \"Allow\" on the fake's page"),
+    fake<FakeSinaService>("Sina",
+                          {{"PELMORA_SINA_API_HOST", "{base}"},
+                           {"PELMORA_SINA_CONSUMER_KEY", FakeOAuthService::kConsumerKey},
+                           {"PELMORA_SINA_CONSUMER_SECRET", FakeOAuthService::kConsumerSecret}},
+                          "sign in with the account below"),
+    fake<FakeFacebookService>("Facebook",
+                              {{"PELMORA_FACEBOOK_DIALOG_HOST", "{base}"},
+                               {"PELMORA_FACEBOOK_GRAPH_HOST", "{base}"},
+                               {"PELMORA_FACEBOOK_API_HOST", "{base}"}},
+                              "sign in with \"Allow\" on the fake's page"),
+    fake<FakeRenrenService>(
+        "Renren", {{"PELMORA_RENREN_DIALOG_HOST", "{base}"}, {"PELMORA_RENREN_API_HOST", "{base}"}},
+        "sign in with \"Allow\" on the fake's page"),
 };
 
 std::string filled(std::string text, const std::string& base) {
@@ -107,6 +141,7 @@ int main() {
     }
     std::printf("\nTumblr's account: %s / %s\n", FakeTumblrService::kEmail,
                 FakeTumblrService::kPassword);
+    std::printf("Sina's account: %s / %s\n", FakeSinaService::kUser, FakeSinaService::kPassword);
     std::printf(
         "\nRun the application against them with:\n\n    env%s build/src/app/pelmora\n\n"
         "Ctrl+C stops the fakes.\n",
