@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -235,6 +236,23 @@ TEST_F(PstNetworkServiceRequestTest, NoUrlFailsOnceAndSendsNothing) {
         EXPECT_FALSE(m_service.isLoading());
     }
     EXPECT_EQ(m_requests, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A value the server sent (a bucket name, a user id) cannot end its parameter or add another.
+TEST(PstNetworkServiceQueryTest, ServerValuesStayOneParameter) {
+    for (const QString& value : {QStringLiteral("a&uid=0"), QStringLiteral("b=c#d"),
+                                 QStringLiteral("e f+g/h?"), QStringLiteral(u"zoë%20")}) {
+        const QUrlQuery query(QStringLiteral("action=x&value=") +
+                              PstNetworkService::encodedQueryValue(value) +
+                              QStringLiteral("&last=1"));
+        EXPECT_EQ(query.queryItemValue(QStringLiteral("value"), QUrl::FullyDecoded), value)
+            << value.toStdString();
+        EXPECT_EQ(query.queryItems().size(), 3) << value.toStdString();
+    }
 }
 
 }  // namespace
