@@ -46,12 +46,12 @@ std::optional<QByteArray> runCipher(const QByteArray& data, const QString& key, 
 
 }  // namespace
 
-std::optional<QByteArray> PstDataAes::aesEncryptWithKey(const QByteArray& data, const QString& key,
-                                                        int keySize) {
+std::optional<QByteArray> PstDataAes::AESEncryptWithKeyKeySize(const QByteArray& data,
+                                                               const QString& key, int keySize) {
     return runCipher(data, key, keySize, true);
 }
 
-std::optional<QByteArray> PstDataAes::aesDecryptWithKey(const QByteArray& data, const QString& key,
-                                                        int keySize) {
+std::optional<QByteArray> PstDataAes::AESDescryptWithKeyKeySize(const QByteArray& data,
+                                                                const QString& key, int keySize) {
     return runCipher(data, key, keySize, false);
 }

@@ -14,25 +14,25 @@ public:
 
     // keySize is 32 (AES-256) or 16 (AES-128); none when the cipher reports an error or the
     // library cannot be loaded.
-    static std::optional<QByteArray> aesEncryptWithKey(const QByteArray& data, const QString& key,
-                                                       int keySize);
-    static std::optional<QByteArray> aesDecryptWithKey(const QByteArray& data, const QString& key,
-                                                       int keySize);
+    static std::optional<QByteArray> AESEncryptWithKeyKeySize(const QByteArray& data,
+                                                              const QString& key, int keySize);
+    static std::optional<QByteArray> AESDescryptWithKeyKeySize(const QByteArray& data,
+                                                               const QString& key, int keySize);
 
-    static std::optional<QByteArray> aes256EncryptWithKey(const QByteArray& data,
+    static std::optional<QByteArray> AES256EncryptWithKey(const QByteArray& data,
                                                           const QString& key) {
-        return aesEncryptWithKey(data, key, 32);
+        return AESEncryptWithKeyKeySize(data, key, 32);
     }
-    static std::optional<QByteArray> aes256DecryptWithKey(const QByteArray& data,
+    static std::optional<QByteArray> AES256DecryptWithKey(const QByteArray& data,
                                                           const QString& key) {
-        return aesDecryptWithKey(data, key, 32);
+        return AESDescryptWithKeyKeySize(data, key, 32);
     }
-    static std::optional<QByteArray> aes128EncryptWithKey(const QByteArray& data,
+    static std::optional<QByteArray> AES128EncryptWithKey(const QByteArray& data,
                                                           const QString& key) {
-        return aesEncryptWithKey(data, key, 16);
+        return AESEncryptWithKeyKeySize(data, key, 16);
     }
-    static std::optional<QByteArray> aes128DecryptWithKey(const QByteArray& data,
+    static std::optional<QByteArray> AES128DecryptWithKey(const QByteArray& data,
                                                           const QString& key) {
-        return aesDecryptWithKey(data, key, 16);
+        return AESDescryptWithKeyKeySize(data, key, 16);
     }
 };

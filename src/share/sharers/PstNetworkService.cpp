@@ -151,10 +151,10 @@ QString PstNetworkService::getRequestUrlToServer(const QString& pathAndQuery, co
 
 QString PstNetworkService::getSystemRequestUrlToServer(const QString& pathAndQuery) {
     return QStringLiteral("%1%2&signature=%3")
-        .arg(serviceBaseAddress(), pathAndQuery, signatureUrl(pathAndQuery, serviceKey()));
+        .arg(serviceBaseAddress(), pathAndQuery, signatureUrlKey(pathAndQuery, serviceKey()));
 }
 
-QString PstNetworkService::signatureUrl(const QString& text, const QString& key) {
+QString PstNetworkService::signatureUrlKey(const QString& text, const QString& key) {
     const PstCryptoLibrary* crypto = PstCryptoLibrary::instance();
     const QByteArray keyBytes =
         QByteArray::fromBase64(key.toLatin1(), QByteArray::Base64UrlEncoding);
@@ -172,9 +172,9 @@ QString PstNetworkService::signatureUrl(const QString& text, const QString& key)
             .toBase64(kWebSafe));
 }
 
-QString PstNetworkService::webSafeBase64StringWithAES256Encrypt(const QString& text,
-                                                                const QString& key) {
-    const std::optional<QByteArray> cipher = PstDataAes::aes256EncryptWithKey(text.toUtf8(), key);
+QString PstNetworkService::webSafeBase64StringWithAES256EncryptKey(const QString& text,
+                                                                   const QString& key) {
+    const std::optional<QByteArray> cipher = PstDataAes::AES256EncryptWithKey(text.toUtf8(), key);
     return cipher ? QString::fromLatin1(cipher->toBase64(kWebSafe)) : QString();
 }
 

@@ -54,10 +54,10 @@ public:
     static QString getSystemRequestUrlToServer(const QString& pathAndQuery);
     // HMAC-SHA1 of the text's bytes under the web-safe-Base64-decoded key, as web-safe Base64;
     // empty when the cryptography library cannot be used.
-    static QString signatureUrl(const QString& text, const QString& key);
+    static QString signatureUrlKey(const QString& text, const QString& key);
     // The text's UTF-8 bytes encrypted with AES-256 under the key text, as web-safe Base64;
     // empty when the cipher fails.
-    static QString webSafeBase64StringWithAES256Encrypt(const QString& text, const QString& key);
+    static QString webSafeBase64StringWithAES256EncryptKey(const QString& text, const QString& key);
     // A value for a query built here, encoded so that no value can end its parameter early.
     static QString encodedQueryValue(const QString& value);
 

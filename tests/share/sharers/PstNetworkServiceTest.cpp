@@ -62,7 +62,7 @@ TEST_F(PstNetworkServiceTest, SignatureMatchesOpenSsl) {
          {QStringLiteral("/PhotoServer/photo.shtml?action=judgeAppearLimit&uid=0&langType=en"),
           QStringLiteral("/PhotoServer/system.shtml?action=shareQuery&UUID=A-B&langType=zh-Hans"),
           QString()}) {
-        const QString signature = PstNetworkService::signatureUrl(text, kKey);
+        const QString signature = PstNetworkService::signatureUrlKey(text, kKey);
         EXPECT_EQ(signature, opensslSignature(text, kKey)) << text.toStdString();
         EXPECT_TRUE(
             QRegularExpression(QStringLiteral("^[A-Za-z0-9_=-]+$")).match(signature).hasMatch());
@@ -105,13 +105,14 @@ class PstDataAesTest : public testsupport::PlatformTest,
 TEST_P(PstDataAesTest, MatchesOpenSslAndPadsToTheNextBlock) {
     const CipherCase& c = GetParam();
     const QByteArray plain = c.text.toUtf8();
-    const std::optional<QByteArray> cipher = PstDataAes::aesEncryptWithKey(plain, c.key, c.keySize);
+    const std::optional<QByteArray> cipher =
+        PstDataAes::AESEncryptWithKeyKeySize(plain, c.key, c.keySize);
     ASSERT_TRUE(cipher);
     EXPECT_EQ(cipher->size(), (plain.size() / 16 + 1) * 16);
     EXPECT_EQ(QString::fromLatin1(
                   cipher->toBase64(QByteArray::Base64UrlEncoding | QByteArray::KeepTrailingEquals)),
               opensslCipher(c.text, c.key, c.keySize));
-    EXPECT_EQ(PstDataAes::aesDecryptWithKey(*cipher, c.key, c.keySize), plain);
+    EXPECT_EQ(PstDataAes::AESDescryptWithKeyKeySize(*cipher, c.key, c.keySize), plain);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -128,12 +129,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PstNetworkServiceTest, PasswordIsWebSafeBase64OfTheCipher) {
     EXPECT_EQ(
-        PstNetworkService::webSafeBase64StringWithAES256Encrypt(QStringLiteral("p+w/d?"), kKey),
+        PstNetworkService::webSafeBase64StringWithAES256EncryptKey(QStringLiteral("p+w/d?"), kKey),
         opensslCipher(QStringLiteral("p+w/d?"), kKey, 32));
 }
 
 TEST_F(PstNetworkServiceTest, DecryptingDamagedCipherGivesNone) {
-    EXPECT_FALSE(PstDataAes::aes256DecryptWithKey(QByteArray(16, 'x'), kKey));
+    EXPECT_FALSE(PstDataAes::AES256DecryptWithKey(QByteArray(16, 'x'), kKey));
 }
 
 // Records what the delegate is told.
