@@ -22,6 +22,7 @@ const PstCryptoLibrary* PstCryptoLibrary::instance() {
             !SharedLibrary::resolve(library, "HMAC", f.hmac, error) ||
             !SharedLibrary::resolve(library, "EVP_sha1", f.sha1, error) ||
             !SharedLibrary::resolve(library, "EVP_md5", f.md5, error) ||
+            !SharedLibrary::resolve(library, "EVP_sha256", f.sha256, error) ||
             !SharedLibrary::resolve(library, "EVP_Digest", f.digest, error)) {
             platform::log(QStringLiteral("Error: the cryptography library %1 cannot be used: %2")
                               .arg(QLatin1String(PELMORA_CRYPTO_LIBRARY), error));

@@ -1,6 +1,6 @@
 // PstCryptoLibrary: the few functions of OpenSSL's libcrypto the photo service's requests need
-// (AES-CBC, HMAC-SHA1, MD5). The library is opened when first needed rather than with every start
-// of the process.
+// (AES-CBC, HMAC-SHA1, MD5, and SHA-256 for the cloud-storage uploads). The library is opened when
+// first needed rather than with every start of the process.
 #pragma once
 
 #include <openssl/evp.h>
@@ -17,6 +17,7 @@ struct PstCryptoLibrary {
     decltype(&HMAC) hmac = nullptr;
     decltype(&EVP_sha1) sha1 = nullptr;
     decltype(&EVP_md5) md5 = nullptr;
+    decltype(&EVP_sha256) sha256 = nullptr;
     decltype(&EVP_Digest) digest = nullptr;
 
     // Null (logged once) when the library or one of its functions cannot be found.

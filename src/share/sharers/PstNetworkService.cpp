@@ -1,5 +1,6 @@
 #include "share/sharers/PstNetworkService.h"
 
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QUrl>
 
@@ -10,10 +11,6 @@
 namespace {
 
 constexpr auto kWebSafe = QByteArray::Base64UrlEncoding | QByteArray::KeepTrailingEquals;
-
-QString serviceKey() {
-    return QStringLiteral(PELMORA_PHOTO_SERVICE_KEY);
-}
 
 }  // namespace
 
@@ -133,6 +130,10 @@ void PstNetworkService::replyFinished() {
     }
 }
 
+QString PstNetworkService::serviceKey() {
+    return QStringLiteral(PELMORA_PHOTO_SERVICE_KEY);
+}
+
 QString PstNetworkService::serviceBaseAddress() {
     const QString overridden = qEnvironmentVariable("PELMORA_PHOTO_SERVICE_URL");
     QString base = overridden.isEmpty() ? QStringLiteral(PELMORA_PHOTO_SERVICE_URL) : overridden;
@@ -180,4 +181,9 @@ QString PstNetworkService::webSafeBase64StringWithAES256EncryptKey(const QString
 
 QString PstNetworkService::encodedQueryValue(const QString& value) {
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+QString PstNetworkService::preferredLanguage() {
+    const QStringList languages = QLocale::system().uiLanguages();
+    return languages.isEmpty() ? QStringLiteral("en") : languages.first();
 }

@@ -46,6 +46,8 @@ public:
     // The service's address: the build setting, which the environment variable
     // PELMORA_PHOTO_SERVICE_URL overrides; no trailing slash.
     static QString serviceBaseAddress();
+    // The service key (a build setting): the password cipher's key and, decoded, the signing key.
+    static QString serviceKey();
     // The full signed URL of a "photo.shtml" request: the path and query, the bound user
     // ("0" when none) and the language, then the signature.
     static QString getRequestUrlToServer(const QString& pathAndQuery, const QString& userId,
@@ -58,6 +60,8 @@ public:
     // The text's UTF-8 bytes encrypted with AES-256 under the key text, as web-safe Base64;
     // empty when the cipher fails.
     static QString webSafeBase64StringWithAES256EncryptKey(const QString& text, const QString& key);
+    // The first of the user's preferred languages ("en" when the system names none).
+    static QString preferredLanguage();
     // A value for a query built here, encoded so that no value can end its parameter early.
     static QString encodedQueryValue(const QString& value);
 
