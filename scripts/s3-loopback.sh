@@ -35,15 +35,20 @@ why_not() {
     exit 0
 }
 
-command -v moto_server >/dev/null 2>&1 ||
-    why_not "moto_server is not installed (scripts/setup.sh installs moto[server] with pip)"
+if command -v moto_server >/dev/null 2>&1; then
+    server=(moto_server)
+elif python3 -c 'import moto.server' 2>/dev/null; then
+    server=(python3 -m moto.server)
+else
+    why_not "moto's S3 server is not installed (scripts/setup.sh installs moto[server] with pip)"
+fi
 command -v curl >/dev/null 2>&1 || why_not "curl is not installed"
 
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])') ||
     why_not "no free port"
 # The first three requests (the IAM user, its key and its policy) go unsigned; every later one
 # must carry a valid signature.
-INITIAL_NO_AUTH_ACTION_COUNT=3 moto_server -H 127.0.0.1 -p "$port" > "$dir/moto.log" 2>&1 &
+INITIAL_NO_AUTH_ACTION_COUNT=3 "${server[@]}" -H 127.0.0.1 -p "$port" > "$dir/moto.log" 2>&1 &
 echo $! > "$dir/moto.pid"
 listening=
 for _ in $(seq 1 300); do

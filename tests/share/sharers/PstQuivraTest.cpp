@@ -1,6 +1,8 @@
 // The photo-service sharer against the fake service: the account binding (the password reaches
 // the service encrypted and is kept nowhere), its failures, the logout and the picture fitting.
+#include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include "platform/ui/AlertView.h"
 #include "share/FakePhotoService.h"
 #include "share/KeyringSession.h"
+#include "share/LocalS3.h"
 #include "share/sharers/Pst.h"
 #include "share/sharers/PstQuivra.h"
 #include "share/sharers/PstQuivraCheckService.h"
@@ -35,6 +38,12 @@ public:
         events << QStringLiteral("refused:") + error;
     }
     void sharerDidLogout(PstSharer*) override { events << "logout"; }
+    void sharerStartedSending(PstSharer*) override { events << "sending"; }
+    void sharerFinishedSending(PstSharer*) override { events << "sent"; }
+    void sharerFailedWithErrorShouldReloginShouldStop(PstSharer*, const QString& error, bool,
+                                                      bool) override {
+        events << QStringLiteral("failed:") + error;
+    }
 };
 
 class PstQuivraTest : public testsupport::UiTest {
@@ -168,6 +177,63 @@ TEST_F(PstQuivraTest, FailedRequestShowsNetworkErrorAndSignsNobodyIn) {
     EXPECT_TRUE(testsupport::answerAlertWithTitle(QStringLiteral("OK")));
     EXPECT_FALSE(m_sharer.isAuthorized());
     EXPECT_FALSE(m_delegate.events.contains(QStringLiteral("authorized")));
+}
+
+// Shares a 1000 x 500 picture as the bound user and waits for the share's outcome.
+void sharePicture(PstQuivra& sharer, RecordingDelegate& delegate) {
+    PstShareItem item;
+    item.shareType = PstShareType::Image;
+    item.image = QImage(1000, 500, QImage::Format_RGB32);
+    item.image.fill(Qt::blue);
+    item.title = QStringLiteral("Trip & more");
+    sharer.setItem(item);
+    sharer.share();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&delegate] {
+            return delegate.events.contains(QStringLiteral("sent")) ||
+                   !delegate.events.filter(QStringLiteral("failed:")).isEmpty();
+        },
+        kDeadlineMs));
+}
+
+TEST_F(PstQuivraTest, ShareStoresTheFittedPictureAndReportsItsTitle) {
+    SKIP_WITHOUT_KEYRING();
+    SKIP_WITHOUT_S3();
+    bind(kEmail, kPassword);
+    ASSERT_TRUE(m_sharer.isAuthorized());
+    sharePicture(m_sharer, m_delegate);
+    ASSERT_TRUE(m_delegate.events.contains(QStringLiteral("sent")))
+        << m_delegate.events.join(u';').toStdString();
+    EXPECT_EQ(m_delegate.events.count(QStringLiteral("sending")), 1);
+
+    PstUploadFile* uploader = m_sharer.anUploader();
+    ASSERT_NE(uploader, nullptr);
+    // The two-character user "42" is filled up to "0042".
+    EXPECT_TRUE(uploader->objectKey().startsWith(QStringLiteral("042/0042/Velk/")))
+        << uploader->objectKey().toStdString();
+    QByteArray stored = sharetest::s3Stored(uploader->bucketName(), uploader->objectKey()).first;
+    QBuffer buffer(&stored);
+    QImageReader reader(&buffer, "jpeg");
+    EXPECT_EQ(reader.size(), QSize(400, 200));
+    const auto reports = m_service.requests(QStringLiteral("appearTopic"));
+    ASSERT_EQ(reports.size(), 1U);
+    EXPECT_EQ(reports[0].query.queryItemValue(QStringLiteral("description"), QUrl::FullyDecoded),
+              QStringLiteral("Trip & more"));
+}
+
+TEST_F(PstQuivraTest, RefusedShareFailsOnceAndShowsUploadFailed) {
+    SKIP_WITHOUT_KEYRING();
+    bind(kEmail, kPassword);
+    ASSERT_TRUE(m_sharer.isAuthorized());
+    m_service.answer(QStringLiteral("judgeAppearLimit"), 200,
+                     "<r><success>false</success><reason>Limit reached</reason></r>");
+    sharePicture(m_sharer, m_delegate);
+    EXPECT_EQ(m_delegate.events.filter(QStringLiteral("failed:")), QStringList{"failed:"});
+    EXPECT_FALSE(m_delegate.events.contains(QStringLiteral("sent")));
+    platform::AlertView* alert = testsupport::visibleAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), QStringLiteral("Upload Failed!"));
+    EXPECT_TRUE(testsupport::answerAlertWithTitle(QStringLiteral("OK")));
 }
 
 struct FitCase {

@@ -1,8 +1,6 @@
 // The three-step upload against the fake photo service and a real S3-compatible server on
 // 127.0.0.1 that checks request signatures (scripts/s3-loopback.sh): the object lands publicly
 // readable under its key, keys never collide, and each step's failure ends the upload once.
-#include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -10,6 +8,7 @@
 
 #include "platform/services/DeviceFacts.h"
 #include "share/FakePhotoService.h"
+#include "share/LocalS3.h"
 #include "share/sharers/PstNetworkService.h"
 #include "share/sharers/PstQuivraCheckService.h"
 #include "share/sharers/PstS3Client.h"
@@ -23,39 +22,6 @@ constexpr int kDeadlineMs = 60000;
 
 QString env(const char* name) {
     return qEnvironmentVariable(name);
-}
-
-// Why the storage tests cannot run here; empty when they can.
-QString s3UnavailableReason() {
-    QFile why(QStringLiteral(PELMORA_S3_DIR "/why-not"));
-    if (why.open(QIODevice::ReadOnly)) {
-        return QString::fromUtf8(why.readAll()).trimmed();
-    }
-    if (!QFile::exists(QStringLiteral(PELMORA_S3_DIR "/s3.env"))) {
-        return QStringLiteral("the local S3 server was not started (run the tests through ctest)");
-    }
-    return {};
-}
-
-// A signed request to the storage with curl's own signer (nothing of the application's client):
-// the HTTP status and the body.
-std::pair<int, QByteArray> s3Get(const QString& pathAndQuery) {
-    QProcess curl;
-    curl.start(
-        QStringLiteral("curl"),
-        {QStringLiteral("-sS"), QStringLiteral("--max-time"), QStringLiteral("30"),
-         QStringLiteral("-w"), QStringLiteral("\n%{http_code}"), QStringLiteral("-H"),
-         QStringLiteral("x-amz-content-sha256: ") + QString::fromLatin1(PstS3Client::sha256Hex({})),
-         QStringLiteral("--aws-sigv4"),
-         QStringLiteral("aws:amz:%1:s3").arg(env("PELMORA_S3_REGION")), QStringLiteral("--user"),
-         env("PELMORA_S3_ACCESS_KEY") + u':' + env("PELMORA_S3_SECRET_KEY"),
-         env("PELMORA_S3_ENDPOINT") + pathAndQuery});
-    EXPECT_TRUE(curl.waitForFinished(60000));
-    QByteArray out = curl.readAllStandardOutput();
-    const qsizetype cut = out.lastIndexOf('\n');
-    const int status = out.mid(cut + 1).toInt();
-    out.truncate(cut);
-    return {status, out};
 }
 
 struct Outcome : UploadS3FileDelegate {
@@ -74,9 +40,7 @@ class PstUploadFileTest : public testsupport::PlatformTest {
 protected:
     void SetUp() override {
         PlatformTest::SetUp();
-        if (const QString why = s3UnavailableReason(); !why.isEmpty()) {
-            GTEST_SKIP() << why.toStdString();
-        }
+        SKIP_WITHOUT_S3();
         ASSERT_TRUE(m_service.start());
     }
     void TearDown() override {
@@ -92,21 +56,6 @@ protected:
     static void waitFor(const std::function<bool()>& done) {
         ASSERT_TRUE(QTest::qWaitFor(done, kDeadlineMs));
     }
-    // The object as an anonymous reader would be allowed to see it: its body, and whether its
-    // ACL grants everyone read access.
-    static std::pair<QByteArray, bool> stored(const QString& bucket, const QString& key) {
-        const auto [status, body] = s3Get(u'/' + bucket + u'/' + key);
-        if (status != 200) {
-            return {};
-        }
-        const QByteArray acl = s3Get(u'/' + bucket + u'/' + key + QStringLiteral("?acl=")).second;
-        const bool publicRead = QRegularExpression(QStringLiteral("AllUsers</URI>\\s*</Grantee>\\s*"
-                                                                  "<Permission>READ</Permission>"))
-                                    .match(QString::fromUtf8(acl))
-                                    .hasMatch();
-        return {body, publicRead};
-    }
-
     FakePhotoService m_service{PstNetworkService::serviceKey()};
 };
 
@@ -126,7 +75,7 @@ TEST_F(PstUploadFileTest, BoundUserPictureLandsPublicInTheNamedBucketAndIsReport
                     .hasMatch())
         << key.toStdString();
     EXPECT_EQ(uploader.bucketName(), env("PELMORA_S3_OTHER_BUCKET"));
-    EXPECT_EQ(stored(uploader.bucketName(), key), std::make_pair(bytes, true));
+    EXPECT_EQ(sharetest::s3Stored(uploader.bucketName(), key), std::make_pair(bytes, true));
 
     const auto reports = m_service.requests(QStringLiteral("appearTopic"));
     ASSERT_EQ(reports.size(), 1U);
@@ -155,7 +104,8 @@ TEST_F(PstUploadFileTest, UnboundDeviceStoresUnderItsIdentifierInTheDefaultBucke
     EXPECT_TRUE(uploader.objectKey().startsWith(uuid.right(3) + u'/' + uuid + "/unsort/"))
         << uploader.objectKey().toStdString();
     EXPECT_EQ(uploader.bucketName(), env("PELMORA_S3_BUCKET"));
-    EXPECT_EQ(stored(uploader.bucketName(), uploader.objectKey()).first, QByteArray("jpeg"));
+    EXPECT_EQ(sharetest::s3Stored(uploader.bucketName(), uploader.objectKey()).first,
+              QByteArray("jpeg"));
     EXPECT_EQ(m_service.requests(QStringLiteral("judgeAppearLimit"))
                   .at(0)
                   .query.queryItemValue(QStringLiteral("uid")),
@@ -173,8 +123,10 @@ TEST_F(PstUploadFileTest, TwoUploadsInOneSecondBothSurvive) {
     waitFor([&] { return a.count() > 0 && b.count() > 0; });
     ASSERT_EQ(a.finished + b.finished, 2) << (a.failures + b.failures).join(u';').toStdString();
     EXPECT_NE(first.objectKey(), second.objectKey());
-    EXPECT_EQ(stored(first.bucketName(), first.objectKey()).first, QByteArray("first"));
-    EXPECT_EQ(stored(second.bucketName(), second.objectKey()).first, QByteArray("second"));
+    EXPECT_EQ(sharetest::s3Stored(first.bucketName(), first.objectKey()).first,
+              QByteArray("first"));
+    EXPECT_EQ(sharetest::s3Stored(second.bucketName(), second.objectKey()).first,
+              QByteArray("second"));
 }
 
 struct FailureCase {
@@ -203,7 +155,9 @@ TEST_P(PstUploadFileFailureTest, EndsOnceWithItsReasonAndLeavesNoObject) {
     EXPECT_EQ(outcome.failures, QStringList{c.reason});
     EXPECT_EQ(m_service.requests(QStringLiteral("appearTopic")).size(), c.reachesStorage ? 1U : 0U);
     if (c.reachesStorage) {
-        EXPECT_EQ(s3Get(u'/' + uploader.bucketName() + u'/' + uploader.objectKey()).first, 404);
+        EXPECT_EQ(
+            sharetest::s3Get(u'/' + uploader.bucketName() + u'/' + uploader.objectKey()).first,
+            404);
     }
 }
 
@@ -278,7 +232,9 @@ TEST_F(PstUploadFileTest, StorageRefusesAWrongSecret) {
     wrong.putObject(&request);
     waitFor([&] { return delegate.done; });
     EXPECT_EQ(delegate.error, QStringLiteral("the storage answered 403"));
-    EXPECT_EQ(s3Get(QStringLiteral("/%1/x/refused.jpg").arg(env("PELMORA_S3_BUCKET"))).first, 404);
+    EXPECT_EQ(
+        sharetest::s3Get(QStringLiteral("/%1/x/refused.jpg").arg(env("PELMORA_S3_BUCKET"))).first,
+        404);
 }
 
 }  // namespace
