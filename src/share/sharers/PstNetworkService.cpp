@@ -130,6 +130,10 @@ void PstNetworkService::replyFinished() {
     }
 }
 
+bool PstNetworkService::isServiceConfigured() {
+    return !QUrl(serviceBaseAddress()).host().endsWith(QLatin1String(".invalid"));
+}
+
 QString PstNetworkService::serviceKey() {
     return QStringLiteral(PELMORA_PHOTO_SERVICE_KEY);
 }

@@ -46,6 +46,9 @@ public:
     // The service's address: the build setting, which the environment variable
     // PELMORA_PHOTO_SERVICE_URL overrides; no trailing slash.
     static QString serviceBaseAddress();
+    // False while the address is the build's placeholder (a host under ".invalid", which never
+    // answers): nothing is sent unasked then.
+    static bool isServiceConfigured();
     // The service key (a build setting): the password cipher's key and, decoded, the signing key.
     static QString serviceKey();
     // The full signed URL of a "photo.shtml" request: the path and query, the bound user

@@ -62,7 +62,8 @@ QString PstQuivraCheckService::checkRequestUrl() {
 }
 
 void PstQuivraCheckService::sendRequest() {
-    if (shouldSkipCheckUser() || !userId().isEmpty() || m_netService) {
+    if (shouldSkipCheckUser() || !userId().isEmpty() || m_netService ||
+        !PstNetworkService::isServiceConfigured()) {
         return;
     }
     m_netService = std::make_unique<PstNetworkService>();

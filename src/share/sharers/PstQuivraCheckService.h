@@ -24,7 +24,8 @@ public:
     bool shouldSkipCheckUser() const;
     void setShouldSkipCheckUser(bool skip);
 
-    // The binding check; nothing is sent while a user is bound or a check or binding succeeded.
+    // The binding check; nothing is sent while a user is bound, a check or binding succeeded, or
+    // the service address is the build's placeholder (a start then stays quiet).
     void sendRequest();
     void cancelRequest();
     bool isChecking() const { return m_netService != nullptr; }

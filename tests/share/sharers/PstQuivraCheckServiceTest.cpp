@@ -85,6 +85,13 @@ TEST_F(PstQuivraCheckServiceTest, UserNameDefaultsToTheIdentifier) {
     EXPECT_EQ(user->userName(), QStringLiteral("77"));
 }
 
+TEST_F(PstQuivraCheckServiceTest, PlaceholderAddressSendsNothing) {
+    qputenv("PELMORA_PHOTO_SERVICE_URL", "https://photo.pelmora.invalid");
+    check()->sendRequest();
+    EXPECT_FALSE(check()->isChecking());
+    EXPECT_TRUE(m_service.requests().empty());
+}
+
 struct UnboundCase {
     const char* name;
     int status;
