@@ -12,7 +12,20 @@ for p in $wanted; do
         missing+=("$p")
     fi
 done
+# The photo upload tests run moto's S3 server (Python), which Debian does not package: pip installs
+# it for this user when it is missing. Never fatal: without it those tests skip and say why.
+install_s3_server() {
+    if command -v moto_server >/dev/null 2>&1 || python3 -c 'import moto.server' 2>/dev/null; then
+        return 0
+    fi
+    echo "setup: installing moto[server] with pip (for the photo upload tests)"
+    if ! timeout 600 python3 -m pip install --user --quiet 'moto[server]'; then
+        echo "setup: moto[server] could not be installed; the photo upload tests will skip" >&2
+    fi
+    return 0
+}
 if [ ${#missing[@]} -eq 0 ]; then
+    install_s3_server
     exit 0
 fi
 echo "setup: installing ${missing[*]}"
@@ -30,3 +43,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -qq
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+install_s3_server

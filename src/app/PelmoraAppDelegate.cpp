@@ -33,6 +33,7 @@
 #include "platform/ui/Window.h"
 #include "share/container/ShareContainerScreens.h"
 #include "share/sharers/Pst.h"
+#include "share/sharers/PstQuivra.h"
 #include "shell/handover/CallFromUrlUtil.h"
 #include "shell/image/COImage.h"
 #include "shell/lock/SecurityViewController.h"
@@ -162,6 +163,8 @@ bool PelmoraAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariant
     AlbumBrowserScreens::registerClasses();
     // The export screens the editor and the album browser open by class name.
     ShareContainerScreens::registerClasses();
+    // The sharers the share dialog and the share settings list by class name.
+    platform::ClassRegistry::registerClass<PstQuivra>(QStringLiteral("PstQuivra"));
     // The collage screens the home screen opens by class name.
     JigsawScreens::registerClasses();
     // The device-link screens the home screen opens by class name.

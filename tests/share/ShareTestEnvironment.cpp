@@ -1,5 +1,6 @@
 // Set-up of the sharing tests' process: the secret store is the private keyring session that the
-// test run starts (never the user's own), and no request may leave the machine.
+// test run starts (never the user's own), the storage is the test run's local S3 server, and no
+// request may leave the machine.
 #include <QByteArray>
 #include <QFile>
 
@@ -15,6 +16,16 @@ public:
         qputenv("DBUS_SESSION_BUS_ADDRESS",
                 QByteArray("unix:path=") + PELMORA_KEYRING_DIR "/bus.sock");
         testsupport::installLoopbackOnlyNetwork();
+        // The local S3 server's address and keys, when the test run started one.
+        QFile s3(QStringLiteral(PELMORA_S3_DIR "/s3.env"));
+        if (s3.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : s3.readAll().split('\n')) {
+                const qsizetype eq = line.indexOf('=');
+                if (eq > 0) {
+                    qputenv(line.left(eq).constData(), line.mid(eq + 1));
+                }
+            }
+        }
     }
 };
 

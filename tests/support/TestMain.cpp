@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     qputenv("PELMORA_AD_SERVICE_URL", "http://127.0.0.1:1");
     qputenv("PELMORA_FREE_APP_LIST_URL", "http://127.0.0.1:1/?c=list");
     qputenv("PELMORA_RECOMMEND_APP_URL", "http://127.0.0.1:1/?c=app");
+    qputenv("PELMORA_S3_ENDPOINT", "http://127.0.0.1:1");
     QApplication app(argc, argv);
     // No request a test makes may leave this machine.
     testsupport::installLoopbackOnlyNetwork();

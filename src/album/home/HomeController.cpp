@@ -26,6 +26,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "share/sharers/PstQuivraCheckService.h"
 #include "shell/image/COImage.h"
 #include "shell/lock/PasswordCheck.h"
 #include "shell/lock/SecurityViewController.h"
@@ -181,6 +182,7 @@ void HomeController::viewDidLoad() {
     NotificationCenter::defaultCenter().addObserver(
         this, QString::fromLatin1(NOTIFICATION_RELOAD_HOME_ALBUMS),
         [this](const Notification&) { reloadAlbums(); });
+    PstQuivraCheckService::sharedService()->sendRequest();
 }
 
 void HomeController::loadUI() {

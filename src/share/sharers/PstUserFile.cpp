@@ -69,13 +69,13 @@ std::optional<PstUser> PstUserFile::read(const QString& path) {
     return user;
 }
 
-bool PstUserFile::write(const QString& path, const PstUser& user) {
+bool PstUserFile::write(const QString& path, const PstUser& user, EmptyAttributes empty) {
     const Plist root(plist_new_dict());
     if (!user.userID().isEmpty()) {
         plist_dict_set_item(root.get(), "userID", plist_new_string(user.userID().toUtf8()));
         if (!user.userName().isEmpty()) {
             plist_dict_set_item(root.get(), "userName", plist_new_string(user.userName().toUtf8()));
-            if (!user.attributes().isEmpty()) {
+            if (!user.attributes().isEmpty() || empty == EmptyAttributes::Write) {
                 plist_t attributes = plist_new_dict();
                 const QVariantMap values = user.attributes();
                 for (auto it = values.cbegin(); it != values.cend(); ++it) {

@@ -15,6 +15,11 @@ public:
 
     // The file's values; nullopt when it is missing or is not a dictionary.
     [[nodiscard]] static std::optional<PstUser> read(const QString& path);
+    // Whether "attributes" is written when the user has none: the sharer base leaves it out, the
+    // photo service's binding keeps it as an empty dictionary.
+    enum class EmptyAttributes { Omit, Write };
+
     // False (logged) when the file cannot be written; the previous file then stays.
-    [[nodiscard]] static bool write(const QString& path, const PstUser& user);
+    [[nodiscard]] static bool write(const QString& path, const PstUser& user,
+                                    EmptyAttributes empty = EmptyAttributes::Omit);
 };
