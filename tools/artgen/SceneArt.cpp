@@ -26,7 +26,7 @@ void paintCard(QPainter& p, const QSizeF& size, quint32 seed) {
     for (int i = 0; i < 90; ++i) {
         const QPointF at(random.bounded(size.width()), random.bounded(size.height()));
         const qreal r = 3 + random.bounded(9.0);
-        p.setBrush(QColor::fromHsv(330 + random.bounded(40), 90, 255, 150));
+        p.setBrush(QColor::fromHsv((330 + random.bounded(40)) % 360, 90, 255, 150));
         p.drawEllipse(at, r, r);
     }
     p.setPen(QPen(QColor(0xc0, 0x4a, 0x6a), 10));
