@@ -7,13 +7,13 @@
 #include "share/container/PubShareController.h"
 #include "share/container/SharedContainerTableViewController.h"
 #include "share/sharers/Pst163.h"
+#include "share/sharers/PstFacebook.h"
 #include "share/sharers/PstFlickr.h"
 #include "share/sharers/PstKaixin.h"
 #include "share/sharers/PstQQ.h"
+#include "share/sharers/PstRenren.h"
 #include "share/sharers/PstSinaWeibo.h"
 #include "share/sharers/PstTumblr.h"
-#include "share/sharers/PstFacebook.h"
-#include "share/sharers/PstRenren.h"
 #include "share/sharers/PstTwitter.h"
 
 void ShareContainerScreens::registerClasses() {
