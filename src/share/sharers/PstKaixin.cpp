@@ -11,14 +11,6 @@
 
 using platform::BuildSetting;
 
-namespace {
-
-QString textForm(const QJsonValue& value) {
-    return value.isString() ? value.toString() : QString::number(value.toVariant().toLongLong());
-}
-
-}  // namespace
-
 PstKaixin::PstKaixin(QObject* parent) : PstOAuthSharer(parent) {
     setConsumerKey(BuildSetting::value("PELMORA_KAIXIN_CONSUMER_KEY", PELMORA_KAIXIN_CONSUMER_KEY));
     setSecretKey(

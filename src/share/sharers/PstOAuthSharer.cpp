@@ -193,9 +193,13 @@ std::optional<PstUser> PstOAuthSharer::userFromVerifyAnswer(const QByteArray& bo
     }
     const QJsonValue id = answer.value(QLatin1String("id"));
     PstUser user;
-    user.setUserID(id.isString() ? id.toString() : QString::number(id.toVariant().toLongLong()));
+    user.setUserID(textForm(id));
     user.setUserName(answer.value(QLatin1String("name")).toString());
     return user;
+}
+
+QString PstOAuthSharer::textForm(const QJsonValue& value) {
+    return value.isString() ? value.toString() : QString::number(value.toVariant().toLongLong());
 }
 
 QVariant PstOAuthSharer::friendsFromAnswer(const QByteArray& body) {

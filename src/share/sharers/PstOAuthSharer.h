@@ -5,6 +5,7 @@
 // sharer from its settings. Token answers are never logged. Main thread only.
 #pragma once
 
+#include <QJsonValue>
 #include <QMap>
 #include <QPointer>
 #include <QUrl>
@@ -82,6 +83,8 @@ public:
         return userFromVerifyAnswer(body);
     }
 
+    // A JSON identifier as text: a string as it stands, a number in its decimal form.
+    [[nodiscard]] static QString textForm(const QJsonValue& value);
     // The "ids" value of a friends answer.
     [[nodiscard]] static QVariant friendsFromAnswer(const QByteArray& body);
 

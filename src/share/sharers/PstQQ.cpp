@@ -21,10 +21,6 @@ namespace {
 const QString kClientIp = QStringLiteral("127.0.0.1");
 const QString kJson = QStringLiteral("json");
 
-QString textForm(const QJsonValue& value) {
-    return value.isString() ? value.toString() : QString::number(value.toVariant().toLongLong());
-}
-
 }  // namespace
 
 PstQQ::PstQQ(QObject* parent) : PstOAuthSharer(parent) {
