@@ -26,7 +26,10 @@ bool runScript(const std::string& path, const std::string& sql, std::string& err
         return false;
     }
     char* message = nullptr;
-    const bool ok = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK;
+    // The copies keep a write-ahead log from their first start on: switching a file later needs
+    // it to itself, which the readers at a launch would not allow.
+    const std::string script = sql + "\n;PRAGMA journal_mode = WAL;";
+    const bool ok = sqlite3_exec(db, script.c_str(), nullptr, nullptr, &message) == SQLITE_OK;
     if (!ok) {
         error = message ? message : sqlite3_errmsg(db);
     }

@@ -66,9 +66,11 @@ void D2DDBService::openIfNeeded() {
     for (const QString& statement : schemaStatements()) {
         if (!_connection.executeNonQuery(statement)) {
             platform::log(QStringLiteral("Error: cannot make the device-link tables"));
-            break;
+            return;
         }
     }
+    // Nothing else reads this file; else commits wait for the disk.
+    static_cast<void>(_connection.switchToWriteAheadLog());
 }
 
 bool D2DDBService::insertUserInfo(const D2DUserInfoDO& user) {

@@ -47,13 +47,24 @@ std::optional<QByteArray> fileStamp(const QString& path) {
            QByteArray::number(quint64(info.st_ino));
 }
 
+// The database's stamp and its write-ahead log's: commits since the stamp may sit in the log
+// alone. A missing or empty log holds nothing.
+std::optional<QByteArray> databaseStamp(const QString& path) {
+    std::optional<QByteArray> stamp = fileStamp(path);
+    if (!stamp) {
+        return std::nullopt;
+    }
+    const std::optional<QByteArray> log = fileStamp(path + QStringLiteral("-wal"));
+    return *stamp + " log " + (log && !log->startsWith("0 ") ? *log : QByteArray("none"));
+}
+
 bool leftSoundAsItIs(const QString& path) {
     QFile stamp(leftSoundStampPath());
-    constexpr qint64 kStampMaxBytes = 128;
+    constexpr qint64 kStampMaxBytes = 256;
     if (!stamp.open(QIODevice::ReadOnly)) {
         return false;
     }
-    const std::optional<QByteArray> now = fileStamp(path);
+    const std::optional<QByteArray> now = databaseStamp(path);
     return now && stamp.read(kStampMaxBytes) == *now;
 }
 
@@ -73,6 +84,9 @@ BaseMgrService::BaseMgrService() : m_connection(SqliteWrapper::getInstense()) {
         // The check reads the whole file; a file exactly as a clean end left it is not read again.
         g_databaseFoundSound = leftSoundAsItIs(path) || replaceWhenDamaged(seed, path);
     }
+    if (g_databaseFoundSound && m_connection.filePath() == path) {
+        static_cast<void>(m_connection.useWriteAheadLog());  // else commits wait for the disk
+    }
 }
 
 void BaseMgrService::noteDatabaseLeftSound() {
@@ -80,7 +94,15 @@ void BaseMgrService::noteDatabaseLeftSound() {
     if (SqliteWrapper::getInstense().filePath() != path) {
         return;  // not used by this process: a note of an earlier end still holds or not
     }
-    const std::optional<QByteArray> stamp = fileStamp(path);
+    if (g_databaseFoundSound) {
+        // A file of an earlier version switches to a write-ahead log now that nothing else
+        // reads it; the file alone then holds everything (a log still in use makes the next
+        // start check).
+        SqliteWrapper& connection = SqliteWrapper::getInstense();
+        static_cast<void>(connection.switchToWriteAheadLog());
+        static_cast<void>(connection.copyLogIntoFile());
+    }
+    const std::optional<QByteArray> stamp = databaseStamp(path);
     if (!g_databaseFoundSound || !stamp) {
         QFile::remove(leftSoundStampPath());
         return;
@@ -104,6 +126,7 @@ bool BaseMgrService::replaceWhenDamaged(const QString& seedPath, const QString& 
         return false;
     }
     m_connection.close();
+    m_connection.waitForLogCopies();  // nothing writes the file while it is moved
     const QString aside = SqliteWrapper::keepDamagedFileAside(databasePath);
     bool replaced = false;
     if (!aside.isEmpty()) {
@@ -148,6 +171,11 @@ bool BaseMgrService::seedDatabase(const QString& seedPath, const QString& databa
         platform::log(
             QStringLiteral("SQLite Seed Failed: cannot make the folder of %1").arg(databasePath));
         return false;
+    }
+    // A log or journal left by a file that is gone would be played back into the fresh copy.
+    for (const QLatin1String suffix :
+         {QLatin1String("-wal"), QLatin1String("-shm"), QLatin1String("-journal")}) {
+        QFile::remove(databasePath + suffix);
     }
     // QSaveFile writes a temporary file beside the target and renames it only on commit.
     QSaveFile copy(databasePath);

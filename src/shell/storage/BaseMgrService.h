@@ -62,8 +62,9 @@ public:
     static QString databasePath();
 
     // Copies seedPath to databasePath through a temporary file in the same folder, so a failed
-    // copy never leaves a partial database behind. False (and a log line) when there is no seed
-    // or the copy fails.
+    // copy never leaves a partial database behind; a log or journal of an earlier file at
+    // databasePath is removed first. False (and a log line) when there is no seed or the copy
+    // fails.
     [[nodiscard]] static bool seedDatabase(const QString& seedPath, const QString& databasePath);
 
     // Where the damaged main database was kept when a fresh seed last replaced it; empty when that

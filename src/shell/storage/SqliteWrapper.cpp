@@ -16,11 +16,17 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "shell/storage/SqliteCheckpointer.h"
 
 namespace {
 
 constexpr auto kBusyPause = std::chrono::microseconds(20);
+// Waiting for another connection's rebuild of a log's index: at most about a second.
+constexpr auto kLogIndexRebuildPause = std::chrono::microseconds(200);
+constexpr int kLogIndexRebuildWaits = 5000;
 constexpr int kClosedErrorCode = SQLITE_MISUSE;
+// Pages in the log that ask for a copy into the file: the library's own default.
+constexpr int kLogPagesPerCopy = 1000;
 const char* const kClosedErrorText = "no database is open";
 
 // Finalizes its statement on every path out of a call.
@@ -116,11 +122,27 @@ SqliteWrapper& SqliteWrapper::getInstense() {
 template <typename Operation>
 int SqliteWrapper::retryWhileBusy(Operation operation) const {
     int result = operation();
-    for (int retry = 0; result == SQLITE_BUSY && retry < m_busyRetryTimeout; ++retry) {
-        std::this_thread::sleep_for(kBusyPause);
+    int retries = 0;
+    int rebuildWaits = 0;
+    while (result == SQLITE_BUSY) {
+        // A rebuild of the log's index ends on its own within milliseconds: it is waited for
+        // (bounded), and does not use up the retries meant for a connection holding a lock.
+        if (logIndexBeingRebuilt() && rebuildWaits < kLogIndexRebuildWaits) {
+            ++rebuildWaits;
+            std::this_thread::sleep_for(kLogIndexRebuildPause);
+        } else if (retries < m_busyRetryTimeout) {
+            ++retries;
+            std::this_thread::sleep_for(kBusyPause);
+        } else {
+            break;
+        }
         result = operation();
     }
     return result;
+}
+
+bool SqliteWrapper::logIndexBeingRebuilt() const {
+    return m_db && sqlite3_extended_errcode(m_db) == SQLITE_BUSY_RECOVERY;
 }
 
 void SqliteWrapper::logBusy() const {
@@ -129,6 +151,9 @@ void SqliteWrapper::logBusy() const {
 
 bool SqliteWrapper::open(const QString& path, OpenMode mode) {
     close();
+    if (m_checkpointer && m_checkpointer->path() != path) {
+        m_checkpointer.reset();  // waits for a copy into the other file
+    }
     // One connection is used from one thread at a time, so the library's per-call locking is
     // not needed.
     int flags = SQLITE_OPEN_NOMUTEX |
@@ -156,10 +181,68 @@ bool SqliteWrapper::open(const QString& path, OpenMode mode) {
     return true;
 }
 
+bool SqliteWrapper::useWriteAheadLog() {
+    // A connection knows the file's journal only once it has read the file.
+    QStringList version;
+    return m_db && firstColumnTexts("PRAGMA schema_version;", version) == SQLITE_DONE &&
+           setUpWriteAheadLog("PRAGMA journal_mode;");
+}
+
+bool SqliteWrapper::switchToWriteAheadLog() {
+    return setUpWriteAheadLog("PRAGMA journal_mode = WAL;");
+}
+
+bool SqliteWrapper::setUpWriteAheadLog(const char* journalModeStatement) {
+    if (!m_db) {
+        return false;
+    }
+    QStringList journalMode;
+    if (firstColumnTexts(journalModeStatement, journalMode) != SQLITE_DONE ||
+        journalMode != QStringList{QStringLiteral("wal")}) {
+        return false;
+    }
+    // With the log, commits are durable once the log is copied; the file is never left unsound.
+    sqlite3_exec(m_db, "PRAGMA synchronous = NORMAL;", nullptr, nullptr, nullptr);
+    // Closing (a reopen) would otherwise copy the log on the closing thread.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (!m_checkpointer) {
+        m_checkpointer = std::make_unique<SqliteCheckpointer>(m_filePath);
+    }
+    // Replaces the library's own copying, which would run on the committing thread.
+    sqlite3_wal_hook(
+        m_db,
+        [](void* checkpointer, sqlite3*, const char*, int pages) {
+            if (pages >= kLogPagesPerCopy) {
+                static_cast<SqliteCheckpointer*>(checkpointer)->request();
+            }
+            return SQLITE_OK;
+        },
+        m_checkpointer.get());
+    return true;
+}
+
+bool SqliteWrapper::copyLogIntoFile() {
+    if (!m_db) {
+        return false;
+    }
+    waitForLogCopies();
+    return sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) ==
+           SQLITE_OK;
+}
+
+void SqliteWrapper::waitForLogCopies() {
+    if (m_checkpointer) {
+        m_checkpointer->wait();
+    }
+}
+
 void SqliteWrapper::close() {
     if (!m_db) {
         return;
     }
+    // A copy of the log still running goes on over its own connection; the next open of the
+    // same file keeps using its copier.
+    sqlite3_wal_hook(m_db, nullptr, nullptr);
     const int result = retryWhileBusy([this] { return sqlite3_close(m_db); });
     if (result == SQLITE_BUSY) {
         platform::log(QStringLiteral("SQLite Busy, unable to close: %1").arg(m_filePath));

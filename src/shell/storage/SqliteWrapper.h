@@ -26,12 +26,14 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+class SqliteCheckpointer;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -80,6 +82,21 @@ public:
 
     [[nodiscard]] bool open(const QString& path, OpenMode mode = OpenMode::CreateIfMissing);
     void close();
+
+    // With a file that keeps a write-ahead log, a commit is appended to the log without waiting
+    // for the disk, and the log is copied into the file on a thread of its own, so the committing
+    // thread never waits for the disk; closing leaves the log as it is. A sudden power loss can
+    // lose the last commits, never the file's soundness.
+    //
+    // Sets this connection up so when the open file keeps a log; call it after each open. False
+    // when the file has a rollback journal (or cannot be read now).
+    [[nodiscard]] bool useWriteAheadLog();
+    // Makes the open file keep a write-ahead log from now on (for every later connection too),
+    // then sets this connection up for it. Needs the file to itself: false, with the rollback
+    // journal kept, while another connection reads it, when it cannot be read or written, or when
+    // its file system has no shared memory. Call it only on a file known to be sound (it writes
+    // the file's header).
+    [[nodiscard]] bool switchToWriteAheadLog();
     QString filePath() const { return m_filePath; }  // empty while closed
     // Grows with every commit through this connection and every open of it; safe to read from
     // any thread. What was read through it is still what it holds while this is unchanged.
@@ -125,6 +142,13 @@ public:
     // file cannot be moved.
     [[nodiscard]] static QString keepDamagedFileAside(const QString& path);
 
+    // Copies every logged commit into the file and empties the log, waiting for the disk (a
+    // clean end does this, so the file alone holds the data). False when readers still use the
+    // log or nothing is open.
+    [[nodiscard]] bool copyLogIntoFile();
+    // Blocks until the log copies asked for so far have run.
+    void waitForLogCopies();
+
     QString errorMessage() const;
     int errorCode() const;
 
@@ -154,6 +178,10 @@ private:
 
     template <typename Operation>
     int retryWhileBusy(Operation operation) const;
+    // Whether the last call was refused because another connection is rebuilding the log's
+    // index (the first to come to a logged file after all were closed does that, briefly).
+    bool logIndexBeingRebuilt() const;
+    bool setUpWriteAheadLog(const char* journalModeStatement);
     void logBusy() const;
 
     bool prepareSqlInStatament(const QString& sql, sqlite3_stmt** statement);
@@ -171,5 +199,6 @@ private:
     int m_busyRetryTimeout = 1;
     QString m_filePath;
     sqlite3* m_db = nullptr;
+    std::unique_ptr<SqliteCheckpointer> m_checkpointer;  // while the log is kept
     std::atomic<quint64> m_changes{0};
 };

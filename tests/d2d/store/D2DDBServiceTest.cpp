@@ -27,6 +27,11 @@ TEST_F(D2DDBServiceTest, OpensTheSeededCopyOfItsOwnFile) {
     EXPECT_EQ(QFile::permissions(D2DDBService::databasePath()) & 0x0077, 0);  // owner-only
     EXPECT_EQ(db.getMaxMessageID(), 0);
     EXPECT_EQ(db.getMaxPicID(), 0);
+    // Commits go to a write-ahead log, owner-only like the file.
+    EXPECT_EQ(db.executeQuery(QStringLiteral("PRAGMA journal_mode")),
+              (SqlRows{{{QStringLiteral("journal_mode"), QStringLiteral("wal")}}}));
+    EXPECT_EQ(QFile::permissions(D2DDBService::databasePath() + QStringLiteral("-wal")) & 0x0077,
+              0);
 }
 
 TEST_F(D2DDBServiceTest, WithoutAPackagedCopyTheTablesAreMadeAndStatementsWork) {

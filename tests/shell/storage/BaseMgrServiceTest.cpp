@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <fcntl.h>
@@ -24,6 +25,14 @@ protected:
     static QStringList documents() {
         return QDir(platform::Sandbox::documentsPath()).entryList(QDir::Files | QDir::Hidden);
     }
+    // The documents without the database's write-ahead log files.
+    static QStringList documentsBesideTheLog() {
+        QStringList files = documents();
+        files.removeIf([](const QString& name) {
+            return name.endsWith(QLatin1String("-wal")) || name.endsWith(QLatin1String("-shm"));
+        });
+        return files;
+    }
 };
 
 // Points the package at an empty folder while alive.
@@ -32,7 +41,7 @@ using EmptyPackage = testsupport::TemporaryPackage;
 TEST_F(BaseMgrServiceTest, FirstServiceSeedsTheDatabaseAndOpensTheSharedConnection) {
     ASSERT_FALSE(QFile::exists(BaseMgrService::databasePath()));
     BaseMgrService service;
-    EXPECT_EQ(documents(), QStringList{QStringLiteral("db.sqlite")});  // no temporary left
+    EXPECT_EQ(documentsBesideTheLog(), QStringList{QStringLiteral("db.sqlite")});  // no temporary
     EXPECT_EQ(SqliteWrapper::getInstense().filePath(), BaseMgrService::databasePath());
     const auto settings = service.executeQuery(QStringLiteral("select * from pelmora_setting"));
     ASSERT_TRUE(settings.has_value());
@@ -120,7 +129,8 @@ TEST_F(BaseMgrServiceTest, DamagedOrEmptyDatabaseIsKeptAsideAndReplacedByAFreshS
         QFile kept(aside);
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), c.bytes);
-        EXPECT_EQ(documents().size(), 2);  // db.sqlite and the damaged copy, nothing else
+        // db.sqlite and the damaged copy, nothing else
+        EXPECT_EQ(documentsBesideTheLog().size(), 2);
         EXPECT_TRUE(log.contains(QStringLiteral("SQLite Damaged: ")));
 
         const auto settings = service.executeQuery(QStringLiteral("select * from pelmora_setting"));
@@ -141,7 +151,7 @@ TEST_F(BaseMgrServiceTest, SoundDatabaseIsKeptAndNothingIsReported) {
     SqliteWrapper::getInstense().close();
     BaseMgrService service;  // comes to the file afresh: checked, found sound
     EXPECT_TRUE(BaseMgrService::takeDamagedDatabaseCopy().isEmpty());
-    EXPECT_EQ(documents(), QStringList{QStringLiteral("db.sqlite")});
+    EXPECT_EQ(documentsBesideTheLog(), QStringList{QStringLiteral("db.sqlite")});
     EXPECT_EQ(service.executeQuery(QStringLiteral("select cname from trevask_category")),
               (SqlRows{{{QStringLiteral("cname"), QStringLiteral("mine")}}}));
 }
@@ -153,10 +163,12 @@ TEST_F(BaseMgrServiceTest, ACleanEndsNoteSparesTheCheckOnlyOfTheFileItLeft) {
         bool noted;
         bool timeKept;  // the damage keeps the file's size, modification time and number
         bool checked;
+        bool laterCommit = false;  // a later run committed and ended without a note
     } cases[] = {
         {"noted and left as it was", true, true, false},
         {"noted, then changed", true, false, true},
         {"not noted", false, true, true},
+        {"noted, then committed into the log only", true, true, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,6 +185,13 @@ TEST_F(BaseMgrServiceTest, ACleanEndsNoteSparesTheCheckOnlyOfTheFileItLeft) {
             BaseMgrService::noteDatabaseLeftSound();
         }
         SqliteWrapper::getInstense().close();
+        if (c.laterCommit) {
+            // The file itself stays as noted; the commit sits in the write-ahead log.
+            BaseMgrService later;
+            ASSERT_TRUE(later.executeNonQuery(
+                QStringLiteral("insert into trevask_category (cname) values (?)"), "later"));
+            SqliteWrapper::getInstense().close();
+        }
 
         // The header overwritten in place: the library no longer takes the file for a database.
         struct stat before = {};
@@ -193,6 +212,26 @@ TEST_F(BaseMgrServiceTest, ACleanEndsNoteSparesTheCheckOnlyOfTheFileItLeft) {
         EXPECT_EQ(!BaseMgrService::takeDamagedDatabaseCopy().isEmpty(), c.checked);
         SqliteWrapper::getInstense().close();
     }
+}
+
+TEST_F(BaseMgrServiceTest, AFreshSeedTakesNothingFromTheLogOfTheFileItReplaces) {
+    {
+        BaseMgrService first;
+        ASSERT_TRUE(first.executeNonQuery(
+            QStringLiteral("insert into trevask_category (cname) values (?)"), "gone"));
+    }
+    SqliteWrapper::getInstense().close();  // the commit stays in the log
+    ASSERT_GT(QFileInfo(BaseMgrService::databasePath() + QStringLiteral("-wal")).size(), 0);
+    ASSERT_TRUE(QFile::remove(BaseMgrService::databasePath()));
+
+    LogCapture log;
+    BaseMgrService service;  // seeds again
+    EXPECT_TRUE(BaseMgrService::takeDamagedDatabaseCopy().isEmpty());
+    EXPECT_EQ(service.executeQuery(
+                  QStringLiteral("select count(*) as n from trevask_category where cname = ?"),
+                  QStringLiteral("gone")),
+              (SqlRows{{{QStringLiteral("n"), 0}}}));
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
 }
 
 TEST_F(BaseMgrServiceTest, PackagedSchemaKeepsNumberTextsAndReusesTheLargestKey) {

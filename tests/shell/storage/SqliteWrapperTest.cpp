@@ -3,14 +3,19 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <QUrl>
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <limits>
+#include <thread>
+#include <vector>
 
+#include "SyncCountingVfs.h"
 #include "support/LogCapture.h"
 #include "support/PlatformTest.h"
 
@@ -427,6 +432,136 @@ TEST_F(SqliteWrapperTest, DamagedFilesAreKeptAsideWithTheirJournalsUnderDatedNam
     LogCapture log;
     EXPECT_TRUE(SqliteWrapper::keepDamagedFileAside(path()).isEmpty());  // nothing left to move
     EXPECT_TRUE(log.contains(QStringLiteral("SQLite Damaged: cannot move")));
+}
+
+TEST_F(SqliteWrapperTest, WithTheWriteAheadLogCommitsSyncOnlyWhenTheLogStartsAgain) {
+    db.close();
+    SyncCountingVfs vfs;  // every connection opened from here on
+    SqliteWrapper db;     // closed before the VFS goes
+    ASSERT_TRUE(QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(db.open(path()));
+    ASSERT_TRUE(db.switchToWriteAheadLog());
+    const auto pageSize = db.executeQuery(QStringLiteral("PRAGMA page_size"));
+    ASSERT_TRUE(pageSize && pageSize->size() == 1);
+    const qint64 pageBytes = pageSize->first().value(QStringLiteral("page_size")).toLongLong();
+
+    // 200 commits of about 16 pages each: over three times the log's 1000 pages before a copy.
+    const QByteArray picture(64 * 1024, 'p');
+    constexpr int kCommits = 200;
+    vfs.reset();
+    for (int i = 0; i < kCommits; ++i) {
+        ASSERT_TRUE(db.executeNonQuery(QStringLiteral("insert into t values (?)"), picture));
+        db.waitForLogCopies();  // each copy done before the next commit: the log's size is fixed
+    }
+    // The committing thread syncs only the log's header each time the log starts again (at
+    // most once per 1000 pages); with a rollback journal every commit syncs.
+    constexpr int kLogStarts = 1 + kCommits * 16 / 1000;
+    EXPECT_LE(vfs.syncsOnThisThread(), kLogStarts);
+    EXPECT_GT(vfs.syncsOnOtherThreads(), 0) << "the log was never copied into the file";
+    // Copied, the log starts again from its beginning instead of growing with every commit.
+    const qint64 logBytes = QFileInfo(path() + QStringLiteral("-wal")).size();
+    EXPECT_GT(logBytes, 0);
+    EXPECT_LT(logBytes, 1100 * (pageBytes + 24) + 32);
+    // The log's files are the database's own: owner-only like the file.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        EXPECT_EQ(QFile::permissions(path() + QLatin1String(suffix)) & 0x0077, 0) << suffix;
+    }
+
+    // Closing copies nothing on the closing thread; every commit is there at the next open.
+    vfs.reset();
+    db.close();
+    EXPECT_EQ(vfs.syncsOnThisThread(), 0);
+    ASSERT_TRUE(db.open(path()));
+    EXPECT_EQ(db.executeQuery(QStringLiteral("select count(*) as n from t where v = ?"), picture),
+              (SqlRows{{{QStringLiteral("n"), kCommits}}}));
+
+    // A clean end copies the log into the file, waiting for the disk, and empties it.
+    ASSERT_TRUE(db.useWriteAheadLog());
+    EXPECT_TRUE(db.copyLogIntoFile());
+    EXPECT_GT(vfs.syncsOnThisThread(), 0);
+    EXPECT_EQ(QFileInfo(path() + QStringLiteral("-wal")).size(), 0);
+}
+
+TEST_F(SqliteWrapperTest, ReadOnlyConnectionsReadCommitsThatOnlyTheLogHolds) {
+    const struct {
+        const char* name;
+        bool writerOpen;
+        bool logCopiedAndRemoved;
+    } cases[] = {
+        {"writer open", true, false},
+        {"writer closed, commits left in the log", false, false},
+        {"log copied and its files gone", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(db.open(path()));
+        ASSERT_TRUE(db.switchToWriteAheadLog());
+        ASSERT_TRUE(db.executeNonQuery(QStringLiteral("delete from t")));
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(db.executeNonQuery(QStringLiteral("insert into t values (?)"), i));
+        }
+        if (c.logCopiedAndRemoved) {
+            ASSERT_TRUE(db.copyLogIntoFile());
+        }
+        if (!c.writerOpen) {
+            db.close();
+        }
+        if (c.logCopiedAndRemoved) {
+            ASSERT_TRUE(QFile::remove(path() + QStringLiteral("-wal")));
+            ASSERT_TRUE(QFile::remove(path() + QStringLiteral("-shm")));
+        }
+        LogCapture log;
+        SqliteWrapper reader;
+        ASSERT_TRUE(reader.open(path(), SqliteWrapper::OpenMode::ReadOnly));
+        EXPECT_EQ(reader.executeQuery(QStringLiteral("select count(*) as n from t")),
+                  (SqlRows{{{QStringLiteral("n"), 3}}}));
+        EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
+        reader.close();
+        db.close();
+    }
+}
+
+TEST_F(SqliteWrapperTest, ReadersComingTogetherToAClosedLogAllRead) {
+    // As at a launch: the log's index is rebuilt by the first connection to come to the file;
+    // the others meanwhile wait for it instead of failing as busy.
+    ASSERT_TRUE(db.switchToWriteAheadLog());
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(db.executeNonQuery(QStringLiteral("insert into t values (?)"),
+                                       QByteArray(8192, char('a' + i % 26))));
+    }
+    constexpr int kReaders = 8;
+    constexpr int kRounds = 20;
+    LogCapture log;
+    for (int round = 0; round < kRounds; ++round) {
+        db.close();  // no connection left: the next one rebuilds the index
+        std::atomic<int> ready = 0;
+        std::atomic<int> counted = 0;
+        std::vector<std::thread> readers;
+        for (int r = 0; r < kReaders; ++r) {
+            readers.emplace_back([&] {
+                SqliteWrapper reader;
+                if (!reader.open(path(), SqliteWrapper::OpenMode::ReadOnly)) {
+                    return;
+                }
+                ++ready;
+                while (ready.load() < kReaders) {
+                    std::this_thread::yield();
+                }
+                const auto rows =
+                    reader.executeQuery(QStringLiteral("select count(*) as n from t"));
+                if (rows == SqlRows{{{QStringLiteral("n"), 50}}}) {
+                    ++counted;
+                }
+            });
+        }
+        for (std::thread& reader : readers) {
+            reader.join();
+        }
+        ASSERT_EQ(counted.load(), kReaders) << "round " << round;
+        ASSERT_TRUE(db.open(path()));
+        ASSERT_TRUE(db.useWriteAheadLog());  // its close leaves the log as it is
+    }
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
 }
 
 TEST(SqliteWrapperIdentifiers, UuidAndVersion) {
