@@ -125,8 +125,7 @@ bool BaseMgrService::replaceWhenDamaged(const QString& seedPath, const QString& 
                           .arg(databasePath, *damage));
         return false;
     }
-    m_connection.close();
-    m_connection.waitForLogCopies();  // nothing writes the file while it is moved
+    m_connection.close();  // a log copier too: nothing writes the file while it is moved
     const QString aside = SqliteWrapper::keepDamagedFileAside(databasePath);
     bool replaced = false;
     if (!aside.isEmpty()) {

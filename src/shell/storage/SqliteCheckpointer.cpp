@@ -10,14 +10,30 @@
 
 SqliteCheckpointer::SqliteCheckpointer(QString path) : m_path(std::move(path)) {
     m_thread.setMaxThreadCount(1);
+    // Never creates the file. A connection comes to the log at its first read; before, a copy
+    // would do nothing.
+    int result = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (result == SQLITE_OK) {
+        // Its close, at the end, leaves the log to the committing connection's clean end.
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        result = sqlite3_exec(m_db, "PRAGMA schema_version;", nullptr, nullptr, nullptr);
+    }
+    if (result != SQLITE_OK) {
+        platform::log(QStringLiteral("SQLite Checkpoint Failed: %1: %2")
+                          .arg(m_path, QString::fromUtf8(sqlite3_errstr(result))));
+        sqlite3_close(m_db);
+        m_db = nullptr;
+    }
 }
 
 SqliteCheckpointer::~SqliteCheckpointer() {
     wait();
+    sqlite3_close(m_db);
 }
 
 void SqliteCheckpointer::request() {
-    if (m_pending.exchange(true, std::memory_order_acq_rel)) {
+    if (!m_db || m_pending.exchange(true, std::memory_order_acq_rel)) {
         return;
     }
     m_thread.start([this] {
@@ -32,23 +48,12 @@ void SqliteCheckpointer::wait() {
 }
 
 void SqliteCheckpointer::copyLog() const {
-    sqlite3* db = nullptr;
-    // Never creates the file: a database closed and moved aside meanwhile stays gone.
-    int result = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &db,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (result == SQLITE_OK) {
-        // A connection comes to the log at its first read; before, a copy would do nothing.
-        result = sqlite3_exec(db, "PRAGMA schema_version;", nullptr, nullptr, nullptr);
-    }
-    if (result == SQLITE_OK) {
-        // A passive copy takes no lock that a writer or reader waits for; what readers still
-        // use is copied by a later request.
-        result =
-            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    }
+    // A passive copy takes no lock that a writer or reader waits for; what readers still use is
+    // copied by a later request.
+    const int result =
+        sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     if (result != SQLITE_OK && result != SQLITE_BUSY) {
         platform::log(QStringLiteral("SQLite Checkpoint Failed: %1: %2")
-                          .arg(m_path, QString::fromUtf8(sqlite3_errstr(result))));
+                          .arg(m_path, QString::fromUtf8(sqlite3_errmsg(m_db))));
     }
-    sqlite3_close(db);
 }

@@ -150,7 +150,7 @@ void SqliteWrapper::logBusy() const {
 }
 
 bool SqliteWrapper::open(const QString& path, OpenMode mode) {
-    close();
+    closeConnection();
     if (m_checkpointer && m_checkpointer->path() != path) {
         m_checkpointer.reset();  // waits for a copy into the other file
     }
@@ -237,11 +237,16 @@ void SqliteWrapper::waitForLogCopies() {
 }
 
 void SqliteWrapper::close() {
+    closeConnection();
+    m_checkpointer.reset();
+}
+
+void SqliteWrapper::closeConnection() {
     if (!m_db) {
         return;
     }
-    // A copy of the log still running goes on over its own connection; the next open of the
-    // same file keeps using its copier.
+    // A copy of the log still running goes on over its copier's connection; a reopen of the
+    // same file keeps using the copier.
     sqlite3_wal_hook(m_db, nullptr, nullptr);
     const int result = retryWhileBusy([this] { return sqlite3_close(m_db); });
     if (result == SQLITE_BUSY) {

@@ -80,8 +80,9 @@ public:
     // The main database's connection, made on first use; it lives until the process ends.
     static SqliteWrapper& getInstense();
 
+    // Opening closes the connection first; a reopen of the same file keeps its log's copier.
     [[nodiscard]] bool open(const QString& path, OpenMode mode = OpenMode::CreateIfMissing);
-    void close();
+    void close();  // waits for a running copy of the write-ahead log, and lets its copier go
 
     // With a file that keeps a write-ahead log, a commit is appended to the log without waiting
     // for the disk, and the log is copied into the file on a thread of its own, so the committing
@@ -182,6 +183,7 @@ private:
     // index (the first to come to a logged file after all were closed does that, briefly).
     bool logIndexBeingRebuilt() const;
     bool setUpWriteAheadLog(const char* journalModeStatement);
+    void closeConnection();
     void logBusy() const;
 
     bool prepareSqlInStatament(const QString& sql, sqlite3_stmt** statement);
