@@ -234,6 +234,44 @@ TEST_F(BaseMgrServiceTest, AFreshSeedTakesNothingFromTheLogOfTheFileItReplaces) 
     EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
 }
 
+TEST_F(BaseMgrServiceTest, AnEarlierVersionsFileSwitchesToTheLogOnlyAtACleanEnd) {
+    const auto journalMode = [](BaseMgrService& service) {
+        const auto rows = service.executeQuery(QStringLiteral("PRAGMA journal_mode"));
+        return rows && rows->size() == 1
+                   ? rows->first().value(QStringLiteral("journal_mode")).toString()
+                   : QString();
+    };
+    {
+        BaseMgrService first;
+        EXPECT_EQ(journalMode(first), QStringLiteral("wal"));  // a fresh copy keeps one at once
+    }
+    SqliteWrapper::getInstense().close();
+    {
+        // As an earlier version left its file: a rollback journal.
+        SqliteWrapper earlier;
+        ASSERT_TRUE(earlier.open(BaseMgrService::databasePath()));
+        ASSERT_TRUE(earlier.executeQuery(QStringLiteral("PRAGMA journal_mode = DELETE")));
+    }
+
+    BaseMgrService service;
+    // At a launch other connections read the file: it is not switched under them.
+    EXPECT_EQ(journalMode(service), QStringLiteral("delete"));
+    ASSERT_TRUE(service.executeNonQuery(
+        QStringLiteral("insert into trevask_category (cname) values (?)"), "kept"));
+    BaseMgrService::noteDatabaseLeftSound();
+    EXPECT_EQ(journalMode(service), QStringLiteral("wal"));
+    SqliteWrapper::getInstense().close();
+
+    LogCapture log;
+    BaseMgrService next;  // the file as the clean end left it: spared the check, and logged
+    EXPECT_EQ(journalMode(next), QStringLiteral("wal"));
+    EXPECT_EQ(next.executeQuery(
+                  QStringLiteral("select count(*) as n from trevask_category where cname = ?"),
+                  QStringLiteral("kept")),
+              (SqlRows{{{QStringLiteral("n"), 1}}}));
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
+}
+
 TEST_F(BaseMgrServiceTest, PackagedSchemaKeepsNumberTextsAndReusesTheLargestKey) {
     BaseMgrService service;
     const QString insert = QStringLiteral(
