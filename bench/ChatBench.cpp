@@ -18,9 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
-#include <optional>
 
 #include "d2d/chat/ChatViewController.h"
 #include "d2d/protocol/AlbumD2DManager.h"
@@ -205,13 +203,6 @@ QString prepare(const QString& sandboxPath) {
     return makePeerAndPage();
 }
 
-void printAgainstTarget(const benchsupport::BenchReporter& reporter, const char* name,
-                        const char* label, double targetMs) {
-    if (const std::optional<double> ms = reporter.time(name)) {
-        std::printf("%s %.1f ms (target %.0f ms)\n", label, *ms, targetMs);
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -231,10 +222,10 @@ int main(int argc, char** argv) {
          // times stand against their targets.
          .finish =
              [](const benchsupport::BenchReporter& reporter) {
-                 printAgainstTarget(reporter, "DatabasePage/real_time",
-                                    "Chat page from the database", 10);
-                 printAgainstTarget(reporter, "FirstDisplay/real_time", "Chat first display", 50);
-                 printAgainstTarget(reporter, "IconsShown/real_time", "Chat icons shown", 200);
+                 reporter.printAgainstTarget("DatabasePage/real_time",
+                                             "Chat page from the database", 10);
+                 reporter.printAgainstTarget("FirstDisplay/real_time", "Chat first display", 50);
+                 reporter.printAgainstTarget("IconsShown/real_time", "Chat icons shown", 200);
              },
          .interleavedRepetitions = 3});
 }

@@ -6,9 +6,6 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include <cstdio>
-#include <optional>
-
 #include <benchmark/benchmark.h>
 
 #include "platform/core/ClassRegistry.h"
@@ -167,9 +164,7 @@ int main(int argc, char** argv) {
              } lines[] = {{"ShareDialogOpen/real_time", "Share dialog open, ten sharers", 150},
                           {"ShareTapToClosed/real_time", "Share tap to dialog closed", 100}};
              for (const auto& line : lines) {
-                 if (const std::optional<double> ms = reporter.time(line.name)) {
-                     std::printf("%s %.1f ms (target %g ms)\n", line.label, *ms, line.targetMs);
-                 }
+                 reporter.printAgainstTarget(line.name, line.label, line.targetMs);
              }
          }});
 }

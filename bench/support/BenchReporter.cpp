@@ -42,4 +42,11 @@ void BenchReporter::printRatio(const RatioLine& line) const {
                 *reference, *ours / *reference);
 }
 
+void BenchReporter::printAgainstTarget(const std::string& name, const std::string& label,
+                                       double targetMs) const {
+    if (const std::optional<double> ms = time(name)) {
+        std::printf("%s %.1f ms (target %g ms)\n", label.c_str(), *ms, targetMs);
+    }
+}
+
 }  // namespace benchsupport

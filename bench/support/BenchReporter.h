@@ -32,6 +32,10 @@ public:
 
     // Says so instead when either benchmark was skipped or filtered out.
     void printRatio(const RatioLine& line) const;
+    // "<label> <time> ms (target <targetMs> ms)" for a benchmark no outside tool matches; nothing
+    // when it was skipped or filtered out.
+    void printAgainstTarget(const std::string& name, const std::string& label,
+                            double targetMs) const;
 
 private:
     std::map<std::string, double> m_times;
