@@ -2,9 +2,10 @@
 """Two devices on a real virtual network: two network namespaces joined by a veth pair, each with
 its own D-Bus system bus and avahi-daemon (in a private mount namespace, so each daemon has its own
 /run/avahi-daemon), and a headless device (d2d_peer --discover) in each, both with the same
-default nickname. They find each other through discovery only, send each other a picture (one
-answers the question Yes, the other No), and a headless chromium in the second namespace reads
-the first device's web album.
+default nickname. They find each other through discovery only, send each other a picture (the
+first device is asked about the second's and answers No; the second then takes the first's, whose
+device it chose to send to), and a headless chromium in the second namespace reads the first
+device's web album.
 
 Usage: two_devices_netns.py <d2d_peer executable>
 Exits 77 (the test is skipped) and says why where namespaces or the daemons cannot be had.
@@ -198,6 +199,7 @@ def main():
     ns_a, ns_b = "pelmora-a-" + tag, "pelmora-b-" + tag
     veth_a, veth_b = "pva" + tag[-8:], "pvb" + tag[-8:]
     made = []
+    made_folder = []
     devices = []
     try:
         for namespace in (ns_a, ns_b):
@@ -218,64 +220,68 @@ def main():
                 result = run(*command)
                 assert result.returncode == 0, (command, result.stderr)
 
-        with tempfile.TemporaryDirectory() as folder:
-            os.chmod(folder, 0o700)
-            # Different host names, as two machines have; the same default nickname, since both
-            # take it from this machine.
-            a = Device(executable, ns_a, os.path.join(folder, "a"), veth_a, "pelmora-twin-a", "no")
-            devices.append(a)
-            b = Device(executable, ns_b, os.path.join(folder, "b"), veth_b, "pelmora-twin-b", "yes")
-            devices.append(b)
-            _, port_a, id_a = a.wait_for("READY")
-            _, _, id_b = b.wait_for("READY")
-            assert id_a != id_b
-            # Found through discovery only, each under the other's identifier.
-            peer_of_a = a.wait_for("PEER")
-            peer_of_b = b.wait_for("PEER")
-            assert peer_of_a[1] == id_b, peer_of_a
-            assert peer_of_b[1] == id_a, peer_of_b
-            assert peer_of_a[2:] == peer_of_b[2:], (peer_of_a, peer_of_b)  # the same nickname
+        folder = tempfile.mkdtemp()
+        made_folder.append(folder)
+        os.chmod(folder, 0o700)
+        # Different host names, as two machines have; the same default nickname, since both
+        # take it from this machine.
+        a = Device(executable, ns_a, os.path.join(folder, "a"), veth_a, "pelmora-twin-a", "no")
+        devices.append(a)
+        b = Device(executable, ns_b, os.path.join(folder, "b"), veth_b, "pelmora-twin-b", "yes")
+        devices.append(b)
+        _, port_a, id_a = a.wait_for("READY")
+        _, _, id_b = b.wait_for("READY")
+        assert id_a != id_b
+        # Found through discovery only, each under the other's identifier.
+        peer_of_a = a.wait_for("PEER")
+        peer_of_b = b.wait_for("PEER")
+        assert peer_of_a[1] == id_b, peer_of_a
+        assert peer_of_b[1] == id_a, peer_of_b
+        assert peer_of_a[2:] == peer_of_b[2:], (peer_of_a, peer_of_b)  # the same nickname
 
-            # A picture from a to b: b answers Yes.
-            picture = os.path.join(folder, "a-picture.jpg")
-            a.send("jpeg " + picture)
-            a.wait_for("JPEG")
-            a.send("pic %s %s" % (id_b, picture))
-            sent = a.wait_for("SENT")[1]
-            received = b.wait_for("RECEIVED 1 ")
-            assert received[2] == id_a, received
-            assert a.wait_for("VERDICT") == ["VERDICT", sent, "2"]
+        # A picture from b to a: a is asked and answers No; it stores nothing.
+        picture = os.path.join(folder, "b-picture.jpg")
+        b.send("jpeg " + picture)
+        b.wait_for("JPEG")
+        b.send("pic %s %s" % (id_a, picture))
+        sent = b.wait_for("SENT")[1]
+        assert b.wait_for("VERDICT") == ["VERDICT", sent, "3"]
+        a.wait_for("ASKED " + id_b)
+        assert not any(line.startswith("RECEIVED") for line in a.seen), a.seen
 
-            # A picture from b to a: a answers No, and stores nothing.
-            picture = os.path.join(folder, "b-picture.jpg")
-            b.send("jpeg " + picture)
-            b.wait_for("JPEG")
-            b.send("pic %s %s" % (id_a, picture))
-            sent = b.wait_for("SENT")[1]
-            assert b.wait_for("VERDICT") == ["VERDICT", sent, "3"]
-            a.wait_for("ASKED " + id_b)
-            assert not any(line.startswith("RECEIVED") for line in a.seen), a.seen
+        # A picture from a to b: b takes it (b chose to send to a, so a is a known peer of b and
+        # b is not asked again; b would answer Yes).
+        picture = os.path.join(folder, "a-picture.jpg")
+        a.send("jpeg " + picture)
+        a.wait_for("JPEG")
+        a.send("pic %s %s" % (id_b, picture))
+        sent = a.wait_for("SENT")[1]
+        received = b.wait_for("RECEIVED 1 ")
+        assert received[2] == id_a, received
+        assert a.wait_for("VERDICT") == ["VERDICT", sent, "2"]
 
-            # a's web album, read by chromium in b's namespace.
-            _, user, password = a.wait_for("WEB")
-            a.send("album Twin Garden")
-            a.wait_for("ALBUM")
-            url = "http://%s:%s@10.213.0.1:%s/" % (user, password, port_a)
-            result = subprocess.run(
-                ["ip", "netns", "exec", ns_b, sys.executable, os.path.abspath(__file__),
-                 "--browse", url, "Twin Garden"],
-                capture_output=True, text=True, timeout=DEADLINE * 3)
-            assert "BROWSED Twin Garden" in result.stdout, (result.stdout, result.stderr[-3000:])
-            print("two devices: ok")
-            for device in devices:
-                device.close()
-            devices.clear()
-            return 0
+        # a's web album, read by chromium in b's namespace.
+        _, user, password = a.wait_for("WEB")
+        a.send("album Twin Garden")
+        a.wait_for("ALBUM")
+        url = "http://%s:%s@10.213.0.1:%s/" % (user, password, port_a)
+        result = subprocess.run(
+            ["ip", "netns", "exec", ns_b, sys.executable, os.path.abspath(__file__),
+             "--browse", url, "Twin Garden"],
+            capture_output=True, text=True, timeout=DEADLINE * 3)
+        assert "BROWSED Twin Garden" in result.stdout, (result.stdout, result.stderr[-3000:])
+        print("two devices: ok")
+        for device in devices:
+            device.close()
+        devices.clear()
+        return 0
     finally:
         for device in devices:
             device.close()
         for namespace in made:
             run("ip", "netns", "del", namespace)
+        for folder in made_folder:
+            shutil.rmtree(folder, ignore_errors=True)
 
 
 if __name__ == "__main__":
