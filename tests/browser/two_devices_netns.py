@@ -21,66 +21,27 @@ import threading
 DEADLINE = 90  # seconds; generous, the machine may be loaded
 SKIP = 77
 
-# Each device's bus, daemon and peer run in their namespace under a private mount namespace.
+# Each device's bus, daemon and peer run in their namespace under a private mount namespace, so
+# its avahi-daemon has a /run/avahi-daemon of its own; the bus and daemon are the discovery tests'
+# fixture, started on the namespace's interface.
 DEVICE_SCRIPT = r"""
 set -u
-dir=$1; shift
+fixture=$1; dir=$2; shift 2
 mkdir -p /run/avahi-daemon
 mount -t tmpfs -o mode=0755 tmpfs /run/avahi-daemon || { echo "NOTREADY cannot mount"; exit 1; }
-dbus-daemon --config-file="$dir/bus.conf" --fork --print-pid > "$dir/dbus.pid" 2> "$dir/dbus.log" ||
-    { echo "NOTREADY dbus-daemon did not start"; exit 1; }
-export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/bus.sock"
-avahi-daemon -f "$dir/avahi.conf" --no-drop-root --no-chroot --no-rlimits \
-    > "$dir/avahi.log" 2>&1 < /dev/null &
-avahi=$!
-ok=no
-for _ in $(seq 1 300); do
-    if grep -q "Server startup complete" "$dir/avahi.log" 2>/dev/null; then ok=yes; break; fi
-    kill -0 "$avahi" 2>/dev/null || break
-    sleep 0.1
-done
-if [ "$ok" != yes ]; then
-    echo "NOTREADY avahi-daemon did not start: $(tail -n 2 "$dir/avahi.log" | tr '\n' ' ')"
-    kill "$(cat "$dir/dbus.pid")" "$avahi" 2>/dev/null
+"$fixture" start "$dir" > /dev/null
+if [ -f "$dir/why-not" ]; then
+    echo "NOTREADY $(cat "$dir/why-not")"
     exit 1
 fi
+export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/bus.sock"
 "$@" 2> "$dir/peer.log"
 status=$?
-kill "$avahi" "$(cat "$dir/dbus.pid")" 2>/dev/null
-wait "$avahi" 2>/dev/null
+"$fixture" stop "$dir"
 exit $status
 """
-
-BUS_CONF = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <listen>unix:path={dir}/bus.sock</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="root"/>
-    <allow own="org.freedesktop.Avahi"/>
-    <allow send_destination="*"/>
-    <allow receive_sender="*"/>
-  </policy>
-</busconfig>
-"""
-
-AVAHI_CONF = """[server]
-host-name={host}
-use-ipv4=yes
-use-ipv6=no
-allow-interfaces={interface}
-enable-dbus=yes
-[wide-area]
-enable-wide-area=no
-[publish]
-publish-hinfo=no
-publish-workstation=no
-publish-domain=no
-[reflector]
-enable-reflector=no
-"""
+FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
+                       "avahi-loopback.sh")
 
 
 def skip(reason):
@@ -98,15 +59,12 @@ class Device:
     def __init__(self, executable, namespace, folder, interface, host, accept):
         self.folder = folder
         os.makedirs(folder, mode=0o700)
-        with open(os.path.join(folder, "bus.conf"), "w") as conf:
-            conf.write(BUS_CONF.format(dir=folder))
-        with open(os.path.join(folder, "avahi.conf"), "w") as conf:
-            conf.write(AVAHI_CONF.format(host=host, interface=interface))
+        environment = dict(os.environ, PELMORA_AVAHI_INTERFACE=interface, PELMORA_AVAHI_HOST=host)
         self.process = subprocess.Popen(
             ["ip", "netns", "exec", namespace, "unshare", "--mount", "--propagation", "private",
-             "sh", "-c", DEVICE_SCRIPT, "device", folder, executable, "--home",
+             "sh", "-c", DEVICE_SCRIPT, "device", FIXTURE, folder, executable, "--home",
              os.path.join(folder, "home"), "--discover", "--accept", accept],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1, env=environment)
         self.lines = queue.Queue()
         self.seen = []
         self.unawaited = []

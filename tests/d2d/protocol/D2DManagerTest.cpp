@@ -138,6 +138,21 @@ protected:
             "&MessageType=0&MessageText=hi&MessageID=" + QByteArray::number(messageID) +
             "&MessageDate=d" + extra + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     }
+    // A request signed with this run's web-album credential; `rest` holds further header lines,
+    // the blank line and the body.
+    testsupport::RawHttpResult authorizedExchange(const QByteArray& method,
+                                                  const QByteArray& target,
+                                                  const QByteArray& rest) const {
+        const D2DServer* server = manager->d2dServer();
+        const QByteArray nonce = testsupport::RawHttpClient::challengeParameter(
+            client().exchange("GET /album/album.html HTTP/1.1\r\nHost: x\r\n\r\n"), "nonce");
+        return client().exchange(method + ' ' + target +
+                                 " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" +
+                                 testsupport::RawHttpClient::digestAuthorization(
+                                     server->webAlbumUser(), server->realm(),
+                                     server->webAlbumPassword(), method, target, nonce) +
+                                 rest);
+    }
     // A verdict, as the device a message went to sends it.
     testsupport::RawHttpResult sendVerdictOf(const QString& deviceID, int messageID, int status) {
         return client().exchange("GET /?D2D=1&action=responseSendMessage&DeviceID=" +
@@ -418,20 +433,13 @@ TEST_F(D2DManagerTest, AFloodOfMessagesFromOnePeerAsksOnceAndANoHoldsForTheRest)
 // shows, never as the redirect of a filed photo.
 TEST_F(D2DManagerTest, AWebAlbumUploadThatFilesNothingIsShownAsAFailure) {
     start();
-    D2DServer* server = manager->d2dServer();
-    const QByteArray target = "/album/photo/upload/1";
-    const QByteArray nonce = testsupport::RawHttpClient::challengeParameter(
-        client().exchange("GET /album/album.html HTTP/1.1\r\nHost: x\r\n\r\n"), "nonce");
     const QByteArray body =
         "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"notes.jpg\"\r\n"
         "Content-Type: image/jpeg\r\n\r\nnot a picture at all\r\n--b--\r\n";
     const testsupport::RawHttpResult result =
-        client().exchange("POST " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" +
-                          testsupport::RawHttpClient::digestAuthorization(
-                              server->webAlbumUser(), server->realm(), server->webAlbumPassword(),
-                              "POST", target, nonce) +
-                          "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: " +
-                          QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        authorizedExchange("POST", "/album/photo/upload/1",
+                           "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: " +
+                               QByteArray::number(body.size()) + "\r\n\r\n" + body);
     EXPECT_GE(result.status(), 400) << result.response.left(300).constData();
     EXPECT_TRUE(result.header("Location").isEmpty());
     EXPECT_TRUE(result.body().contains("Please upload pic file!")) << result.body().constData();
@@ -561,16 +569,7 @@ TEST_F(D2DManagerTest, AWebAlbumWhosePagesCouldNotBePreparedIsReportedAndNotServ
     LogCapture log;
     start();
     EXPECT_TRUE(log.contains(QStringLiteral("album.js"))) << log.lines().join('\n').toStdString();
-    D2DServer* server = manager->d2dServer();
-    const QByteArray target = "/album/album.html";
-    const QByteArray nonce = testsupport::RawHttpClient::challengeParameter(
-        client().exchange("GET " + target + " HTTP/1.1\r\nHost: x\r\n\r\n"), "nonce");
-    const testsupport::RawHttpResult page =
-        client().exchange("GET " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" +
-                          testsupport::RawHttpClient::digestAuthorization(
-                              server->webAlbumUser(), server->realm(), server->webAlbumPassword(),
-                              "GET", target, nonce) +
-                          "\r\n");
+    const testsupport::RawHttpResult page = authorizedExchange("GET", "/album/album.html", "\r\n");
     EXPECT_EQ(page.status(), 404);
     EXPECT_FALSE(page.body().contains("@my_albums"));
 }
