@@ -2,6 +2,8 @@
 # Starts or stops a private D-Bus system bus and an avahi-daemon confined to the loopback
 # interface, for the peer-discovery tests: nothing is announced beyond this machine.
 # Usage: scripts/avahi-loopback.sh start|stop <folder>
+# PELMORA_AVAHI_INTERFACE (default lo) and PELMORA_AVAHI_HOST (default pelmora-loopback) choose the
+# interface and host name, for a daemon of a network namespace of its own.
 # The bus listens on <folder>/bus.sock; the tests point DBUS_SYSTEM_BUS_ADDRESS there. When the
 # daemon cannot run here (not root, not installed, another avahi-daemon already running), start
 # says why in <folder>/why-not and exits 0: the discovery tests then skip with that reason.
@@ -61,10 +63,10 @@ cat > "$dir/bus.conf" <<CONF
 CONF
 cat > "$dir/avahi.conf" <<CONF
 [server]
-host-name=pelmora-loopback
+host-name=${PELMORA_AVAHI_HOST:-pelmora-loopback}
 use-ipv4=yes
 use-ipv6=no
-allow-interfaces=lo
+allow-interfaces=${PELMORA_AVAHI_INTERFACE:-lo}
 enable-dbus=yes
 [wide-area]
 enable-wide-area=no
@@ -83,13 +85,13 @@ DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/bus.sock" setsid avahi-daemon -f "$dir/a
 echo $! > "$dir/avahi.pid"
 for _ in $(seq 1 100); do
     if grep -q "Server startup complete" "$dir/avahi.log" 2>/dev/null; then
-        echo "avahi-loopback: running on lo, bus at $dir/bus.sock"
+        echo "avahi-loopback: running on ${PELMORA_AVAHI_INTERFACE:-lo}, bus at $dir/bus.sock"
         exit 0
     fi
     kill -0 "$(cat "$dir/avahi.pid")" 2>/dev/null || break
     sleep 0.1
 done
-reason="avahi-daemon did not start on the loopback interface: $(tail -n 3 "$dir/avahi.log" | tr '\n' ' ')"
+reason="avahi-daemon did not start on ${PELMORA_AVAHI_INTERFACE:-lo}: $(tail -n 3 "$dir/avahi.log" | tr '\n' ' ')"
 stop_pid "$dir/avahi.pid"
 stop_pid "$dir/dbus.pid"
 why_not "$reason"

@@ -1,4 +1,8 @@
-// d2d_peer --home DIR [--port N] [--accept yes|no]
+// d2d_peer --home DIR [--port N] [--accept yes|no] [--discover]
+//
+// By default it serves 127.0.0.1 only and knows peers by "peer"; with --discover it serves every
+// address, publishes its service and finds peers through the discovery daemon, as the
+// application does.
 //
 // Commands (one a line): "peer HOST PORT", "text DEVICEID TEXT...", "pic DEVICEID PATH",
 // "chat DEVICEID" (opens a chat with that peer), "endchat", "album TITLE" (a new album with one
@@ -89,8 +93,8 @@ public:
 
 class PeerManager : public D2DManager {
 public:
-    PeerManager(int port, bool accept) : m_accept(accept) {
-        setLoopbackOnly(true);
+    PeerManager(int port, bool accept, bool discover) : m_accept(accept) {
+        setLoopbackOnly(!discover);
         makeServer()->setPort(port);
     }
 
@@ -129,9 +133,11 @@ int main(int argc, char** argv) {
         {QStringLiteral("port"), QStringLiteral("port"), QStringLiteral("n"), QStringLiteral("0")});
     parser.addOption({QStringLiteral("accept"), QStringLiteral("answer to new peers"),
                       QStringLiteral("yes|no"), QStringLiteral("yes")});
+    parser.addOption({QStringLiteral("discover"), QStringLiteral("publish and browse")});
     parser.process(application);
     if (!parser.isSet(QStringLiteral("home"))) {
-        std::fprintf(stderr, "usage: d2d_peer --home DIR [--port N] [--accept yes|no]\n");
+        std::fprintf(stderr,
+                     "usage: d2d_peer --home DIR [--port N] [--accept yes|no] [--discover]\n");
         return 2;
     }
     static_cast<void>(platform::Sandbox::ensureFolders());
@@ -139,7 +145,8 @@ int main(int argc, char** argv) {
         [](const QString& line) { std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData()); });
 
     PeerManager manager(parser.value(QStringLiteral("port")).toInt(),
-                        parser.value(QStringLiteral("accept")) == QLatin1String("yes"));
+                        parser.value(QStringLiteral("accept")) == QLatin1String("yes"),
+                        parser.isSet(QStringLiteral("discover")));
     ConsoleDelegate delegate;
     QObject::connect(
         &manager, &D2DManager::didRecievedUserInfo, &manager,
@@ -164,6 +171,9 @@ int main(int argc, char** argv) {
                      });
     if (!manager.startServer()) {
         return 1;
+    }
+    if (parser.isSet(QStringLiteral("discover"))) {
+        manager.startBrowser();
     }
     say(QStringLiteral("READY %1 %2")
             .arg(manager.d2dServer()->port())

@@ -367,7 +367,11 @@ void ChatViewController::photoSelected(const std::shared_ptr<AlbumPhotoDO>& phot
     auto picture = D2DPicInfoDO::init();
     picture->setPicUrl(manager()->generateLocalPicURI(photo->pID()));
     message->addPic(picture);
-    manager()->requestSendMessageTo(message, dService());
+    if (!manager()->requestSendMessageTo(message, dService())) {
+        activity().hide();
+        showAlert(QStringLiteral("Transfer failed"));
+        return;  // neither stored nor sent: no bubble stands for it
+    }
     addMessage(message);
 }
 
@@ -392,9 +396,14 @@ void ChatViewController::picUploadFinishedFromMessage(const Picture&, const Mess
     activity().hide();
 }
 
-void ChatViewController::picUploadFailedFromMessageWithError(const Picture&, const Message&,
+void ChatViewController::picUploadFailedFromMessageWithError(const Picture&, const Message& message,
                                                              const QString& error) {
     activity().hide();
+    // It may fail before its bubble was added.
+    addMessage(message);
+    if (message) {
+        messageNotDelivered(message->MessageID());
+    }
     platform::log(QStringLiteral("Error: %1").arg(error));
     showAlert(QStringLiteral("Transfer failed"));
 }

@@ -28,12 +28,14 @@ void AlbumD2DManager::setChatMaker(ChatMaker maker) {
 bool AlbumD2DManager::startServer() {
     auto& center = platform::NotificationCenter::defaultCenter();
     center.removeObserver(this, QStringLiteral("ServerStartSuccessfully"));
-    center.addObserver(this, QStringLiteral("ServerStartSuccessfully"),
-                       [this](const platform::Notification& notification) {
-                           if (d2dServer() && notification.sender == d2dServer()) {
-                               postSucceedNotice();
-                           }
-                       });
+    center.addObserver(
+        this, QStringLiteral("ServerStartSuccessfully"),
+        [this](const platform::Notification& notification) {
+            // Only a listening server is reported running.
+            if (d2dServer() && notification.sender == d2dServer() && d2dServer()->isRunning()) {
+                postSucceedNotice();
+            }
+        });
     if (!d2dServer()) {
         makeServer()->setPort(m_port);
     }

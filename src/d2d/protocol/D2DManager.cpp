@@ -29,6 +29,9 @@
 namespace {
 
 constexpr int kActionTimeoutMs = 10000;
+// Every answer a peer gives to an action (a profile, a verdict's acknowledgement) is small; a
+// larger one is dropped unread beyond this.
+constexpr qint64 kMaxAnswerBytes = 64 * 1024;
 constexpr int kPictureTimeoutMs = 30000;
 
 QString selfDeviceID() {
@@ -37,6 +40,13 @@ QString selfDeviceID() {
 
 QString hostAndPort(const platform::NetService& service) {
     return QStringLiteral("%1:%2").arg(service.hostName()).arg(service.port());
+}
+
+// Where requests to a peer go: the first address the discovery daemon resolved its host to, so
+// no system resolver module for ".local." names is needed; the host name for peers known by it.
+QString requestHost(const platform::NetService& service) {
+    const QList<QHostAddress> addresses = service.addresses();
+    return addresses.isEmpty() ? service.hostName() : addresses.first().toString();
 }
 
 int httpStatus(QNetworkReply* reply) {
@@ -66,6 +76,23 @@ bool exchangedWith(const D2DMessageInfoDO& message, const QString& deviceID) {
     const auto& receiver = message.MessageReciever();
     return (sender && sender->DeviceID() == deviceID) ||
            (receiver && receiver->DeviceID() == deviceID);
+}
+
+// A peer's record could not be written: said once; what it was written for goes on.
+void notePeerWrite(bool written, const QString& deviceID) {
+    if (!written) {
+        platform::log(
+            QStringLiteral("Error: the record of the peer %1 could not be written").arg(deviceID));
+    }
+}
+
+// Whether this device sent the message to that device.
+bool sentTo(const D2DMessageInfoDO& message, const QString& deviceID) {
+    const auto& sender = message.MessageSender();
+    const auto& receiver = message.MessageReciever();
+    const auto self = D2DLogicService().getSelfUserInfo();
+    return self && sender && receiver && sender->DeviceID() == self->DeviceID() &&
+           receiver->DeviceID() == deviceID;
 }
 
 }  // namespace
@@ -119,7 +146,11 @@ D2DServer* D2DManager::makeServer() {
     if (!m_server) {
         setServer(new D2DServer(this));
         m_server->setDocumentRoot(QUrl::fromLocalFile(D2DFileService::webrootPath()).toString());
-        m_webAlbum->copyResourceFiles();
+        if (!m_webAlbum->copyResourceFiles()) {
+            // Pages still holding their placeholders are not shown to anyone.
+            platform::log(QStringLiteral("Error: the web album's pages could not be prepared"));
+            m_server->setDocumentRoot(QString());
+        }
         m_server->setWorkerResponder(m_webAlbum->workerResponder());
         if (m_loopbackOnly) {
             m_server->setListenAddress(QHostAddress::LocalHost);
@@ -226,7 +257,7 @@ std::optional<QNetworkRequest> D2DManager::generateRequestFromActionInfoToServic
         query += QLatin1Char('&') + it.key() + QLatin1Char('=') + value;
     }
     QNetworkRequest request(QUrl(QStringLiteral("http://%1:%2/%3")
-                                     .arg(service->hostName())
+                                     .arg(requestHost(*service))
                                      .arg(service->port())
                                      .arg(query)));
     if (actionInfo.contains(QStringLiteral("action"))) {
@@ -263,14 +294,27 @@ void D2DManager::sendAction(const QVariantMap& actionInfo, const platform::NetSe
         return;
     }
     QNetworkReply* reply = m_network.get(*request);
+    // One byte over the cap is enough to know; the network layer buffers no more than that.
+    reply->setReadBufferSize(kMaxAnswerBytes + 1);
+    auto oversize = std::make_shared<bool>(false);
+    connect(reply, &QNetworkReply::downloadProgress, this,
+            [reply, oversize](qint64 received, qint64 total) {
+                if (received > kMaxAnswerBytes || total > kMaxAnswerBytes) {
+                    *oversize = true;
+                    reply->abort();
+                }
+            });
     connect(reply, &QNetworkReply::finished, this,
-            [reply, answered = std::move(answered), failed = std::move(failed)] {
+            [reply, oversize, answered = std::move(answered), failed = std::move(failed)] {
                 reply->deleteLater();
                 const int status = httpStatus(reply);
-                if (status == 0) {
-                    platform::log(QStringLiteral("error: %1").arg(reply->errorString()));
+                if (status == 0 || *oversize) {
+                    const QString error =
+                        *oversize ? QStringLiteral("an answer over %1 bytes").arg(kMaxAnswerBytes)
+                                  : reply->errorString();
+                    platform::log(QStringLiteral("error: %1").arg(error));
                     if (failed) {
-                        failed(reply->errorString());
+                        failed(error);
                     }
                     return;
                 }
@@ -291,23 +335,45 @@ void D2DManager::requestUserInfoOf(const std::shared_ptr<platform::NetService>& 
         return;
     }
     const QString remoteHost = hostAndPort(*service);
-    sendAction(*description, service.get(), [this, remoteHost](int status, const QByteArray& body) {
-        if (status < 400) {
-            userInfoArrived(remoteHost, body);
+    const auto refused = [this, remoteHost] {
+        if (const auto entry = entryOfRemoteHost(remoteHost)) {
+            emit profileChecked(entry, false);
         }
-    });
+    };
+    sendAction(
+        *description, service.get(),
+        [this, remoteHost, refused](int status, const QByteArray& body) {
+            if (status < 400) {
+                userInfoArrived(remoteHost, body);
+            } else {
+                refused();
+            }
+        },
+        [refused](const QString&) { refused(); });
+}
+
+std::shared_ptr<D2DNetService> D2DManager::entryOfRemoteHost(const QString& remoteHost) {
+    for (const auto& candidate : userinfos()) {
+        if (candidate->netService() && hostAndPort(*candidate->netService()) == remoteHost) {
+            return candidate;
+        }
+    }
+    return nullptr;
 }
 
 void D2DManager::userInfoArrived(const QString& remoteHost, const QByteArray& answer) {
     const QJsonDocument json = QJsonDocument::fromJson(answer);
-    std::shared_ptr<D2DNetService> entry;
-    for (const auto& candidate : userinfos()) {
-        if (candidate->netService() && hostAndPort(*candidate->netService()) == remoteHost) {
-            entry = candidate;
-            break;
-        }
+    const auto entry = entryOfRemoteHost(remoteHost);
+    if (!entry) {
+        return;
     }
-    if (!entry || !json.isObject()) {
+    if (!json.isObject()) {
+        emit profileChecked(entry, false);
+        return;
+    }
+    if (json.object().value(QStringLiteral("DeviceID")).toString() == selfDeviceID()) {
+        emit profileChecked(entry, false);
+        forgetOwnService(entry);  // a device never lists itself
         return;
     }
     auto user = std::make_shared<D2DUserInfoDO>(
@@ -384,15 +450,20 @@ bool D2DManager::mayWritePeerRecord(const QString& deviceID) const {
     return !stored || stored->UserType() != QLatin1String("0");
 }
 
-void D2DManager::saveConnectionHistoryWithUser(const std::shared_ptr<D2DUserInfoDO>& user) {
+bool D2DManager::saveConnectionHistoryWithUser(const std::shared_ptr<D2DUserInfoDO>& user) {
     if (!user || !mayWritePeerRecord(user->DeviceID())) {
-        return;
+        return false;
     }
     D2DLogicService logic;
     if (!logic.getUserInfoByDeviceID(user->DeviceID())) {
         user->setUserType(QStringLiteral("1"));
-        static_cast<void>(logic.insertUserInfo(*user));
+        if (!logic.insertUserInfo(*user)) {
+            platform::log(QStringLiteral("Error: the peer %1 could not be kept in the history")
+                              .arg(user->DeviceID()));
+            return false;
+        }
     }
+    return true;
 }
 
 QVariantMap D2DManager::myInfo() {
@@ -421,10 +492,11 @@ QString D2DManager::_generateUUID() {
 
 // --- Sending ---
 
-void D2DManager::requestSendMessageTo(const Message& message,
+bool D2DManager::requestSendMessageTo(const Message& message,
                                       const std::shared_ptr<D2DNetService>& entry) {
-    if (!message || !entry || !entry->userInfo()) {
-        return;
+    if (!message || !entry || !entry->userInfo() || !entry->netService()) {
+        platform::log(QStringLiteral("Error: a message to a peer that is not on line"));
+        return false;
     }
     D2DLogicService logic;
     message->setMessageSender(logic.getSelfUserInfo());
@@ -433,14 +505,14 @@ void D2DManager::requestSendMessageTo(const Message& message,
     message->setDeviceID(entry->userInfo()->DeviceID());
     if (!logic.insertMessage(*message)) {
         platform::log(QStringLiteral("Error: the message could not be stored"));
-        return;
+        return false;
     }
     const auto receiver = entry->userInfo();
     receiver->setLastConnectDate(QDateTime::currentDateTime());
     if (mayWritePeerRecord(receiver->DeviceID())) {
         receiver->setUserType(QStringLiteral("1"));
         if (logic.getUserInfoByDeviceID(receiver->DeviceID())) {
-            static_cast<void>(logic.updateUserInfo(*receiver));
+            notePeerWrite(logic.updateUserInfo(*receiver), receiver->DeviceID());
         } else {
             saveConnectionHistoryWithUser(receiver);
         }
@@ -450,7 +522,7 @@ void D2DManager::requestSendMessageTo(const Message& message,
             picture->setDService(entry);
             startPostPic(picture);
         }
-        return;
+        return true;
     }
     QVariantMap description{
         {QStringLiteral("method"), QStringLiteral("GET")},
@@ -492,6 +564,7 @@ void D2DManager::requestSendMessageTo(const Message& message,
                 delegate->messageSendFailedRecieveResponseWithMessage(error, message);
             }
         });
+    return true;
 }
 
 void D2DManager::startPostPic(const std::shared_ptr<D2DPicInfoDO>& picture) {
@@ -531,7 +604,7 @@ void D2DManager::startPostPic(const std::shared_ptr<D2DPicInfoDO>& picture) {
     multipart->append(part);
     const auto& service = *entry->netService();
     QNetworkRequest request(QUrl(
-        QStringLiteral("http://%1:%2/post/image").arg(service.hostName()).arg(service.port())));
+        QStringLiteral("http://%1:%2/post/image").arg(requestHost(service)).arg(service.port())));
     request.setRawHeader("action", "/post/image");
     request.setRawHeader("DeviceID", selfDeviceID().toUtf8());
     request.setRawHeader("MessageID", QByteArray::number(message->MessageID()));
@@ -595,7 +668,7 @@ D2DServerDelegate::Response D2DManager::responseForGetRequestForConnection(
         if (const auto& sender = message->MessageSender(); sender && mayWritePeerRecord(deviceID)) {
             sender->setLastConnectDate(QDateTime::currentDateTime());
             sender->setUserType(QStringLiteral("1"));
-            static_cast<void>(logic.updateUserInfo(*sender));
+            notePeerWrite(logic.updateUserInfo(*sender), sender->DeviceID());
         }
         // The reply goes first; the verdict follows as a request of its own.
         if (confirmedEntry(deviceID, connection.peerAddress)) {
@@ -627,12 +700,30 @@ void D2DManager::responseSendMessage(const Message& message) {
         dropUploads(message);
         return;
     }
+    // The user said No to this peer: the link refuses it without asking again.
+    if (m_refusedPeers.contains(deviceID)) {
+        sendVerdict(message, kStatusRejected);
+        dropUploads(message);
+        return;
+    }
     // A stored peer was chatted with before and is taken at once; a new one waits for the user.
     if (message->MessageSender()) {
         sendVerdict(message, kStatusAccepted);
         beginProcessRecievedMessage(message);
         return;
     }
+    // One question per peer: what else it sends meanwhile (each picture of a message comes on
+    // its own) waits for the same answer, up to a few.
+    if (auto waiting = m_waitingForAnswer.find(deviceID); waiting != m_waitingForAnswer.end()) {
+        if (waiting->size() >= kMaxWaitingPerPeer) {
+            sendVerdict(message, kStatusBusy);
+            dropUploads(message);
+            return;
+        }
+        waiting->append(message);
+        return;
+    }
+    m_waitingForAnswer.insert(deviceID, {message});
     askForAcceptMessage(message);
 }
 
@@ -650,17 +741,29 @@ void D2DManager::askForAcceptMessage(const Message& message) {
 }
 
 void D2DManager::acceptMessage(const Message& message, bool accepted) {
-    const auto entry = confirmedEntry(message->DeviceID());
+    const QString deviceID = message->DeviceID();
+    QList<Message> answered = m_waitingForAnswer.take(deviceID);
+    if (!answered.contains(message)) {
+        answered.prepend(message);
+    }
+    const auto entry = confirmedEntry(deviceID);
     if (!accepted || !entry) {
-        sendVerdict(message, kStatusRejected);
-        dropUploads(message);
+        if (entry) {
+            m_refusedPeers.insert(deviceID);
+        }
+        for (const auto& refused : std::as_const(answered)) {
+            sendVerdict(refused, kStatusRejected);
+            dropUploads(refused);
+        }
         return;
     }
-    sendVerdict(message, kStatusAccepted);
     const auto sender = entry->userInfo();
-    sender->setLastConnectDate(QDateTime::currentDateTime());
-    message->setMessageSender(sender);
-    beginProcessRecievedMessage(message);
+    for (const auto& taken : std::as_const(answered)) {
+        sendVerdict(taken, kStatusAccepted);
+        sender->setLastConnectDate(QDateTime::currentDateTime());
+        taken->setMessageSender(sender);
+        beginProcessRecievedMessage(taken);
+    }
 }
 
 void D2DManager::sendVerdict(const Message& message, int status) {
@@ -708,7 +811,7 @@ void D2DManager::beginProcessRecievedMessage(const Message& message) {
     saveConnectionHistoryWithUser(sender);
     if (mayWritePeerRecord(sender->DeviceID())) {
         sender->setUserType(QStringLiteral("1"));
-        static_cast<void>(logic.updateUserInfo(*sender));
+        notePeerWrite(logic.updateUserInfo(*sender), sender->DeviceID());
     }
     const QString folder = uploadFolderOf(message->DeviceID());
     D2DMessageInfoDO::PicList kept;
@@ -779,6 +882,10 @@ void D2DManager::didRecievedImageFromFromConnection(const platform::HttpRequestH
     message->setMessageID(logic.getMaxMessageID() + 1);
     const auto entry = confirmedEntry(deviceID, connection.peerAddress);
     hideActivity();
+    // The picture arrived whole: its connection closing later is no lost connection.
+    if (connection.id == m_uploadingConnection) {
+        m_uploadingConnection = 0;
+    }
     if (!entry) {
         if (D2DUserInfoDO::isAcceptablePeerDeviceID(deviceID)) {
             QFile::remove(uploaded);
@@ -812,13 +919,15 @@ D2DServerDelegate::Response D2DManager::handleResponseSendMessage(
     const qint32 messageID = parameters.value(QStringLiteral("MessageID")).toString().toInt();
     const QString deviceID = parameters.value(QStringLiteral("DeviceID")).toString();
     const auto entry = confirmedEntry(deviceID, connection.peerAddress);
-    // Only the device the message went to may say what became of it.
+    // Only the device a message of ours went to may say what became of it, and only such a
+    // verdict makes it a known peer: a verdict on anything else would let any device skip the
+    // user's question.
     Message message =
         hasMessage && entry ? D2DLogicService().getMessageInfoByMessageID(messageID) : nullptr;
-    if (message && !exchangedWith(*message, deviceID)) {
+    if (message && !sentTo(*message, deviceID)) {
         message = nullptr;
     }
-    if (entry && !D2DLogicService().getUserInfoByDeviceID(deviceID)) {
+    if (message && !D2DLogicService().getUserInfoByDeviceID(deviceID)) {
         saveConnectionHistoryWithUser(entry->userInfo());
     }
     if (message) {
@@ -904,23 +1013,24 @@ void D2DManager::bonjourBrowserDidResolveInstance(
     if (!service) {
         return;
     }
-    const auto own = m_server ? m_server->publishedService() : nullptr;
-    if (own && own->isEqual(*service)) {
-        if (list) {
-            list->services().removeIf(
-                [&](const std::shared_ptr<platform::NetService>& s) { return s->isEqual(*own); });
-            const auto holds = [&](const std::shared_ptr<D2DNetService>& entry) {
-                return entry->netService() && entry->netService()->isEqual(*own);
-            };
-            list->userinfos().removeIf(holds);
-            list->displayServices().removeIf(holds);
-        }
-        if (m_browser) {
-            m_browser->updateBrowserUI();
-        }
-        return;
-    }
+    // Whether it is this device's own service shows by the device identifier its profile names:
+    // a name can be taken by another device of the same nickname until the discovery daemon
+    // renames one of them.
     requestUserInfoOf(service);
+}
+
+void D2DManager::forgetOwnService(const std::shared_ptr<D2DNetService>& entry) {
+    const auto own = entry->netService();
+    D2DBrowserViewController* list = m_browser ? m_browser->list() : nullptr;
+    if (list && own) {
+        list->services().removeIf(
+            [&](const std::shared_ptr<platform::NetService>& s) { return s->isEqual(*own); });
+    }
+    userinfos().removeAll(entry);
+    displayServices().removeAll(entry);
+    if (m_browser) {
+        m_browser->updateBrowserUI();
+    }
 }
 
 void D2DManager::bonjourBrowserDidSelectedInstance(D2DBrowserViewController*,
@@ -973,6 +1083,6 @@ D2DServerDelegate::Response D2DManager::responseForPhotoHtmlForConnection(
     return m_webAlbum->responseForPhotoHtml(albumID);
 }
 
-void D2DManager::fileUploadedAtPath(int albumID, const QString& path) {
-    m_webAlbum->fileUploaded(albumID, path);
+bool D2DManager::fileUploadedAtPath(int albumID, const QString& path) {
+    return m_webAlbum->fileUploaded(albumID, path);
 }

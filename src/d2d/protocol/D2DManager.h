@@ -13,6 +13,7 @@
 // Main thread only.
 #pragma once
 
+#include <QHash>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -77,13 +78,16 @@ public:
     // The picture header's form of a message text: no line breaks, Latin-1 only.
     static QByteArray headerSafeText(const QString& text);
 
-    // Sends a message (a text, or every picture as its own upload) to a peer entry.
-    void requestSendMessageTo(const Message& message, const std::shared_ptr<D2DNetService>& entry);
+    // Sends a message (a text, or every picture as its own upload) to a peer entry. False when it
+    // could not start (no peer on line, or not stored): nothing was sent and the caller says so;
+    // failures after that reach the message's delegate.
+    bool requestSendMessageTo(const Message& message, const std::shared_ptr<D2DNetService>& entry);
     D2DDBService::MessageList getMessageListWithUserListFrom(
         const std::shared_ptr<D2DNetService>& entry, int from);
     QVariantMap myInfo();
-    // Stores a peer's record as history when none with its device identifier is stored.
-    void saveConnectionHistoryWithUser(const std::shared_ptr<D2DUserInfoDO>& user);
+    // Stores a peer's record as history when none with its device identifier is stored; false
+    // when that was refused or could not be written (said in the log).
+    bool saveConnectionHistoryWithUser(const std::shared_ptr<D2DUserInfoDO>& user);
     QString generateLocalPicURI(int photoID);
     static QString _generateUUID();
 
@@ -121,7 +125,7 @@ public:
                                            const D2DConnectionInfo& connection) override;
     Response responseForPhotoHtmlForConnection(int albumID,
                                                const D2DConnectionInfo& connection) override;
-    void fileUploadedAtPath(int albumID, const QString& path) override;
+    bool fileUploadedAtPath(int albumID, const QString& path) override;
 
     // Peer-browser delegate.
     void bonjourBrowserDidResolveInstance(
@@ -164,6 +168,9 @@ protected:
 private:
     void requestUserInfoOf(const std::shared_ptr<platform::NetService>& service);
     void userInfoArrived(const QString& remoteHost, const QByteArray& answer);
+    std::shared_ptr<D2DNetService> entryOfRemoteHost(const QString& remoteHost);
+    // Drops this device's own service from the peer lists.
+    void forgetOwnService(const std::shared_ptr<D2DNetService>& entry);
     void sendAction(const QVariantMap& actionInfo, const platform::NetService* service,
                     std::function<void(int status, const QByteArray& body)> answered,
                     std::function<void(const QString& error)> failed = {});
@@ -186,6 +193,11 @@ private:
     EntryList m_userinfos;  // used where no browser runs
     EntryList m_displayServices;
     QSet<QString> m_contestedDeviceIDs;
+    // Messages of peers the user is being asked about (the asked one first), and peers the user
+    // said No to; both last as long as the manager (the device-link screens).
+    static constexpr int kMaxWaitingPerPeer = 32;
+    QHash<QString, QList<Message>> m_waitingForAnswer;
+    QSet<QString> m_refusedPeers;
     std::unique_ptr<D2DChatScreen> m_chat;
     std::shared_ptr<D2DNetService> m_chatEntry;  // the open chat's peer
     bool m_isSendingBusy = false;

@@ -4,12 +4,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QStorageInfo>
 #include <QTcpSocket>
 #include <QTemporaryFile>
 #include <QTimer>
+#include <QUrl>
 
 #include <sys/socket.h>
 
+#include <limits>
 #include <system_error>
 
 #include "d2d/server/D2DFileCache.h"
@@ -18,6 +21,7 @@
 #include "d2d/server/D2DServer.h"
 #include "d2d/server/D2DServerSettings.h"
 #include "d2d/store/D2DUserInfoDO.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "shell/image/JpegHeaderCheck.h"
@@ -114,6 +118,56 @@ bool asksTheDelegate(const QByteArray& path) {
            pathHolds(path, "/photo_files/rss.xml") || pathHolds(path, "/album/ye_mian/photo.html");
 }
 
+// Whether an Origin or Referer value names the address the request was sent to (its Host).
+bool namesHost(const QByteArray& value, const QByteArray& host) {
+    const QUrl url(QString::fromLatin1(value), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("http") || !url.userInfo().isEmpty() ||
+        url.host().isEmpty()) {
+        return false;
+    }
+    const QString authority =
+        url.port() < 0 ? url.host() : QStringLiteral("%1:%2").arg(url.host()).arg(url.port());
+    return authority.compare(QString::fromLatin1(host), Qt::CaseInsensitive) == 0;
+}
+
+// A state-changing request of the web album comes from the album's own pages: a browser names
+// them in Origin and Referer, and another site's page cannot take their name.
+bool comesFromOwnPages(const platform::HttpRequestHead& head) {
+    const QByteArray host = head.header("Host").trimmed();
+    for (const char* name : {"Origin", "Referer"}) {
+        const QByteArray value = head.header(name).trimmed();
+        if (!value.isEmpty() && (host.isEmpty() || !namesHost(value, host))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The free bytes of the disk holding `path` (or its nearest existing folder).
+qint64 freeBytesAt(const QString& path) {
+    QString existing = path;
+    while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
+        existing = QFileInfo(existing).path();
+    }
+    const QStorageInfo storage(existing);
+    return storage.isValid() ? storage.bytesAvailable() : -1;
+}
+
+// What the browser shows when an upload filed nothing, with the way back to the album.
+HttpResponse uploadFailedPage(int album) {
+    const QString back = QStringLiteral("/album/ye_mian/photo.html?aid=%1").arg(album);
+    HttpResponse page = HttpResponse::withData(
+        QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title>"
+                       "</head><body><p id=\"upload-failed\">%1</p><p><a href=\"%2\">%3</a></p>"
+                       "</body></html>")
+            .arg(platform::localizedString(QStringLiteral("Please upload pic file!"))
+                     .toHtmlEscaped(),
+                 back, platform::localizedString(QStringLiteral("Back to Album")).toHtmlEscaped())
+            .toUtf8());
+    page.status = 415;
+    return page;
+}
+
 }  // namespace
 
 D2DConnection::D2DConnection(qintptr descriptor, quint64 id, const QHostAddress& peerAddress,
@@ -127,6 +181,7 @@ D2DConnection::D2DConnection(qintptr descriptor, quint64 id, const QHostAddress&
       m_socket(new QTcpSocket(this)),
       m_idle(new QTimer(this)),
       m_headDeadline(new QTimer(this)),
+      m_bodyDeadline(new QTimer(this)),
       m_peerAddress(peerAddress),
       m_gate(m_settings->clients, *m_settings->authenticator, peerAddress),
       m_reader({"GET", "HEAD", "POST"}, m_settings->limits.maxBodyLength) {
@@ -143,6 +198,8 @@ D2DConnection::D2DConnection(qintptr descriptor, quint64 id, const QHostAddress&
     m_headDeadline->setInterval(m_settings->limits.headDeadline);
     connect(m_headDeadline, &QTimer::timeout, this, [this] { m_socket->abort(); });
     m_headDeadline->start();
+    m_bodyDeadline->setSingleShot(true);
+    connect(m_bodyDeadline, &QTimer::timeout, this, [this] { m_socket->abort(); });
     connect(m_socket, &QTcpSocket::readyRead, this, &D2DConnection::readAvailable);
     connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
         touch();
@@ -225,11 +282,15 @@ void D2DConnection::pump() {
                 m_awaitingHead = false;
                 m_head = m_reader.head();
                 onHead();
+                if (!m_closing) {
+                    startBodyDeadline();
+                }
                 break;
             case platform::HttpRequestReader::Event::Body:
                 onBody(m_reader.chunk());
                 break;
             case platform::HttpRequestReader::Event::Complete:
+                m_bodyDeadline->stop();
                 m_awaitingHead = true;
                 onComplete();
                 break;
@@ -243,6 +304,19 @@ void D2DConnection::pump() {
                 return;
         }
     }
+}
+
+void D2DConnection::startBodyDeadline() {
+    const qint64 length = m_head.contentLength.value_or(0);
+    if (length <= 0) {
+        return;
+    }
+    const D2DServerLimits& limits = m_settings->limits;
+    qint64 msec = limits.bodyGrace.count();
+    if (limits.minBodyBytesPerSecond > 0) {
+        msec += length * 1000 / limits.minBodyBytesPerSecond;
+    }
+    m_bodyDeadline->start(int(qMin<qint64>(msec, std::numeric_limits<int>::max())));
 }
 
 void D2DConnection::onHead() {
@@ -261,7 +335,8 @@ void D2DConnection::onHead() {
             refuse(*refusal);
             return;
         }
-        if (m_head.method == "POST" && !D2DRouting::isAlbumUploadPath(path)) {
+        if (m_head.method == "POST" &&
+            (!D2DRouting::isAlbumUploadPath(path) || !comesFromOwnPages(m_head))) {
             refuse(403);
             return;
         }
@@ -325,8 +400,26 @@ bool D2DConnection::beginPeerUpload(QString& folder) {
         refuse(400);
         return false;
     }
-    // Room for the whole body, before any of it is read.
-    m_uploadRoom = m_settings->uploadBudget->reserve(m_head.contentLength.value_or(0));
+    // Anyone may send pictures: together they hold at most a share of the connections.
+    if (const auto& uploads = m_settings->peerUploads) {
+        const int share = qMax(1, m_settings->limits.clients.maxConnections / 2);
+        if (uploads->fetch_add(1) >= share) {
+            uploads->fetch_sub(1);
+            refuse(503);
+            return false;
+        }
+        m_holdsPeerUploadSlot = true;
+    }
+    const qint64 length = m_head.contentLength.value_or(0);
+    // Room for the whole body, before any of it is read: in the budget of what waits, and on the
+    // disk, which accepted pictures fill.
+    const qint64 free = freeBytesAt(m_settings->uploadFolder);
+    if (free >= 0 && free - length < m_settings->limits.minFreeDiskBytes) {
+        platform::log(QStringLiteral("Error: too little free disk space for a picture"));
+        refuse(507);
+        return false;
+    }
+    m_uploadRoom = m_settings->uploadBudget->reserve(length);
     if (!m_uploadRoom) {
         platform::log(QStringLiteral("Error: no room for pictures from %1").arg(deviceID));
         refuse(507);
@@ -370,9 +463,10 @@ void D2DConnection::finishUpload() {
     if (!complete || name.isEmpty()) {
         discardUpload();
         if (D2DRouting::isAlbumUploadPath(path)) {
-            send(HttpResponse::redirect(
-                "/album/ye_mian/photo.html?aid=" +
-                QByteArray::number(*D2DRouting::lastPathComponentInteger(path))));
+            const int album = *D2DRouting::lastPathComponentInteger(path);
+            ask([album](D2DServer&) -> std::optional<HttpResponse> {
+                return uploadFailedPage(album);
+            });
             return;
         }
         route();
@@ -413,10 +507,12 @@ void D2DConnection::finishUpload() {
     ask([uploaded, album](D2DServer& server) -> std::optional<HttpResponse> {
         platform::NotificationCenter::defaultCenter().postNotificationName(
             QStringLiteral("NewFileUploaded"));
-        if (auto* delegate = server.d2dDelegate()) {
-            delegate->fileUploadedAtPath(album, uploaded);
-        }
+        auto* delegate = server.d2dDelegate();
+        const bool filed = delegate && delegate->fileUploadedAtPath(album, uploaded);
         QFile::remove(uploaded);
+        if (!filed) {
+            return uploadFailedPage(album);
+        }
         return HttpResponse::redirect("/album/ye_mian/photo.html?aid=" + QByteArray::number(album));
     });
 }
@@ -654,6 +750,10 @@ void D2DConnection::shutDownWriting() {
 }
 
 void D2DConnection::discardUpload() {
+    if (m_holdsPeerUploadSlot) {
+        m_holdsPeerUploadSlot = false;
+        m_settings->peerUploads->fetch_sub(1);
+    }
     m_uploadRoom.reset();  // gives the room back before the file goes, for whoever waits on it
     m_uploadFile.reset();  // removes the temporary file
     m_pictureCheck.reset();

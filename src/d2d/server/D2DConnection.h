@@ -67,6 +67,8 @@ private:
     void readAvailable();
     void pump();
     void onHead();
+    // Arms the deadline of the body the head announced.
+    void startBodyDeadline();
     void onBody(const QByteArray& chunk);
     void onComplete();
     void route();
@@ -99,6 +101,7 @@ private:
     QTcpSocket* m_socket;
     QTimer* m_idle;
     QTimer* m_headDeadline;
+    QTimer* m_bodyDeadline;
     QHostAddress m_peerAddress;
     D2DClientGate m_gate;
     quint16 m_peerPort = 0;
@@ -119,6 +122,7 @@ private:
     // A peer's picture: its room in the upload budget, and whether it is a picture at all.
     std::optional<D2DUploadBudget::Reservation> m_uploadRoom;
     std::unique_ptr<JpegHeaderCheck> m_pictureCheck;
+    bool m_holdsPeerUploadSlot = false;
 
     std::unique_ptr<QFile> m_streamFile;  // a file on its way, not cached
     qint64 m_streamLeft = 0;

@@ -164,6 +164,7 @@ bool D2DServer::start(QString* error) {
     m_clients = std::make_shared<platform::AddressLimiter>(m_limits.clients);
     settings->clients = m_clients;
     settings->workerResponder = m_workerResponder;
+    settings->peerUploads = std::make_shared<std::atomic<int>>(0);
     m_settings = settings;
 
     m_listener = new D2DServerListener(this);

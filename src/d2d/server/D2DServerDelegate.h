@@ -32,8 +32,9 @@ public:
 
     virtual ~D2DServerDelegate() = default;
 
-    // A web-album upload was written to `path` (removed after this call) for that album.
-    virtual void fileUploadedAtPath(int albumID, const QString& path) {}
+    // A web-album upload was written to `path` (removed after this call) for that album; whether
+    // it was filed (false: the browser is shown the failure).
+    virtual bool fileUploadedAtPath(int albumID, const QString& path) { return false; }
     virtual Response responseForPhotoForConnection(const QVariantMap& parameters,
                                                    const D2DConnectionInfo& connection) {
         return std::nullopt;

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 
@@ -29,6 +30,13 @@ struct D2DServerLimits {
     // at most this long, so the client reads the answer before the connection goes.
     std::chrono::milliseconds lingerTime{2000};
     qint64 maxBodyLength = qint64(64) << 20;
+    // A request body must be complete within bodyGrace plus its length at this rate, however
+    // steadily it trickles in (each byte would re-arm the idle timer).
+    std::chrono::milliseconds bodyGrace{10000};
+    qint64 minBodyBytesPerSecond = 32768;
+    // A peer's picture is refused (507) when it would leave less than this free on the disk:
+    // accepted pictures leave the upload budget, and no peer may fill the disk.
+    qint64 minFreeDiskBytes = qint64(256) << 20;
 };
 
 struct D2DServerSettings {
@@ -40,4 +48,6 @@ struct D2DServerSettings {
     D2DServerLimits limits;
     std::shared_ptr<platform::AddressLimiter> clients;
     std::shared_ptr<D2DWorkerResponder> workerResponder;  // may be null
+    // The peers' picture uploads under way (null: not counted).
+    std::shared_ptr<std::atomic<int>> peerUploads;
 };

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -30,9 +31,12 @@ QString localized(const char* key) {
     return platform::localizedString(QString::fromUtf8(key));
 }
 
+// Replaces the placeholders of a page copied from the package; false, said once, when the page
+// cannot be read or written.
 bool replaceInFile(const QString& path, const QList<QPair<QString, QString>>& replacements) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
+        platform::log(QStringLiteral("Error: cannot read %1: %2").arg(path, file.errorString()));
         return false;
     }
     QString text = QString::fromUtf8(file.readAll());
@@ -41,7 +45,26 @@ bool replaceInFile(const QString& path, const QList<QPair<QString, QString>>& re
         text.replace(from, to);
     }
     QSaveFile out(path);
-    return out.open(QIODevice::WriteOnly) && out.write(text.toUtf8()) >= 0 && out.commit();
+    if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !out.commit()) {
+        platform::log(QStringLiteral("Error: cannot write %1: %2").arg(path, out.errorString()));
+        return false;
+    }
+    return true;
+}
+
+// The web root holds what the user named the albums: its files and folders are the owner's only.
+void keepToOwner(const QString& root) {
+    constexpr QFileDevice::Permissions kFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    constexpr QFileDevice::Permissions kFolder = kFile | QFileDevice::ExeOwner;
+    QFile::setPermissions(root, kFolder);
+    QDirIterator entries(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        if (!QFile::setPermissions(path, entries.fileInfo().isDir() ? kFolder : kFile)) {
+            platform::log(QStringLiteral("Error: cannot make %1 the owner's only").arg(path));
+        }
+    }
 }
 
 // The picture shown for an album without photos: an empty frame on grey.
@@ -57,8 +80,9 @@ void paintNoPhoto(const QString& path) {
     painter.drawPolygon(QPolygonF({QPointF(110, 150), QPointF(150, 110), QPointF(175, 135),
                                    QPointF(190, 120), QPointF(210, 150)}));
     painter.end();
-    QDir().mkpath(QFileInfo(path).path());
-    image.save(path, "JPEG", 85);
+    if (!QDir().mkpath(QFileInfo(path).path()) || !image.save(path, "JPEG", 85)) {
+        platform::log(QStringLiteral("Error: cannot write %1").arg(path));
+    }
 }
 
 void writeLine(QString& feed, const QString& line) {
@@ -132,42 +156,48 @@ QString D2DWebAlbum::storeStamp() const {
            rows->first().value(QStringLiteral("v")).toString();
 }
 
-void D2DWebAlbum::copyResourceFiles() {
+bool D2DWebAlbum::copyResourceFiles() {
     const QString root = D2DFileService::webrootPath();
     D2DFileService files;
     static_cast<void>(files.deleteFile(root));
-    QDir().mkpath(root);
+    if (!files.createDirectory(root)) {
+        return false;
+    }
     const QString package =
         platform::Bundle::main().resourcePath() + QStringLiteral("/webresource");
     if (!QFileInfo(package).isDir() || !files.copyContentsOfDirectoryToFolder(package, root)) {
         platform::log(QStringLiteral("Error: no web album pages in %1").arg(package));
-        return;
+        keepToOwner(root);
+        return false;
     }
     const QString appName = m_manager.appName().value_or(QString());
-    static_cast<void>(replaceInFile(
+    bool written = replaceInFile(
         root + QStringLiteral("/album/album.html"),
         {{QStringLiteral("@my_albums"), localized("My Albums").toHtmlEscaped()},
          {QStringLiteral("@app_name"), appName.toHtmlEscaped()},
          {QStringLiteral("'Subscribe'"), localized("Subscribe").toHtmlEscaped()},
          {QStringLiteral("Play Slideshow"), localized("Play Slideshow").toHtmlEscaped()},
-         {QStringLiteral("Back to Index"), localized("Back to Index").toHtmlEscaped()}}));
+         {QStringLiteral("Back to Index"), localized("Back to Index").toHtmlEscaped()}});
     // The script's texts are written into pages as text nodes, never as markup.
-    static_cast<void>(replaceInFile(root + QStringLiteral("/album/album_files/album.js"),
-                                    {{QStringLiteral("@no_photo"), localized("No Photo")},
-                                     {QStringLiteral("@photos_format"), localized("%d Photos")},
-                                     {QStringLiteral("@albums_format"), localized("%d Albums")}}));
+    written = replaceInFile(root + QStringLiteral("/album/album_files/album.js"),
+                            {{QStringLiteral("@no_photo"), localized("No Photo")},
+                             {QStringLiteral("@photos_format"), localized("%d Photos")},
+                             {QStringLiteral("@albums_format"), localized("%d Albums")}}) &&
+              written;
     QList<QPair<QString, QString>> photoTexts{
         {QStringLiteral("'Subscribe'"), localized("Subscribe").toHtmlEscaped()}};
     for (const char* text : {"Back to Index", "Back to Album", "Play Slideshow", "Download",
                              "Previous", "Next", "Upload Photo:", "Please upload pic file!"}) {
         photoTexts.append({QString::fromUtf8(text), localized(text).toHtmlEscaped()});
     }
-    static_cast<void>(
-        replaceInFile(root + QStringLiteral("/album/ye_mian/photo.html"), photoTexts));
+    written =
+        replaceInFile(root + QStringLiteral("/album/ye_mian/photo.html"), photoTexts) && written;
     paintNoPhoto(root + QLatin1Char('/') + kNoPhoto);
+    keepToOwner(root);
     m_stamp.clear();
     m_feeds.clear();
     m_cache->clear();
+    return written;
 }
 
 std::optional<HttpResponse> D2DWebAlbum::responseForAlbumRSS() {

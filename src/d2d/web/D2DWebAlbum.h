@@ -39,8 +39,9 @@ public:
     // What the server's workers may answer without the main thread (for the server's settings).
     std::shared_ptr<D2DWorkerResponder> workerResponder();
 
-    // Rebuilds D2D_Files/WebRoot from the package's "webresource" folder with its texts localised.
-    void copyResourceFiles();
+    // Rebuilds D2D_Files/WebRoot from the package's "webresource" folder with its texts localised,
+    // owner-only; false (said in the log) when a page could not be copied or its texts put in.
+    [[nodiscard]] bool copyResourceFiles();
 
     std::optional<platform::HttpResponse> responseForAlbumRSS();
     std::optional<platform::HttpResponse> responseForPhotoRSS(int albumID);

@@ -302,6 +302,31 @@ public:
     QString failed;
 };
 
+// A send that cannot start (the peer went away between the picker and the choice) reaches the
+// chat: the overlay goes, the user is told, and no bubble stands for a message never sent.
+TEST_F(ChatViewControllerTest, APictureThatCannotBeSentLeavesNoOverlayAndIsTold) {
+    testsupport::resetAlbumStore();
+    const auto album = testsupport::createAlbum(QStringLiteral("Trip"));
+    const auto photos = testsupport::fileSamplePhotos(album, 1);
+    ASSERT_EQ(photos.size(), 1);
+    entry->setNetService(std::make_shared<platform::NetService>(
+        QStringLiteral("quivra.local."), QStringLiteral("_http._tcp."), QStringLiteral("bea")));
+    ChatViewController* chat = openChat(&manager);
+    ASSERT_FALSE(chat->sendButton()->isHidden());
+    entry->setNetService(nullptr);  // gone off line
+    chat->photoSelected(photos.first());
+    testsupport::settle();
+    PstActivityIndicator* indicator = PstActivityIndicator::existingIndicator();
+    EXPECT_TRUE(!indicator || !indicator->superview() || indicator->alpha() == 0);
+    platform::AlertView* alert = testsupport::visibleAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(), localizedString(QStringLiteral("Transfer failed")));
+    EXPECT_TRUE(testsupport::answerAlert(0));
+    for (const auto& info : chat->cellInfomation()) {
+        EXPECT_TRUE(info->notDelivered);
+    }
+}
+
 TEST_F(ChatViewControllerTest, APictureGoesToASecondDeviceWithProgressAndShowsAtOnce) {
     D2DPeerProcess device;
     ASSERT_TRUE(device.ready());

@@ -95,6 +95,14 @@ TEST_F(AlbumD2DManagerTest, AServerThatCannotListenPostsAStatusWithoutTexts) {
     EXPECT_FALSE(manager.startServer());
     ASSERT_EQ(posted.size(), 1);
     EXPECT_TRUE(posted.first().isEmpty());
+    // The address lookup answering later does not make it running, nor send anyone to the port
+    // another program holds.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !manager.d2dServer()->localIP().isEmpty(); }, kWaitMs));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(posted.size(), 1);
+    EXPECT_TRUE(manager.httpServerStatus().isEmpty());
+    EXPECT_TRUE(manager.httpServerAddress().isEmpty());
 }
 
 }  // namespace

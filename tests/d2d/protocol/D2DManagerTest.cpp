@@ -3,6 +3,7 @@
 // and the activity display.
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QMutex>
@@ -16,8 +17,10 @@
 #include "d2d/store/D2DFileService.h"
 #include "d2d/store/D2DLogicService.h"
 #include "platform/services/DeviceFacts.h"
+#include "support/LogCapture.h"
 #include "support/PlatformTest.h"
 #include "support/RawHttpClient.h"
+#include "support/TemporaryPackage.h"
 
 namespace {
 
@@ -26,15 +29,18 @@ constexpr int kWaitMs = 30000;
 // A peer that answers its profile and notes every verdict it is sent.
 class FakePeer {
 public:
-    explicit FakePeer(const QString& deviceID) : m_deviceID(deviceID) {
+    // `padding` bytes of filler make the profile as large as a hostile peer likes.
+    explicit FakePeer(const QString& deviceID, qsizetype padding = 0)
+        : m_deviceID(deviceID), m_padding(padding) {
         m_server.http().Get(
             "/", [this](const httplib::Request& request, httplib::Response& answer) {
                 const std::string action = request.get_param_value("action");
                 if (action == "requestUserInfo") {
-                    answer.set_content(QStringLiteral("{\"DeviceID\":\"%1\",\"UserName\":\"Fake\"}")
-                                           .arg(m_deviceID)
-                                           .toStdString(),
-                                       "application/json");
+                    answer.set_content(
+                        QStringLiteral("{\"DeviceID\":\"%1\",\"UserName\":\"Fake\",\"pad\":\"%2\"}")
+                            .arg(m_deviceID, QString(m_padding, QLatin1Char('x')))
+                            .toStdString(),
+                        "application/json");
                     return;
                 }
                 const QMutexLocker lock(&m_mutex);
@@ -51,20 +57,45 @@ public:
 
 private:
     QString m_deviceID;
+    qsizetype m_padding = 0;
     LoopbackHttpServer m_server;
     mutable QMutex m_mutex;
     QStringList m_verdicts;
 };
 
+// A chat that notes what the manager tells it.
+class RecordingChat : public D2DChatScreen {
+public:
+    RecordingChat(std::shared_ptr<D2DNetService> entry, int& disconnects)
+        : m_entry(std::move(entry)), m_disconnects(disconnects) {}
+    std::shared_ptr<D2DNetService> dService() const override { return m_entry; }
+    void disconnected() override { ++m_disconnects; }
+
+private:
+    std::shared_ptr<D2DNetService> m_entry;
+    int& m_disconnects;
+};
+
 class TestManager : public D2DManager {
 public:
     TestManager() { setLoopbackOnly(true); }
+    std::unique_ptr<D2DChatScreen> makeChatScreen(
+        const std::shared_ptr<D2DNetService>& entry) override {
+        return withChat ? std::make_unique<RecordingChat>(entry, chatDisconnects) : nullptr;
+    }
+    void recieveImageDisconnectWithConnection(const D2DConnectionInfo& connection) override {
+        D2DManager::recieveImageDisconnectWithConnection(connection);
+        ++connectionsClosed;
+    }
     void askForAcceptMessage(const Message& message) override { asked.append(message); }
     void showActivity(const QString&) override { ++shown; }
     void hideActivity() override { ++hidden; }
     void openChatWith(const std::shared_ptr<D2DNetService>& entry) { beginSendMessageView(entry); }
 
     QList<Message> asked;
+    bool withChat = false;
+    int chatDisconnects = 0;
+    int connectionsClosed = 0;
     int shown = 0;
     int hidden = 0;
 };
@@ -106,6 +137,28 @@ protected:
             "GET /?D2D=1&action=requestSendMessage&DeviceID=" + deviceID.toUtf8() +
             "&MessageType=0&MessageText=hi&MessageID=" + QByteArray::number(messageID) +
             "&MessageDate=d" + extra + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    }
+    // A request signed with this run's web-album credential; `rest` holds further header lines,
+    // the blank line and the body.
+    testsupport::RawHttpResult authorizedExchange(const QByteArray& method,
+                                                  const QByteArray& target,
+                                                  const QByteArray& rest) const {
+        const D2DServer* server = manager->d2dServer();
+        const QByteArray nonce = testsupport::RawHttpClient::challengeParameter(
+            client().exchange("GET /album/album.html HTTP/1.1\r\nHost: x\r\n\r\n"), "nonce");
+        return client().exchange(method + ' ' + target +
+                                 " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" +
+                                 testsupport::RawHttpClient::digestAuthorization(
+                                     server->webAlbumUser(), server->realm(),
+                                     server->webAlbumPassword(), method, target, nonce) +
+                                 rest);
+    }
+    // A verdict, as the device a message went to sends it.
+    testsupport::RawHttpResult sendVerdictOf(const QString& deviceID, int messageID, int status) {
+        return client().exchange("GET /?D2D=1&action=responseSendMessage&DeviceID=" +
+                                 deviceID.toUtf8() + "&MessageID=" + QByteArray::number(messageID) +
+                                 "&status=" + QByteArray::number(status) +
+                                 " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     }
     testsupport::RawHttpResult sendPicture(const QString& deviceID, int picID,
                                            const QByteArray& content) {
@@ -320,6 +373,227 @@ TEST_F(D2DManagerTest, PicturesLeftFromAnEarlierRunAreRemovedWhenTheServerStarts
     start();
     EXPECT_TRUE(uploadsOf(QStringLiteral("PEER-1")).isEmpty());
 }
+
+// --- A hostile peer: the test plays a listed device that sends what it likes over real sockets.
+
+class D2DForgedVerdictTest : public D2DManagerTest,
+                             public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(D2DForgedVerdictTest, AVerdictOnNoMessageOfOursNeverMakesAPeerKnown) {
+    start();
+    FakePeer peer(QStringLiteral("PEER-1"));
+    ASSERT_TRUE(addAndCheck(peer));
+    // "Accepted" for a message this device never sent it.
+    EXPECT_EQ(sendVerdictOf(QStringLiteral("PEER-1"), 1, 2).body(), QByteArray("1"));
+    EXPECT_EQ(D2DLogicService().getUserInfoByDeviceID(QStringLiteral("PEER-1")), nullptr);
+    sendText(QStringLiteral("PEER-1"), 7);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager->asked.isEmpty(); }, kWaitMs));
+    EXPECT_TRUE(peer.verdicts().isEmpty());
+    EXPECT_EQ(storedMessagesWith(QStringLiteral("PEER-1")), 0);
+    manager->acceptMessage(manager->asked.first(), GetParam().accepted);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.verdicts().size() == 1; }, kWaitMs));
+    // Forged once more after the answer: a Yes made the peer known, a No stays a No.
+    sendVerdictOf(QStringLiteral("PEER-1"), 2, 2);
+    sendText(QStringLiteral("PEER-1"), 8);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.verdicts().size() == 2; }, kWaitMs));
+    const QString expected = GetParam().accepted ? QStringLiteral("2") : QStringLiteral("3");
+    EXPECT_EQ(peer.verdicts(), (QStringList{expected, expected}));
+    EXPECT_EQ(manager->asked.size(), 1);
+    EXPECT_EQ(storedMessagesWith(QStringLiteral("PEER-1")), GetParam().accepted ? 2 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, D2DForgedVerdictTest,
+                         ::testing::Values(AnswerCase{"Yes", true}, AnswerCase{"No", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(D2DManagerTest, AFloodOfMessagesFromOnePeerAsksOnceAndANoHoldsForTheRest) {
+    start();
+    FakePeer peer(QStringLiteral("PEER-1"));
+    ASSERT_TRUE(addAndCheck(peer));
+    constexpr int kFlood = 40;
+    for (int i = 0; i < kFlood; ++i) {
+        ASSERT_EQ(sendText(QStringLiteral("PEER-1"), 100 + i).status(), 200);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager->asked.isEmpty(); }, kWaitMs));
+    manager->acceptMessage(manager->asked.first(), false);
+    // Every message of the flood is answered not delivered; the user was asked once.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.verdicts().size() == kFlood; }, kWaitMs))
+        << peer.verdicts().size();
+    EXPECT_EQ(manager->asked.size(), 1);
+    EXPECT_FALSE(peer.verdicts().contains(QStringLiteral("2")));
+    // Later ones are refused without asking while the link stays open.
+    sendText(QStringLiteral("PEER-1"), 500);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.verdicts().size() == kFlood + 1; }, kWaitMs));
+    EXPECT_EQ(peer.verdicts().last(), QStringLiteral("3"));
+    EXPECT_EQ(manager->asked.size(), 1);
+    EXPECT_EQ(storedMessagesWith(QStringLiteral("PEER-1")), 0);
+}
+
+// The web album's upload form: a file that is no picture is answered as a failure the browser
+// shows, never as the redirect of a filed photo.
+TEST_F(D2DManagerTest, AWebAlbumUploadThatFilesNothingIsShownAsAFailure) {
+    start();
+    const QByteArray body =
+        "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"notes.jpg\"\r\n"
+        "Content-Type: image/jpeg\r\n\r\nnot a picture at all\r\n--b--\r\n";
+    const testsupport::RawHttpResult result =
+        authorizedExchange("POST", "/album/photo/upload/1",
+                           "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: " +
+                               QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    EXPECT_GE(result.status(), 400) << result.response.left(300).constData();
+    EXPECT_TRUE(result.header("Location").isEmpty());
+    EXPECT_TRUE(result.body().contains("Please upload pic file!")) << result.body().constData();
+    EXPECT_TRUE(result.body().contains("/album/ye_mian/photo.html?aid=1"));
+}
+
+// A peer found by discovery: the daemon resolved its host name to an address.
+std::shared_ptr<platform::NetService> discoveredService(const QString& name, const QString& host,
+                                                        int port) {
+    auto service = std::make_shared<platform::NetService>(QStringLiteral("quivra.local."),
+                                                          QStringLiteral("_http._tcp."), name);
+    service->setResolved(host, port, {QHostAddress::LocalHost});
+    return service;
+}
+
+struct DiscoveredCase {
+    const char* name;
+    QString serviceName;  // "@own": this device's own service name
+    QString hostName;
+};
+
+class D2DDiscoveredPeerTest : public D2DManagerTest,
+                              public ::testing::WithParamInterface<DiscoveredCase> {};
+
+// Another device is listed whatever its service is called (two devices of the same nickname
+// share it until the daemon renames one) and whether or not this machine can resolve its
+// ".local." host name: the address the daemon gave is used.
+TEST_P(D2DDiscoveredPeerTest, IsAskedForItsProfileAndListed) {
+    manager->makeServer()->setServiceName(QStringLiteral("Twin"));
+    manager->d2dServer()->setPublishing(true);
+    start();
+    FakePeer peer(QStringLiteral("PEER-1"));
+    const auto own = manager->d2dServer()->publishedService();
+    const QString name = GetParam().serviceName == QLatin1String("@own")
+                             ? (own ? own->name() : QStringLiteral("Twin"))
+                             : GetParam().serviceName;
+    const auto service = discoveredService(name, GetParam().hostName, peer.port());
+    auto entry = std::make_shared<D2DNetService>();
+    entry->setNetService(service);
+    manager->userinfos().append(entry);
+    bool checked = false;
+    bool listed = false;
+    QObject::connect(manager.get(), &D2DManager::profileChecked, manager.get(),
+                     [&](const std::shared_ptr<D2DNetService>& which, bool isListed) {
+                         checked = which == entry;
+                         listed = isListed;
+                     });
+    manager->bonjourBrowserDidResolveInstance(nullptr, service);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return checked; }, kWaitMs));
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(manager->confirmedEntry(QStringLiteral("PEER-1"), QHostAddress::LocalHost), entry);
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, D2DDiscoveredPeerTest,
+                         ::testing::Values(DiscoveredCase{"OwnServiceName", QStringLiteral("@own"),
+                                                          QStringLiteral("localhost")},
+                                           DiscoveredCase{
+                                               "UnresolvableHostName", QStringLiteral("Other"),
+                                               QStringLiteral("pelmora-no-such-host.local.")}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(D2DManagerTest, ThisDevicesOwnServiceIsDroppedFromTheLists) {
+    const QString self = D2DLogicService().getSelfUserInfo()->DeviceID();
+    FakePeer itself(self);
+    EXPECT_FALSE(addAndCheck(itself));
+    EXPECT_TRUE(manager->userinfos().isEmpty());
+    EXPECT_TRUE(manager->displayServices().isEmpty());
+}
+
+// The web album's pages hold what the user named the albums: owner-only, as every file the
+// application makes.
+TEST_F(D2DManagerTest, TheWebAlbumsFilesAreTheOwnersOnly) {
+    manager->makeServer();
+    const QString root = D2DFileService::webrootPath();
+    QStringList open;
+    QDirIterator entries(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+    int files = 0;
+    while (entries.hasNext()) {
+        const QFileInfo entry(entries.next());
+        files += entry.isFile() ? 1 : 0;
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+        if (entry.permissions() & others) {
+            open.append(entry.filePath().mid(root.size()));
+        }
+    }
+    EXPECT_GE(files, 5);  // album.html, album.js, album.css, photo.html, photo.js at least
+    EXPECT_TRUE(open.isEmpty()) << open.join(QLatin1Char(' ')).toStdString();
+}
+
+// The chat hears of a lost connection only when a picture was cut off on its way, never when the
+// connection of a picture that arrived whole closes.
+TEST_F(D2DManagerTest, OnlyAPictureCutOffOnItsWayTellsTheChatTheConnectionWasLost) {
+    start();
+    FakePeer peer(QStringLiteral("PEER-1"));
+    ASSERT_TRUE(addAndCheck(peer));
+    manager->withChat = true;
+    manager->openChatWith(manager->confirmedEntry(QStringLiteral("PEER-1")));
+    ASSERT_NE(manager->sendMessageController(), nullptr);
+    EXPECT_EQ(sendPicture(QStringLiteral("PEER-1"), 1, jpeg(Qt::red)).status(), 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->connectionsClosed >= 1; }, kWaitMs));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(manager->chatDisconnects, 0);
+    // Cut off: the head and half the body, then the client goes.
+    const QByteArray body = jpeg(Qt::blue);
+    client().exchange(
+        {"POST /post/image HTTP/1.1\r\nHost: x\r\nAction: /post/image\r\nDeviceID: PEER-1\r\n"
+         "PicID: 2\r\nMessageID: 6\r\nMessageType: 1\r\nMessageDate: d\r\n"
+         "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: 100000\r\n\r\n"
+         "--b\r\nContent-Disposition: form-data; name=\"D2DPicInfoDO\"; filename=\"a.jpg\"\r\n"
+         "Content-Type: image/jpeg\r\n\r\n" +
+         body.left(body.size() / 2)},
+        {}, false, std::chrono::milliseconds(500));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->chatDisconnects == 1; }, kWaitMs));
+}
+
+// A page whose placeholders could not be replaced is reported and never shown.
+TEST_F(D2DManagerTest, AWebAlbumWhosePagesCouldNotBePreparedIsReportedAndNotServed) {
+    testsupport::TemporaryPackage package;
+    ASSERT_TRUE(package.writeFile(QStringLiteral("webresource/album/album.html"),
+                                  "<html>@my_albums</html>"));
+    ASSERT_TRUE(package.writeFile(QStringLiteral("webresource/album/ye_mian/photo.html"),
+                                  "<html>Back to Album</html>"));
+    // No album.js: its texts cannot be put in.
+    LogCapture log;
+    start();
+    EXPECT_TRUE(log.contains(QStringLiteral("album.js"))) << log.lines().join('\n').toStdString();
+    const testsupport::RawHttpResult page = authorizedExchange("GET", "/album/album.html", "\r\n");
+    EXPECT_EQ(page.status(), 404);
+    EXPECT_FALSE(page.body().contains("@my_albums"));
+}
+
+struct ProfileSizeCase {
+    const char* name;
+    qsizetype padding;
+    bool listed;
+};
+
+class D2DProfileSizeTest : public D2DManagerTest,
+                           public ::testing::WithParamInterface<ProfileSizeCase> {};
+
+TEST_P(D2DProfileSizeTest, AProfileBeyondTheCapIsRefusedUnread) {
+    FakePeer peer(QStringLiteral("PEER-1"), GetParam().padding);
+    EXPECT_EQ(addAndCheck(peer), GetParam().listed);
+    EXPECT_EQ(manager->confirmedEntry(QStringLiteral("PEER-1")) != nullptr, GetParam().listed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, D2DProfileSizeTest,
+                         ::testing::Values(ProfileSizeCase{"Small", 0, true},
+                                           ProfileSizeCase{"NearTheCap", 60 * 1024, true},
+                                           ProfileSizeCase{"Huge", qsizetype(16) << 20, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct HeaderCase {
     const char* name;

@@ -36,8 +36,9 @@ public:
                                                 const D2DConnectionInfo&) override {
         return HttpResponse::withData("pong", "text/plain");
     }
-    void fileUploadedAtPath(int, const QString&) override {
+    bool fileUploadedAtPath(int, const QString&) override {
         served.append(QStringLiteral("upload"));
+        return true;
     }
     void willRecieveImageFromFromConnection(const platform::HttpRequestHead&,
                                             const D2DConnectionInfo&) override {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -29,10 +30,11 @@ public:
         return platform::HttpResponse::withData("pong", "text/plain");
     }
     std::optional<QString> appName() override { return QStringLiteral("Pelmora"); }
-    void fileUploadedAtPath(int albumID, const QString& path) override {
+    bool fileUploadedAtPath(int albumID, const QString& path) override {
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         uploads.append({albumID, file.readAll()});
+        return true;
     }
     void didRecievedImageFromFromConnection(const platform::HttpRequestHead& request,
                                             const D2DConnectionInfo&) override {
@@ -543,6 +545,141 @@ TEST_F(D2DServerTest, UploadAddressWithoutABodyRedirectsWithTheIntegerAlbumOnly)
         client().exchange(authorizedGet("/album/photo/upload/5%0d%0aSet-Cookie:x"));
     EXPECT_EQ(bad.status(), 404);
     EXPECT_TRUE(bad.header("Location").isEmpty());
+}
+
+// A state-changing request of the web album must come from the album's own pages.
+struct UploadOriginCase {
+    const char* name;
+    QByteArray headers;
+    int status;
+};
+
+void PrintTo(const UploadOriginCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class D2DServerUploadOriginTest : public D2DServerTest,
+                                  public ::testing::WithParamInterface<UploadOriginCase> {};
+
+TEST_P(D2DServerUploadOriginTest, OnlyTheAlbumsOwnPagesMayUpload) {
+    const QByteArray target = "/album/photo/upload/12";
+    const RawHttpResult result =
+        client().exchange(post(target, multipartBody("\xff\xd8JPEG\xff\xd9"),
+                               authorization("POST", target) + GetParam().headers));
+    EXPECT_EQ(result.status(), GetParam().status) << result.response.left(200).constData();
+    EXPECT_EQ(delegate.uploads.size(), GetParam().status == 302 ? 1 : 0);
+    EXPECT_TRUE(uploadedFiles().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Origins, D2DServerUploadOriginTest,
+    ::testing::Values(
+        UploadOriginCase{"NeitherOriginNorReferer", {}, 302},
+        UploadOriginCase{"OwnOrigin", "Origin: http://x\r\n", 302},
+        UploadOriginCase{"OwnReferer", "Referer: http://x/album/ye_mian/photo.html?aid=12\r\n",
+                         302},
+        UploadOriginCase{"OwnOriginAndReferer",
+                         "Origin: http://x\r\nReferer: http://x/album/album.html\r\n", 302},
+        UploadOriginCase{"ForeignOrigin", "Origin: http://evil.example\r\n", 403},
+        UploadOriginCase{"ForeignPortOfTheSameHost", "Origin: http://x:8080\r\n", 403},
+        UploadOriginCase{"OpaqueOrigin", "Origin: null\r\n", 403},
+        UploadOriginCase{"ForeignReferer", "Referer: http://evil.example/x?u=http://x/\r\n", 403},
+        UploadOriginCase{"OwnOriginForeignReferer",
+                         "Origin: http://x\r\nReferer: http://evil.example/\r\n", 403},
+        UploadOriginCase{"HostAsUserInfoOfAForeignOrigin", "Origin: http://x@evil.example\r\n",
+                         403}),
+    [](const ::testing::TestParamInfo<UploadOriginCase>& info) {
+        return std::string(info.param.name);
+    });
+
+// A hostile peer trickles a picture's body a byte at a time, each byte in time for the idle
+// timer: the body's own deadline ends it.
+TEST_F(D2DServerTest, ASlowBodyIsCutOffHoweverSteadilyItTrickles) {
+    server->stop();
+    D2DServerLimits limits;
+    limits.idleTimeout = std::chrono::seconds(60);  // never the idle timer here
+    limits.bodyGrace = std::chrono::milliseconds(500);
+    limits.minBodyBytesPerSecond = 100000;
+    server->setLimits(limits);
+    ASSERT_TRUE(server->start());
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(server->port()));
+    ASSERT_TRUE(socket.waitForConnected(10000));
+    const QByteArray start = partHead() + jpegClaiming({40, 30});
+    socket.write(peerPostStart(start.size() + 4000, start));
+    constexpr int kTrickle = 300;  // 30 s at 100 ms a byte: far past the deadline
+    int sent = 0;
+    while (sent < kTrickle && socket.state() == QAbstractSocket::ConnectedState) {
+        socket.write("p");
+        socket.waitForBytesWritten(1000);
+        ++sent;
+        // The server's main thread (accepting, answering) runs meanwhile.
+        static_cast<void>(QTest::qWaitFor(
+            [&] { return socket.state() != QAbstractSocket::ConnectedState; }, 100));
+    }
+    EXPECT_LT(sent, kTrickle);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return uploadedFiles().isEmpty(); }, 10000));
+}
+
+// Uploads need no password: however many a peer opens, they hold only a share of the
+// connections and everyone else is still answered.
+TEST_F(D2DServerTest, PeerUploadsHoldOnlyAShareOfTheConnections) {
+    server->stop();
+    D2DServerLimits limits;
+    limits.idleTimeout = std::chrono::seconds(60);
+    limits.clients.maxConnections = 8;
+    limits.clients.maxPerAddress = 8;
+    limits.clients.maxUnauthenticatedPerAddress = 8;
+    server->setLimits(limits);
+    ASSERT_TRUE(server->start());
+    std::vector<std::unique_ptr<QTcpSocket>> uploads;
+    for (int i = 0; i < limits.clients.maxConnections; ++i) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QHostAddress::LocalHost, quint16(server->port()));
+        ASSERT_TRUE(socket->waitForConnected(10000));
+        socket->write(
+            peerPostStart(100000, partHead() + jpegClaiming({40, 30}), QByteArray::number(i + 1)));
+        socket->waitForBytesWritten(10000);
+        uploads.push_back(std::move(socket));
+    }
+    // The uploads beyond the share are answered and closed; their clients let go.
+    const auto answered = [&] {
+        return std::count_if(uploads.begin(), uploads.end(), [](const auto& socket) {
+            return socket->bytesAvailable() > 0 ||
+                   socket->state() != QAbstractSocket::ConnectedState;
+        });
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered() >= 4; }, 10000));
+    for (auto& socket : uploads) {
+        if (socket->bytesAvailable() > 0) {
+            EXPECT_TRUE(socket->readAll().startsWith("HTTP/1.1 503"));
+            socket->abort();
+        }
+    }
+    const RawHttpResult other =
+        client().exchange("GET /?D2D=1&action=x HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(other.status(), 200);
+    EXPECT_EQ(other.body(), "pong");
+}
+
+// Accepted pictures leave the upload folder and its budget: the disk's free space bounds them.
+TEST_F(D2DServerTest, APictureThatWouldTakeTheDiskUnderItsFloorIsRefused) {
+    const qint64 free = QStorageInfo(D2DFileService::rootPath()).bytesAvailable();
+    ASSERT_GT(free, 0);
+    struct Case {
+        qint64 floor;
+        int status;
+    };
+    for (const Case& c : {Case{free + (qint64(1) << 40), 507}, Case{0, 200}}) {
+        server->stop();
+        D2DServerLimits limits = server->limits();
+        limits.minFreeDiskBytes = c.floor;
+        server->setLimits(limits);
+        ASSERT_TRUE(server->start());
+        const RawHttpResult result = client().exchange({peerPost(jpegOfSize(5000), "9")}, {}, true);
+        EXPECT_EQ(result.status(), c.status) << c.floor;
+        EXPECT_EQ(uploadedFiles().size(), c.status == 200 ? 1 : 0);
+    }
 }
 
 TEST_F(D2DServerTest, EachStartMakesANewCredential) {
