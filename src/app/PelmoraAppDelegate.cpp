@@ -197,7 +197,6 @@ bool PelmoraAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariant
     m_locationManager->setDelegate(this);
     m_locationManager->setDesiredAccuracy(
         platform::LocationManager::kLocationAccuracyNearestTenMeters);
-    m_locationManager->startUpdatingLocation();
     // A camera picture carries the last fix; none before the first one.
     const QPointer<platform::LocationManager> locations = m_locationManager;
     PubEntranceViewController::setLocationSource(
@@ -216,6 +215,11 @@ bool PelmoraAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariant
 }
 
 void PelmoraAppDelegate::startAfterFirstFrame() {
+    // Opening the position source loads a plugin and talks to the location service: not before
+    // the home screen shows. Updates then run for the life of the process.
+    if (m_locationManager) {
+        m_locationManager->startUpdatingLocation();
+    }
     if (m_launchRepair) {
         m_launchRepair->lookThroughFiles();
     }

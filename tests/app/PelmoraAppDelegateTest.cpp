@@ -99,8 +99,13 @@ TEST_F(PelmoraAppDelegateTest, LaunchShowsHomeUnderHiddenBarWithSettingsAndShari
     EXPECT_TRUE(platform::AnalyticsClient::sharedClient().isSessionStarted());
     EXPECT_EQ(platform::OfferWallClient::sharedClient().connectionRequests(), offerWallRequests)
         << "the offer wall waits for the home screen to show";
+    EXPECT_FALSE(m_delegate->locationManager()->isUpdatingLocation())
+        << "so does the location source";
     testsupport::settle();
     EXPECT_TRUE(window()->hasDrawnFirstFrame());
+    EXPECT_TRUE(m_delegate->locationManager()->isUpdatingLocation());
+    EXPECT_EQ(m_delegate->locationManager()->desiredAccuracy(),
+              platform::LocationManager::kLocationAccuracyNearestTenMeters);
     EXPECT_EQ(platform::OfferWallClient::sharedClient().connectionRequests(),
               offerWallRequests + 1);
     // No position configured: the coordinate stays {0, 0}.

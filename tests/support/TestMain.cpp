@@ -1,9 +1,12 @@
 // Test entry: every test runs against the offscreen platform with one QApplication.
 #include <QApplication>
+#include <QBuffer>
+#include <QNmeaPositionInfoSource>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include "platform/services/LocationManager.h"
 #include "support/LoopbackOnlyNetwork.h"
 
 int main(int argc, char** argv) {
@@ -17,9 +20,20 @@ int main(int argc, char** argv) {
     qputenv("PELMORA_FREE_APP_LIST_URL", "http://127.0.0.1:1/?c=list");
     qputenv("PELMORA_RECOMMEND_APP_URL", "http://127.0.0.1:1/?c=app");
     qputenv("PELMORA_S3_ENDPOINT", "http://127.0.0.1:1");
+    qputenv("PELMORA_MAP_TILE_URL", "http://127.0.0.1:1/{z}/{x}/{y}.png");
+    qputenv("PELMORA_GEOCODER_URL", "http://127.0.0.1:1/reverse");
     QApplication app(argc, argv);
     // No request a test makes may leave this machine.
     testsupport::installLoopbackOnlyNetwork();
+    // Nor does any test ask the desktop where it is: the application's location manager reads a
+    // receiver that stays silent. Tests of positions replay logs of their own.
+    platform::LocationManager::setSourceFactory([](QObject* parent) {
+        auto* silence = new QBuffer(parent);
+        silence->open(QIODevice::ReadOnly);
+        auto* source = new QNmeaPositionInfoSource(QNmeaPositionInfoSource::RealTimeMode, parent);
+        source->setDevice(silence);
+        return source;
+    });
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     // Requests a test cancelled are torn down in Qt's network thread through deferred deletes;

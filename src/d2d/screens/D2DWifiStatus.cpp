@@ -1,8 +1,6 @@
 #include "d2d/screens/D2DWifiStatus.h"
 
-#include <QString>
-
-#include "platform/services/NetworkReachability.h"
+#include "platform/services/NetworkState.h"
 
 namespace {
 
@@ -17,9 +15,7 @@ bool D2DWifiStatus::isActive() {
     if (replacement()) {
         return replacement()();
     }
-    // Any address off this machine: reachable exactly while some local network is up.
-    return platform::NetworkReachability::currentReachabilityStatus(QStringLiteral("192.0.2.1")) !=
-           platform::NetworkReachability::Status::NotReachable;
+    return platform::NetworkState::isOnLocalNetwork();
 }
 
 void D2DWifiStatus::setCheck(Check check) {

@@ -1,6 +1,6 @@
-// Whether the device link can reach peers: some network interface other than loopback is up
-// with an address (this machine's stand-in for "Wi-Fi is active"). Nothing is sent. Tests
-// replace the check for the whole process. Main thread only.
+// Whether the device link can reach peers ("Wi-Fi is active"): this machine is on a local
+// network, over Wi-Fi or Ethernet, as the desktop's network manager says (NetworkState). Nothing
+// is sent. Tests replace the check for the whole process. Main thread only.
 #pragma once
 
 #include <functional>

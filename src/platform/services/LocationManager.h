@@ -1,16 +1,24 @@
-// The location manager: stands in for the phone's location service. This machine has no
-// positioning hardware, so the position is a fixed one, "latitude,longitude" in decimal degrees,
-// from the user default PELMORA_LOCATION or else the environment variable PELMORA_LOCATION.
-// Without either (or with a malformed one, logged) there is no fix and nothing is reported.
+// The location manager: the desktop's location service through Qt Positioning. Starting updates
+// opens one position source (GeoClue2, which asks the desktop's location service, at its exact
+// level: the one that reaches ten metres) and reports each position it gives to the delegate, on
+// the main thread, until updates stop. Without the service (no plugin, no GeoClue, access
+// refused) nothing is reported and the reason is logged once.
 //
-// Starting updates reports the fix once to the delegate on the next pass of the event loop; the
-// position never changes afterwards. Accuracy is only kept. Not reproduced: heading, regions,
-// authorisation prompts, failure reports.
+// A fixed position overrides the source, for hand runs and tests: "latitude,longitude" in
+// decimal degrees, from the user default PELMORA_LOCATION or else the environment variable
+// PELMORA_LOCATION; it is reported once, on the next pass of the event loop. A malformed one is
+// logged and ignored. Tests may also replace the source itself (setSourceFactory), e.g. by Qt's
+// NMEA source replaying a log.
+//
+// Not reproduced: heading, regions, authorisation prompts, failure reports to the delegate.
 #pragma once
 
+#include <QGeoPositionInfoSource>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include "platform/core/DelegatePointer.h"
@@ -36,6 +44,9 @@ public:
 class LocationManager : public QObject {
     Q_OBJECT
 public:
+    // Makes the position source, parented to `parent`; nullptr when there is none.
+    using SourceFactory = std::function<QGeoPositionInfoSource*(QObject* parent)>;
+
     static constexpr double kLocationAccuracyNearestTenMeters = 10.0;
     static constexpr QLatin1String kLocationKey{"PELMORA_LOCATION"};
 
@@ -58,13 +69,23 @@ public:
     // "lat,lon" with -90 <= lat <= 90 and -180 <= lon <= 180; none otherwise.
     static std::optional<LocationCoordinate2D> parseCoordinate(const QString& text);
 
+    // Replaces the desktop's source for managers started afterwards; an empty factory restores
+    // it. Main thread only.
+    static void setSourceFactory(SourceFactory factory);
+    static SourceFactory sourceFactory();
+    // The source while updates run from one; nullptr otherwise.
+    QGeoPositionInfoSource* source() const { return m_source; }
+
 private:
-    void report();
+    void reportConfigured();
+    void startSource();
+    void report(const LocationCoordinate2D& fix);
 
     DelegatePointer<LocationManagerDelegate> m_delegate;
     double m_desiredAccuracy = 0;
     bool m_updating = false;
     std::optional<LocationCoordinate2D> m_location;
+    QPointer<QGeoPositionInfoSource> m_source;
 };
 
 }  // namespace platform

@@ -7,6 +7,8 @@
 
 #include "platform/services/MapAnnotation.h"
 #include "platform/services/MapPinView.h"
+#include "platform/services/MapTileLoader.h"
+#include "platform/services/WebMercator.h"
 #include "platform/ui/Font.h"
 
 namespace platform {
@@ -17,6 +19,7 @@ const QColor kSeaColor(0xd8, 0xe6, 0xe2);
 const QColor kLineColor(0x7a, 0x95, 0x90, 120);
 const QColor kEquatorColor(0x9a, 0x5a, 0x3a, 170);
 const QColor kLabelColor(0x3e, 0x55, 0x50);
+const QColor kNoteBackground(255, 255, 255, 190);
 
 // A round grid step (1, 2 or 5 times a power of ten) giving about `lines` lines over `span`.
 double gridStep(double span, int lines) {
@@ -30,12 +33,23 @@ double gridStep(double span, int lines) {
     return 10 * power;
 }
 
-double wrapLongitude(double longitude) {
-    double wrapped = std::fmod(longitude + 180.0, 360.0);
-    if (wrapped < 0) {
-        wrapped += 360.0;
-    }
-    return wrapped - 180.0;
+using webmercator::wrapLongitude;
+
+// The zoom at which `degrees` of longitude fill `pixels`.
+double zoomForLongitudes(double degrees, double pixels) {
+    return std::log2(pixels * 360.0 / (webmercator::kTileSize * degrees));
+}
+
+// The zoom at which the latitudes `degrees` about `center` fill `pixels` (the longer half,
+// north or south, fills its half of the view: Mercator stretches the one nearer the pole).
+double zoomForLatitudes(double center, double degrees, double pixels) {
+    const auto y = [](double latitude) {
+        return webmercator::pointForCoordinate({latitude, 0}, 0).y() / webmercator::kTileSize;
+    };
+    const double north = std::min(center + degrees / 2, webmercator::kMaxLatitude);
+    const double south = std::max(center - degrees / 2, -webmercator::kMaxLatitude);
+    const double share = 2 * std::max(y(center) - y(north), y(south) - y(center));
+    return share > 0 ? std::log2(pixels / (webmercator::kTileSize * share)) : webmercator::kMaxZoom;
 }
 
 }  // namespace
@@ -52,7 +66,8 @@ void MapView::setRegionAnimated(const LocationCoordinate2D& center, const Coordi
     (void)animated;  // the chart redraws at once; there is nothing to glide
     m_span.latitudeDelta = std::clamp(span.latitudeDelta, 1e-6, kWorldSpan.latitudeDelta);
     m_span.longitudeDelta = std::clamp(span.longitudeDelta, 1e-6, kWorldSpan.longitudeDelta);
-    m_center.latitude = std::clamp(center.latitude, -90.0, 90.0);
+    m_center.latitude =
+        std::clamp(center.latitude, -webmercator::kMaxLatitude, webmercator::kMaxLatitude);
     m_center.longitude = wrapLongitude(center.longitude);
     placePins();
     update();
@@ -118,12 +133,30 @@ MapPinView* MapView::dequeueReusableAnnotationViewWithIdentifier(const QString& 
     return nullptr;
 }
 
-QPointF MapView::pointForCoordinate(const LocationCoordinate2D& coordinate) const {
+double MapView::zoom() const {
     const QSizeF size = bounds().size();
-    const double dLon = wrapLongitude(coordinate.longitude - m_center.longitude);
-    return QPointF(size.width() / 2 + dLon / m_span.longitudeDelta * size.width(),
-                   size.height() / 2 - (coordinate.latitude - m_center.latitude) /
-                                           m_span.latitudeDelta * size.height());
+    if (size.isEmpty()) {
+        return 0;
+    }
+    const double zoom =
+        std::min(zoomForLongitudes(m_span.longitudeDelta, size.width()),
+                 zoomForLatitudes(m_center.latitude, m_span.latitudeDelta, size.height()));
+    return std::clamp(zoom, 0.0, double(webmercator::kMaxZoom));
+}
+
+int MapView::tileZoom() const {
+    return std::clamp(static_cast<int>(std::lround(zoom())), 0, webmercator::kMaxZoom);
+}
+
+QPointF MapView::pointForCoordinate(const LocationCoordinate2D& coordinate) const {
+    const double z = zoom();
+    const double world = webmercator::worldSize(z);
+    QPointF offset = webmercator::pointForCoordinate(coordinate, z) -
+                     webmercator::pointForCoordinate(m_center, z);
+    // The nearer way round the world.
+    offset.setX(std::remainder(offset.x(), world));
+    const QSizeF size = bounds().size();
+    return QPointF(size.width() / 2, size.height() / 2) + offset;
 }
 
 LocationCoordinate2D MapView::coordinateForPoint(const QPointF& point) const {
@@ -131,13 +164,10 @@ LocationCoordinate2D MapView::coordinateForPoint(const QPointF& point) const {
     if (size.isEmpty()) {
         return m_center;
     }
-    LocationCoordinate2D coordinate;
-    coordinate.latitude = std::clamp(
-        m_center.latitude - (point.y() - size.height() / 2) / size.height() * m_span.latitudeDelta,
-        -90.0, 90.0);
-    coordinate.longitude = wrapLongitude(
-        m_center.longitude + (point.x() - size.width() / 2) / size.width() * m_span.longitudeDelta);
-    return coordinate;
+    const double z = zoom();
+    return webmercator::coordinateForPoint(webmercator::pointForCoordinate(m_center, z) + point -
+                                               QPointF(size.width() / 2, size.height() / 2),
+                                           z);
 }
 
 void MapView::layoutSubviews() {
@@ -157,26 +187,90 @@ void MapView::placePins() {
 }
 
 void MapView::drawRect(QPainter& painter, const QRectF&) {
+    drawGrid(painter);
+    if (!m_tiles) {
+        m_tiles = new MapTileLoader(this);
+        connect(m_tiles, &MapTileLoader::tileSettled, this, [this] { update(); });
+    }
+    if (MapTileLoader::tileUrl({0, 0, 0}).isEmpty()) {
+        return;
+    }
+    const bool complete = drawTiles(painter);
+    drawNote(painter, MapTileLoader::attribution(), Qt::AlignRight | Qt::AlignBottom);
+    if (!complete && m_tiles->isOffline()) {
+        drawNote(painter, QString::fromUtf8(kOfflineNote), Qt::AlignHCenter | Qt::AlignTop);
+    }
+}
+
+bool MapView::drawTiles(QPainter& painter) {
+    const QSizeF size = bounds().size();
+    const int z = tileZoom();
+    const double scale = std::exp2(zoom() - z);
+    const int count = 1 << z;
+    const QPointF center = webmercator::pointForCoordinate(m_center, z);
+    const QPointF halfView(size.width() / 2 / scale, size.height() / 2 / scale);
+    const QPointF first = (center - halfView) / webmercator::kTileSize;
+    const QPointF last = (center + halfView) / webmercator::kTileSize;
+    const double side = webmercator::kTileSize * scale;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, scale != 1.0);
+    bool complete = true;
+    for (int ty = std::max(0, int(std::floor(first.y()))); ty <= std::min(count - 1, int(last.y()));
+         ++ty) {
+        for (int tx = int(std::floor(first.x())); tx <= int(std::floor(last.x())); ++tx) {
+            // Columns beyond the world's edges repeat it.
+            const int wrapped = ((tx % count) + count) % count;
+            const QImage tile = m_tiles->tile({z, wrapped, ty});
+            if (tile.isNull()) {
+                complete = false;
+                continue;
+            }
+            const QPointF topLeft = (QPointF(tx, ty) * webmercator::kTileSize - center) * scale +
+                                    QPointF(size.width() / 2, size.height() / 2);
+            painter.drawImage(QRectF(topLeft, QSizeF(side, side)), tile);
+        }
+    }
+    return complete;
+}
+
+void MapView::drawNote(QPainter& painter, const QString& text, Qt::Alignment corner) {
+    painter.setFont(Font::systemFontOfSize(9));
+    const QRectF area = bounds();
+    QRectF box =
+        painter.boundingRect(area, Qt::AlignLeft | Qt::AlignTop, text).adjusted(-3, -1, 3, 1);
+    box.moveLeft(corner & Qt::AlignRight     ? area.right() - box.width()
+                 : corner & Qt::AlignHCenter ? area.center().x() - box.width() / 2
+                                             : area.left());
+    box.moveTop(corner & Qt::AlignBottom ? area.bottom() - box.height() : area.top());
+    painter.fillRect(box, kNoteBackground);
+    painter.setPen(kLabelColor);
+    painter.drawText(box, Qt::AlignCenter, text);
+}
+
+void MapView::drawGrid(QPainter& painter) {
     const QRectF area = bounds();
     const LocationCoordinate2D topLeft = coordinateForPoint(area.topLeft());
     const LocationCoordinate2D bottomRight = coordinateForPoint(area.bottomRight());
     painter.setFont(Font::systemFontOfSize(9));
 
-    const double latStep = gridStep(m_span.latitudeDelta, 4);
-    for (double lat = std::ceil(bottomRight.latitude / latStep) * latStep; lat <= topLeft.latitude;
-         lat += latStep) {
-        const qreal y = pointForCoordinate({lat, m_center.longitude}).y();
-        painter.setPen(QPen(std::abs(lat) < latStep / 2 ? kEquatorColor : kLineColor, 1));
-        painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
-        painter.setPen(kLabelColor);
-        painter.drawText(QPointF(area.left() + 3, y - 2), QStringLiteral("%1°").arg(lat));
+    const double latitudes = topLeft.latitude - bottomRight.latitude;
+    if (latitudes > 0) {
+        const double latStep = gridStep(latitudes, 4);
+        for (double lat = std::ceil(bottomRight.latitude / latStep) * latStep;
+             lat <= topLeft.latitude; lat += latStep) {
+            const qreal y = pointForCoordinate({lat, m_center.longitude}).y();
+            painter.setPen(QPen(std::abs(lat) < latStep / 2 ? kEquatorColor : kLineColor, 1));
+            painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
+            painter.setPen(kLabelColor);
+            painter.drawText(QPointF(area.left() + 3, y - 2), QStringLiteral("%1°").arg(lat));
+        }
     }
-    const double lonStep = gridStep(m_span.longitudeDelta, 5);
-    const double west = m_center.longitude - m_span.longitudeDelta / 2;
-    for (double lon = std::ceil(west / lonStep) * lonStep; lon <= west + m_span.longitudeDelta;
+    // Longitudes are evenly spaced across the view.
+    const double longitudes = area.width() / webmercator::worldSize(zoom()) * 360.0;
+    const double lonStep = gridStep(longitudes, 5);
+    const double west = m_center.longitude - longitudes / 2;
+    for (double lon = std::ceil(west / lonStep) * lonStep; lon <= west + longitudes;
          lon += lonStep) {
-        const qreal x =
-            area.width() / 2 + (lon - m_center.longitude) / m_span.longitudeDelta * area.width();
+        const qreal x = area.width() / 2 + (lon - m_center.longitude) / longitudes * area.width();
         painter.setPen(QPen(kLineColor, 1));
         painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
         painter.setPen(kLabelColor);
@@ -202,10 +296,9 @@ void MapView::touchesMoved(const TouchList& touches) {
     if (size.isEmpty()) {
         return;
     }
-    LocationCoordinate2D center = m_center;
-    center.longitude -= moved.x() / size.width() * m_span.longitudeDelta;
-    center.latitude += moved.y() / size.height() * m_span.latitudeDelta;
-    setRegionAnimated(center, m_span, false);
+    // The point under the finger stays under it.
+    setRegionAnimated(coordinateForPoint(QPointF(size.width() / 2, size.height() / 2) - moved),
+                      m_span, false);
 }
 
 void MapView::touchesEnded(const TouchList& touches) {

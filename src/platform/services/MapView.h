@@ -1,8 +1,12 @@
-// MapView: the desktop's stand-in for the phone's map view. It draws a coordinate grid of the
-// region it shows (lines of latitude and longitude at round steps, labelled in degrees) on a
-// plain chart background, pans under one finger, and shows one pin view per annotation at the
-// annotation's coordinate. The projection is equirectangular over the region: x follows the
-// longitude, y the latitude (north up).
+// MapView: a map of the region it shows, panned under one finger, with one pin view per
+// annotation at the annotation's coordinate. The projection is Web Mercator, the one of the map
+// tiles (north up). Tiles come from the tile server of MapTileLoader (asked for on the first
+// drawing, never at start-up), scaled from the nearest whole zoom, with the server's attribution
+// in the bottom right corner. Under them, and wherever a tile is missing, a coordinate grid is
+// drawn (lines of latitude and longitude at round steps, labelled in degrees); while the tile
+// server cannot be reached a short note says the map is offline.
+//
+// The region's span sets the zoom: the largest at which the whole span shows.
 //
 // Pin views come from the delegate (mapViewViewForAnnotation) or are plain MapPinViews; views
 // given back by removeAnnotation are kept for dequeueReusableAnnotationViewWithIdentifier.
@@ -21,6 +25,7 @@
 namespace platform {
 
 class MapPinView;
+class MapTileLoader;
 class MapView;
 
 struct CoordinateSpan {
@@ -49,8 +54,16 @@ public:
     MapViewDelegate* delegate() const { return m_delegate.get(); }
     void setDelegate(MapViewDelegate* delegate) { m_delegate.reset(delegate); }
 
+    static constexpr char kOfflineNote[] = "Offline: no map";
+
     LocationCoordinate2D centerCoordinate() const { return m_center; }
+    // The span last asked for.
     CoordinateSpan span() const { return m_span; }
+    // The zoom the region shows at, and the whole zoom of the tiles drawn for it.
+    double zoom() const;
+    int tileZoom() const;
+    // The tiles' source; made on the first drawing.
+    MapTileLoader* tileLoader() const { return m_tiles; }
     // Shows the region centred on `center` (latitude kept within ±90, longitude wrapped).
     void setRegionAnimated(const LocationCoordinate2D& center, const CoordinateSpan& span,
                            bool animated);
@@ -74,6 +87,10 @@ public:
 
 private:
     void placePins();
+    void drawGrid(QPainter& painter);
+    // False when some tile in view is still missing.
+    bool drawTiles(QPainter& painter);
+    void drawNote(QPainter& painter, const QString& text, Qt::Alignment corner);
     void forget(MapAnnotation* annotation);
 
     DelegatePointer<MapViewDelegate> m_delegate;
@@ -83,6 +100,7 @@ private:
     QHash<MapAnnotation*, QPointer<MapPinView>> m_pinViews;
     QList<QPointer<MapPinView>> m_reusablePins;
     std::optional<QPointF> m_panFrom;
+    MapTileLoader* m_tiles = nullptr;
 };
 
 }  // namespace platform

@@ -1,8 +1,14 @@
 #include "platform/services/NetworkReachability.h"
 
 #include <QHostAddress>
-#include <QNetworkInterface>
+#include <QHostInfo>
 #include <QUrl>
+
+#include <future>
+#include <memory>
+#include <thread>
+
+#include "platform/services/NetworkState.h"
 
 namespace platform {
 namespace {
@@ -23,20 +29,20 @@ bool isLoopbackHost(const QString& host) {
     return !address.isNull() && address.isLoopback();
 }
 
-bool hasRunningInterface(bool loopback) {
-    const auto interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface& interface : interfaces) {
-        const auto flags = interface.flags();
-        if (!flags.testFlag(QNetworkInterface::IsUp) ||
-            !flags.testFlag(QNetworkInterface::IsRunning) ||
-            flags.testFlag(QNetworkInterface::IsLoopBack) != loopback) {
-            continue;
-        }
-        if (!interface.addressEntries().isEmpty()) {
-            return true;
-        }
+// Looks the name up on a thread of its own, so a slow resolver holds the caller back no longer
+// than kResolveTimeout; a late answer is dropped.
+bool resolves(const QString& host) {
+    if (!QHostAddress(host).isNull()) {
+        return true;
     }
-    return false;
+    auto answer = std::make_shared<std::promise<bool>>();
+    std::future<bool> resolved = answer->get_future();
+    std::thread([host, answer] {
+        const QHostInfo info = QHostInfo::fromName(host);
+        answer->set_value(info.error() == QHostInfo::NoError && !info.addresses().isEmpty());
+    }).detach();
+    return resolved.wait_for(NetworkReachability::kResolveTimeout) == std::future_status::ready &&
+           resolved.get();
 }
 
 }  // namespace
@@ -47,8 +53,12 @@ NetworkReachability::Status NetworkReachability::currentReachabilityStatus(
     if (host.isEmpty()) {
         return Status::NotReachable;
     }
-    return hasRunningInterface(isLoopbackHost(host)) ? Status::ReachableViaWiFi
-                                                     : Status::NotReachable;
+    if (isLoopbackHost(host)) {
+        return NetworkState::hasRunningInterface(true) ? Status::ReachableViaWiFi
+                                                       : Status::NotReachable;
+    }
+    return NetworkState::isConnected() && resolves(host) ? Status::ReachableViaWiFi
+                                                         : Status::NotReachable;
 }
 
 }  // namespace platform

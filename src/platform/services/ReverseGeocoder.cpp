@@ -1,55 +1,197 @@
 #include "platform/services/ReverseGeocoder.h"
 
-#include <QPointer>
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTimer>
+#include <QUrlQuery>
 
 #include <cmath>
 
+#include "platform/core/Log.h"
+#include "platform/services/BuildSetting.h"
+#include "platform/services/MapServiceRequest.h"
+
 namespace platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// When the process may send its next lookup.
+Clock::time_point& nextTurn() {
+    static Clock::time_point turn;
+    return turn;
+}
+
+QNetworkAccessManager& network() {
+    // Lives as long as the application; every lookup of the process shares its connections.
+    static QPointer<QNetworkAccessManager> shared;
+    if (!shared) {
+        shared = new QNetworkAccessManager(QCoreApplication::instance());
+    }
+    return *shared;
+}
+
+QUrl lookupUrl(const LocationCoordinate2D& coordinate) {
+    QUrl url(BuildSetting::value("PELMORA_GEOCODER_URL", PELMORA_GEOCODER_URL));
+    const QString scheme = url.scheme();
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        return {};
+    }
+    QUrlQuery query(url);
+    query.addQueryItem(QStringLiteral("format"), QStringLiteral("jsonv2"));
+    query.addQueryItem(QStringLiteral("lat"), QString::number(coordinate.latitude, 'f', 7));
+    query.addQueryItem(QStringLiteral("lon"), QString::number(coordinate.longitude, 'f', 7));
+    // Building level: the street of the place, not only its town.
+    query.addQueryItem(QStringLiteral("zoom"), QStringLiteral("18"));
+    query.addQueryItem(QStringLiteral("addressdetails"), QStringLiteral("1"));
+    url.setQuery(query);
+    return url;
+}
+
+QString firstOf(const QJsonObject& address, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        const QString value = address.value(QLatin1String(key)).toString().trimmed();
+        if (!value.isEmpty()) {
+            return value;
+        }
+    }
+    return {};
+}
+
+}  // namespace
 
 ReverseGeocoder::ReverseGeocoder(const LocationCoordinate2D& coordinate, QObject* parent)
     : QObject(parent), m_coordinate(coordinate) {}
 
+ReverseGeocoder::~ReverseGeocoder() {
+    cancel();
+}
+
 void ReverseGeocoder::start() {
+    cancel();
     m_querying = true;
-    const quint64 generation = ++m_generation;
-    const QPointer<ReverseGeocoder> self(this);
-    QTimer::singleShot(0, this, [self, generation] {
-        if (self && self->m_querying && self->m_generation == generation) {
-            self->answer();
-        }
-    });
+    if (!m_turn) {
+        m_turn = new QTimer(this);
+        m_turn->setSingleShot(true);
+        connect(m_turn, &QTimer::timeout, this, &ReverseGeocoder::send);
+    }
+    m_turn->start(0);
 }
 
 void ReverseGeocoder::cancel() {
     m_querying = false;
-    ++m_generation;
+    if (m_turn) {
+        m_turn->stop();
+    }
+    dropReply();
 }
 
-void ReverseGeocoder::answer() {
-    m_querying = false;
-    if (!std::isfinite(m_coordinate.latitude) || !std::isfinite(m_coordinate.longitude)) {
-        if (m_delegate) {
-            m_delegate->reverseGeocoderDidFailWithError(this, QStringLiteral("No such place"));
-        }
+void ReverseGeocoder::dropReply() {
+    if (QNetworkReply* reply = m_reply) {
+        m_reply = nullptr;
+        disconnect(reply, nullptr, this, nullptr);
+        reply->abort();
+        reply->deleteLater();
+    }
+}
+
+void ReverseGeocoder::send() {
+    if (!m_querying) {
         return;
     }
-    Placemark placemark;
-    placemark.locality = coordinateText(m_coordinate);
+    const QUrl url = lookupUrl(m_coordinate);
+    if (url.isEmpty() || !std::isfinite(m_coordinate.latitude) ||
+        !std::isfinite(m_coordinate.longitude)) {
+        fail(url.isEmpty() ? QStringLiteral("no place-name service is set")
+                           : QStringLiteral("no such place"));
+        return;
+    }
+    // Another lookup may have taken the turn meanwhile: wait for the next one.
+    const Clock::time_point now = Clock::now();
+    if (now < nextTurn()) {
+        m_turn->start(std::chrono::ceil<std::chrono::milliseconds>(nextTurn() - now));
+        return;
+    }
+    nextTurn() = now + kRequestSpacing;
+
+    QNetworkRequest request = mapServiceRequest(url, m_timeout);
+    request.setRawHeader("Accept-Language",
+                         QLocale().uiLanguages().join(QLatin1Char(',')).toUtf8());
+    m_reply = network().get(request);
+    // Refused while it arrives, before it is decoded.
+    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+        if (received > kMaxAnswerBytes || total > kMaxAnswerBytes) {
+            dropReply();
+            fail(QStringLiteral("the answer is larger than %1 bytes").arg(kMaxAnswerBytes));
+        }
+    });
+    connect(m_reply, &QNetworkReply::finished, this, &ReverseGeocoder::finish);
+}
+
+void ReverseGeocoder::finish() {
+    QNetworkReply* reply = m_reply;
+    m_reply = nullptr;
+    if (!reply) {
+        return;
+    }
+    reply->deleteLater();
+    if (reply->error() != QNetworkReply::NoError) {
+        // Qt's own error text names the address, and so the coordinate: never logged.
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        fail(
+            status.isValid()
+                ? QStringLiteral("the service answered with status %1").arg(status.toInt())
+                : QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(
+                      reply->error())));
+        return;
+    }
+    const QByteArray answer = reply->read(kMaxAnswerBytes + 1);
+    if (answer.size() > kMaxAnswerBytes) {
+        fail(QStringLiteral("the answer is larger than %1 bytes").arg(kMaxAnswerBytes));
+        return;
+    }
+    const std::optional<Placemark> placemark = placemarkFromAnswer(answer);
+    if (!placemark) {
+        fail(QStringLiteral("the answer is not a place"));
+        return;
+    }
+    m_querying = false;
     if (m_delegate) {
-        m_delegate->reverseGeocoderDidFindPlacemark(this, placemark);
+        m_delegate->reverseGeocoderDidFindPlacemark(this, *placemark);
     }
 }
 
-QString ReverseGeocoder::coordinateText(const LocationCoordinate2D& coordinate) {
-    const QChar degree(0x00B0);
-    return QStringLiteral("%1%2 %3, %4%5 %6")
-        .arg(std::abs(coordinate.latitude), 0, 'f', 5)
-        .arg(degree)
-        .arg(coordinate.latitude < 0 ? QLatin1Char('S') : QLatin1Char('N'))
-        .arg(std::abs(coordinate.longitude), 0, 'f', 5)
-        .arg(degree)
-        .arg(coordinate.longitude < 0 ? QLatin1Char('W') : QLatin1Char('E'));
+void ReverseGeocoder::fail(const QString& reason) {
+    m_querying = false;
+    log(QStringLiteral("Error: place lookup failed: %1").arg(reason));
+    if (m_delegate) {
+        m_delegate->reverseGeocoderDidFailWithError(this, reason);
+    }
+}
+
+std::optional<Placemark> ReverseGeocoder::placemarkFromAnswer(const QByteArray& answer) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(answer, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        return std::nullopt;
+    }
+    const QJsonObject root = document.object();
+    // "Unable to geocode" (the sea, the poles) comes as an object with an error.
+    if (root.contains(QLatin1String("error")) || !root.value(QLatin1String("address")).isObject()) {
+        return std::nullopt;
+    }
+    const QJsonObject address = root.value(QLatin1String("address")).toObject();
+    Placemark placemark;
+    placemark.thoroughfare = firstOf(address, {"road"});
+    placemark.subLocality = firstOf(address, {"suburb"});
+    placemark.locality = firstOf(address, {"city", "town", "village"});
+    return placemark;
 }
 
 }  // namespace platform

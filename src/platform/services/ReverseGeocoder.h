@@ -1,14 +1,29 @@
-// ReverseGeocoder: the desktop's stand-in for the phone's reverse geocoder. This machine has no
-// address database, so the address of a coordinate is its coordinate text ("48.85660° N,
-// 2.35220° E"), given as the placemark's locality; the street and district are empty. The answer
-// comes asynchronously, on the main thread, unless the lookup was cancelled first.
+// ReverseGeocoder: the place of a coordinate (street, district, town), looked up through a
+// Nominatim-compatible reverse-geocoding service whose address is the setting
+// PELMORA_GEOCODER_URL (the public OpenStreetMap service by default). The answer's road, suburb
+// and city (else town, else village) become the placemark's thoroughfare, sub-locality and
+// locality.
+//
+// The public service allows one request a second from an application: lookups of the whole
+// process keep that pace, a later one waits for its turn. Answers are read up to kMaxAnswerBytes
+// and refused beyond, before they are decoded. Without a service, without network, on a refusal,
+// a time-out, an error status or a malformed answer the delegate hears
+// reverseGeocoderDidFailWithError and the reason is logged (never the coordinate). A cancelled
+// lookup aborts its request and answers nothing. Answers come on the main thread, never within
+// start(). Main thread only.
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+
+#include <chrono>
 
 #include "platform/core/DelegatePointer.h"
 #include "platform/services/LocationManager.h"
+
+class QNetworkReply;
+class QTimer;
 
 namespace platform {
 
@@ -18,6 +33,7 @@ struct Placemark {
     QString thoroughfare;
     QString subLocality;
     QString locality;
+    bool operator==(const Placemark&) const = default;
 };
 
 class ReverseGeocoderDelegate {
@@ -31,26 +47,38 @@ public:
 class ReverseGeocoder : public QObject {
     Q_OBJECT
 public:
+    static constexpr qint64 kMaxAnswerBytes = 64 * 1024;
+    static constexpr std::chrono::milliseconds kRequestSpacing{1000};
+    static constexpr std::chrono::milliseconds kDefaultTimeout{15000};
+
     explicit ReverseGeocoder(const LocationCoordinate2D& coordinate, QObject* parent = nullptr);
+    ~ReverseGeocoder() override;
 
     LocationCoordinate2D coordinate() const { return m_coordinate; }
     ReverseGeocoderDelegate* delegate() const { return m_delegate.get(); }
     void setDelegate(ReverseGeocoderDelegate* delegate) { m_delegate.reset(delegate); }
+    // How long the request may take once sent.
+    void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
 
     void start();
     void cancel();
     bool isQuerying() const { return m_querying; }
 
-    // "48.85660° N, 2.35220° E".
-    static QString coordinateText(const LocationCoordinate2D& coordinate);
+    // The placemark of a Nominatim answer; none for an error answer or one that is not JSON.
+    [[nodiscard]] static std::optional<Placemark> placemarkFromAnswer(const QByteArray& answer);
 
 private:
-    void answer();
+    void send();
+    void dropReply();
+    void finish();
+    void fail(const QString& reason);
 
     LocationCoordinate2D m_coordinate;
     DelegatePointer<ReverseGeocoderDelegate> m_delegate;
+    std::chrono::milliseconds m_timeout = kDefaultTimeout;
     bool m_querying = false;
-    quint64 m_generation = 0;
+    QTimer* m_turn = nullptr;
+    QPointer<QNetworkReply> m_reply;
 };
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "album/edit/AlbumImageEditInfoController.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include "album/browser/AlbumBrowserTest.h"
@@ -18,6 +20,7 @@
 #include "shell/image/COImage.h"
 #include "shell/image/JpegExifUtil.h"
 #include "support/AlertHelpers.h"
+#include "support/FakeMapServices.h"
 
 namespace {
 
@@ -188,14 +191,34 @@ TEST_F(AlbumImageEditInfoControllerTest,
               (QStringList{QStringLiteral("10.5"), QStringLiteral("-20.25")}))
         << "Back writes nothing";
 
-    // A drop on an open form names the place by its coordinate.
+    // A drop on an open form names the place the service finds there: street, district, town.
+    testsupport::FakeGeocoder places;
+    ASSERT_TRUE(places.isListening());
+    places.answer(200, R"({"address":{"road":"Rua Augusta","suburb":"Baixa","city":"Lisboa"}})");
     openAgain();
     pin = map().annotation();
     ASSERT_NE(pin, nullptr);
     platform::NotificationCenter::defaultCenter().postNotificationName(
         QString::fromLatin1(platform::MapAnnotation::kCoordinateDidChangeNotification), pin);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pin->subtitle().isEmpty(); }, 30000));
+    EXPECT_EQ(pin->subtitle(), QStringLiteral("Rua Augusta, Baixa, Lisboa"));
+
+    // The pin moves again while the next lookup is slow: it is cancelled, and the failure of the
+    // one after leaves the subtitle empty.
+    places.gate().hold();
+    platform::NotificationCenter::defaultCenter().postNotificationName(
+        QString::fromLatin1(platform::MapAnnotation::kCoordinateDidChangeNotification), pin);
+    EXPECT_TRUE(pin->subtitle().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return places.gate().waiting() == 1; }, 30000));
+    const QPointer<platform::ReverseGeocoder> slow = map().geocoder();
+    places.answer(500, "busy");
+    platform::NotificationCenter::defaultCenter().postNotificationName(
+        QString::fromLatin1(platform::MapAnnotation::kCoordinateDidChangeNotification), pin);
+    places.gate().release();
+    EXPECT_TRUE(!slow || !slow->isQuerying()) << "the slow lookup was cancelled";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !map().geocoder()->isQuerying(); }, 30000));
     settle();
-    EXPECT_EQ(pin->subtitle(), QStringLiteral("10.50000° N, 20.25000° W"));
+    EXPECT_TRUE(pin->subtitle().isEmpty());
 }
 
 TEST_F(AlbumImageEditInfoControllerTest, TheCoverChoiceIsWrittenOnlyBySave) {

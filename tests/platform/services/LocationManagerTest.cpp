@@ -1,8 +1,15 @@
 #include "platform/services/LocationManager.h"
 
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QNmeaPositionInfoSource>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include "platform/core/UserDefaults.h"
+#include "support/LogCapture.h"
 #include "support/PlatformTest.h"
 #include "support/UiHelpers.h"
 
@@ -21,13 +28,43 @@ public:
     QList<LocationCoordinate2D> reports;
 };
 
+// A receiver's log: a sentence without a fix (the receiver still searching), then three fixes a
+// tenth of a second apart.
+constexpr char kReceiverLog[] =
+    "$GPRMC,115959.90,V,,,,,0.0,0.0,150126,,,A*7A\r\n"
+    "$GPRMC,120000.00,A,4851.5040,N,00217.6700,E,0.0,0.0,150126,,,A*50\r\n"
+    "$GPRMC,120000.10,A,5130.4440,N,00007.6680,W,0.0,0.0,150126,,,A*43\r\n"
+    "$GPRMC,120000.20,A,3351.4080,S,15112.9180,E,0.0,0.0,150126,,,A*4D\r\n";
+
 class LocationManagerTest : public testsupport::PlatformTest {
 protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        m_previousFactory = LocationManager::sourceFactory();
+    }
     void TearDown() override {
         qunsetenv("PELMORA_LOCATION");
+        LocationManager::setSourceFactory(m_previousFactory);
         PlatformTest::TearDown();
     }
+    // Positions come from Qt's NMEA source replaying `device` at the pace of its timestamps.
+    static void replay(QIODevice* device) {
+        LocationManager::setSourceFactory([device](QObject* parent) {
+            auto* source =
+                new QNmeaPositionInfoSource(QNmeaPositionInfoSource::SimulationMode, parent);
+            source->setDevice(device);
+            return source;
+        });
+    }
+
+private:
+    LocationManager::SourceFactory m_previousFactory;
 };
+
+void expectNear(const LocationCoordinate2D& actual, const LocationCoordinate2D& expected) {
+    EXPECT_NEAR(actual.latitude, expected.latitude, 1e-6);
+    EXPECT_NEAR(actual.longitude, expected.longitude, 1e-6);
+}
 
 TEST(LocationManagerParse, Coordinates) {
     struct Case {
@@ -77,6 +114,93 @@ TEST_F(LocationManagerTest, ReportsTheSettingFirstThenTheEnvironmentElseNothing)
     testsupport::settle();
     EXPECT_EQ(delegate.reports.size(), 1);
     EXPECT_FALSE(noFix.location().has_value());
+}
+
+TEST_F(LocationManagerTest, ReportsEachFixOfTheReceiverInOrderAndKeepsTheLast) {
+    QBuffer log;
+    log.setData(kReceiverLog);
+    replay(&log);
+    struct Report {
+        LocationCoordinate2D now;
+        LocationCoordinate2D before;
+    };
+    QList<Report> reports;
+    class Recorder : public platform::LocationManagerDelegate {
+    public:
+        explicit Recorder(QList<Report>& reports) : m_reports(reports) {}
+        void locationManagerDidUpdateToLocationFromLocation(
+            LocationManager*, const LocationCoordinate2D& now,
+            const LocationCoordinate2D& before) override {
+            m_reports.append({now, before});
+        }
+
+    private:
+        QList<Report>& m_reports;
+    } recorder(reports);
+
+    LocationManager manager;
+    manager.setDelegate(&recorder);
+    manager.setDesiredAccuracy(LocationManager::kLocationAccuracyNearestTenMeters);
+    EXPECT_FALSE(manager.location().has_value()) << "nothing before the first report";
+    manager.startUpdatingLocation();
+    ASSERT_NE(manager.source(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reports.size() >= 3; }, 30000)) << reports.size();
+
+    // Degrees and decimal minutes of the log: 48°51.504' N 2°17.670' E, and so on.
+    ASSERT_EQ(reports.size(), 3) << "the sentence without a fix reports nothing";
+    expectNear(reports[0].now, {48.8584, 2.2945});
+    expectNear(reports[0].before, {0, 0});
+    expectNear(reports[1].now, {51.5074, -0.1278});
+    expectNear(reports[1].before, {48.8584, 2.2945});
+    expectNear(reports[2].now, {-33.8568, 151.2153});
+    ASSERT_TRUE(manager.location().has_value());
+    expectNear(*manager.location(), {-33.8568, 151.2153});
+    EXPECT_TRUE(manager.isUpdatingLocation()) << "updates run on after the log ends";
+}
+
+TEST_F(LocationManagerTest, AFixedPositionOverridesTheReceiver) {
+    QBuffer log;
+    log.setData(kReceiverLog);
+    replay(&log);
+    qputenv("PELMORA_LOCATION", "-12.5,130.75");
+    RecordingDelegate delegate;
+    LocationManager manager;
+    manager.setDelegate(&delegate);
+    manager.startUpdatingLocation();
+    EXPECT_EQ(manager.source(), nullptr) << "no receiver is opened";
+    testsupport::settle();
+    EXPECT_EQ(delegate.reports, QList<LocationCoordinate2D>{(LocationCoordinate2D{-12.5, 130.75})});
+}
+
+TEST_F(LocationManagerTest, WithoutAWorkingSourceThereIsNoPositionAndTheReasonIsLogged) {
+    struct Case {
+        const char* what;
+        bool hasSource;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"no location service at all", false, "no location source"},
+        {"a receiver that cannot be opened", true, "Error: location: access refused"},
+    };
+    for (const Case& c : cases) {
+        LogCapture capture;
+        QFile missing(QDir(home()).filePath(QStringLiteral("no-receiver.nmea")));
+        if (c.hasSource) {
+            replay(&missing);
+        } else {
+            LocationManager::setSourceFactory([](QObject*) { return nullptr; });
+        }
+        RecordingDelegate delegate;
+        LocationManager manager;
+        manager.setDelegate(&delegate);
+        manager.startUpdatingLocation();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return capture.contains(QString::fromLatin1(c.logged)); }, 10000))
+            << c.what << ": " << capture.lines().join(QLatin1Char('\n')).toStdString();
+        testsupport::settle();
+        EXPECT_TRUE(delegate.reports.isEmpty()) << c.what;
+        EXPECT_FALSE(manager.location().has_value()) << c.what;
+    }
 }
 
 }  // namespace

@@ -1,18 +1,28 @@
 #include "platform/services/MapView.h"
 
+#include <QDir>
+#include <QTest>
+
+#include <cmath>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/services/MapAnnotation.h"
 #include "platform/services/MapPinView.h"
-#include "platform/services/ReverseGeocoder.h"
+#include "platform/services/MapTileLoader.h"
+#include "platform/services/WebMercator.h"
+#include "support/FakeMapServices.h"
 #include "support/PlatformTest.h"
 #include "support/UiHelpers.h"
 
 namespace {
 
+using platform::CoordinateSpan;
 using platform::LocationCoordinate2D;
 using platform::MapAnnotation;
+using platform::MapTileLoader;
 using platform::MapView;
 using testsupport::settle;
 
@@ -31,16 +41,26 @@ protected:
     QPointer<MapView> map;
 };
 
-TEST_F(MapViewTest, PointsAndCoordinatesMapBothWays) {
+TEST_F(MapViewTest, TheWholeSpanShowsInWebMercator) {
     EXPECT_EQ(map->pointForCoordinate({40, 10}), QPointF(150, 100));
-    EXPECT_EQ(map->pointForCoordinate({50, -5}), QPointF(0, 0));
-    const LocationCoordinate2D corner = map->coordinateForPoint(QPointF(300, 200));
-    EXPECT_DOUBLE_EQ(corner.latitude, 30);
-    EXPECT_DOUBLE_EQ(corner.longitude, 25);
-    // Across the date line the longitude wraps; the latitude stops at the pole.
+    // 20° of latitude about 40° N: the northern half, the longer one in Mercator, fills the top
+    // half of the view; the southern one ends above the bottom edge.
+    EXPECT_NEAR(map->pointForCoordinate({50, 10}).y(), 0, 1e-6);
+    EXPECT_NEAR(map->pointForCoordinate({30, 10}).y(), 186.2091693, 1e-6);
+    // That zoom shows 360° in 256 · 2^zoom pixels, more than the 30° asked for.
+    EXPECT_NEAR(map->zoom(), 3.3082583, 1e-6);
+    EXPECT_EQ(map->tileZoom(), 3);
+    EXPECT_NEAR(map->pointForCoordinate({40, 25}).x(), 255.6607543, 1e-6);
+    for (const QPointF point : {QPointF(0, 0), QPointF(300, 200), QPointF(17, 123)}) {
+        const QPointF back = map->pointForCoordinate(map->coordinateForPoint(point));
+        EXPECT_NEAR(back.x(), point.x(), 1e-6);
+        EXPECT_NEAR(back.y(), point.y(), 1e-6);
+    }
+    // Across the date line the longitude wraps; the latitude stops at the map's top edge.
     map->setRegionAnimated({80, 175}, {40, 20}, false);
-    EXPECT_DOUBLE_EQ(map->coordinateForPoint(QPointF(300, 0)).longitude, -175);
-    EXPECT_DOUBLE_EQ(map->coordinateForPoint(QPointF(300, 0)).latitude, 90);
+    const LocationCoordinate2D corner = map->coordinateForPoint(QPointF(300, 0));
+    EXPECT_NEAR(corner.longitude, -88.8042688, 1e-6);
+    EXPECT_NEAR(corner.latitude, platform::webmercator::kMaxLatitude, 1e-9);
 }
 
 TEST_F(MapViewTest, ADroppedPinTakesTheCoordinateUnderItsPointAndSaysSo) {
@@ -61,35 +81,152 @@ TEST_F(MapViewTest, ADroppedPinTakesTheCoordinateUnderItsPointAndSaysSo) {
     testsupport::drag(view, head, head + QPointF(60, 50));
     settle();
     EXPECT_EQ(senders, QList<QObject*>{&pin});
-    EXPECT_NEAR(pin.coordinate().longitude, 16, 0.01);
-    EXPECT_NEAR(pin.coordinate().latitude, 35, 0.01);
+    // 60 points east at 256 · 2^3.3082583 points for 360°; 50 points south in Mercator.
+    EXPECT_NEAR(pin.coordinate().longitude, 18.5178268, 0.01);
+    EXPECT_NEAR(pin.coordinate().latitude, 34.3491074, 0.01);
 
     map->removeAnnotation(&pin);
     EXPECT_TRUE(map->annotations().isEmpty());
     EXPECT_EQ(map->dequeueReusableAnnotationViewWithIdentifier(QString()), view);
 }
 
-class Answers : public platform::ReverseGeocoderDelegate {
-public:
-    void reverseGeocoderDidFindPlacemark(platform::ReverseGeocoder*,
-                                         const platform::Placemark& place) override {
-        places << place.locality;
+// The tile of a coordinate, by the tile servers' own rule.
+platform::webmercator::TileKey tileOf(const LocationCoordinate2D& at, int zoom) {
+    const double n = std::exp2(zoom);
+    const double latitude = at.latitude * M_PI / 180;
+    return {zoom, int(std::floor((at.longitude + 180) / 360 * n)),
+            int(std::floor((1 - std::asinh(std::tan(latitude)) / M_PI) / 2 * n))};
+}
+
+class MapTilesTest : public MapViewTest {
+protected:
+    QColor drawnAt(const QPointF& point) { return map->renderImage().pixelColor(point.toPoint()); }
+    // Draws the map until its tiles are settled: `done` holds of its loader.
+    static bool waitForTiles(MapView* view, const std::function<bool(const MapTileLoader&)>& done =
+                                                &MapTileLoader::isIdle) {
+        return QTest::qWaitFor(
+            [&] {
+                view->renderImage();
+                return view->tileLoader() && done(*view->tileLoader());
+            },
+            30000);
     }
-    QStringList places;
+    bool waitForTiles() { return waitForTiles(map); }
 };
 
-TEST_F(MapViewTest, TheAddressOfAPlaceIsItsCoordinateTextUnlessTheLookupWasCancelled) {
-    Answers answers;
-    platform::ReverseGeocoder found({48.8566, -2.3522});
-    found.setDelegate(&answers);
-    found.start();
-    platform::ReverseGeocoder cancelled({1, 1});
-    cancelled.setDelegate(&answers);
-    cancelled.start();
-    cancelled.cancel();
-    EXPECT_TRUE(answers.places.isEmpty()) << "answers come later";
-    settle();
-    EXPECT_EQ(answers.places, QStringList{QStringLiteral("48.85660° N, 2.35220° W")});
+TEST_F(MapTilesTest, TheTileUnderThePinIsTheTileOfItsCoordinate) {
+    testsupport::FakeTileServer tiles;
+    ASSERT_TRUE(tiles.isListening());
+    struct Case {
+        const char* place;
+        LocationCoordinate2D at;
+        CoordinateSpan span;
+        int zoom;
+    };
+    const Case cases[] = {
+        {"Paris, the tower", {48.8584, 2.2945}, {0.05, 0.05}, 12},
+        {"Sydney, the opera", {-33.8568, 151.2153}, {0.8, 0.8}, 8},
+        {"by the date line", {-17.7134, 178.065}, {4, 4}, 6},
+    };
+    for (const Case& c : cases) {
+        map->setRegionAnimated(c.at, c.span, false);
+        MapAnnotation pin(c.at);
+        map->addAnnotation(&pin);
+        ASSERT_TRUE(waitForTiles()) << c.place;
+        EXPECT_EQ(map->tileZoom(), c.zoom) << c.place;
+        const platform::webmercator::TileKey expected = tileOf(c.at, c.zoom);
+        // Just below the pin's point, which is the bottom of its view.
+        const QPointF point = map->viewForAnnotation(&pin)->frame().bottomLeft() +
+                              QPointF(platform::MapPinView::kWidth / 2, 2);
+        EXPECT_EQ(drawnAt(point), testsupport::FakeTileServer::tileColour(
+                                      expected.zoom, expected.x & 0xff, expected.y & 0xff))
+            << c.place;
+        map->removeAnnotation(&pin);
+    }
+}
+
+TEST_F(MapTilesTest, TilesMeetAtTheirEdgesWhereTheCoordinatesSay) {
+    testsupport::FakeTileServer tiles;
+    ASSERT_TRUE(tiles.isListening());
+    // Zoom 3: the equator and the prime meridian are edges of four tiles.
+    map->setRegionAnimated({0, 0}, {30, 30}, false);
+    ASSERT_TRUE(waitForTiles());
+    ASSERT_EQ(map->tileZoom(), 3);
+    const QPointF corner = map->pointForCoordinate({0, 0});
+    struct Case {
+        QPointF offset;
+        int x;
+        int y;
+    };
+    const Case cases[] = {{{-2, -2}, 3, 3}, {{2, -2}, 4, 3}, {{-2, 2}, 3, 4}, {{2, 2}, 4, 4}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(drawnAt(corner + c.offset), testsupport::FakeTileServer::tileColour(3, c.x, c.y))
+            << c.offset.x() << "," << c.offset.y();
+        // The coordinate at that point is in the same tile.
+        EXPECT_EQ(tileOf(map->coordinateForPoint(corner + c.offset), 3),
+                  (platform::webmercator::TileKey{3, c.x, c.y}));
+    }
+}
+
+TEST_F(MapTilesTest, RequestsNameTheApplicationTwoAtATimeAndTilesAreFetchedOnce) {
+    testsupport::FakeTileServer tiles;
+    ASSERT_TRUE(tiles.isListening());
+    tiles.gate().hold();
+    map->setRegionAnimated({51.5074, -0.1278}, {0.3, 0.3}, false);
+    map->renderImage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tiles.gate().waiting() == 2; }, 30000));
+    // Drawing again while two are out sends no third.
+    map->renderImage();
+    QTest::qWait(100);
+    EXPECT_EQ(tiles.log().count(), 2u);
+    tiles.gate().release();
+    ASSERT_TRUE(waitForTiles());
+    EXPECT_LE(tiles.gate().mostAtOnce(), platform::MapTileLoader::kMaxRequests);
+    const size_t fetched = tiles.log().count();
+    EXPECT_GE(fetched, 2u) << "a 300 × 200 view is wider than a tile";
+    for (const testsupport::FakeRequest& request : tiles.log().requests()) {
+        EXPECT_EQ(request.userAgent.rfind("Pelmora/", 0), 0u) << request.userAgent;
+    }
+    EXPECT_TRUE(QDir(home()).exists(QStringLiteral("Library/Caches/MapTiles")));
+
+    // Another map (as after a restart) finds them on disk.
+    auto* again = new MapView(QRectF(0, 0, 300, 200));
+    window()->windowView()->addSubview(again);
+    again->setRegionAnimated({51.5074, -0.1278}, {0.3, 0.3}, false);
+    ASSERT_TRUE(waitForTiles(again));
+    EXPECT_EQ(tiles.log().count(), fetched);
+    const QPointF middle(150, 100);
+    EXPECT_EQ(again->renderImage().pixelColor(middle.toPoint()), drawnAt(middle));
+    delete again;
+}
+
+TEST_F(MapTilesTest, TheAttributionShowsOnTheTilesAndOfflineTheGridStaysWithANote) {
+    {
+        testsupport::FakeTileServer tiles;
+        ASSERT_TRUE(tiles.isListening());
+        map->setRegionAnimated({0, 0}, {30, 30}, false);
+        ASSERT_TRUE(waitForTiles());
+        EXPECT_FALSE(map->tileLoader()->isOffline());
+        const QImage drawn = map->renderImage();
+        const QColor tile = testsupport::FakeTileServer::tileColour(3, 4, 4);
+        EXPECT_EQ(drawn.pixelColor(200, 150), tile);
+        // The attribution's light box in the bottom right corner, over the tile.
+        EXPECT_GT(drawn.pixelColor(299, 199).lightness(), tile.lightness() + 60);
+        EXPECT_EQ(MapTileLoader::attribution(), QStringLiteral("© OpenStreetMap contributors"));
+        EXPECT_EQ(drawn.pixelColor(150, 3).blue(), 0x80 + 3) << "no note over the tiles";
+    }
+    // The tile server is gone (the closed local port): the grid and the note.
+    auto* offline = new MapView(QRectF(0, 0, 300, 200));
+    window()->windowView()->addSubview(offline);
+    offline->setRegionAnimated({10, 20}, {60, 60}, false);
+    ASSERT_TRUE(waitForTiles(offline, &MapTileLoader::isOffline));
+    const QImage drawn = offline->renderImage();
+    const QColor sea = drawn.pixelColor(150, 100);
+    EXPECT_EQ(sea.rgb() & 0xffffff, 0xd8e6e2u) << "the chart's sea";
+    // The note's light box at the top, above its text.
+    EXPECT_GT(drawn.pixelColor(150, 0).lightness(), sea.lightness() + 15);
+    EXPECT_EQ(drawn.pixelColor(5, 0), drawn.pixelColor(5, 100)) << "the note is short";
+    delete offline;
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+// Requests to the map's online services (tiles and place names). The public servers' usage
+// policies ask every client to name itself in its User-Agent; the answers are plain public data,
+// so no cookies go with them, and each request gives up after `timeout`.
+#pragma once
+
+#include <QNetworkRequest>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+
+namespace platform {
+
+// "Pelmora/<version> (...)", a build setting.
+[[nodiscard]] QString mapServiceUserAgent();
+[[nodiscard]] QNetworkRequest mapServiceRequest(const QUrl& url, std::chrono::milliseconds timeout);
+
+}  // namespace platform

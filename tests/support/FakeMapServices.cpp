@@ -1,0 +1,136 @@
+#include "support/FakeMapServices.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <httplib.h>
+
+namespace testsupport {
+namespace {
+
+FakeRequest seen(const httplib::Request& request) {
+    FakeRequest record;
+    record.path = request.path;
+    for (const auto& [name, value] : request.params) {
+        record.params[name] = value;
+    }
+    record.userAgent = request.get_header_value("User-Agent");
+    record.arrived = std::chrono::steady_clock::now();
+    return record;
+}
+
+}  // namespace
+
+void AnswerGate::hold() {
+    const std::lock_guard lock(m_mutex);
+    m_holding = true;
+}
+
+void AnswerGate::release() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_holding = false;
+    }
+    m_released.notify_all();
+}
+
+void AnswerGate::pass(const LoopbackHttpServer& server) {
+    std::unique_lock lock(m_mutex);
+    ++m_inside;
+    m_most = std::max(m_most, m_inside);
+    while (m_holding && !server.isStopping()) {
+        m_released.wait_for(lock, std::chrono::milliseconds(50));
+    }
+    --m_inside;
+}
+
+int AnswerGate::waiting() const {
+    const std::lock_guard lock(m_mutex);
+    return m_inside;
+}
+
+int AnswerGate::mostAtOnce() const {
+    const std::lock_guard lock(m_mutex);
+    return m_most;
+}
+
+void FakeRequestLog::record(FakeRequest request) {
+    const std::lock_guard lock(m_mutex);
+    m_requests.push_back(std::move(request));
+}
+
+std::vector<FakeRequest> FakeRequestLog::requests() const {
+    const std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+size_t FakeRequestLog::count() const {
+    const std::lock_guard lock(m_mutex);
+    return m_requests.size();
+}
+
+FakeGeocoder::FakeGeocoder() {
+    m_http.http().Get("/reverse",
+                      [this](const httplib::Request& request, httplib::Response& response) {
+                          m_log.record(seen(request));
+                          m_gate.pass(m_http);
+                          const std::lock_guard lock(m_mutex);
+                          response.status = m_status;
+                          response.set_content(m_body, m_contentType.c_str());
+                      });
+    if (m_http.start()) {
+        qputenv("PELMORA_GEOCODER_URL", (m_http.baseUrl() + QStringLiteral("/reverse")).toUtf8());
+    }
+}
+
+FakeGeocoder::~FakeGeocoder() {
+    m_gate.release();
+    m_http.stop();
+    qputenv("PELMORA_GEOCODER_URL", "http://127.0.0.1:1/reverse");
+}
+
+void FakeGeocoder::answer(int status, std::string body, std::string contentType) {
+    const std::lock_guard lock(m_mutex);
+    m_status = status;
+    m_body = std::move(body);
+    m_contentType = std::move(contentType);
+}
+
+QColor FakeTileServer::tileColour(int zoom, int x, int y) {
+    return QColor(x & 0xff, y & 0xff, 0x80 + zoom);
+}
+
+FakeTileServer::FakeTileServer() {
+    m_http.http().Get(R"(/(\d+)/(\d+)/(\d+)\.png)",
+                      [this](const httplib::Request& request, httplib::Response& response) {
+                          m_log.record(seen(request));
+                          m_gate.pass(m_http);
+                          const int zoom = std::stoi(request.matches[1]);
+                          const int x = std::stoi(request.matches[2]);
+                          const int y = std::stoi(request.matches[3]);
+                          if (zoom > 19 || x >= (1 << zoom) || y >= (1 << zoom)) {
+                              response.status = 404;
+                              return;
+                          }
+                          QImage tile(256, 256, QImage::Format_RGB32);
+                          tile.fill(tileColour(zoom, x, y));
+                          QByteArray png;
+                          QBuffer buffer(&png);
+                          buffer.open(QIODevice::WriteOnly);
+                          tile.save(&buffer, "PNG");
+                          response.set_header("Cache-Control", "max-age=604800");
+                          response.set_content(png.toStdString(), "image/png");
+                      });
+    if (m_http.start()) {
+        qputenv("PELMORA_MAP_TILE_URL",
+                (m_http.baseUrl() + QStringLiteral("/{z}/{x}/{y}.png")).toUtf8());
+    }
+}
+
+FakeTileServer::~FakeTileServer() {
+    m_gate.release();
+    m_http.stop();
+    qputenv("PELMORA_MAP_TILE_URL", "http://127.0.0.1:1/{z}/{x}/{y}.png");
+}
+
+}  // namespace testsupport

@@ -1,0 +1,105 @@
+// Fakes of the map's online services for tests, each a real HTTP server (cpp-httplib) on
+// 127.0.0.1 at a free port, on a thread of its own, recording what it was asked:
+// - place names: GET /reverse answers what the test set (status and body), optionally held back
+//   until the test lets it go (a slow service);
+// - tiles: GET /<z>/<x>/<y>.png answers a 256 × 256 PNG filled with tileColour(z, x, y), to be
+//   kept for a week, or 404 for tiles that do not exist.
+// Both point the application's setting at themselves while they live (and at a closed local port
+// afterwards). Handlers run on the servers' threads; the members are safe from any thread.
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QString>
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "LoopbackHttpServer.h"
+
+namespace testsupport {
+
+struct FakeRequest {
+    std::string path;
+    std::map<std::string, std::string> params;
+    std::string userAgent;
+    std::chrono::steady_clock::time_point arrived;
+};
+
+// Holds answers back until released (or the server stops); counts the answers held at once.
+class AnswerGate {
+public:
+    void hold();
+    void release();
+    // Called by a handler: waits while held, checking `stopping` now and then.
+    void pass(const LoopbackHttpServer& server);
+    int waiting() const;
+    int mostAtOnce() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_holding = false;
+    int m_inside = 0;
+    int m_most = 0;
+};
+
+class FakeRequestLog {
+public:
+    void record(FakeRequest request);
+    std::vector<FakeRequest> requests() const;
+    size_t count() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<FakeRequest> m_requests;
+};
+
+class FakeGeocoder {
+public:
+    FakeGeocoder();
+    ~FakeGeocoder();
+    FakeGeocoder(const FakeGeocoder&) = delete;
+    FakeGeocoder& operator=(const FakeGeocoder&) = delete;
+
+    bool isListening() const { return m_http.isListening(); }
+    void answer(int status, std::string body, std::string contentType = "application/json");
+    // Answers wait while the gate holds them.
+    AnswerGate& gate() { return m_gate; }
+    const FakeRequestLog& log() const { return m_log; }
+
+private:
+    FakeRequestLog m_log;
+    AnswerGate m_gate;
+    mutable std::mutex m_mutex;
+    int m_status = 200;
+    std::string m_body = "{}";
+    std::string m_contentType = "application/json";
+    LoopbackHttpServer m_http;
+};
+
+class FakeTileServer {
+public:
+    // The colour of a tile: each of its numbers is told apart (x and y up to 255, zoom to 19).
+    static QColor tileColour(int zoom, int x, int y);
+
+    FakeTileServer();
+    ~FakeTileServer();
+    FakeTileServer(const FakeTileServer&) = delete;
+    FakeTileServer& operator=(const FakeTileServer&) = delete;
+
+    bool isListening() const { return m_http.isListening(); }
+    AnswerGate& gate() { return m_gate; }
+    const FakeRequestLog& log() const { return m_log; }
+
+private:
+    FakeRequestLog m_log;
+    AnswerGate m_gate;
+    LoopbackHttpServer m_http;
+};
+
+}  // namespace testsupport
