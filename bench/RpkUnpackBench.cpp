@@ -89,6 +89,9 @@ void UnzipReference(benchmark::State& state) {
 }
 BENCHMARK(UnzipReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+const std::string kUnzipStart = benchsupport::registerIdleStart(
+    "UnzipStart", QStringLiteral("unzip"), "unzip", "unzip", {QStringLiteral("-v")});
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,6 +117,7 @@ int main(int argc, char** argv) {
                  .targetMs = std::nullopt,
                  .reference = "UnzipReference/real_time",
                  .referenceLabel = "unzip, the floor (target ratio 1.5 or less)",
+                 .referenceStart = kUnzipStart,
                  .decimals = 2,
              },
          .interleavedRepetitions = 5});
