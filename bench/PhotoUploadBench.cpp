@@ -157,8 +157,8 @@ int main(int argc, char** argv) {
                  .oursLabel = "Photo upload, three steps, 12 MP",
                  .reference = "CurlPut/iterations:5/real_time",
                  .referenceLabel = "curl --aws-sigv4 put",
-                 .referenceStart = kCurlStart,
                  .decimals = 2,
+                 .referenceStart = kCurlStart,
              },
          .finish =
              [](const benchsupport::BenchReporter&) {

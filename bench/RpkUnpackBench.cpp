@@ -117,8 +117,8 @@ int main(int argc, char** argv) {
                  .targetMs = std::nullopt,
                  .reference = "UnzipReference/real_time",
                  .referenceLabel = "unzip, the floor (target ratio 1.5 or less)",
-                 .referenceStart = kUnzipStart,
                  .decimals = 2,
+                 .referenceStart = kUnzipStart,
              },
          .interleavedRepetitions = 5});
 }

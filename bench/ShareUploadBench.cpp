@@ -196,8 +196,8 @@ int main(int argc, char** argv) {
                  .oursLabel = "Tumblr photo upload, 12 MP JPEG",
                  .reference = "CurlUploadReference/real_time",
                  .referenceLabel = "curl -F, same file (target ratio 1.2)",
-                 .referenceStart = kCurlStart,
                  .decimals = 2,
+                 .referenceStart = kCurlStart,
              },
          .finish =
              [](const benchsupport::BenchReporter&) {
