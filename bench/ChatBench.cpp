@@ -194,6 +194,10 @@ void DjpegReference(benchmark::State& state) {
 }
 BENCHMARK(DjpegReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+const std::string kDjpegStart =
+    benchsupport::registerIdleStart("DjpegStart", QStringLiteral("djpeg"), "djpeg",
+                                    "libjpeg-turbo-progs", {QStringLiteral("-version")});
+
 QString prepare(const QString& sandboxPath) {
     g_workDir = sandboxPath;
     g_received12mp = QDir(sandboxPath).filePath(QStringLiteral("received12mp.jpg"));
@@ -217,6 +221,7 @@ int main(int argc, char** argv) {
                  .targetMs = 400,
                  .reference = "DjpegReference/real_time",
                  .referenceLabel = "djpeg -scale 1/4",
+                 .referenceStart = kDjpegStart,
              },
          // The page, the first display and the icons have no outside tool doing the same; their
          // times stand against their targets.

@@ -103,6 +103,13 @@ void CompositeReference(benchmark::State& state) {
 }
 BENCHMARK(CompositeReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+const std::string kMontageStart = benchsupport::registerIdleStart(
+    "MontageStart", QStringLiteral("montage"), "ImageMagick's montage", "imagemagick",
+    {QStringLiteral("-version")});
+const std::string kCompositeStart = benchsupport::registerIdleStart(
+    "CompositeStart", QStringLiteral("composite"), "ImageMagick's composite", "imagemagick",
+    {QStringLiteral("-version")});
+
 QString prepare(const QString& sandboxPath) {
     g_workDir = sandboxPath;
     const QDir dir(sandboxPath);
@@ -141,6 +148,7 @@ int main(int argc, char** argv) {
                  .targetMs = 120,
                  .reference = "MontageReference/real_time",
                  .referenceLabel = "ImageMagick montage of 9",
+                 .referenceStart = kMontageStart,
              },
          .moreRatios = {benchsupport::BenchReporter::RatioLine{
                             .ours = "FreeCollage/real_time",
@@ -148,11 +156,13 @@ int main(int argc, char** argv) {
                             .targetMs = 120,
                             .reference = "MontageReference/real_time",
                             .referenceLabel = "ImageMagick montage of 9",
+                            .referenceStart = kMontageStart,
                         },
                         benchsupport::BenchReporter::RatioLine{
                             .ours = "FreeCollage/real_time",
                             .oursLabel = "Free collage of 9",
                             .reference = "CompositeReference/real_time",
                             .referenceLabel = "ImageMagick composite of 1",
+                            .referenceStart = kCompositeStart,
                         }}});
 }

@@ -85,6 +85,10 @@ void DjpegReference(benchmark::State& state) {
 }
 BENCHMARK(DjpegReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+const std::string kDjpegStart =
+    benchsupport::registerIdleStart("DjpegStart", QStringLiteral("djpeg"), "djpeg",
+                                    "libjpeg-turbo-progs", {QStringLiteral("-version")});
+
 void ExportScreenshot(benchmark::State& state) {
     PJTemplateManage templates(platform::Bundle::main().resourcePath());
     const auto found = templates.modelTemplates().find(kExportPhotos);
@@ -124,6 +128,10 @@ void MontageReference(benchmark::State& state) {
 }
 BENCHMARK(MontageReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+const std::string kMontageStart = benchsupport::registerIdleStart(
+    "MontageStart", QStringLiteral("montage"), "ImageMagick's montage", "imagemagick",
+    {QStringLiteral("-version")});
+
 QString prepare(const QString& sandboxPath) {
     g_workDir = sandboxPath;
     const QDir dir(sandboxPath);
@@ -160,6 +168,7 @@ int main(int argc, char** argv) {
                  .targetMs = 250,
                  .reference = "DjpegReference/real_time",
                  .referenceLabel = "djpeg -scale 1/4",
+                 .referenceStart = kDjpegStart,
              },
          .moreRatios = {benchsupport::BenchReporter::RatioLine{
              .ours = "ExportScreenshot/real_time",
@@ -167,6 +176,7 @@ int main(int argc, char** argv) {
              .targetMs = 80,
              .reference = "MontageReference/real_time",
              .referenceLabel = "ImageMagick montage of 10",
+             .referenceStart = kMontageStart,
          }},
          // The first load has no outside tool doing the same; its time stands against its target.
          .finish =

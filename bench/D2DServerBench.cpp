@@ -5,7 +5,8 @@
 //   - LargeFile: a 5 MB file to 4 clients (wrk, 2 threads), where sending without copying
 //     through user space shows; target at least 0.8;
 //   - Upload: a 10 MB multipart upload from curl (a peer's picture for ours; nginx writes the
-//     request body to a file of its own); target at least 0.8 of nginx's rate.
+//     request body to a file of its own); target at least 0.8 of nginx's rate once curl's idle
+//     start (CurlStart, timed in the same run) is taken off both sides.
 // Every repetition is one round of kRoundSeconds (uploads: kUploadRuns of them); the rounds of
 // both servers run in random interleaved order (7 repetitions unless the command line sets
 // some), so a change in the machine's load falls on both sides alike, and each ratio is taken
@@ -39,6 +40,7 @@
 #include "platform/http/DigestAuthenticator.h"
 #include "support/BenchMain.h"
 #include "support/HttpBench.h"
+#include "support/ReferenceTool.h"
 #include "support/SamplePhoto.h"
 
 namespace {
@@ -189,12 +191,16 @@ void UploadNginx(benchmark::State& state) {
 BENCHMARK(UploadPelmora)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(UploadNginx)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// curl's idle start, which every upload on both sides pays.
+const std::string kCurlStart = benchsupport::registerIdleStart(
+    "CurlStart", QStringLiteral("curl"), "curl", "curl", {QStringLiteral("--version")});
+
 // Ours against nginx in rate (the inverse of the median times), with the target.
 void finish(const benchsupport::BenchReporter& reporter) {
     using benchsupport::printRate;
     printRate(reporter, "photo, 32 connections", "Photo", 0.5);
     printRate(reporter, "5 MB file, 4 connections", "LargeFile", 0.8);
-    printRate(reporter, "10 MB upload", "Upload", 0.8);
+    printRate(reporter, "10 MB upload", "Upload", 0.8, kCurlStart.c_str());
     Bench& b = bench();
     benchsupport::stopNginx(b.nginx);
     b.server.reset();

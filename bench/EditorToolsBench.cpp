@@ -26,6 +26,7 @@
 #include "factory/tools/BrightnessAdjustment.h"
 #include "factory/tools/TurnedImage.h"
 #include "shell/image/COImage.h"
+#include "support/BenchMain.h"
 #include "support/BenchReporter.h"
 #include "support/ReferenceTool.h"
 #include "support/SamplePhoto.h"
@@ -241,6 +242,7 @@ void registerAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    benchsupport::runUnderApplicationTunables(argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     qputenv("PELMORA_HOME", home.path().toUtf8());

@@ -22,6 +22,7 @@
 #include "factory/effects/EffectCatalogue.h"
 #include "factory/effects/EffectDispatch.h"
 #include "shell/image/ImageFiles.h"
+#include "support/BenchMain.h"
 #include "support/BenchReporter.h"
 #include "support/ReferenceTool.h"
 #include "support/SamplePhoto.h"
@@ -187,6 +188,7 @@ QString findConvert() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    benchsupport::runUnderApplicationTunables(argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     qputenv("PELMORA_HOME", home.path().toUtf8());

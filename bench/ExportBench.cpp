@@ -7,7 +7,8 @@
 // edit's JPEG file read and attached, the composer made and sent, the Internet message with its
 // base64 attachment written into the Outbox, the clock stopped when the result is reported
 // (target 80 ms). CjpegReference encodes the same picture at quality 90 with cjpeg;
-// Base64Reference encodes the edit's JPEG file with base64 into a file.
+// Base64Reference encodes the edit's JPEG file with base64 into a file. Each tool's idle start
+// is timed in the same run and its ratio also given net of it.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -143,6 +144,10 @@ void CjpegReference(benchmark::State& state) {
 }
 BENCHMARK(CjpegReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+const std::string kCjpegStart =
+    benchsupport::registerIdleStart("CjpegStart", QStringLiteral("cjpeg"), "cjpeg",
+                                    "libjpeg-turbo-progs", {QStringLiteral("-version")});
+
 void Base64Reference(benchmark::State& state) {
     const QString base64 =
         benchsupport::findReferenceTool(state, QStringLiteral("base64"), "base64", "coreutils");
@@ -158,6 +163,9 @@ void Base64Reference(benchmark::State& state) {
     }
 }
 BENCHMARK(Base64Reference)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+const std::string kBase64Start = benchsupport::registerIdleStart(
+    "Base64Start", QStringLiteral("base64"), "base64", "coreutils", {QStringLiteral("--version")});
 
 }  // namespace
 
@@ -185,6 +193,7 @@ int main(int argc, char** argv) {
                  .targetMs = 80,
                  .reference = "CjpegReference/real_time",
                  .referenceLabel = "cjpeg of the edit",
+                 .referenceStart = kCjpegStart,
              },
          .moreRatios = {benchsupport::BenchReporter::RatioLine{
              .ours = "WriteMail/iterations:20/manual_time",
@@ -192,5 +201,6 @@ int main(int argc, char** argv) {
              .targetMs = 80,
              .reference = "Base64Reference/real_time",
              .referenceLabel = "base64 of the edit's file",
+             .referenceStart = kBase64Start,
          }}});
 }

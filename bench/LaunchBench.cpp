@@ -9,7 +9,7 @@
 // frame, which leaves out process and Qt start-up. Both use the sandbox that main() fills once;
 // the first iteration warms the page cache. EmptyQtWindowLaunch times a Qt Widgets program that
 // only draws an empty window the same way, the floor a Qt application starts from here; the
-// ratio line compares the two.
+// ratio line compares the two (medians of five repetitions of each, run in turn).
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -128,5 +128,8 @@ int main(int argc, char** argv) {
                     .referenceLabel = "empty Qt window",
                     .decimals = 2,
                 },
+            // Launches of both programs alternate, so a change in the machine's load falls on
+            // both sides of the ratio alike.
+            .interleavedRepetitions = 5,
         });
 }

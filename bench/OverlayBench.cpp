@@ -4,7 +4,7 @@
 // - HandleMove: one stretch step of the label's corner handle, its font refitted to its box, as
 //   every finger move does (target 4 ms), against LabelRefit: the refit alone;
 // - Flatten: Apply's flattening of photo and overlays at 2448 x 3264, against PainterReference:
-//   one QPainter pass drawing the picture and the same ten overlays, pre-rendered, at the same
+//   a copy of the picture with the same ten overlays, pre-rendered, drawn on it at the same
 //   places (target ratio 1.5).
 #include <QImage>
 #include <QPainter>
@@ -105,9 +105,8 @@ void PainterReference(benchmark::State& state) {
         layers.emplace_back(element->renderImage(scale), frame.topLeft() * scale);
     }
     for (auto _ : state) {
-        QImage flat(kWorkingSize, QImage::Format_ARGB32_Premultiplied);
+        QImage flat = g_working.copy();
         QPainter painter(&flat);
-        painter.drawImage(QPointF(0, 0), g_working);
         for (const auto& [picture, at] : layers) {
             painter.drawImage(at, picture);
         }
@@ -147,7 +146,7 @@ int main(int argc, char** argv) {
                      .ours = "Flatten/real_time",
                      .oursLabel = "Flatten of 10 overlays at 2448 x 3264",
                      .reference = "PainterReference/real_time",
-                     .referenceLabel = "one QPainter pass over 10 pre-rendered layers",
+                     .referenceLabel = "a copy of the photo and 10 pre-rendered layers drawn",
                  },
              },
          .interleavedRepetitions = 5});

@@ -163,6 +163,10 @@ void VipsThumbnailReference(benchmark::State& state) {
 }
 BENCHMARK(VipsThumbnailReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+const std::string kVipsThumbnailStart = benchsupport::registerIdleStart(
+    "VipsThumbnailStart", QStringLiteral("vipsthumbnail"), "vipsthumbnail", "libvips-tools",
+    {QStringLiteral("--vips-version")});
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -179,5 +183,6 @@ int main(int argc, char** argv) {
                                             .targetMs = 150,
                                             .reference = "VipsThumbnailReference/real_time",
                                             .referenceLabel = "vipsthumbnail of one photo",
+                                            .referenceStart = kVipsThumbnailStart,
                                         }});
 }

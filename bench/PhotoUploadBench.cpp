@@ -2,8 +2,9 @@
 // three steps (permission from the service, the signed S3 put with public read, the report)
 // against a local photo service and a local S3 server (moto, started by scripts/s3-loopback.sh
 // with request signing checked). CurlPut puts the same file into the same server with
-// `curl --aws-sigv4` (the floor: one signed put and nothing else). Target: at most 1.3 times
-// curl's time (the printed ratio).
+// `curl --aws-sigv4` (the floor: one signed put and nothing else); CurlStart times curl's idle
+// start in the same run. Target: at most 1.3 times curl's time (the printed ratio; also printed
+// net of curl's start).
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -95,6 +96,10 @@ void CurlPut(benchmark::State& state) {
 }
 BENCHMARK(CurlPut)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
+// curl's idle start, which the reference pays on every run and our uploader never.
+const std::string kCurlStart = benchsupport::registerIdleStart(
+    "CurlStart", QStringLiteral("curl"), "curl", "curl", {QStringLiteral("--version")});
+
 bool runS3Script(const QString& action) {
     QProcess script;
     script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -153,6 +158,7 @@ int main(int argc, char** argv) {
                  .reference = "CurlPut/iterations:5/real_time",
                  .referenceLabel = "curl --aws-sigv4 put",
                  .decimals = 2,
+                 .referenceStart = kCurlStart,
              },
          .finish =
              [](const benchsupport::BenchReporter&) {

@@ -122,19 +122,20 @@ QStringList chainedOutputs(const QStringList& inputs, const QString& tag) {
     return outputs;
 }
 
-// vipsthumbnail's start-up alone: the fastest of a few calls that only load the library.
+// vipsthumbnail's start-up alone: the median of a few calls that only load the library (the
+// fastest would take too little off, as no real call starts that fast every time).
 qint64 vipsStartUp(const QString& program) {
-    qint64 fastest = -1;
-    for (int i = 0; i < 5; ++i) {
+    std::vector<qint64> starts;
+    for (int i = 0; i < 7; ++i) {
         QElapsedTimer clock;
         clock.start();
         if (!benchsupport::runReferenceTool(program, {QStringLiteral("--vips-version")})) {
             return -1;
         }
-        const qint64 took = clock.nsecsElapsed();
-        fastest = fastest < 0 ? took : std::min(fastest, took);
+        starts.push_back(clock.nsecsElapsed());
     }
-    return fastest;
+    std::nth_element(starts.begin(), starts.begin() + 3, starts.end());
+    return starts[3];
 }
 
 // Working rendition from the sources, preview from that, icon from the preview; manual time with

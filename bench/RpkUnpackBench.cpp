@@ -89,6 +89,9 @@ void UnzipReference(benchmark::State& state) {
 }
 BENCHMARK(UnzipReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+const std::string kUnzipStart = benchsupport::registerIdleStart(
+    "UnzipStart", QStringLiteral("unzip"), "unzip", "unzip", {QStringLiteral("-v")});
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,6 +118,7 @@ int main(int argc, char** argv) {
                  .reference = "UnzipReference/real_time",
                  .referenceLabel = "unzip, the floor (target ratio 1.5 or less)",
                  .decimals = 2,
+                 .referenceStart = kUnzipStart,
              },
          .interleavedRepetitions = 5});
 }

@@ -10,6 +10,7 @@
 //
 // Preview and Apply are set against PainterReference: two bare QPainter passes of the same sizes
 // (the photo into the flattened layer, the layer under the scene picture).
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -64,6 +65,7 @@ void Preview(benchmark::State& state) {
         }
         tool->pressReselect();
         platform::Animation::finishAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
 }
@@ -85,6 +87,8 @@ void Apply(benchmark::State& state) {
         }
         tool->pressReselect();
         platform::Animation::finishAll();
+        // What the event loop does between two taps: views let go are deleted.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
 }

@@ -128,6 +128,10 @@ void CjpegReference(benchmark::State& state) {
 }
 BENCHMARK(CjpegReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+const std::string kCjpegStart =
+    benchsupport::registerIdleStart("CjpegStart", QStringLiteral("cjpeg"), "cjpeg",
+                                    "libjpeg-turbo-progs", {QStringLiteral("-version")});
+
 QString prepare(const QString& sandboxPath) {
     g_workDir = sandboxPath;
     platform::Animation::setInstant(true);
@@ -155,6 +159,7 @@ int main(int argc, char** argv) {
                  .targetMs = 40,
                  .reference = "CjpegReference/real_time",
                  .referenceLabel = "cjpeg 1200x1200",
+                 .referenceStart = kCjpegStart,
              },
          .finish = [](const benchsupport::BenchReporter& reporter) {
              const struct {

@@ -1,11 +1,12 @@
 // A picture share's upload. TumblrPhotoUpload posts a twelve-megapixel camera JPEG through the
 // Tumblr sharer's multipart photo request (body made, sent, answer read) to the fake Tumblr;
 // CurlUploadReference posts the same file with `curl -F` and the same fields to the same fake
-// (target: at most 1.2 times curl's time). The fake runs in a child process (this program
-// started again with --serve-fake-tumblr), so that only the sharer's memory is in this process:
-// "in_flight" is the peak of this process's heap above its level before the request, sampled
-// every 50 microseconds while the request runs, as a multiple of the picture's size (target at
-// most 2), for the request as made and for the whole upload (median and worst of the uploads).
+// (target: at most 1.2 times curl's time; also printed net of curl's idle start, CurlStart). The
+// fake runs in a child process (this program started again with --serve-fake-tumblr), so that only
+// the sharer's memory is in this process: "in_flight" is the peak of this process's heap above its
+// level before the request, sampled every 50 microseconds while the request runs, as a multiple of
+// the picture's size (target at most 2), for the request as made and for the whole upload (median
+// and worst of the uploads).
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -141,6 +142,10 @@ void CurlUploadReference(benchmark::State& state) {
 }
 BENCHMARK(CurlUploadReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// curl's idle start, which the reference pays on every run and our uploader never.
+const std::string kCurlStart = benchsupport::registerIdleStart(
+    "CurlStart", QStringLiteral("curl"), "curl", "curl", {QStringLiteral("--version")});
+
 QString prepare(const QString& sandboxPath) {
     g_photoPath = QDir(sandboxPath).filePath(QStringLiteral("photo.jpg"));
     if (!benchsupport::writeSamplePhoto(g_photoPath)) {
@@ -192,6 +197,7 @@ int main(int argc, char** argv) {
                  .reference = "CurlUploadReference/real_time",
                  .referenceLabel = "curl -F, same file (target ratio 1.2)",
                  .decimals = 2,
+                 .referenceStart = kCurlStart,
              },
          .finish =
              [](const benchsupport::BenchReporter&) {

@@ -139,6 +139,14 @@ void DjpegReference(benchmark::State& state) {
 }
 BENCHMARK(DjpegReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+const std::string kCjpegStart =
+    benchsupport::registerIdleStart("CjpegStart", QStringLiteral("cjpeg"), "cjpeg",
+                                    "libjpeg-turbo-progs", {QStringLiteral("-version")});
+
+const std::string kDjpegStart =
+    benchsupport::registerIdleStart("DjpegStart", QStringLiteral("djpeg"), "djpeg",
+                                    "libjpeg-turbo-progs", {QStringLiteral("-version")});
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -168,6 +176,8 @@ int main(int argc, char** argv) {
                  .targetMs = 60,
                  .reference = "CjpegReference/real_time",
                  .referenceLabel = "cjpeg of the three renditions",
+                 .referenceStart = kCjpegStart,
+                 .referenceStarts = 3,
              },
          .moreRatios = {benchsupport::BenchReporter::RatioLine{
              .ours = "Undo/real_time",
@@ -175,5 +185,7 @@ int main(int argc, char** argv) {
              .targetMs = 40,
              .reference = "DjpegReference/real_time",
              .referenceLabel = "djpeg of the three step files",
+             .referenceStart = kDjpegStart,
+             .referenceStarts = 3,
          }}});
 }

@@ -3,13 +3,19 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/MemoryTunables.h"
 #include "shell/storage/SqliteWrapper.h"
 
 namespace benchsupport {
@@ -28,9 +34,40 @@ std::unique_ptr<QCoreApplication> makeApplication(BenchApplication kind, int& ar
     return std::make_unique<QCoreApplication>(argc, argv);
 }
 
+// Set while the program runs again under the application's tunables: the value they had before.
+constexpr char kOwnTunables[] = "PELMORA_BENCH_OWN_GLIBC_TUNABLES";
+
 }  // namespace
 
+// The benchmarks time what the user gets: the program starts itself again with the C library's
+// memory tunables the start program gives the application. The programs it runs in turn (reference
+// tools, servers) get the variable back as it was.
+void runUnderApplicationTunables(char** argv) {
+    if (const char* before = std::getenv(kOwnTunables)) {
+        if (*before != '\0') {
+            ::setenv("GLIBC_TUNABLES", before, 1);
+        } else {
+            ::unsetenv("GLIBC_TUNABLES");
+        }
+        ::unsetenv(kOwnTunables);
+        return;
+    }
+    static char tunables[8192];
+    const char* own = std::getenv("GLIBC_TUNABLES");
+    if (!memorytunables::compose(own, tunables, sizeof tunables)) {
+        std::fprintf(stderr, "GLIBC_TUNABLES is too long to add the application's to\n");
+        return;
+    }
+    ::setenv(kOwnTunables, own != nullptr ? own : "", 1);
+    ::setenv("GLIBC_TUNABLES", tunables, 1);
+    ::execv("/proc/self/exe", argv);
+    std::fprintf(stderr, "cannot start again under the application's memory tunables: %s\n",
+                 std::strerror(errno));
+    std::exit(1);
+}
+
 int runBenchmarks(int argc, char** argv, const BenchSetup& setup) {
+    runUnderApplicationTunables(argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir sandbox;
     qputenv("PELMORA_HOME", sandbox.path().toUtf8());

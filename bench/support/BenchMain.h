@@ -1,5 +1,7 @@
-// The start of every benchmark program: an offscreen Qt application in a fresh sandbox (a
-// temporary $PELMORA_HOME, so user defaults and the database start empty), then the benchmarks.
+// The start of every benchmark program: the program under the C library's memory tunables the
+// start program gives the application (it starts itself again with them), an offscreen Qt
+// application in a fresh sandbox (a temporary $PELMORA_HOME, so user defaults and the database
+// start empty), then the benchmarks.
 #pragma once
 
 #include <QString>
@@ -32,6 +34,12 @@ struct BenchSetup {
     // sides of a ratio alike (the ratio is then taken between medians).
     int interleavedRepetitions = 0;
 };
+
+// Starts the program again (same arguments) under the C library's memory tunables the start
+// program gives the application, unless it already runs so; the programs it starts in turn get the
+// variable back as it was. runBenchmarks calls it first; a program with a main of its own calls it
+// before anything else.
+void runUnderApplicationTunables(char** argv);
 
 // Runs the registered benchmarks with argc/argv's flags; closes the shared database connection
 // before the sandbox goes.

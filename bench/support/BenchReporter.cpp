@@ -27,6 +27,15 @@ std::optional<double> BenchReporter::time(const std::string& name) const {
     return found->second;
 }
 
+std::optional<double> BenchReporter::netOfStart(double ms, const std::string& start,
+                                                int count) const {
+    const std::optional<double> idle = time(start);
+    if (!idle || ms - count * *idle <= 0) {
+        return std::nullopt;
+    }
+    return ms - count * *idle;
+}
+
 void BenchReporter::printRatio(const RatioLine& line) const {
     const std::optional<double> ours = time(line.ours);
     const std::optional<double> reference = time(line.reference);
@@ -38,8 +47,36 @@ void BenchReporter::printRatio(const RatioLine& line) const {
     if (line.targetMs) {
         std::printf(" (target %g ms)", *line.targetMs);
     }
-    std::printf(", %s %.*f ms, ratio %.2f\n", line.referenceLabel.c_str(), line.decimals,
-                *reference, *ours / *reference);
+    if (!line.oursStart.empty()) {
+        if (const std::optional<double> idle = time(line.oursStart)) {
+            std::printf(" (client's start %.*f ms)", line.decimals, *idle);
+        }
+    }
+    std::printf(", %s %.*f ms", line.referenceLabel.c_str(), line.decimals, *reference);
+    if (!line.referenceStart.empty()) {
+        if (const std::optional<double> idle = time(line.referenceStart)) {
+            std::printf(" (start %.*f ms", line.decimals, *idle);
+            if (line.referenceStarts != 1) {
+                std::printf(", %d of them", line.referenceStarts);
+            }
+            std::printf(")");
+        }
+    }
+    std::printf(", ratio %.2f", *ours / *reference);
+    if (!line.referenceStart.empty() || !line.oursStart.empty()) {
+        const std::optional<double> netOurs =
+            line.oursStart.empty() ? ours : netOfStart(*ours, line.oursStart);
+        const std::optional<double> netReference =
+            line.referenceStart.empty()
+                ? reference
+                : netOfStart(*reference, line.referenceStart, line.referenceStarts);
+        if (netOurs && netReference) {
+            std::printf(", net of the start %.2f", *netOurs / *netReference);
+        } else {
+            std::printf(", net of the start: not available (a start took as long as the work)");
+        }
+    }
+    std::printf("\n");
 }
 
 void BenchReporter::printAgainstTarget(const std::string& name, const std::string& label,

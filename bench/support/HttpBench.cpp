@@ -192,7 +192,8 @@ void stopNginx(std::unique_ptr<QProcess>& process) {
     }
 }
 
-void printRate(const BenchReporter& reporter, const char* label, const char* name, double target) {
+void printRate(const BenchReporter& reporter, const char* label, const char* name, double target,
+               const char* clientStart) {
     const std::string suffix = "/iterations:1/manual_time";
     const auto ours = reporter.time(name + std::string("Pelmora") + suffix);
     const auto reference = reporter.time(name + std::string("Nginx") + suffix);
@@ -200,8 +201,23 @@ void printRate(const BenchReporter& reporter, const char* label, const char* nam
         std::printf("%s: not available (a benchmark was skipped or filtered out)\n", label);
         return;
     }
-    std::printf("%s: Pelmora at %.2f of nginx's rate (target >= %.2f)\n", label, *reference / *ours,
-                target);
+    if (clientStart == nullptr) {
+        std::printf("%s: Pelmora at %.2f of nginx's rate (target >= %.2f)\n", label,
+                    *reference / *ours, target);
+        return;
+    }
+    const auto start = reporter.time(clientStart);
+    const auto netOurs = reporter.netOfStart(*ours, clientStart);
+    const auto netReference = reporter.netOfStart(*reference, clientStart);
+    if (!start || !netOurs || !netReference) {
+        std::printf("%s: Pelmora at %.2f of nginx's rate; the client's start not available\n",
+                    label, *reference / *ours);
+        return;
+    }
+    std::printf(
+        "%s: Pelmora at %.2f of nginx's rate with the client's start (%.1f ms) in, %.2f net of it "
+        "(target >= %.2f)\n",
+        label, *reference / *ours, *start, *netReference / *netOurs, target);
 }
 
 }  // namespace benchsupport

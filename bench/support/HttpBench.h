@@ -43,7 +43,10 @@ QString startNginx(const QString& dir, const QString& root, int port,
                    std::unique_ptr<QProcess>& process);
 void stopNginx(std::unique_ptr<QProcess>& process);
 // "<label>: Pelmora at R of nginx's rate (target >= T)" from the medians of <name>Pelmora and
-// <name>Nginx (single-iteration, manual-time benchmarks).
-void printRate(const BenchReporter& reporter, const char* label, const char* name, double target);
+// <name>Nginx (single-iteration, manual-time benchmarks). With `clientStart`, the benchmark timing
+// the client program's idle start (which both sides pay on every request): that start printed,
+// and the rate net of it on both sides, which the target is for.
+void printRate(const BenchReporter& reporter, const char* label, const char* name, double target,
+               const char* clientStart = nullptr);
 
 }  // namespace benchsupport

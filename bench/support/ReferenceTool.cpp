@@ -50,6 +50,26 @@ bool runReferenceTool(benchmark::State& state, const QString& program, const QSt
     return false;
 }
 
+std::string registerIdleStart(const char* benchmarkName, const QString& name, const char* label,
+                              const char* debianPackage, const QStringList& arguments) {
+    benchmark::RegisterBenchmark(benchmarkName,
+                                 [name, label, debianPackage, arguments](benchmark::State& state) {
+                                     const QString program =
+                                         findReferenceTool(state, name, label, debianPackage);
+                                     if (program.isEmpty()) {
+                                         return;
+                                     }
+                                     for (auto _ : state) {
+                                         if (!runReferenceTool(state, program, arguments)) {
+                                             return;
+                                         }
+                                     }
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    return std::string(benchmarkName) + "/real_time";
+}
+
 void runDjpegScaled(benchmark::State& state, const QString& scale, const QString& input,
                     const QString& output) {
     const QString program = findReferenceTool(state, QStringLiteral("djpeg"),

@@ -1,12 +1,8 @@
-// Starts Pelmora: sets the C library's memory tunables for it, then becomes the application
-// (pelmora-app beside this program) in the same process, with the same arguments.
-//
-// Every page of memory first touched costs a fault, and a fault is slow on some machines (virtual
-// ones above all): a launch faults in some thousands of pages. With transparent huge pages for
-// what malloc takes from the system, and the heaps grown 4 MB at a time so that whole huge pages
-// fit, the launch takes a small part of those faults. glibc reads its tunables only as a process
-// starts, hence this program; it uses the C library alone so that starting it costs next to
-// nothing. Tunables the user set come after these and win.
+// Starts Pelmora: sets the C library's memory tunables for it (MemoryTunables.h says which and
+// why), then becomes the application (pelmora-app beside this program) in the same process, with
+// the same arguments. glibc reads its tunables only as a process starts, hence this program; it
+// uses the C library alone so that starting it costs next to nothing. Tunables the user set come
+// after ours and win.
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,9 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/MemoryTunables.h"
+
 namespace {
 
-constexpr char kTunables[] = "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=4194304";
 constexpr char kApplication[] = "pelmora-app";
 
 }  // namespace
@@ -38,13 +35,9 @@ int main(int, char** argv) {
     }
     std::memcpy(slash + 1, kApplication, sizeof kApplication);
 
-    static char tunables[8192];
-    const char* own = std::getenv("GLIBC_TUNABLES");
-    const int written = own != nullptr && *own != '\0'
-                            ? std::snprintf(tunables, sizeof tunables, "%s:%s", kTunables, own)
-                            : std::snprintf(tunables, sizeof tunables, "%s", kTunables);
     // Tunables too long to add to are left as the user set them.
-    if (written > 0 && std::size_t(written) < sizeof tunables) {
+    static char tunables[8192];
+    if (memorytunables::compose(std::getenv("GLIBC_TUNABLES"), tunables, sizeof tunables)) {
         ::setenv("GLIBC_TUNABLES", tunables, 1);
     }
     ::execv(path, argv);

@@ -120,26 +120,33 @@ TEST_F(PelmoraLauncherTest, CtrlCAndSigtermQuitTheOrderlyWay) {
 
 TEST_F(PelmoraLauncherTest, TheProgramBecomesTheApplicationWithItsMemoryTunables) {
     const QString socket = home() + QStringLiteral("/tmp/handover.socket");
-    const std::unique_ptr<QProcess> pelmora =
-        startPelmora(false, QStringLiteral("glibc.malloc.top_pad=8388608"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, kNeverMs));
+    for (const QString& own : {QString(), QStringLiteral("glibc.malloc.tcache_count=0")}) {
+        SCOPED_TRACE(own.isEmpty() ? "no tunables of the user's" : "the user's own tunables");
+        const std::unique_ptr<QProcess> pelmora = startPelmora(false, own);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, kNeverMs));
 
-    // The same process, now the application. (The C library rewrites the variable as it reads
-    // it, so only the tunable of ours it keeps there is looked for.)
-    const QString proc = QStringLiteral("/proc/%1/").arg(pelmora->processId());
-    EXPECT_EQ(QFileInfo(proc + QStringLiteral("exe")).symLinkTarget(),
-              QFileInfo(QStringLiteral(PELMORA_EXECUTABLE)).absolutePath() +
-                  QStringLiteral("/pelmora-app"));
-    QFile environ(proc + QStringLiteral("environ"));
-    ASSERT_TRUE(environ.open(QIODevice::ReadOnly));
-    bool tuned = false;
-    for (const QByteArray& variable : environ.readAll().split('\0')) {
-        tuned = tuned || (variable.startsWith("GLIBC_TUNABLES=") &&
-                          variable.contains("glibc.malloc.hugetlb=1"));
+        // The same process, now the application. (The C library rewrites the variable as it reads
+        // it, so only the tunables of ours it keeps there are looked for.)
+        const QString proc = QStringLiteral("/proc/%1/").arg(pelmora->processId());
+        EXPECT_EQ(QFileInfo(proc + QStringLiteral("exe")).symLinkTarget(),
+                  QFileInfo(QStringLiteral(PELMORA_EXECUTABLE)).absolutePath() +
+                      QStringLiteral("/pelmora-app"));
+        QFile environ(proc + QStringLiteral("environ"));
+        ASSERT_TRUE(environ.open(QIODevice::ReadOnly));
+        QByteArray tunables;
+        for (const QByteArray& variable : environ.readAll().split('\0')) {
+            if (variable.startsWith("GLIBC_TUNABLES=")) {
+                tunables = variable;
+            }
+        }
+        // Huge pages for the heap, and the heap's top left to malloc: a fixed top pad would turn
+        // off its dynamic mmap threshold and fault every large picture in afresh.
+        EXPECT_TRUE(tunables.contains("glibc.malloc.hugetlb=1")) << tunables.toStdString();
+        EXPECT_FALSE(tunables.contains("top_pad")) << tunables.toStdString();
+        ASSERT_EQ(::kill(pid_t(pelmora->processId()), SIGTERM), 0);
+        expectAQuietOrderlyEnd(*pelmora);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(socket); }, kNeverMs));
     }
-    EXPECT_TRUE(tuned);
-    ASSERT_EQ(::kill(pid_t(pelmora->processId()), SIGTERM), 0);
-    expectAQuietOrderlyEnd(*pelmora);
 }
 
 }  // namespace

@@ -41,8 +41,8 @@ struct D2DServerSettings;
 class D2DConnection : public QObject {
     Q_OBJECT
 public:
-    // `fileCache` belongs to the worker thread and outlives the connection; `peerAddress` is
-    // the address the server admitted the connection for.
+    // `fileCache` belongs to the worker (shared with the others) and outlives the connection;
+    // `peerAddress` is the address the server admitted the connection for.
     D2DConnection(qintptr descriptor, quint64 id, const QHostAddress& peerAddress, int workerIndex,
                   std::shared_ptr<const D2DServerSettings> settings, D2DFileCache* fileCache,
                   QObject* parent = nullptr);

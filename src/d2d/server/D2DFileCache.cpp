@@ -13,10 +13,13 @@ std::optional<QByteArray> D2DFileCache::contents(const QString& path) {
         return std::nullopt;
     }
     const qint64 modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    const auto found = m_entries.constFind(path);
-    if (found != m_entries.constEnd() && found->size == info.st_size &&
-        found->modified == modified && found->inode == info.st_ino) {
-        return found->bytes;
+    {
+        const QMutexLocker lock(&m_lock);
+        const auto found = m_entries.constFind(path);
+        if (found != m_entries.constEnd() && found->size == info.st_size &&
+            found->modified == modified && found->inode == info.st_ino) {
+            return found->bytes;
+        }
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -26,31 +29,44 @@ std::optional<QByteArray> D2DFileCache::contents(const QString& path) {
     if (bytes.size() != info.st_size) {
         return bytes;  // changing while read: serve what was read, keep nothing
     }
-    if (found != m_entries.constEnd()) {
+    keep(path, {bytes, info.st_size, modified, quint64(info.st_ino)});
+    return bytes;
+}
+
+void D2DFileCache::keep(const QString& path, const Entry& entry) {
+    const QMutexLocker lock(&m_lock);
+    if (const auto found = m_entries.constFind(path); found != m_entries.constEnd()) {
         m_total -= found->bytes.size();
+        m_entries.erase(found);
         m_order.removeOne(path);
     }
-    while (!m_order.isEmpty() && m_total + bytes.size() > kMaxTotalBytes) {
+    while (!m_order.isEmpty() && m_total + entry.bytes.size() > kMaxTotalBytes) {
         m_total -= m_entries.take(m_order.takeFirst()).bytes.size();
     }
-    m_entries.insert(path, {bytes, info.st_size, modified, quint64(info.st_ino)});
+    m_entries.insert(path, entry);
     m_order.append(path);
-    m_total += bytes.size();
-    return bytes;
+    m_total += entry.bytes.size();
 }
 
 std::optional<QString> D2DFileCache::resolveInsideRoot(const QString& canonicalRoot,
                                                        const QByteArray& targetPath) {
     const auto now = std::chrono::steady_clock::now();
-    if (canonicalRoot != m_resolvedRoot) {
-        m_resolutions.clear();
-        m_resolvedRoot = canonicalRoot;
-    }
-    const auto found = m_resolutions.constFind(targetPath);
-    if (found != m_resolutions.constEnd() && now < found->until) {
-        return found->path;
+    {
+        const QMutexLocker lock(&m_lock);
+        if (canonicalRoot != m_resolvedRoot) {
+            m_resolutions.clear();
+            m_resolvedRoot = canonicalRoot;
+        }
+        const auto found = m_resolutions.constFind(targetPath);
+        if (found != m_resolutions.constEnd() && now < found->until) {
+            return found->path;
+        }
     }
     auto resolved = D2DRouting::resolveInsideRoot(canonicalRoot, targetPath);
+    const QMutexLocker lock(&m_lock);
+    if (canonicalRoot != m_resolvedRoot) {
+        return resolved;  // another root meanwhile: keep nothing of this one
+    }
     if (!resolved) {
         m_resolutions.remove(targetPath);
         return resolved;

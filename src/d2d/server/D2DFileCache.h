@@ -1,4 +1,5 @@
-// What one worker thread keeps of the document root between requests:
+// What the server's worker threads keep of the document root between requests, shared by all of
+// them so that a file one worker read is not read again by the next:
 //   - the bytes of small files, so that a picture asked for again and again is not read from disk
 //     each time. Every lookup checks the file (size, modification time, inode) and reads it again
 //     when it changed. Bounded: files up to kMaxFileBytes, kMaxTotalBytes in all (the oldest
@@ -7,13 +8,14 @@
 //     folders above a file are not looked up again for every request. Only paths found inside
 //     the root are kept (at most kMaxResolutions); a change of the folders shows after the
 //     lifetime at the latest.
-// One thread only.
+// Any thread: lookups and entries are under one lock, files are read outside it.
 #pragma once
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QString>
 
 #include <chrono>
@@ -47,6 +49,10 @@ private:
         std::chrono::steady_clock::time_point until;
     };
 
+    // Keeps `entry` for `path`, the oldest entries making room.
+    void keep(const QString& path, const Entry& entry);
+
+    QMutex m_lock;
     QHash<QString, Entry> m_entries;
     QList<QString> m_order;  // oldest first
     qint64 m_total = 0;

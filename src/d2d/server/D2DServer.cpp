@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "d2d/server/D2DFileCache.h"
 #include "d2d/server/D2DServerSettings.h"
 #include "d2d/server/D2DServerWorker.h"
 #include "d2d/server/D2DUploadBudget.h"
@@ -180,9 +181,10 @@ bool D2DServer::start(QString* error) {
         return false;
     }
     const int workers = std::clamp(QThread::idealThreadCount(), 2, 8);
+    const auto fileCache = std::make_shared<D2DFileCache>();
     for (int index = 0; index < workers; ++index) {
         auto* thread = new QThread(this);
-        auto* worker = new D2DServerWorker(index, settings);
+        auto* worker = new D2DServerWorker(index, settings, fileCache);
         worker->moveToThread(thread);
         thread->start();
         m_workers.append(worker);

@@ -3,14 +3,15 @@
 #include "d2d/server/D2DConnection.h"
 #include "d2d/server/D2DServerSettings.h"
 
-D2DServerWorker::D2DServerWorker(int index, std::shared_ptr<const D2DServerSettings> settings)
-    : m_index(index), m_settings(std::move(settings)) {}
+D2DServerWorker::D2DServerWorker(int index, std::shared_ptr<const D2DServerSettings> settings,
+                                 std::shared_ptr<D2DFileCache> fileCache)
+    : m_index(index), m_settings(std::move(settings)), m_fileCache(std::move(fileCache)) {}
 
 D2DServerWorker::~D2DServerWorker() = default;
 
 void D2DServerWorker::adopt(qintptr descriptor, quint64 id, const QHostAddress& peerAddress) {
-    auto* connection =
-        new D2DConnection(descriptor, id, peerAddress, m_index, m_settings, &m_fileCache, this);
+    auto* connection = new D2DConnection(descriptor, id, peerAddress, m_index, m_settings,
+                                         m_fileCache.get(), this);
     m_connections.insert(id, connection);
     connect(connection, &D2DConnection::closed, this,
             [this](quint64 closedId) { m_connections.remove(closedId); });

@@ -19,7 +19,9 @@ struct D2DServerSettings;
 class D2DServerWorker : public QObject {
     Q_OBJECT
 public:
-    D2DServerWorker(int index, std::shared_ptr<const D2DServerSettings> settings);
+    // `fileCache` is shared by all the server's workers.
+    D2DServerWorker(int index, std::shared_ptr<const D2DServerSettings> settings,
+                    std::shared_ptr<D2DFileCache> fileCache);
     ~D2DServerWorker() override;
 
     int index() const { return m_index; }
@@ -28,11 +30,11 @@ public:
     void deliver(quint64 id, const std::optional<platform::HttpResponse>& answer);
     // Closes every connection (before the thread ends).
     void closeAll();
-    D2DFileCache& fileCache() { return m_fileCache; }
+    D2DFileCache& fileCache() { return *m_fileCache; }
 
 private:
     int m_index;
     std::shared_ptr<const D2DServerSettings> m_settings;
     QHash<quint64, QPointer<D2DConnection>> m_connections;
-    D2DFileCache m_fileCache;
+    std::shared_ptr<D2DFileCache> m_fileCache;
 };

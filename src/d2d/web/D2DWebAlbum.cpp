@@ -235,9 +235,17 @@ std::optional<HttpResponse> D2DWebAlbum::responseForAlbumRSS() {
     return HttpResponse::withData(feed.toUtf8(), kFeedType);
 }
 
-QByteArray D2DWebAlbum::buildPhotoFeed(const AlbumFolderDO& album, const QString& host) {
+QByteArray D2DWebAlbum::buildPhotoFeed(const AlbumFolderDO& album, const QString& host,
+                                       quint64 generation) {
     auto& database = AlbumDBService::sharedAlbumDBService();
     const auto photos = database.getPhotosOfAlbumCategoryOrderBy(album.cID(), album.sortType());
+    // The files the feed links (filed photos of an open album) are noted now: the browser asks
+    // for them next, and the workers then answer without a query on the main thread.
+    for (const auto& photo : photos) {
+        for (const int kind : {0, 1, 2}) {
+            m_cache->notePhotoFile(generation, photo->pID(), kind, photoPath(*photo, kind));
+        }
+    }
     // What the feed shows; the kept file is used only while it is the same.
     QByteArray shows = host.toUtf8() + '\n' + album.albumTitle().toUtf8() + '\n' +
                        QByteArray::number(album.sortType());
@@ -365,11 +373,13 @@ std::optional<HttpResponse> D2DWebAlbum::responseForPhotoRSS(int albumID) {
     if (const auto kept = m_feeds.constFind(key); kept != m_feeds.cend()) {
         return HttpResponse::withData(*kept, kFeedType);
     }
+    // Read before the store is: what is worked out below is kept only while the store is so.
+    const quint64 generation = m_cache->generation();
     const auto album = openAlbum(albumID);
     if (!album) {
         return HttpResponse::none();
     }
-    const QByteArray feed = buildPhotoFeed(*album, host);
+    const QByteArray feed = buildPhotoFeed(*album, host, generation);
     m_feeds.insert(key, feed);
     return HttpResponse::withData(feed, kFeedType);
 }

@@ -9,9 +9,10 @@
 //
 // A photo feed is kept in memory and in D2D_Files/cache; a kept feed is used only while the host
 // it names and everything it shows (album title, order, photos with their titles and sizes) are
-// unchanged. Album pages and which photo files may be served are kept in a D2DWebAlbumCache until
-// the album store changes; the server's workers answer from it without the main thread. Main
-// thread only (the cache is safe on any thread).
+// unchanged. Album pages and which photo files may be served (noted as a photo feed is built, or at
+// a photo's first request) are kept in a D2DWebAlbumCache until the album store changes; the
+// server's workers answer from it without the main thread. Main thread only (the cache is safe on
+// any thread).
 #pragma once
 
 #include <QByteArray>
@@ -57,7 +58,8 @@ private:
     QString hostText() const;
     // The album with that category key when it may be shown (exists, no lock).
     std::shared_ptr<AlbumFolderDO> openAlbum(int albumID) const;
-    QByteArray buildPhotoFeed(const AlbumFolderDO& album, const QString& host);
+    // Also notes the files of the photos it lists in the cache, under `generation`.
+    QByteArray buildPhotoFeed(const AlbumFolderDO& album, const QString& host, quint64 generation);
     // A stamp that changes with every change of the album store.
     QString storeStamp() const;
 

@@ -857,6 +857,8 @@ void FacSceneViewController::saveCurrentImage() {
     const QRectF inScene = parts.page->convertRectToView(parts.flattened->frame(), parts.scene);
     const QRectF photoRect(inScene.topLeft() * a, inScene.size() * a);
     image()->setModifyImage(SceneLayout::composite(scene, parts.flattened->image(), photoRect));
+    // The flattened photo is the size of the photo: its memory goes now, not once the view does.
+    parts.flattened->setImage(QImage());
     parts.flattened->removeFromSuperview();
     parts.flattened->deleteLater();
 }

@@ -57,7 +57,8 @@ QImage composite(const QImage& scene, const QImage& photo, const QRectF& photoRe
     if (scene.isNull()) {
         return {};
     }
-    QImage result(scene.size(), QImage::Format_ARGB32_Premultiplied);
+    // Opaque from the white fill on, so drawn straight in the working image's format.
+    QImage result(scene.size(), QImage::Format_RGB32);
     result.fill(Qt::white);
     QPainter painter(&result);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -66,7 +67,7 @@ QImage composite(const QImage& scene, const QImage& photo, const QRectF& photoRe
     }
     painter.drawImage(QPointF(0, 0), scene);
     painter.end();
-    return result.convertToFormat(QImage::Format_RGB32);
+    return result;
 }
 
 }  // namespace SceneLayout

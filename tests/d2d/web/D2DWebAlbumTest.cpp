@@ -208,6 +208,42 @@ INSTANTIATE_TEST_SUITE_P(
                    false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A browser asks for the files a photo feed links right after it: the feed notes them, so the
+// workers serve them without the main thread, exactly as the main thread would; what no feed
+// showed (a locked album's photo, a temporary photo) is still left to the main thread to refuse.
+TEST_F(D2DWebAlbumTest, APhotoFeedLetsTheWorkersServeTheFilesItLinks) {
+    const auto folder = testsupport::createAlbum(QStringLiteral("Beach"));
+    const auto photos = testsupport::fileSamplePhotos(folder, 2);
+    const auto locked = testsupport::createAlbum(QStringLiteral("Diary"));
+    const auto hidden = testsupport::fileSamplePhotos(locked, 1);
+    lock(locked);
+    auto image = testsupport::samplePhoto(Qt::red);
+    ASSERT_TRUE(AlbumService().importTempPhoto(image));
+    const int temp = AlbumDBService::sharedAlbumDBService().getMaxPhotoID();
+    for (const bool keptOnDisk : {false, true}) {
+        SCOPED_TRACE(keptOnDisk ? "feed kept from an earlier run" : "feed built afresh");
+        if (keptOnDisk) {
+            manager.reset();
+            startManager();
+        }
+        const auto responder = album().workerResponder();
+        EXPECT_FALSE(responder->photoResponse(photos.first()->pID(), 2));  // no feed yet
+        ASSERT_TRUE(text(album().responseForPhotoRSS(folder->cID())).contains(u"Beach"));
+        for (const auto& photo : photos) {
+            for (int rendition : {0, 1, 2, 3}) {
+                const auto answer = responder->photoResponse(photo->pID(), rendition);
+                ASSERT_TRUE(answer && answer->kind == HttpResponse::Kind::File) << rendition;
+                const auto now = album().responseForPhoto(photo->pID(), rendition);
+                EXPECT_EQ(answer->filePath, now->filePath) << rendition;
+            }
+        }
+        for (const int other : {hidden.first()->pID(), temp}) {
+            EXPECT_FALSE(responder->photoResponse(other, 0)) << other;
+            EXPECT_TRUE(refused(album().responseForPhoto(other, 0))) << other;
+        }
+    }
+}
+
 TEST_F(D2DWebAlbumTest, ATemporaryPhotoIsNeverServed) {
     auto image = testsupport::samplePhoto(Qt::red);
     ASSERT_TRUE(AlbumService().importTempPhoto(image));

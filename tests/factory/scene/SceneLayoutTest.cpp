@@ -113,4 +113,42 @@ TEST(SceneCompositeTest, PhotoBehindSceneOverWhite) {
     EXPECT_TRUE(SceneLayout::composite(QImage(), photo, QRectF(0, 0, 5, 5)).isNull());
 }
 
+// Half-clear scene parts and a flattened photo's soft edges, at a rectangle off the pixel grid:
+// every pixel is what drawing white, then the photo, then the scene over one another gives, and
+// the picture is opaque (the working image's format).
+TEST(SceneCompositeTest, SoftEdgesBlendAsDrawnOverWhite) {
+    QImage scene(40, 30, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < scene.height(); ++y) {
+        for (int x = 0; x < scene.width(); ++x) {
+            scene.setPixelColor(x, y, QColor(200, 30, 10, x * 255 / (scene.width() - 1)));
+        }
+    }
+    QImage photo(16, 12, QImage::Format_ARGB32_Premultiplied);
+    photo.fill(QColor(20, 160, 40, 100));
+    QPainter brush(&photo);
+    brush.fillRect(QRect(4, 3, 8, 6), QColor(10, 20, 230));
+    brush.end();
+    const QRectF rect(3.5, 2.25, 27.3, 21.7);
+
+    QImage expected(scene.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::white);
+    QPainter painter(&expected);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(rect, photo);
+    painter.drawImage(QPointF(0, 0), scene);
+    painter.end();
+    expected = expected.convertToFormat(QImage::Format_RGB32);
+
+    const QImage result = SceneLayout::composite(scene, photo, rect);
+    ASSERT_EQ(result.size(), scene.size());
+    EXPECT_EQ(result.format(), QImage::Format_RGB32);
+    int differing = 0;
+    for (int y = 0; y < result.height(); ++y) {
+        for (int x = 0; x < result.width(); ++x) {
+            differing += result.pixel(x, y) != expected.pixel(x, y);
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
 }  // namespace
