@@ -15,6 +15,7 @@ namespace {
 
 constexpr qreal kMargin = 10;
 constexpr qreal kRowHeight = 44;
+constexpr qreal kFieldHeight = 24;
 constexpr qreal kLabelWidth = 100;
 constexpr qreal kTop = 20;
 
@@ -52,8 +53,9 @@ void PstFormController::loadView() {
         auto* label = new Label(QRectF(kMargin, 0, kLabelWidth, kRowHeight));
         label->setText(field.label);
         row->addSubview(label);
-        const QRectF valueFrame(kLabelWidth + kMargin, 0, width - kLabelWidth - 2 * kMargin,
-                                kRowHeight);
+        // The field draws its line from its top: one line's height, centred on the row.
+        const QRectF valueFrame(kLabelWidth + kMargin, (kRowHeight - kFieldHeight) / 2,
+                                width - kLabelWidth - 2 * kMargin, kFieldHeight);
         if (field.type == PstFormField::Type::Switch) {
             auto* toggle = new Switch(QRectF(width - 90, 8, 80, 28));
             toggle->setOn(field.value == QLatin1String("1"));
