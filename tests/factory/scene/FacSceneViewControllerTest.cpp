@@ -123,6 +123,50 @@ TEST_F(FacSceneViewControllerTest, ACategoryWithoutDownloadsHasTwoPages) {
     }
 }
 
+// Whether the window, drawn, shows the page arrow whose left edge is at `x` in the page row: it
+// draws otherwise with that arrow hidden.
+bool arrowDrawn(FacSceneViewController* tool, qreal x) {
+    const QList<platform::Button*> arrows =
+        testsupport::findViewsOfType<platform::Button>(tool->view());
+    for (platform::Button* arrow : arrows) {
+        if (arrow->frame() != QRectF(x, 0, 30, 30)) {
+            continue;
+        }
+        platform::Window* window = arrow->window();
+        const QImage shown = window->grab().toImage();
+        arrow->setHidden(true);
+        const QImage without = window->grab().toImage();
+        arrow->setHidden(false);
+        return shown != without;
+    }
+    ADD_FAILURE() << "no page arrow at x " << x;
+    return false;
+}
+
+// With the one built-in scene the back arrows are not drawn and the forward ones are, for the
+// download page lies ahead; a tap on the forward arrow reaches it, where only the back arrows show.
+TEST_F(FacSceneViewControllerTest, PageArrowsShowOnlyWhereAPageLies) {
+    FacSceneViewController* tool = openOn(halves(QSize(120, 160)));
+    ASSERT_NE(tool, nullptr);
+    ASSERT_EQ(tool->numberOfScene(), 1);
+    const qreal first = 4, left = 40, right = 250, last = 286;
+    EXPECT_FALSE(arrowDrawn(tool, first));
+    EXPECT_FALSE(arrowDrawn(tool, left));
+    EXPECT_TRUE(arrowDrawn(tool, right));
+    EXPECT_TRUE(arrowDrawn(tool, last));
+    for (platform::Button* arrow : testsupport::findViewsOfType<platform::Button>(tool->view())) {
+        if (arrow->frame() == QRectF(right, 0, 30, 30)) {
+            testsupport::tap(arrow);
+        }
+    }
+    testsupport::settle();
+    EXPECT_EQ(pageText(tool), QStringLiteral("↓"));
+    EXPECT_TRUE(arrowDrawn(tool, first));
+    EXPECT_TRUE(arrowDrawn(tool, left));
+    EXPECT_FALSE(arrowDrawn(tool, right));
+    EXPECT_FALSE(arrowDrawn(tool, last));
+}
+
 // Reloading keeps the page, but never past the download page of a list that shrank.
 TEST_F(FacSceneViewControllerTest, PageIndexIsClampedAfterTheListShrinks) {
     installScene(QStringLiteral("one"));
