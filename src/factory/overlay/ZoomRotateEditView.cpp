@@ -255,7 +255,9 @@ QFont ZoomRotateEditView::findFitFontToSize(const QString& text, const QString& 
     const auto longestWordFitsAt = [&](int points) {
         const QFont font = platform::Font::fontWithNameSize(fontName, points);
         return std::all_of(words.begin(), words.end(), [&](const QString& word) {
-            return platform::Font::sizeWithFont(word, font).width() <= size.width();
+            return platform::Font::wrapText(word, font, size.width(), 0,
+                                            platform::LineBreakMode::WordWrap)
+                       .size() <= 1;
         });
     };
     const bool keepWordsWhole = longestWordFitsAt(1);
