@@ -89,6 +89,22 @@ def main():
             wait.until(ready.url_contains("/album/album.html"))
             link = wait.until(ready.presence_of_element_located((By.CSS_SELECTOR, "a.album")))
             assert link.text == "Garden & Sea", link.text
+            # The album's tile shows its first photo as the cover, the small rendition that the
+            # album's photo feed names first, drawn at a size one can see.
+            cover = wait.until(
+                ready.presence_of_element_located((By.CSS_SELECTOR, "a.album img.cover")))
+            wait.until(lambda d: picture_loaded(d, cover))
+            first = driver.execute_script(
+                "var r = new XMLHttpRequest();"
+                "r.open('GET', 'ye_mian/photo_files/rss.xml?aid=' + arguments[0], false);"
+                "r.send();"
+                "var t = r.responseXML.getElementsByTagName('item')[0]"
+                "  .getElementsByTagName('iphoto:thumbnail')[0].textContent;"
+                "return t.substring(t.indexOf('/album/'));", album)
+            assert cover.get_attribute("src").endswith(first), (cover.get_attribute("src"), first)
+            assert "/photo_files/Media/" in first, first
+            shown = cover.size
+            assert shown["width"] >= 100 and shown["height"] >= 80, shown
 
             # An album: its page with the title, its thumbnails.
             link.click()

@@ -22,7 +22,7 @@ QList<ArtPainter::Option> ButtonPainter::options() const {
         {QStringLiteral("ink"), OptionType::Colour},
         {QStringLiteral("layout"),
          OptionType::Choice,
-         {QStringLiteral("centre"), QStringLiteral("tool")}},
+         {QStringLiteral("centre"), QStringLiteral("tool"), QStringLiteral("lead")}},
     };
 }
 
@@ -102,8 +102,14 @@ void ButtonPainter::paintPill(QPainter& p, const ArtItem& item, ArtState state) 
     }
     p.strokePath(shape, QPen(WoodPalette::walnut.darker(110), 1.0));
 
-    const QPainterPath m = mark(item, face.adjusted(radius * 0.6, face.height() * 0.22,
-                                                    -radius * 0.6, -face.height() * 0.22));
+    // A lead glyph sits at the pill's left end, leaving the rest for the title the screen adds.
+    const bool lead = item.option(QStringLiteral("layout")) == QLatin1String("lead");
+    const qreal glyphSide = face.height() * 0.56;
+    const QRectF glyphBox = lead ? QRectF(face.left() + radius * 0.6,
+                                          face.top() + face.height() * 0.22, glyphSide, glyphSide)
+                                 : face.adjusted(radius * 0.6, face.height() * 0.22, -radius * 0.6,
+                                                 -face.height() * 0.22);
+    const QPainterPath m = mark(item, glyphBox);
     if (!m.isEmpty()) {
         p.fillPath(m.translated(0, pressed ? 0.6 : 0),
                    item.colour(QStringLiteral("ink"), WoodPalette::ink));

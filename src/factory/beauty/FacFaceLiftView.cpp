@@ -35,6 +35,15 @@ void FacFaceLiftView::oneFingerTouchBeganWithEvent(const TapTouchList& touches,
         FacWarpView::oneFingerTouchBeganWithEvent(touches, event);
         return;
     }
+    // Two fingers zoom rather than push: the push a first finger began ends with its loupe, and
+    // none starts.
+    if (event.viewTouches.size() > 1 || gesture().touchCount() > 1) {
+        if (m_pushing) {
+            endPush();
+        }
+        FacWarpView::oneFingerTouchBeganWithEvent(touches, event);
+        return;
+    }
     const QPointF point = touches.first().location;
     m_pushing = true;
     showLoupeAt(point);
@@ -76,6 +85,14 @@ void FacFaceLiftView::oneFingerTouchEndedWithEvent(const TapTouchList& touches,
         return;
     }
     endPush();
+}
+
+void FacFaceLiftView::touchesEnded(const platform::TouchList& touches) {
+    FacWarpView::touchesEnded(touches);
+    // Fingers lifted after a second one joined never reach the one-finger end.
+    if (m_pushing && gesture().touchCount() == 0) {
+        endPush();
+    }
 }
 
 void FacFaceLiftView::touchesCancelled(const platform::TouchList& touches) {

@@ -41,6 +41,8 @@ public:
     void oneFingerMoveWithEvent(const TapTouchList& touches, const TapTouchEvent& event) override;
     void oneFingerTouchEndedWithEvent(const TapTouchList& touches,
                                       const TapTouchEvent& event) override;
+    // A push ends, and its loupe fades, once no finger is left, whichever way they went.
+    void touchesEnded(const platform::TouchList& touches) override;
     // A cancelled push ends as a lift would, so the next touch starts a push of its own.
     void touchesCancelled(const platform::TouchList& touches) override;
 

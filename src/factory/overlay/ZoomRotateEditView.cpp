@@ -1,6 +1,10 @@
 #include "factory/overlay/ZoomRotateEditView.h"
 
+#include <QRegularExpression>
 #include <QtMath>
+
+#include <algorithm>
+#include <limits>
 
 #include "factory/overlay/OverlayFontList.h"
 #include "platform/ui/Label.h"
@@ -244,7 +248,23 @@ void ZoomRotateEditView::resizeLable() {
 QFont ZoomRotateEditView::findFitFontToSize(const QString& text, const QString& fontName,
                                             const QSizeF& size) {
     const QSizeF limit(size.width(), size.height() + 480);
+    // The widest word, unbroken: wrapping breaks a word that does not fit its line anywhere, so a
+    // size whose longest word overflows the width is too large while a smaller one lets it fit.
+    const QStringList words =
+        text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    const auto longestWordFitsAt = [&](int points) {
+        const QFont font = platform::Font::fontWithNameSize(fontName, points);
+        return std::all_of(words.begin(), words.end(), [&](const QString& word) {
+            return platform::Font::wrapText(word, font, size.width(), 0,
+                                            platform::LineBreakMode::WordWrap)
+                       .size() <= 1;
+        });
+    };
+    const bool keepWordsWhole = longestWordFitsAt(1);
     const auto heightAt = [&](int points) {
+        if (keepWordsWhole && !longestWordFitsAt(points)) {
+            return std::numeric_limits<qreal>::infinity();
+        }
         return platform::Font::sizeWithFontConstrainedToSizeLineBreakMode(
                    text, platform::Font::fontWithNameSize(fontName, points), limit,
                    platform::LineBreakMode::WordWrap)

@@ -51,7 +51,8 @@ public:
     void setLableTextFont(const QString& fontName);
     void resizeLable();
     // The largest whole point size below kMaxFontSize at which `text`, wrapped at word boundaries
-    // into size's width, is no taller than size's height.
+    // into size's width, is no taller than size's height and, where any size lets it, breaks no
+    // word: the longest word fits the width whole.
     static QFont findFitFontToSize(const QString& text, const QString& fontName,
                                    const QSizeF& size);
 

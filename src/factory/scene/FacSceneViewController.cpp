@@ -57,10 +57,15 @@ QImage styled(const QString& name) {
 const char* const kCategoryArt[] = {"FacScene/fa_cjjm_kp_btn", "FacScene/fa_cjjm_jd_btn",
                                     "FacScene/fa_cjjm_jr_btn"};
 
-Label* captionLabel(const QRectF& frame, const QString& key) {
+// The cream pills of the scene button and the edit bar carry dark titles; the edit bar's pills
+// keep their left end for their glyph.
+const QColor kOnPillInk(0x3a, 0x24, 0x14);
+constexpr qreal kPillGlyphWidth = 30;
+
+Label* captionLabel(const QRectF& frame, const QString& key, const QColor& colour = Qt::white) {
     auto* label = new Label(frame);
     label->setBackgroundColor(Qt::transparent);
-    label->setTextColor(Qt::white);
+    label->setTextColor(colour);
     label->setFont(Font::systemFontOfSize(11));
     label->setTextAlignment(TextAlignment::Center);
     label->setText(localizedString(key));
@@ -152,7 +157,7 @@ void FacSceneViewController::buildControls() {
         this, [this] { clickSceneButton(); }, ControlEvent::TouchUpInside);
     m_pageControlView->addSubview(m_sceneButton);
     m_pageControlView->addSubview(
-        captionLabel(m_sceneButton->frame(), QStringLiteral("FacSceneBtn_Scene")));
+        captionLabel(m_sceneButton->frame(), QStringLiteral("FacSceneBtn_Scene"), kOnPillInk));
 
     m_sceneBottomView = new View(kBottomFrame);
     m_sceneBottomView->setBackgroundColor(Qt::transparent);
@@ -209,6 +214,9 @@ void FacSceneViewController::buildControls() {
                                            ControlState::Highlighted);
         button->setTitleForState(localizedString(QString::fromLatin1(entry.title)),
                                  ControlState::Normal);
+        button->setTitleColorForState(kOnPillInk, ControlState::Normal);
+        // The pill's glyph takes its left end; the title centres in the rest.
+        button->setTitleEdgeInsets(QMarginsF(kPillGlyphWidth, 0, 0, 0));
         const auto action = entry.action;
         button->addTarget(
             this, [this, action] { (this->*action)(); }, ControlEvent::TouchUpInside);

@@ -15,12 +15,13 @@ constexpr qreal kTextFontSize = 12;
 constexpr qreal kHandleRadius = 5;
 // The white ring under every handle disc.
 constexpr qreal kHandleRing = 2;
-// The texts start this far along the top side, past the corner's disc and its ring.
-constexpr qreal kTextIndent = kHandleRadius + kHandleRing + 1;
-// The size text's baseline lies this far above the top side.
-constexpr qreal kSizeTextRise = 5;
+// The texts keep this far above and below the centre dot.
+constexpr qreal kTextGap = 3;
 // Each text's dark shadow, down and right of it.
 constexpr QPointF kTextShadowOffset(1, 1);
+constexpr qreal kTextShadowAlpha = 0.8;
+// The tool's own labels' colour, so the texts read as the screen's and not as marks on the photo.
+constexpr QColor kTextColour(255, 255, 255);
 constexpr qreal kDraggedHandleRadius = 17;
 constexpr qreal kSideHandleHalf = 6;
 constexpr qreal kDraggedSideHandleHalf = 16;
@@ -50,11 +51,14 @@ qreal textLineHeight() {
     return QFontMetricsF(system).boundingRect(QStringLiteral("Cycling")).height();
 }
 
-// Where a text's baseline starts, from the top-left corner along the top side (y downward): the
-// size above the side, the angle one line below it.
-QPointF baselineOf(FacCutFrameView::FrameText text) {
-    return text == FacCutFrameView::FrameText::Size ? QPointF(kTextIndent, -kSizeTextRise)
-                                                    : QPointF(kTextIndent, textLineHeight());
+// Where a text's baseline starts, from the frame's centre in the frame's axes (y downward),
+// centring it: the size just above the centre dot, the turn just below it.
+QPointF baselineOf(FacCutFrameView::FrameText text, const QString& shown, const QFont& font) {
+    const QFontMetricsF metrics(font);
+    const qreal x = -metrics.horizontalAdvance(shown) / 2;
+    return text == FacCutFrameView::FrameText::Size
+               ? QPointF(x, -kCentreDotRadius - kTextGap - metrics.descent())
+               : QPointF(x, kCentreDotRadius + kTextGap + metrics.ascent());
 }
 
 QPointF quadCentre(const FacCutImageViewFrame::Quad& quad) {
@@ -118,9 +122,9 @@ QFont FacCutFrameView::textFont() {
 
 QTransform FacCutFrameView::textTransform() const {
     const FacCutImageViewFrame& f = m_frame;
-    const QPointF corner = f.toScreen(f.cornerPoint()[3]);
+    const QPointF centre = f.screenCenter();
     QTransform transform;
-    transform.translate(corner.x(), corner.y());
+    transform.translate(centre.x(), centre.y());
     transform.rotate(-double(f.clipFrameAngle()) * 180.0 / std::numbers::pi);
     return transform;
 }
@@ -130,21 +134,25 @@ QString FacCutFrameView::textOf(FrameText text) const {
 }
 
 QPolygonF FacCutFrameView::textOutline(FrameText text) const {
-    const QRectF glyphs = QFontMetricsF(textFont()).tightBoundingRect(textOf(text));
-    const QRectF drawn = glyphs.translated(baselineOf(text));
+    const QFont font = textFont();
+    const QString shown = textOf(text);
+    const QRectF glyphs = QFontMetricsF(font).tightBoundingRect(shown);
+    const QRectF drawn = glyphs.translated(baselineOf(text, shown, font));
     return textTransform().map(QPolygonF(drawn.united(drawn.translated(kTextShadowOffset))));
 }
 
 void FacCutFrameView::drawTexts(QPainter& painter) const {
     painter.save();
-    painter.setFont(textFont());
+    const QFont font = textFont();
+    painter.setFont(font);
     painter.setTransform(textTransform(), true);
     for (const FrameText text : {FrameText::Size, FrameText::Angle}) {
-        const QPointF at = baselineOf(text);
-        painter.setPen(withAlpha(Qt::black, 0.8));
-        painter.drawText(at + kTextShadowOffset, textOf(text));
-        painter.setPen(Qt::green);
-        painter.drawText(at, textOf(text));
+        const QString shown = textOf(text);
+        const QPointF at = baselineOf(text, shown, font);
+        painter.setPen(withAlpha(Qt::black, kTextShadowAlpha));
+        painter.drawText(at + kTextShadowOffset, shown);
+        painter.setPen(kTextColour);
+        painter.drawText(at, shown);
     }
     painter.restore();
 }

@@ -4,8 +4,9 @@
 // its turn in degrees and the thirds grid. It takes no touches itself: the canvas hands them to
 // the frame and asks for a redraw. Main thread only.
 //
-// The two texts start beside the top-left corner's disc rather than on it, so no handle hides
-// them: the size just above the top side, the turn just inside it, both turned with the frame.
+// The two texts stand centred about the frame's centre dot, the size above it and the turn below
+// it, turned with the frame, in the tool's white label colour with a dark shadow: there no
+// handle hides them and they hide no handle, even while one is dragged large.
 #pragma once
 
 #include <QFont>

@@ -50,6 +50,8 @@ void FacCutImageView::reloadData() {
     m_srcImage = shownImage();
     m_srcSubViewRect = tapSubview() ? tapSubview()->frame() : QRectF();
     matchFrameToPicture();
+    // The frame was laid out before it knew the picture; it opens on it.
+    m_frameView->clipFrame().initialize();
     m_frameView->setNeedsDisplay();
 }
 

@@ -95,8 +95,14 @@ void FacCutImageViewFrame::initialize() {
     m_showGrid = true;
     m_clipFrameAngle = 0;
     m_lockProportion = false;
-    const QPointF centre(m_viewSize.width() / 2, m_viewSize.height() / 2);
-    initClipPointsBsize(centre, m_viewSize / 2);
+    // Half the view about its centre, kept on the shown picture: a frame reaching past the
+    // picture would offer to cut what is not there.
+    QRectF opening(QPointF(m_viewSize.width() / 4, m_viewSize.height() / 4), m_viewSize / 2);
+    const QRectF onPicture = opening.intersected(m_backGroundRect);
+    if (!onPicture.isEmpty()) {
+        opening = onPicture;
+    }
+    initClipPointsBsize(fromScreen(opening.center()), opening.size());
     m_whproportion = m_viewSize.height() > 0 ? float(m_viewSize.width() / m_viewSize.height()) : 1;
     m_currentState = kIdle;
     m_currentRotateCDirect = -1;

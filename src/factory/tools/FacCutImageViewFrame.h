@@ -60,7 +60,8 @@ public:
     // Frame in its opening state over a canvas of `viewSize` points.
     explicit FacCutImageViewFrame(const QSizeF& viewSize = {});
 
-    // Half the canvas's width and height, centred, unturned, free, grid on.
+    // Half the canvas's width and height, centred, cut down to the shown picture (backGroundRect)
+    // where it would reach past it; unturned, free, grid on.
     void initialize();
     // Lays the frame out unturned about `centre` with `size`, then turns it by the present turn.
     void initClipPointsBsize(const QPointF& centre, const QSizeF& size);

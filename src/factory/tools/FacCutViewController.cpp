@@ -24,6 +24,7 @@ constexpr qreal kBottomBarHeight = 60;
 constexpr QRectF kProportionButtonFrame(30, 5, 59, 51);
 constexpr QRectF kCutButtonFrame(130, 5, 59, 51);
 constexpr QRectF kResetButtonFrame(230, 5, 59, 51);
+constexpr QRectF kProportionLabelFrame(30, 38, 59, 16);
 constexpr QRectF kCutLabelFrame(130, 38, 59, 16);
 constexpr QRectF kResetLabelFrame(230, 38, 59, 16);
 // The proportion panel, shown on demand: a title, then two rows of five buttons (nine ratios and
@@ -107,6 +108,8 @@ void FacCutViewController::loadView() {
     m_proportionButton = makeButton(bottom, kProportionButtonFrame);
     m_cutButton = makeButton(bottom, kCutButtonFrame);
     m_resetButton = makeButton(bottom, kResetButtonFrame);
+    m_proportionBtnLable =
+        makeLabel(bottom, kProportionLabelFrame, kButtonLabelFontSize, TextAlignment::Center);
     m_cutBtnLable = makeLabel(bottom, kCutLabelFrame, kButtonLabelFontSize, TextAlignment::Center);
     m_resetBtnLable =
         makeLabel(bottom, kResetLabelFrame, kButtonLabelFontSize, TextAlignment::Center);
@@ -186,6 +189,7 @@ void FacCutViewController::viewDidLoad() {
     m_rectButton->setEnabled(false);
     loadImageResource();
     m_showGrid = true;
+    m_proportionBtnLable->setText(localizedString(QStringLiteral("FacCutBtn_Proportion")));
     m_cutBtnLable->setText(localizedString(QStringLiteral("FacCutBtn_Cut")));
     m_resetBtnLable->setText(localizedString(QStringLiteral("FacCutBtn_Reset")));
     m_cropAreaTitleLable->setText(localizedString(QStringLiteral("FacCutBtn_CropAreaTitle")));

@@ -84,6 +84,7 @@ private:
     QPointer<platform::Switch> m_proportionSwitchGrid;
     QPointer<platform::Button> m_proportionSwitchButton;
     QPointer<platform::ImageView> m_proportionSwitchButtonBall;
+    QPointer<platform::Label> m_proportionBtnLable;
     QPointer<platform::Label> m_cutBtnLable;
     QPointer<platform::Label> m_resetBtnLable;
     QPointer<platform::Label> m_cropAreaTitleLable;

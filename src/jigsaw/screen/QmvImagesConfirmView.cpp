@@ -17,6 +17,7 @@ const QRectF kBackFrame(0, 0, 53, 64);
 const QRectF kConfirmFrame(267, 0, 53, 64);
 const QRectF kCountFrame(50, 46, 117, 18);
 constexpr qreal kButtonFontSize = 16;
+constexpr qreal kMinimumButtonFontSize = 9;
 constexpr qreal kCountFontSize = 14;
 
 Button* stripButton(const QRectF& frame, const QString& art, const QString& titleKey) {
@@ -28,6 +29,9 @@ Button* stripButton(const QRectF& frame, const QString& art, const QString& titl
     button->setTitleColorForState(Qt::gray, ControlState::Highlighted);
     button->setContentVerticalAlignment(ContentVerticalAlignment::Bottom);
     button->titleLabel()->setFont(Font::boldSystemFontOfSize(kButtonFontSize));
+    // A title longer than the narrow button ("Confirm") shrinks to fit whole, never cut.
+    button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+    button->titleLabel()->setMinimumFontSize(kMinimumButtonFontSize);
     return button;
 }
 

@@ -9,9 +9,9 @@
 namespace platform {
 namespace {
 
-// The house banner's pictures in the package's common folder, and where they go.
-const QRectF kIconFrame(6, 5, 40, 40);
-const QRectF kTitleFrame(56, 12, 250, 26);
+// The house banner's pictures in the package's common folder, and where they go: the lettering
+// centred on the strip. It carries nothing that looks tappable, since a tap on it does nothing.
+const QRectF kTitleFrame(35, 12, 250, 26);
 
 QImage housePicture(const QString& name) {
     const QString path = Bundle::main().pathForResource(
@@ -23,16 +23,12 @@ QImage housePicture(const QString& name) {
 
 View* AdBannerView::makeHouseBanner() {
     const QImage background = housePicture(QStringLiteral("house_bg"));
-    const QImage icon = housePicture(QStringLiteral("house_icon"));
     const QImage title = housePicture(QStringLiteral("house_title"));
-    if (background.isNull() || icon.isNull() || title.isNull()) {
+    if (background.isNull() || title.isNull()) {
         return nullptr;
     }
     auto* banner = new ImageView(background, this);
     banner->setFrame(QRectF(QPointF(0, 0), kBannerSize));
-    auto* iconView = new ImageView(kIconFrame);
-    iconView->setImage(icon);
-    banner->addSubview(iconView);
     auto* titleView = new ImageView(kTitleFrame);
     titleView->setContentMode(ContentMode::ScaleAspectFit);
     titleView->setImage(title);

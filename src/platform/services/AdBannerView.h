@@ -1,7 +1,7 @@
 // The ad-mediation banner client on a machine without an ad network: requesting a banner gives a
 // 320 x 50 view that, on the next pass of the event loop, asks its delegate for the client
 // configuration, then shows the house banner of the package as its ad (the pictures
-// common/AdBanner/house_bg, house_icon and house_title). Nothing is fetched or sent anywhere; the
+// common/AdBanner/house_bg and house_title). Nothing is fetched or sent anywhere; the
 // configuration answered last is kept (lastConfiguration) so hosts can see what a real network
 // would have been told.
 //

@@ -15,6 +15,7 @@ namespace {
 
 constexpr qreal kMargin = 10;
 constexpr qreal kRowHeight = 44;
+constexpr qreal kFieldHeight = 24;
 constexpr qreal kLabelWidth = 100;
 constexpr qreal kTop = 20;
 
@@ -44,27 +45,37 @@ void PstFormController::loadView() {
     qreal y = kTop;
     const qreal width = Window::kScreenWidth - 2 * kMargin;
     for (const PstFormField& field : m_fields) {
-        auto* row = new View(QRectF(kMargin, y, width, kRowHeight), root);
+        // Rows and their contents join the view tree as subviews; a QObject parent alone shows
+        // nothing.
+        auto* row = new View(QRectF(kMargin, y, width, kRowHeight));
         row->setBackgroundColor(Qt::white);
-        auto* label = new Label(QRectF(kMargin, 0, kLabelWidth, kRowHeight), row);
+        root->addSubview(row);
+        auto* label = new Label(QRectF(kMargin, 0, kLabelWidth, kRowHeight));
         label->setText(field.label);
-        const QRectF valueFrame(kLabelWidth + kMargin, 0, width - kLabelWidth - 2 * kMargin,
-                                kRowHeight);
+        row->addSubview(label);
+        // The field draws its line from its top: one line's height, centred on the row.
+        const QRectF valueFrame(kLabelWidth + kMargin, (kRowHeight - kFieldHeight) / 2,
+                                width - kLabelWidth - 2 * kMargin, kFieldHeight);
         if (field.type == PstFormField::Type::Switch) {
-            auto* toggle = new Switch(QRectF(width - 90, 8, 80, 28), row);
+            auto* toggle = new Switch(QRectF(width - 90, 8, 80, 28));
             toggle->setOn(field.value == QLatin1String("1"));
+            row->addSubview(toggle);
             m_switches.insert(field.key, toggle);
         } else {
-            auto* text = new TextField(valueFrame, row);
+            auto* text = new TextField(valueFrame);
             text->setText(field.value);
             text->setSecureTextEntry(field.type == PstFormField::Type::SecureText);
+            row->addSubview(text);
             m_textFields.insert(field.key, text);
         }
         y += kRowHeight + 1;
     }
     if (!m_footer.isEmpty()) {
-        auto* footer = new Label(QRectF(kMargin, y + kMargin, width, kRowHeight), root);
+        auto* footer = new Label(QRectF(kMargin, y + kMargin, width, kRowHeight));
+        footer->setBackgroundColor(Qt::transparent);
+        footer->setNumberOfLines(2);
         footer->setText(m_footer);
+        root->addSubview(footer);
     }
     setView(root);
 }

@@ -10,8 +10,10 @@
 
 #include "factory/beauty/FacFaceLiftViewController.h"
 #include "factory/beauty/FacZoomEyeViewController.h"
+#include "factory/beauty/MagnifierView.h"
 #include "factory/editor/FacUndoService.h"
 #include "platform/core/Bundle.h"
+#include "platform/ui/Window.h"
 #include "shell/image/COImage.h"
 #include "shell/image/ProjectUtil.h"
 #include "shell/widgets/PubLoadingView.h"
@@ -184,18 +186,27 @@ INSTANTIATE_TEST_SUITE_P(Screens, FacWarpViewControllerTest,
                              return info.param.name;
                          });
 
-class FacFaceLiftViewControllerTest : public testsupport::EditorTest {};
+class FacFaceLiftViewControllerTest : public testsupport::EditorTest {
+protected:
+    // The face-lift tool on a striped photo, once it has appeared.
+    FacFaceLiftViewController* openFaceLift() {
+        const auto photo = testsupport::filedPicture(stripes(240, 180));
+        if (!photo) {
+            return nullptr;
+        }
+        openEditor(photo);
+        auto* tool = qobject_cast<FacFaceLiftViewController*>(
+            openTool(QStringLiteral("FacFaceLiftViewController")));
+        settle();
+        return tool;
+    }
+};
 
 // Face-lift's own Apply says the picture is being processed and leaves the Save notice to the
 // apply sequence.
 TEST_F(FacFaceLiftViewControllerTest, ApplySaysItIsProcessing) {
-    const auto photo = testsupport::filedPicture(stripes(240, 180));
-    ASSERT_NE(photo, nullptr);
-    openEditor(photo);
-    auto* tool = qobject_cast<FacFaceLiftViewController*>(
-        openTool(QStringLiteral("FacFaceLiftViewController")));
+    FacFaceLiftViewController* tool = openFaceLift();
     ASSERT_NE(tool, nullptr);
-    settle();
     testsupport::drag(tool->tapView(), {150, 250}, {170, 250}, 8);
     clearNotices();
     tool->applyButtonAction();
@@ -205,6 +216,45 @@ TEST_F(FacFaceLiftViewControllerTest, ApplySaysItIsProcessing) {
     settle();
     EXPECT_EQ(notices(kEnableSave), 1);
     EXPECT_EQ(editor->undoService()->currentStep(), 1);
+}
+
+// Whether the window, drawn, shows the face-lift loupe: it draws otherwise with the loupe hidden.
+bool loupeDrawn(FacWarpView* canvas) {
+    MagnifierView* loupe = canvas->magnifierView();
+    if (loupe == nullptr) {
+        return false;
+    }
+    platform::Window* window = canvas->window();
+    const QImage shown = window->grab().toImage();
+    loupe->setHidden(true);
+    const QImage without = window->grab().toImage();
+    loupe->setHidden(false);
+    return shown != without;
+}
+
+// The loupe shows while one finger pushes and goes when it lifts; a pinch with Ctrl and the wheel
+// leaves none behind, nor does a second finger joining a push.
+TEST_F(FacFaceLiftViewControllerTest, TheLoupeShowsOnlyWhileOneFingerPushes) {
+    FacFaceLiftViewController* tool = openFaceLift();
+    ASSERT_NE(tool, nullptr);
+    FacWarpView* canvas = tool->tapView();
+    const QPointF at(150, 250);
+
+    testsupport::press(canvas, at);
+    settle();
+    EXPECT_TRUE(loupeDrawn(canvas)) << "no loupe while a finger pushes";
+    testsupport::release(canvas, at);
+    settle();
+    EXPECT_FALSE(loupeDrawn(canvas)) << "the loupe stayed after the finger lifted";
+
+    testsupport::turnWheel(canvas, at, 2, Qt::ControlModifier);
+    testsupport::releaseKey(canvas, Qt::Key_Control);
+    settle();
+    EXPECT_FALSE(loupeDrawn(canvas)) << "the loupe stayed after a pinch";
+
+    testsupport::pinch(canvas, 1.3);
+    settle();
+    EXPECT_FALSE(loupeDrawn(canvas)) << "the loupe stayed after a two-finger pinch";
 }
 
 }  // namespace

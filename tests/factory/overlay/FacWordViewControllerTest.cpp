@@ -345,6 +345,78 @@ TEST_F(FacWordViewControllerTest, ApplyDrawsTheLinesIntoTheWorkingRenditionAtIts
     EXPECT_GT(drawn.width(), expected.width() / 2);
 }
 
+// How many separate lines of text `image` shows inside `rect`: runs of rows holding a pixel far
+// from the picture's own colour, apart from one another by rows without any.
+int inkLines(const QImage& image, const QRect& rect, QRgb background) {
+    int lines = 0;
+    bool inLine = false;
+    const QRect inside = rect.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        bool ink = false;
+        for (int x = inside.left(); x <= inside.right() && !ink; ++x) {
+            const QRgb p = image.pixel(x, y);
+            ink = std::abs(qRed(p) - qRed(background)) + std::abs(qGreen(p) - qGreen(background)) +
+                      std::abs(qBlue(p) - qBlue(background)) >
+                  120;
+        }
+        lines += ink && !inLine ? 1 : 0;
+        inLine = ink;
+    }
+    return lines;
+}
+
+// A one-word line is drawn on one line, on screen and in the applied photo: its font shrinks until
+// the word fits whole rather than breaking it ("Pelmor" over "a").
+TEST_F(FacWordViewControllerTest, AWordIsNeverBrokenAcrossLines) {
+    const QRgb photoColour = qRgb(40, 120, 200);
+    QImage picture(1200, 900, QImage::Format_RGB32);
+    picture.fill(photoColour);
+    struct Case {
+        const char* text;
+        int lines;
+    };
+    for (const Case& c : {Case{"Pelmora", 1}, Case{"Crosswinds", 1}}) {
+        SCOPED_TRACE(c.text);
+        FacWordViewController* tool = open(picture);
+        ASSERT_NE(tool, nullptr);
+        // The hint line, double-tapped, is retyped with the keyboard.
+        testsupport::doubleClick(tool->tapView(), tool->tapView()->bounds().center());
+        settle();
+        ASSERT_FALSE(tool->editTextView()->isHidden()) << "the double tap opened no editing box";
+        testsupport::pressKey(tool->view()->window(), Qt::Key_A, Qt::ControlModifier);
+        testsupport::pressKey(tool->view()->window(), Qt::Key_Backspace);
+        type(tool, QString::fromLatin1(c.text));
+        tap(tool->addDoneButton());
+        settle();
+        platform::Label* label = labelOf(line(tool, 0));
+        ASSERT_NE(label, nullptr);
+        ASSERT_EQ(label->text(), QString::fromLatin1(c.text));
+        tool->tapView()->clearSelected();
+        settle();
+
+        const qreal scale = window()->scale();
+        const QRectF onScreen = label->convertRectToView(label->bounds(), nullptr);
+        const QRect screenPixels = QRectF(onScreen.topLeft() * scale, onScreen.size() * scale)
+                                       .toRect()
+                                       .adjusted(2, 2, -2, -2);
+        EXPECT_EQ(inkLines(window()->grab().toImage(), screenPixels, photoColour), c.lines)
+            << "on screen";
+
+        const platform::View* photoView = tool->tapView()->tapSubview();
+        const qreal k = photo->modifyImage().width() / photoView->frame().width();
+        const QRectF inPhoto = label->convertRectToView(label->bounds(), photoView);
+        const QRect photoPixels =
+            QRectF(inPhoto.topLeft() * k, inPhoto.size() * k).toRect().adjusted(2, 2, -2, -2);
+        tap(tool->topBarSaveButton());
+        settle();
+        ASSERT_EQ(navigation->topViewController(), editor);
+        EXPECT_EQ(inkLines(photo->modifyImage(), photoPixels, photoColour), c.lines)
+            << "in the applied photo";
+        navigation->popViewControllerAnimated(false);
+        settle();
+    }
+}
+
 // Probes the window while the panels are being filled, inside the loading wait.
 class ProbedWordTool : public FacWordViewController {
 public:

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/FontFit.h"
+
 #include <QtMath>
 #include <memory>
 
@@ -190,20 +192,13 @@ struct FitCase {
 
 class ZoomRotateEditFontFitTest : public testing::TestWithParam<FitCase> {};
 
-// The largest whole size below 200 whose wrapped text is no taller than the box, by trying all.
+// The largest whole size below 200 whose wrapped text is no taller than the box and breaks no
+// word ("Hello" never "Hell" over "o"), by trying all.
 TEST_P(ZoomRotateEditFontFitTest, EqualsTheLargestSizeThatFits) {
     const QString text = QString::fromUtf8(GetParam().text);
     const QSizeF box = GetParam().box;
-    const QSizeF limit(box.width(), box.height() + 480);
-    int expected = 0;
-    for (int size = 1; size <= 199; ++size) {
-        const QFont font = platform::Font::fontWithNameSize(QStringLiteral("DejaVu Sans"), size);
-        if (platform::Font::sizeWithFontConstrainedToSizeLineBreakMode(
-                text, font, limit, platform::LineBreakMode::WordWrap)
-                .height() <= box.height()) {
-            expected = size;
-        }
-    }
+    const int expected =
+        testsupport::largestFittingFontSize(text, QStringLiteral("DejaVu Sans"), box);
     const QFont fitted =
         ZoomRotateEditView::findFitFontToSize(text, QStringLiteral("DejaVu Sans"), box);
     EXPECT_EQ(platform::Font::pointSize(fitted), std::max(expected, 1));

@@ -14,9 +14,11 @@
 #include "factory/editor/FacMenuTable.h"
 #include "factory/editor/FacUndoService.h"
 #include "platform/core/Bundle.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PgvScrollView.h"
+#include "platform/ui/Window.h"
 #include "shell/image/COImage.h"
 #include "support/EditorHelpers.h"
 #include "support/LogCapture.h"
@@ -121,6 +123,50 @@ TEST_F(FacSceneViewControllerTest, ACategoryWithoutDownloadsHasTwoPages) {
     }
 }
 
+// Whether the window, drawn, shows the page arrow whose left edge is at `x` in the page row: it
+// draws otherwise with that arrow hidden.
+bool arrowDrawn(FacSceneViewController* tool, qreal x) {
+    const QList<platform::Button*> arrows =
+        testsupport::findViewsOfType<platform::Button>(tool->view());
+    for (platform::Button* arrow : arrows) {
+        if (arrow->frame() != QRectF(x, 0, 30, 30)) {
+            continue;
+        }
+        platform::Window* window = arrow->window();
+        const QImage shown = window->grab().toImage();
+        arrow->setHidden(true);
+        const QImage without = window->grab().toImage();
+        arrow->setHidden(false);
+        return shown != without;
+    }
+    ADD_FAILURE() << "no page arrow at x " << x;
+    return false;
+}
+
+// With the one built-in scene the back arrows are not drawn and the forward ones are, for the
+// download page lies ahead; a tap on the forward arrow reaches it, where only the back arrows show.
+TEST_F(FacSceneViewControllerTest, PageArrowsShowOnlyWhereAPageLies) {
+    FacSceneViewController* tool = openOn(halves(QSize(120, 160)));
+    ASSERT_NE(tool, nullptr);
+    ASSERT_EQ(tool->numberOfScene(), 1);
+    const qreal first = 4, left = 40, right = 250, last = 286;
+    EXPECT_FALSE(arrowDrawn(tool, first));
+    EXPECT_FALSE(arrowDrawn(tool, left));
+    EXPECT_TRUE(arrowDrawn(tool, right));
+    EXPECT_TRUE(arrowDrawn(tool, last));
+    for (platform::Button* arrow : testsupport::findViewsOfType<platform::Button>(tool->view())) {
+        if (arrow->frame() == QRectF(right, 0, 30, 30)) {
+            testsupport::tap(arrow);
+        }
+    }
+    testsupport::settle();
+    EXPECT_EQ(pageText(tool), QStringLiteral("↓"));
+    EXPECT_TRUE(arrowDrawn(tool, first));
+    EXPECT_TRUE(arrowDrawn(tool, left));
+    EXPECT_FALSE(arrowDrawn(tool, right));
+    EXPECT_FALSE(arrowDrawn(tool, last));
+}
+
 // Reloading keeps the page, but never past the download page of a list that shrank.
 TEST_F(FacSceneViewControllerTest, PageIndexIsClampedAfterTheListShrinks) {
     installScene(QStringLiteral("one"));
@@ -217,6 +263,73 @@ TEST_F(FacSceneViewControllerTest, ApplyWithAndWithoutPreviewAgree) {
 
 // Each press of Reselect or Preview/Re-edit runs the one action of the current state; a scene
 // opened again starts from its fitted, unturned photo.
+// What the window shows of a button's title: the box of the pixels that the title changes, how
+// far their lightness moves (how well the title reads on its ground), and the box of the dark
+// marks the button shows under the title (its glyph) across its middle.
+struct SeenTitle {
+    QRect title;
+    int contrast = 0;
+    QRect marks;
+};
+
+SeenTitle seeTitle(platform::View* button, platform::View* title) {
+    platform::Window* window = button->window();
+    const qreal scale = window->scale();
+    const QRectF inWindow = button->convertRectToView(button->bounds(), nullptr);
+    const QRect pixels = QRectF(inWindow.topLeft() * scale, inWindow.size() * scale).toRect();
+    const QImage shown = window->grab().toImage();
+    title->setHidden(true);
+    const QImage bare = window->grab().toImage();
+    title->setHidden(false);
+    SeenTitle seen;
+    qint64 moved = 0;
+    int count = 0;
+    // A band across the pill's middle: clear of its rounded ends' corners, which show the bar.
+    const QRect inside =
+        pixels.adjusted(int(4 * scale), int(14 * scale), -int(4 * scale), -int(14 * scale));
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            const int a = QColor(shown.pixel(x, y)).lightness();
+            const int b = QColor(bare.pixel(x, y)).lightness();
+            if (shown.pixel(x, y) != bare.pixel(x, y)) {
+                seen.title |= QRect(x, y, 1, 1);
+                moved += std::abs(a - b);
+                ++count;
+            }
+            if (inside.contains(x, y) && b < 110) {
+                seen.marks |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    seen.contrast = count > 0 ? int(moved / count) : 0;
+    return seen;
+}
+
+// The edit bar's Reselect and Preview draw their titles beside their glyphs, not over them, and
+// every title on a cream pill (Use too) reads dark on light.
+TEST_F(FacSceneViewControllerTest, TitlesOnThePillsReadClearOfTheirGlyphs) {
+    FacSceneViewController* tool = openOn(halves(QSize(300, 400)));
+    ASSERT_NE(tool, nullptr);
+    platform::View* use = testsupport::findViewWithText(
+        tool->view(), platform::localizedString(QStringLiteral("FacSceneBtn_Scene")));
+    ASSERT_NE(use, nullptr);
+    const SeenTitle useSeen = seeTitle(use, use);
+    EXPECT_FALSE(useSeen.title.isEmpty());
+    EXPECT_GE(useSeen.contrast, 60) << "Use does not stand out from its pill";
+
+    testsupport::tap(tool->ttSceneScrollView()->pageViewAtIndex(0));
+    testsupport::settle();
+    ASSERT_EQ(tool->sceneState(), FacSceneViewController::SceneState::Editing);
+    for (platform::Button* button : {tool->editCancelButton(), tool->editDoneButton()}) {
+        SCOPED_TRACE(button->displayedText().toStdString());
+        const SeenTitle seen = seeTitle(button, button->titleLabel());
+        ASSERT_FALSE(seen.title.isEmpty()) << "no title drawn";
+        EXPECT_FALSE(seen.marks.isEmpty()) << "no glyph drawn";
+        EXPECT_FALSE(seen.title.intersects(seen.marks)) << "the title lies over the glyph";
+        EXPECT_GE(seen.contrast, 60) << "the title does not stand out from its pill";
+    }
+}
+
 TEST_F(FacSceneViewControllerTest, ButtonsFollowTheState) {
     FacSceneViewController* tool = openOn(halves(QSize(300, 400)));
     ASSERT_NE(tool, nullptr);

@@ -54,8 +54,7 @@ TEST_F(FacCutFrameViewTest, TextsUseTheLineHeightOfTheSmallSystemFont) {
     EXPECT_EQ(FacCutFrameView::textFont().pixelSize(), qRound(lineHeight));
 }
 
-// Above the top side and just inside it, beside the top-left corner: clear of every handle, at
-// any turn.
+// About the centre dot, above and below it: clear of every handle, at any turn.
 TEST_P(FacCutFrameViewTurnTest, TheSizeAndAngleTextsKeepClearOfTheHandles) {
     FacCutFrameView view(kCanvas);
     FacCutImageViewFrame& frame = view.clipFrame();

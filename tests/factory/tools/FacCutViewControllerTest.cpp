@@ -1,5 +1,7 @@
 #include "factory/tools/FacCutViewController.h"
 
+#include <QPainterPath>
+
 #include <gtest/gtest.h>
 
 #include "factory/tools/FacCutFrameView.h"
@@ -168,6 +170,97 @@ TEST_F(FacCutViewControllerTest, ResetButtonBringsBackTheOpeningPicture) {
     EXPECT_TRUE(tool->cutButton()->isEnabled());
     EXPECT_FALSE(photo->imageHaveChanged());
     EXPECT_FALSE(tool->topBarSaveButton()->isEnabled());
+}
+
+// How far a drawn colour may stray from the photo's own (antialiasing, the grid's half-transparent
+// lines are avoided by the sample points).
+bool nearPhotoColour(const QColor& drawn) {
+    const QColor photoColour(kColour);
+    return std::abs(drawn.red() - photoColour.red()) <= 12 &&
+           std::abs(drawn.green() - photoColour.green()) <= 12 &&
+           std::abs(drawn.blue() - photoColour.blue()) <= 12;
+}
+
+// The frame opens over the photo only: just inside each of its sides the window shows the photo,
+// undarkened, never the screen's wood; and its size text never names more pixels than the photo
+// has.
+TEST_F(FacCutViewControllerTest, TheOpeningFrameLiesOnThePhoto) {
+    FacCutViewController* tool = openCrop();
+    ASSERT_NE(tool, nullptr);
+    settle();
+    const FacCutFrameView* frameView = tool->tapView()->frameView();
+    const FacCutImageViewFrame& frame = frameView->clipFrame();
+    const auto& c = frame.cornerPoint();
+    const QRectF framed = frameView->convertRectToView(
+        QRectF(frame.toScreen(c[3]), frame.toScreen(c[1])).normalized(), nullptr);
+    const QImage drawn = window()->grab().toImage();
+    const qreal scale = window()->scale();
+    // Points 3 inside each side, a fifth and four fifths along it: clear of the handles, the
+    // thirds grid and the texts about the centre.
+    const qreal in = 3;
+    QList<QPointF> samples;
+    for (const qreal along : {0.2, 0.8}) {
+        const qreal x = framed.left() + along * framed.width();
+        const qreal y = framed.top() + along * framed.height();
+        samples << QPointF(x, framed.top() + in) << QPointF(x, framed.bottom() - in)
+                << QPointF(framed.left() + in, y) << QPointF(framed.right() - in, y);
+    }
+    for (const QPointF& at : samples) {
+        const QColor seen = drawn.pixelColor((at * scale).toPoint());
+        EXPECT_TRUE(nearPhotoColour(seen))
+            << "at " << testing::PrintToString(at) << " the frame shows "
+            << seen.name().toStdString() << ", not the photo";
+    }
+    const QStringList size = frame.sizeText().split(QLatin1Char('x'));
+    ASSERT_EQ(size.size(), 2);
+    EXPECT_LE(size[0].toInt(), photo->modifyImage().width());
+    EXPECT_LE(size[1].toInt(), photo->modifyImage().height());
+}
+
+// The size and angle texts are drawn in the screen's white label colour, never in green, and stay
+// clear of the top-left corner's handle even while a finger holds it and it is drawn large; the
+// proportion button carries its caption like Cut and Undo Cuts.
+TEST_F(FacCutViewControllerTest, TextsReadAsTheScreensAndTheProportionButtonHasACaption) {
+    FacCutViewController* tool = openCrop();
+    ASSERT_NE(tool, nullptr);
+    FacCutImageView* canvas = tool->tapView();
+    FacCutFrameView* frameView = canvas->frameView();
+    const FacCutImageViewFrame& frame = frameView->clipFrame();
+    const QPointF topLeft = frame.toScreen(frame.cornerPoint()[3]);
+    testsupport::press(canvas, topLeft);
+    ASSERT_EQ(frame.currentState(), FacCutImageViewFrame::kTopLeft);
+    frameView->update();
+    settle();
+    const QImage drawn = window()->grab().toImage();
+    const qreal scale = window()->scale();
+    QPainterPath heldDisc;
+    heldDisc.addEllipse(topLeft, 17 + 2, 17 + 2);
+    for (const auto text : {FacCutFrameView::FrameText::Size, FacCutFrameView::FrameText::Angle}) {
+        SCOPED_TRACE(text == FacCutFrameView::FrameText::Size ? "size text" : "angle text");
+        const QPolygonF outline = frameView->textOutline(text);
+        EXPECT_TRUE(outline.intersected(heldDisc.toFillPolygon()).isEmpty());
+        const QRect pixels =
+            frameView->convertRectToView(outline.boundingRect(), nullptr).toAlignedRect();
+        int white = 0;
+        int green = 0;
+        for (int y = pixels.top() * int(scale); y < pixels.bottom() * int(scale); ++y) {
+            for (int x = pixels.left() * int(scale); x < pixels.right() * int(scale); ++x) {
+                const QColor seen = drawn.pixelColor(x, y);
+                white += seen.lightness() > 230 ? 1 : 0;
+                green += seen.green() > 200 && seen.red() < 100 && seen.blue() < 100 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(white, 0) << "no white text drawn";
+        EXPECT_EQ(green, 0) << "green text drawn";
+    }
+    testsupport::release(canvas, topLeft);
+
+    platform::View* caption = testsupport::findViewWithText(tool->view(), QStringLiteral("Ratio"));
+    ASSERT_NE(caption, nullptr) << "the proportion button has no caption";
+    EXPECT_TRUE(testsupport::isShown(caption));
+    const QRectF button =
+        tool->proportionButton()->convertRectToView(tool->proportionButton()->bounds(), nullptr);
+    EXPECT_TRUE(button.contains(caption->convertRectToView(caption->bounds(), nullptr)));
 }
 
 // Where the opening frame's handles are drawn, in window coordinates: the corner and turn discs

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "album/edit/AlbumSelectController.h"
 #include "album/store/AlbumDBService.h"
@@ -245,6 +246,29 @@ TEST_F(PhotoJigsawViewControllerTest, SavedPhotosGetsOneCollageOfTheCanvasSizeTh
     // The popover closed at once.
     ASSERT_TRUE(jigsawtest::waitFor([screen] { return !screen->isLocked(); }));
     EXPECT_EQ(screen->exportView()->superview(), nullptr);
+}
+
+// The banner along the bottom shows the house ad's lettering on its strip and nothing that looks
+// like a button, since nothing there answers a tap: no bright tile at its left end.
+TEST_F(PhotoJigsawViewControllerTest, TheBannerShowsNoButtonThatDoesNothing) {
+    PhotoJigsawViewController* screen = open(3);
+    // The banner has come once the content area made room for it.
+    ASSERT_TRUE(
+        jigsawtest::waitFor([screen] { return screen->contentView()->frame().top() < 44; }));
+    testsupport::settle();
+    const QImage drawn = window()->grab().toImage();
+    const qreal scale = window()->scale();
+    // The banner's left end, where a 40-point tile would sit.
+    int tilePixels = 0;
+    for (int y = int(435 * scale); y < int(475 * scale); ++y) {
+        for (int x = int(6 * scale); x < int(46 * scale); ++x) {
+            const QColor seen = drawn.pixelColor(x, y);
+            // The tile's orange: far redder than the walnut strip and much lighter.
+            tilePixels += seen.red() > 150 && seen.red() - seen.blue() > 90 ? 1 : 0;
+        }
+    }
+    EXPECT_LT(tilePixels, int(40 * 40 * scale * scale / 10))
+        << "a tile is drawn at the banner's left end";
 }
 
 TEST_F(PhotoJigsawViewControllerTest, AnAlbumGetsOneCollageWithThePositionOrNoLocation) {

@@ -12,6 +12,7 @@
 #include "platform/ui/Window.h"
 #include "support/AlertHelpers.h"
 #include "support/PlatformTest.h"
+#include "support/TextFit.h"
 #include "support/UiHelpers.h"
 
 using platform::ViewController;
@@ -103,6 +104,23 @@ TEST_F(QmvMultiImagePickerTest, ScalesLargePhotosToFitAndKeepsSmallOnes) {
         ASSERT_EQ(m_picker->allImages().size(), index);
         EXPECT_EQ(m_picker->allImages().last().size(), c.stored);
     }
+}
+
+// The strip's narrow buttons read whole at every window scale: "Confirm" shrinks to fit rather
+// than showing as "C…m".
+TEST_F(QmvMultiImagePickerTest, TheStripsButtonTitlesReadWhole) {
+    show();
+    for (const double scale : testsupport::kCheckedScales) {
+        SCOPED_TRACE(testsupport::scaleName(scale));
+        window()->setScale(scale);
+        testsupport::settle();
+        QmvImagesConfirmView* strip = m_picker->confirmView();
+        ASSERT_NE(strip, nullptr);
+        EXPECT_EQ(strip->confirmButton()->titleLabel()->text(), QStringLiteral("Confirm"));
+        const QList<testsupport::TextMisfit> misfits = testsupport::textMisfits(strip, scale);
+        EXPECT_TRUE(misfits.isEmpty()) << testsupport::describeMisfits(misfits);
+    }
+    window()->setScale(1);
 }
 
 TEST_F(QmvMultiImagePickerTest, AnEleventhPhotoIsRefusedWithTheMaximum) {

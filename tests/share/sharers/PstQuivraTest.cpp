@@ -11,6 +11,7 @@
 #include "platform/services/SecretStore.h"
 #include "platform/ui/AlertView.h"
 #include "share/FakePhotoService.h"
+#include "share/FormOnScreen.h"
 #include "share/KeyringSession.h"
 #include "share/LocalS3.h"
 #include "share/sharers/Pst.h"
@@ -63,11 +64,10 @@ protected:
     // Fills the login form and confirms it; waits until the binding has an outcome.
     void bind(const QString& email, const QString& password) {
         m_sharer.authorize();
-        PstFormController* form = m_sharer.pendingForm();
-        ASSERT_NE(form, nullptr);
-        form->setValueForKey(email, kUserNameKey);
-        form->setValueForKey(password, kPasswordKey);
-        form->validateForm();
+        ASSERT_NE(m_sharer.pendingForm(), nullptr);
+        sharetest::fillFormAndTap(
+            window(), {{QStringLiteral("Email"), email}, {QStringLiteral("Password"), password}},
+            QStringLiteral("Login"));
         ASSERT_TRUE(QTest::qWaitFor(
             [this] {
                 return m_delegate.events.contains(QStringLiteral("authorized")) ||

@@ -6,6 +6,7 @@
 
 #include "platform/core/UserDefaults.h"
 #include "share/FakeSinaService.h"
+#include "share/FormOnScreen.h"
 #include "share/SharerFixture.h"
 #include "share/sharers/PstSinaWeibo.h"
 #include "share/sharers/PstSinaWeiboItem.h"
@@ -23,11 +24,14 @@ protected:
     void typeSignIn(const QString& user, const QString& password) {
         sharer->authorize();
         ASSERT_TRUE(QTest::qWaitFor([&] { return sharer->pendingForm() != nullptr; }, 20000));
-        PstFormController* form = sharer->pendingForm();
-        EXPECT_EQ(form->footer(), QStringLiteral("Create a free account at https://weibo.example"));
-        form->setValueForKey(user, QStringLiteral("username"));
-        form->setValueForKey(password, QStringLiteral("password"));
-        form->validateForm();
+        EXPECT_NE(testsupport::findViewWithText(
+                      window()->windowView(),
+                      QStringLiteral("Create a free account at https://weibo.example")),
+                  nullptr)
+            << "the form's footer is not shown";
+        sharetest::fillFormAndTap(
+            window(), {{QStringLiteral("Username"), user}, {QStringLiteral("Password"), password}},
+            QStringLiteral("Login"));
         waitForEvents(1);
         QTest::qWait(50);
     }

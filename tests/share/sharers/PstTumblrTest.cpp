@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "share/FakeTumblrService.h"
+#include "share/FormOnScreen.h"
 #include "share/KeyringSession.h"
 #include "share/SharerTestBase.h"
 #include "share/sharers/PstFormController.h"
@@ -26,11 +27,10 @@ protected:
     // Fills the login form with these values and sends it; waits for the answer.
     void signInWith(const QString& email, const QString& password) {
         sharer.authorize();
-        PstFormController* form = sharer.pendingForm();
-        ASSERT_NE(form, nullptr);
-        form->setValueForKey(email, QStringLiteral("email"));
-        form->setValueForKey(password, QStringLiteral("password"));
-        form->validateForm();
+        ASSERT_NE(sharer.pendingForm(), nullptr);
+        sharetest::fillFormAndTap(
+            window(), {{QStringLiteral("Email"), email}, {QStringLiteral("Password"), password}},
+            QStringLiteral("Login"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !events.events.isEmpty(); }, 20000));
     }
     void signIn() {

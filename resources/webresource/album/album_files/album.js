@@ -15,6 +15,40 @@
     return node ? node.textContent : "";
   }
 
+  function local(url) {
+    // The feed names the device's address; the page keeps to the address it was opened at.
+    var at = url.indexOf("/album/");
+    return at >= 0 ? url.substring(at) : url;
+  }
+
+  // The tile's cover: the first photo of the album's own feed (its small rendition), or the
+  // feed's "no photo" picture for an empty album.
+  function addCover(a, aid) {
+    var request = new XMLHttpRequest();
+    request.open("GET", "ye_mian/photo_files/rss.xml?aid=" + aid);
+    request.onload = function () {
+      if (request.status !== 200 || !request.responseXML) {
+        return;
+      }
+      var first = request.responseXML.getElementsByTagName("item")[0];
+      if (!first) {
+        return;
+      }
+      var enclosure = first.getElementsByTagName("enclosure")[0];
+      var picture = textOf(first, "iphoto:thumbnail") ||
+          (enclosure ? enclosure.getAttribute("url") : "");
+      if (!picture) {
+        return;
+      }
+      var img = document.createElement("img");
+      img.className = "cover";
+      img.alt = "";
+      img.src = local(picture);
+      a.insertBefore(img, a.firstChild);
+    };
+    request.send();
+  }
+
   function show(feed) {
     var list = document.getElementById("albums");
     var items = feed.getElementsByTagName("item");
@@ -33,7 +67,13 @@
         a.href = "ye_mian/photo_files/nophoto.jpg";
         title = texts.noPhoto;
       }
-      a.textContent = title;
+      var name = document.createElement("span");
+      name.className = "name";
+      name.textContent = title;
+      a.appendChild(name);
+      if (aid) {
+        addCover(a, aid[1]);
+      }
       li.appendChild(a);
       list.appendChild(li);
     }

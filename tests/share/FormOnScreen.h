@@ -1,0 +1,32 @@
+// Filling a sharer's form as a user does: the field is found by the label drawn beside it in the
+// window, tapped and typed into with keys; the bar's button is tapped by its title. Each helper
+// fails the running test when the form does not show what it needs.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace platform {
+class TextField;
+class Window;
+}  // namespace platform
+
+namespace sharetest {
+
+// The shown text field in the row of the shown label `label`, or null (the test fails).
+platform::TextField* fieldBesideLabel(platform::Window* window, const QString& label);
+// Taps the field beside `label`, clears what it holds and types `value`.
+void typeIntoField(platform::Window* window, const QString& label, const QString& value);
+// Taps the shown bar button titled `title`.
+void tapBarButton(platform::Window* window, const QString& title);
+struct FormEntry {
+    QString label;
+    QString value;
+};
+// Types each entry into the field beside its label, checks that the window then draws something
+// in each field (an empty one draws nothing), and taps the bar button titled `send`.
+void fillFormAndTap(platform::Window* window, const QList<FormEntry>& entries, const QString& send);
+// How many dark pixels the window, drawn, shows inside the field: its text or bullets.
+int darkPixelsDrawnIn(platform::Window* window, platform::TextField* field);
+
+}  // namespace sharetest
