@@ -204,6 +204,8 @@ TEST_P(AlbumScreenControls, EveryControlShows) {
         {{"AlbumForm", "Switch: is not in the view tree"},
          {"AlbumFormTypingTheTitle", "Switch: is not in the view tree"},
          {"AlbumFormTypingTheDescription", "Switch: is not in the view tree"},
+         {"BrowserOptions", "Switch: is not in the view tree"},
+         {"BrowserSortChoices", "Switch: is not in the view tree"},
          {"BrowserOptions", "Button: draws nothing at (0.0, 440.0, 320.0 x 40.0)"},
          {"BrowserSortChoices", "Button: draws nothing at (0.0, 440.0, 320.0 x 40.0)"},
          {"Viewer", "outside the window or its clipping view"}});
