@@ -18,6 +18,7 @@
 #include "platform/core/Sandbox.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PackageImage.h"
 
 namespace {
 
@@ -207,12 +208,13 @@ bool RpkDownloadUtil::createCacheFolderIfNeeded(const QString& folder) {
 QImage RpkDownloadUtil::getUIImageByNameAndType(const QString& name, const QString& type) {
     static QCache<QString, QImage> pictures(kPictureCacheBytes);
     const platform::Bundle& bundle = platform::Bundle::main();
+    // The package's own folder first, then common/ (where a miss is reported).
     QString path = bundle.pathForResource(name, type);
     if (path.isEmpty()) {
         path = bundle.pathForResource(name, type, QStringLiteral("common"));
     }
     if (path.isEmpty()) {
-        return QImage();
+        return platform::loadPackageImage(name, type, QStringLiteral("common"));
     }
     if (const QImage* cached = pictures.object(path)) {
         return *cached;

@@ -1,7 +1,8 @@
-// Every text of the album screens fits its place, at each window scale: the home screen, the
-// album list editor, the album form (also while typing, with the keyboard bar up), the colour
-// picker, the browser's layouts and menus, the viewer and the photo info form, filled as a new
-// user fills them: an album "Holiday 2024" of twelve photos and a second album.
+// Every text of the album screens fits its place, and every control of them shows, at each window
+// scale: the home screen, the album list editor, the album form (also while typing, with the
+// keyboard bar up), the colour picker, the browser's layouts and menus, the viewer and the photo
+// info form, filled as a new user fills them: an album "Holiday 2024" of twelve photos and a second
+// album.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -21,6 +22,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "support/AlertHelpers.h"
+#include "support/ShownControls.h"
 #include "support/TextFit.h"
 
 namespace {
@@ -189,6 +191,27 @@ TEST_P(AlbumScreenTextFit, EveryTextFitsItsPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, AlbumScreenTextFit, testsupport::sweepOver(kScreens),
+                         testsupport::SweepName());
+
+class AlbumScreenControls : public AlbumScreenTextFit {};
+
+TEST_P(AlbumScreenControls, EveryControlShows) {
+    // The album form keeps a switch for the lock flag that it never shows, on purpose. The other
+    // findings wait for their mends: the browser's option sheets lay a bare button over the
+    // bottom bar, and the viewer's help panel is cut by the narrow clipping view it sits in.
+    testsupport::expectControlsShown<AlbumScreens>(
+        *this, GetParam(),
+        {{"AlbumForm", "Switch: is not in the view tree"},
+         {"AlbumFormTypingTheTitle", "Switch: is not in the view tree"},
+         {"AlbumFormTypingTheDescription", "Switch: is not in the view tree"},
+         {"BrowserOptions", "Switch: is not in the view tree"},
+         {"BrowserSortChoices", "Switch: is not in the view tree"},
+         {"BrowserOptions", "Button: draws nothing at (0.0, 440.0, 320.0 x 40.0)"},
+         {"BrowserSortChoices", "Button: draws nothing at (0.0, 440.0, 320.0 x 40.0)"},
+         {"Viewer", "outside the window or its clipping view"}});
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, AlbumScreenControls, testsupport::sweepOver(kScreens),
                          testsupport::SweepName());
 
 }  // namespace

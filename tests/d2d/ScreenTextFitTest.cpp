@@ -1,5 +1,6 @@
-// Every text of the device-link screens fits its place, at each window scale: the peer list's
-// two segments, the PC-transfer page of a running server and the profile page.
+// Every text of the device-link screens fits its place, and every control of them shows, at each
+// window scale: the peer list's two segments, the PC-transfer page of a running server and the
+// profile page.
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "platform/ui/Window.h"
 #include "share/container/PstActivityIndicator.h"
 #include "support/PlatformTest.h"
+#include "support/ShownControls.h"
 #include "support/TextFit.h"
 #include "support/UiHelpers.h"
 
@@ -92,6 +94,15 @@ TEST_P(DeviceLinkScreenTextFit, EveryTextFitsItsPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, DeviceLinkScreenTextFit, testsupport::sweepOver(kScreens),
+                         testsupport::SweepName());
+
+class DeviceLinkScreenControls : public DeviceLinkScreenTextFit {};
+
+TEST_P(DeviceLinkScreenControls, EveryControlShows) {
+    testsupport::expectControlsShown<DeviceLinkScreens>(*this, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, DeviceLinkScreenControls, testsupport::sweepOver(kScreens),
                          testsupport::SweepName());
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Every text of the resource-pack screens fits its place, at each window scale: the pack list and
-// a pack's resource list, filled from the fake resource server.
+// Every text of the resource-pack screens fits its place, and every control of them shows, at each
+// window scale: the pack list and a pack's resource list, filled from the fake resource server.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,6 +13,7 @@
 #include "platform/ui/TableView.h"
 #include "support/AlertHelpers.h"
 #include "support/ResourceServerTest.h"
+#include "support/ShownControls.h"
 #include "support/TextFit.h"
 #include "support/UiHelpers.h"
 
@@ -91,6 +92,15 @@ TEST_P(PackScreenTextFit, EveryTextFitsItsPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, PackScreenTextFit, testsupport::sweepOver(kScreens),
+                         testsupport::SweepName());
+
+class PackScreenControls : public PackScreenTextFit {};
+
+TEST_P(PackScreenControls, EveryControlShows) {
+    testsupport::expectControlsShown<PackScreens>(*this, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PackScreenControls, testsupport::sweepOver(kScreens),
                          testsupport::SweepName());
 
 }  // namespace

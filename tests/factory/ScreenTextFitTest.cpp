@@ -1,16 +1,18 @@
-// Every text of the photo editor's screens fits its place, at each window scale: the editor, its
-// compare screen and every tool screen, on a filed photo.
+// Every text of the photo editor's screens fits its place, and every control of them shows, at
+// each window scale: the editor, its compare screen and every tool screen, on a filed photo.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <tuple>
 
 #include "factory/editor/FacCompareViewController.h"
+#include "factory/overlay/FacWordViewController.h"
 #include "factory/tools/FacCutViewController.h"
 #include "platform/ui/Button.h"
 #include "shell/image/COImage.h"
 #include "support/AlertHelpers.h"
 #include "support/EditorHelpers.h"
+#include "support/ShownControls.h"
 #include "support/TextFit.h"
 #include "support/UiHelpers.h"
 
@@ -80,6 +82,44 @@ const Screen kScreens[] = {
     {"Word", [](EditorScreens& s) { return tool(s, "FacWordViewController"); }},
 };
 
+// The word tool with one of its panels or its keyboard bar up.
+View* wordTool(EditorScreens& s, platform::Button* (FacWordViewController::*button)() const) {
+    View* shown = tool(s, "FacWordViewController");
+    auto* word = qobject_cast<FacWordViewController*>(s.topTool());
+    EXPECT_NE(word, nullptr);
+    if (word) {
+        testsupport::tap((word->*button)());
+        settle();
+    }
+    return shown;
+}
+
+// The tool screens of the beauty, overlay, frame and scene tools, and the word tool's panels.
+const Screen kMoreScreens[] = {
+    {"WordColours",
+     [](EditorScreens& s) { return wordTool(s, &FacWordViewController::colorsButton); }},
+    {"WordFonts",
+     [](EditorScreens& s) { return wordTool(s, &FacWordViewController::fontsButton); }},
+    {"WordAlignment",
+     [](EditorScreens& s) { return wordTool(s, &FacWordViewController::stylesButton); }},
+    {"WordKeyboardBar",
+     [](EditorScreens& s) { return wordTool(s, &FacWordViewController::addButton); }},
+    {"FaceLift", [](EditorScreens& s) { return tool(s, "FacFaceLiftViewController"); }},
+    {"ZoomEye", [](EditorScreens& s) { return tool(s, "FacZoomEyeViewController"); }},
+    {"Acne", [](EditorScreens& s) { return tool(s, "FacAcneViewController"); }},
+    {"Whitening", [](EditorScreens& s) { return tool(s, "FacWhiteningViewController"); }},
+    {"HairDye", [](EditorScreens& s) { return tool(s, "FacHairDyeViewController"); }},
+    {"LipGloss", [](EditorScreens& s) { return tool(s, "FacLipGlossViewController"); }},
+    {"Blush", [](EditorScreens& s) { return tool(s, "FacBlushViewController"); }},
+    {"Wig", [](EditorScreens& s) { return tool(s, "FacWigViewController"); }},
+    {"EyePupil", [](EditorScreens& s) { return tool(s, "FacEyePupilViewController"); }},
+    {"EyeLash", [](EditorScreens& s) { return tool(s, "FacEyeLashViewController"); }},
+    {"EyeBrow", [](EditorScreens& s) { return tool(s, "FacEyeBrowViewController"); }},
+    {"EyeShadow", [](EditorScreens& s) { return tool(s, "FacEyeShadowViewController"); }},
+    {"Frame", [](EditorScreens& s) { return tool(s, "FacFrameViewController"); }},
+    {"Scene", [](EditorScreens& s) { return tool(s, "FacSceneViewController"); }},
+};
+
 class EditorScreenTextFit : public EditorScreens, public testsupport::Sweep<EditorScreens> {
 protected:
     void TearDown() override {
@@ -90,11 +130,22 @@ protected:
     }
 };
 
+class EditorScreenControls : public EditorScreenTextFit {};
+
 TEST_P(EditorScreenTextFit, EveryTextFitsItsPlace) {
     testsupport::expectTextsFit<EditorScreens>(*this, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, EditorScreenTextFit, testsupport::sweepOver(kScreens),
+                         testsupport::SweepName());
+
+TEST_P(EditorScreenControls, EveryControlShows) {
+    testsupport::expectControlsShown<EditorScreens>(*this, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, EditorScreenControls, testsupport::sweepOver(kScreens),
+                         testsupport::SweepName());
+INSTANTIATE_TEST_SUITE_P(MoreScreens, EditorScreenControls, testsupport::sweepOver(kMoreScreens),
                          testsupport::SweepName());
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Every text of the export screens fits its place, at each window scale: the export sheet as the
-// editor and the album browser open it, the album picker it opens and the mail composer.
+// Every text of the export screens fits its place, and every control of them shows, at each window
+// scale: the export sheet as the editor and the album browser open it, the album picker it opens
+// and the mail composer; the controls also on the home share panel and the sharers' sign-in forms.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,11 +10,18 @@
 #include "platform/core/ClassRegistry.h"
 #include "platform/ui/NavigationController.h"
 #include "share/container/PubExportViewController.h"
+#include "share/container/PubShareController.h"
 #include "share/container/ShareContainerScreens.h"
+#include "share/sharers/Pst.h"
+#include "share/sharers/PstFormController.h"
+#include "share/sharers/PstQuivra.h"
+#include "share/sharers/PstSinaWeibo.h"
+#include "share/sharers/PstTumblr.h"
 #include "shell/widgets/PubPresentModalMng.h"
 #include "support/AlbumFixtures.h"
 #include "support/AlertHelpers.h"
 #include "support/EditorHelpers.h"
+#include "support/ShownControls.h"
 #include "support/TextFit.h"
 #include "support/UiHelpers.h"
 
@@ -60,6 +68,27 @@ public:
         platform::ViewController* shown = sheet->presentedViewController();
         return shown ? shown->view() : nullptr;
     }
+    // The home screen's share panel, settled in place.
+    View* openSharePanel() {
+        auto* home = showRoot(new platform::ViewController);
+        auto* panel = new PubShareController;
+        PubPresentModalMng::sharedPubPresentModalMng().persentControllerOnControllerWithAnimation(
+            panel, home, PubPresentModalMngAnimType_None);
+        settle();
+        return panel->view();
+    }
+    // A sharer's sign-in form, as signing in shows it.
+    template <class Sharer>
+    View* openSignIn() {
+        showRoot(new platform::ViewController);
+        auto sharer = std::make_unique<Sharer>();
+        sharer->authorize();
+        settle();
+        PstFormController* form = sharer->pendingForm();
+        m_sharer = std::move(sharer);
+        return form && form->navigationController() ? form->navigationController()->view()
+                                                    : nullptr;
+    }
     static PubExportViewController* shownSheet() {
         return qobject_cast<PubExportViewController*>(
             PubPresentModalMng::sharedPubPresentModalMng().curController());
@@ -71,6 +100,8 @@ protected:
         while (testsupport::visibleAlert()) {
             testsupport::answerAlert(0);
         }
+        Pst::currentHelper().hideCurrentViewController(false);
+        m_sharer.reset();
         PubPresentModalMng::sharedPubPresentModalMng().removeCurController();
         platform::ClassRegistry::registerClass(QStringLiteral("PubExportViewController"),
                                                []() -> QObject* { return nullptr; });
@@ -79,6 +110,7 @@ protected:
 
 private:
     BrowserSource m_browserSource;
+    std::unique_ptr<PstSharer> m_sharer;
 };
 
 using Screen = testsupport::SweptScreen<ExportScreens>;
@@ -92,13 +124,36 @@ const Screen kScreens[] = {
      [](ExportScreens& s) { return s.openFromEditorSheet(&PubExportViewController::mailButton); }},
 };
 
+const Screen kMoreScreens[] = {
+    {"HomeSharePanel", [](ExportScreens& s) { return s.openSharePanel(); }},
+    {"TumblrSignIn", [](ExportScreens& s) { return s.openSignIn<PstTumblr>(); }},
+    {"SinaWeiboSignIn", [](ExportScreens& s) { return s.openSignIn<PstSinaWeibo>(); }},
+    {"PhotoServiceSignIn", [](ExportScreens& s) { return s.openSignIn<PstQuivra>(); }},
+};
+
 class ExportScreenTextFit : public ExportScreens, public testsupport::Sweep<ExportScreens> {};
+class ExportScreenControls : public ExportScreens, public testsupport::Sweep<ExportScreens> {};
 
 TEST_P(ExportScreenTextFit, EveryTextFitsItsPlace) {
     testsupport::expectTextsFit<ExportScreens>(*this, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ExportScreenTextFit, testsupport::sweepOver(kScreens),
+                         testsupport::SweepName());
+
+TEST_P(ExportScreenControls, EveryControlShows) {
+    // The sign-in forms make their rows without adding them to the form, so a user meets an empty
+    // form; known until the form adds them.
+    testsupport::expectControlsShown<ExportScreens>(
+        *this, GetParam(),
+        {{"TumblrSignIn", "is not in the view tree"},
+         {"SinaWeiboSignIn", "is not in the view tree"},
+         {"PhotoServiceSignIn", "is not in the view tree"}});
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ExportScreenControls, testsupport::sweepOver(kScreens),
+                         testsupport::SweepName());
+INSTANTIATE_TEST_SUITE_P(MoreScreens, ExportScreenControls, testsupport::sweepOver(kMoreScreens),
                          testsupport::SweepName());
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Every text of the shell's screens fits its place, at each window scale: the settings screens,
-// the lock screen, the rating prompt and the loading overlay, filled as a user meets them.
+// Every text of the shell's screens fits its place, and every control of them shows, at each window
+// scale: the settings screens, the lock screen, the rating prompt and the loading overlay, filled
+// as a user meets them.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -18,6 +19,7 @@
 #include "shell/widgets/PubLoadingView.h"
 #include "support/AlertHelpers.h"
 #include "support/PlatformTest.h"
+#include "support/ShownControls.h"
 #include "support/TextFit.h"
 #include "support/UiHelpers.h"
 
@@ -140,6 +142,19 @@ TEST_P(ShellScreenTextFit, EveryTextFitsItsPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ShellScreenTextFit, testsupport::sweepOver(kScreens),
+                         testsupport::SweepName());
+
+class ShellScreenControls : public ShellScreenTextFit {};
+
+TEST_P(ShellScreenControls, EveryControlShows) {
+    // The loading view keeps its OK button out of its tree while it shows no message to confirm.
+    testsupport::expectControlsShown<ShellScreens>(
+        *this, GetParam(),
+        {{"LoadingWithSpinner", "\"OK\": is not in the view tree"},
+         {"LoadingWithProgress", "\"OK\": is not in the view tree"}});
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ShellScreenControls, testsupport::sweepOver(kScreens),
                          testsupport::SweepName());
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/services/LocationManager.h"
 #include "support/LoopbackOnlyNetwork.h"
+#include "support/MissingPictures.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
         return source;
     });
     ::testing::InitGoogleTest(&argc, argv);
+    // A package picture asked for and missing fails the test that asked.
+    testsupport::installMissingPictureCheck();
     const int result = RUN_ALL_TESTS();
     // Requests a test cancelled are torn down in Qt's network thread through deferred deletes;
     // let them finish before the application and its network managers go.

@@ -75,6 +75,9 @@ bool ArtManifest::load(const QString& path) {
 bool ArtManifest::parse(const QString& text, const QString& sourceName) {
     sourceName_ = sourceName;
     folder_.clear();
+    groupClosed_ = false;
+    sectionHasItems_ = false;
+    sectionIsOneGroup_ = false;
     items_.clear();
     errors_.clear();
     const QStringList lines = text.split(QLatin1Char('\n'));
@@ -86,10 +89,18 @@ bool ArtManifest::parse(const QString& text, const QString& sourceName) {
 
 void ArtManifest::parseLine(const QString& raw, int number) {
     const QString line = raw.trimmed();
-    if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) {
+    if (line.isEmpty()) {
+        return;
+    }
+    if (line.startsWith(QLatin1Char('#'))) {
+        groupClosed_ = groupClosed_ || (sectionIsOneGroup_ && sectionHasItems_);
         return;
     }
     if (line.startsWith(QLatin1Char('['))) {
+        groupClosed_ = false;
+        sectionHasItems_ = false;
+        sectionIsOneGroup_ =
+            !line.startsWith(QLatin1String("[theme ")) && line != QLatin1String("[common]");
         static const QRegularExpression theme(QStringLiteral("^\\[theme ([A-Za-z0-9_-]+)\\]$"));
         const QRegularExpressionMatch m = theme.match(line);
         static const QRegularExpression folder(QStringLiteral("^\\[folder ([A-Za-z0-9_-]+)\\]$"));
@@ -123,6 +134,14 @@ void ArtManifest::parseLine(const QString& raw, int number) {
         fail(number, QStringLiteral("item before any [theme NAME] or [common] section"));
         return;
     }
+    if (groupClosed_) {
+        fail(number, QStringLiteral("a commented group after the items of the %1 folder; open "
+                                    "it with its own section line ([theme NAME], [common], "
+                                    "[folder NAME] or [package])")
+                         .arg(folder_ == QLatin1String(".") ? QStringLiteral("package") : folder_));
+        return;
+    }
+    sectionHasItems_ = true;
 
     ArtItem item;
     item.folder = folder_;

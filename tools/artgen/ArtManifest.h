@@ -1,6 +1,9 @@
 // Reads the art manifest: sections naming a package folder, then one art item a line.
 // The format is described at the top of resources/art/manifest.txt. Reading checks the
-// syntax only; what each kind accepts is checked by the generator.
+// syntax, and that a [folder NAME] or [package] section holds one group of items only (a
+// comment after its items starts a group that must open with its own section line, so art of
+// the next screen never lands in the folder above it); what each kind accepts is checked by
+// the generator.
 #pragma once
 
 #include <QList>
@@ -24,6 +27,10 @@ private:
 
     QString sourceName_;
     QString folder_;
+    // In a [folder NAME] or [package] section: its group is over (a comment followed items).
+    bool groupClosed_ = false;
+    bool sectionHasItems_ = false;
+    bool sectionIsOneGroup_ = false;
     QList<ArtItem> items_;
     QStringList errors_;
 };

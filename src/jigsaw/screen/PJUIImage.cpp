@@ -6,6 +6,7 @@
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PackageImage.h"
 #include "shell/theme/PublicStyleManager.h"
 
 namespace {
@@ -16,14 +17,13 @@ constexpr qreal kButtonFontSize = 14;
 }  // namespace
 
 QImage getUIImageByName(const QString& name) {
-    const platform::Bundle& bundle = platform::Bundle::main();
-    for (const QString& type : {QStringLiteral("png"), QStringLiteral("jpg")}) {
-        const QString path = bundle.pathForResource(name, type, QStringLiteral("UI"));
-        if (!path.isEmpty()) {
-            return platform::loadImage(path);
-        }
-    }
-    return QImage();
+    // A PNG by preference; a name with neither is reported missing as a PNG.
+    const QString folder = QStringLiteral("UI");
+    const bool jpegOnly =
+        platform::Bundle::main().pathForResource(name, QStringLiteral("png"), folder).isEmpty() &&
+        !platform::Bundle::main().pathForResource(name, QStringLiteral("jpg"), folder).isEmpty();
+    return platform::loadPackageImage(
+        name, jpegOnly ? QStringLiteral("jpg") : QStringLiteral("png"), folder);
 }
 
 platform::ImageView* makeTopBar(const QRectF& frame) {

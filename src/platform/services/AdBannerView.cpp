@@ -2,9 +2,8 @@
 
 #include <QTimer>
 
-#include "platform/core/Bundle.h"
-#include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/PackageImage.h"
 
 namespace platform {
 namespace {
@@ -14,9 +13,8 @@ namespace {
 const QRectF kTitleFrame(35, 12, 250, 26);
 
 QImage housePicture(const QString& name) {
-    const QString path = Bundle::main().pathForResource(
-        QStringLiteral("AdBanner/") + name, QStringLiteral("png"), QStringLiteral("common"));
-    return path.isEmpty() ? QImage() : loadImage(path);
+    return loadPackageImage(QStringLiteral("AdBanner/") + name, QStringLiteral("png"),
+                            QStringLiteral("common"));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <QImageReader>
 #include <QPainter>
 
-#include "platform/core/Log.h"
+#include "platform/ui/PackageImage.h"
 
 namespace platform {
 namespace {
@@ -27,7 +27,7 @@ QImage readImage(const QString& path) {
     reader.setAutoTransform(true);
     QImage image = reader.read();
     if (image.isNull()) {
-        log(QStringLiteral("Cannot load image %1: %2").arg(path, reader.errorString()));
+        reportMissingPicture(path, reader.errorString());
     }
     return image;
 }

@@ -2,8 +2,8 @@
 
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
+#include "platform/ui/PackageImage.h"
 #include "platform/ui/Window.h"
-#include "shell/image/ProjectUtil.h"
 
 namespace {
 
@@ -22,8 +22,7 @@ ImageExporter::ImageExporter(const QImage& image, QObject* parent) : ImageExport
 }
 
 QImage ImageExporter::iconNamed(const QString& name) {
-    return ProjectUtil::getUIImageByPath(platform::Bundle::main().pathForResource(
-        name, QStringLiteral("png"), QStringLiteral("common")));
+    return platform::loadPackageImage(name, QStringLiteral("png"), QStringLiteral("common"));
 }
 
 bool ImageExporter::checkRootViewController() {

@@ -1,9 +1,9 @@
 #include "share/container/SharedElementsCell.h"
 
 #include "platform/core/Bundle.h"
-#include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PackageImage.h"
 #include "platform/ui/Switch.h"
 #include "share/sharers/PstSharer.h"
 
@@ -18,9 +18,8 @@ void SharedElementsCell::setSharer(PstSharer* sharer) {
     m_sharer = sharer;
     if (sharer) {
         textLabel()->setText(sharer->sharerTitle());
-        const QString path = Bundle::main().pathForResource(
-            QStringLiteral("%1_icon.png").arg(sharer->sharerId()), QString());
-        imageView()->setImage(path.isEmpty() ? QImage() : loadImage(path));
+        imageView()->setImage(loadPackageImage(QStringLiteral("%1_icon").arg(sharer->sharerId()),
+                                               QStringLiteral("png")));
     }
     updateCellStatus();
 }

@@ -5,7 +5,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/Sandbox.h"
 #include "platform/ui/Font.h"
-#include "platform/ui/ImageLoader.h"
+#include "platform/ui/PackageImage.h"
 #include "shell/image/ImageFiles.h"
 #include "shell/theme/PublicStyleManager.h"
 
@@ -13,10 +13,6 @@ namespace {
 
 constexpr QPointF kDefaultCenter(160, 250);
 constexpr qreal kTextWidth = 200;
-
-QImage packagePicture(const QString& path) {
-    return path.isEmpty() ? QImage() : platform::loadImage(path);
-}
 
 }  // namespace
 
@@ -57,12 +53,11 @@ QImage ProjectUtil::getUIImageByPath(const QString& fullPath) {
 }
 
 QImage ProjectUtil::getUIImageByName(const QString& name) {
-    return packagePicture(platform::Bundle::main().pathForResource(name, QStringLiteral("png")));
+    return platform::loadPackageImage(name, QStringLiteral("png"));
 }
 
 QImage ProjectUtil::getUIImageByNamePath(const QString& name, const QString& folder) {
-    return packagePicture(
-        platform::Bundle::main().pathForResource(name, QStringLiteral("png"), folder));
+    return platform::loadPackageImage(name, QStringLiteral("png"), folder);
 }
 
 QString ProjectUtil::pathForBundle(const QString& relativePath) {

@@ -7,9 +7,9 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
-#include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PackageImage.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 #include "shell/storage/PubDBService.h"
@@ -191,9 +191,7 @@ void PubHintViewController::showHintWithNeverShowButton(bool showNeverShowButton
 
 void PubHintViewController::loadHintContent(const QString& className) {
     // Pictures are plain package files, not theme art: every theme shows the same hints.
-    const QString picturePath =
-        Bundle::main().pathForResource(className, QStringLiteral("jpg"), QStringLiteral("Hint"));
-    m_hintImage = picturePath.isEmpty() ? QImage() : loadImage(picturePath);
+    m_hintImage = loadPackageImage(className, QStringLiteral("jpg"), QStringLiteral("Hint"));
     m_hintImageView->setImage(m_hintImage);
     m_hintImageView->setHidden(m_hintImage.isNull());
 

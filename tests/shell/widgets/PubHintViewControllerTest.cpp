@@ -19,6 +19,7 @@
 #include "shell/storage/PubDataObjectCache.h"
 #include "shell/storage/PubSettingDO.h"
 #include "support/LogCapture.h"
+#include "support/MissingPictures.h"
 #include "support/PlatformTest.h"
 #include "support/TemporaryPackage.h"
 #include "support/UiHelpers.h"
@@ -78,6 +79,8 @@ protected:
         return m_board.get();
     }
     ViewController* screen() const { return m_screen; }
+    // The made-up tool screen has hint text but no hint picture in the package.
+    testsupport::AllowMissingPictures m_noHintPicture{"a made-up tool screen"};
     void showOver(ViewController* asking) {
         board()->setDelegate(asking);
         board()->showHintWithNeverShowButton(false);

@@ -90,6 +90,68 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{"SpaceInName", "Home/x y.png button 10x10", "size"}),
     [](const testing::TestParamInfo<BadLine>& info) { return std::string(info.param.name); });
 
+// A folder or package section holds one group of items: the next commented group, left without a
+// section line of its own, would be drawn into that folder instead of where its screen looks.
+struct Grouping {
+    const char* name;
+    const char* text;
+    int refusedLine;     // 0: accepted
+    const char* folder;  // named in the refusal
+};
+
+void PrintTo(const Grouping& grouping, std::ostream* out) {
+    *out << grouping.text;
+}
+
+class ArtManifestGroupingTest : public testing::TestWithParam<Grouping> {};
+
+TEST_P(ArtManifestGroupingTest, CommentedGroupAfterFolderItemsNeedsItsOwnSection) {
+    ArtManifest manifest;
+    const bool accepted =
+        manifest.parse(QString::fromUtf8(GetParam().text), QStringLiteral("m.txt"));
+    if (GetParam().refusedLine == 0) {
+        EXPECT_TRUE(accepted) << manifest.errors().join(QLatin1Char('\n')).toStdString();
+        return;
+    }
+    EXPECT_FALSE(accepted);
+    ASSERT_FALSE(manifest.errors().isEmpty());
+    const QString error = manifest.errors().first();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("m.txt:%1: ").arg(GetParam().refusedLine)))
+        << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("the %1 folder").arg(GetParam().folder)))
+        << error.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sections, ArtManifestGroupingTest,
+    testing::Values(
+        Grouping{"FolderRunsOnIntoTheNextGroup",
+                 "[folder Hint]\nA.jpg picture 20x14 glyph=wig\n# Word tool\n"
+                 "FacWordView/a_btn button 59x51 glyph=text\n",
+                 4, "Hint"},
+        Grouping{"BlankLineDoesNotEndTheFolder",
+                 "[folder Hint]\nA.jpg picture 20x14 glyph=wig\n\n# Word tool\n"
+                 "\nfa_k_bg panel 82x70\n",
+                 6, "Hint"},
+        Grouping{"PackageRunsOnIntoTheNextGroup",
+                 "[package]\nshare.jpg picture 32x24 glyph=picture\n# Rows\n"
+                 "Pst_icon badge 29x29\n",
+                 4, "package"},
+        Grouping{"NextGroupOpensItsSection",
+                 "[folder Hint]\nA.jpg picture 20x14 glyph=wig\n# Word tool\n[theme Wood]\n"
+                 "FacWordView/a_btn button 59x51 glyph=text\n",
+                 0, ""},
+        Grouping{"CommentBeforeTheFolderItems",
+                 "[folder Hint]\n# Hint pictures\nA.jpg picture 20x14 glyph=wig\n"
+                 "B.jpg picture 20x14 glyph=lash\n",
+                 0, ""},
+        Grouping{"ThemeSectionsHoldManyGroups",
+                 "[theme Wood]\na_btn button 59x51 glyph=text\n# Next screen\n"
+                 "b_btn button 59x51 glyph=plus\n[common]\nc icon 9x9 glyph=plus\n# More\n"
+                 "d icon 9x9 glyph=plus\n",
+                 0, ""}),
+    [](const testing::TestParamInfo<Grouping>& info) { return std::string(info.param.name); });
+
 TEST(ArtManifestTest, ItemsBeforeAnySectionAreRefused) {
     ArtManifest manifest;
     EXPECT_FALSE(manifest.parse(QStringLiteral("a icon 10x10 glyph=plus\n")));
