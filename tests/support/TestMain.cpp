@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "support/LoopbackOnlyNetwork.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +19,15 @@ int main(int argc, char** argv) {
     qputenv("PELMORA_FREE_APP_LIST_URL", "http://127.0.0.1:1/?c=list");
     qputenv("PELMORA_RECOMMEND_APP_URL", "http://127.0.0.1:1/?c=app");
     qputenv("PELMORA_S3_ENDPOINT", "http://127.0.0.1:1");
+    // Web pages load in the real engine, drawn in software. Chromium's sandbox cannot run as
+    // root, which is how containers run the tests; anywhere else it stays on.
+    if (::geteuid() == 0) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    }
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) {
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-dev-shm-usage");
+    }
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     // No request a test makes may leave this machine.
     testsupport::installLoopbackOnlyNetwork();
