@@ -13,6 +13,9 @@ int main(int argc, char** argv) {
     }
     PelmoraLauncher::prepareProcess();
     LaunchOptions::applyPlatform(options);
+    // The web engine, opened with the first web page, shares its graphics contexts with the
+    // window's; that is settled before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     PelmoraLauncher launcher(options);
     switch (launcher.start()) {

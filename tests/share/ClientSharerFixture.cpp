@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/services/SecretStore.h"
+#include "share/SignInPage.h"
 #include "share/clients/SocialClient.h"
 #include "share/sharers/Pst.h"
 #include "share/sharers/PstOAuthView.h"
@@ -56,7 +57,7 @@ void ClientSharerFixture::openSignInPage() {
             return client && client->authorizeView() &&
                    client->authorizeView()->webView()->pageText().contains(QLatin1String("Allow"));
         },
-        20000));
+        60000));
     testsupport::settle();
 }
 
@@ -67,10 +68,14 @@ void ClientSharerFixture::tapLink(const std::string& href) {
     testsupport::tapAt(web, link.center());
 }
 
+void ClientSharerFixture::allowOnPage() {
+    ASSERT_TRUE(signInOnPage(subject.sharer->client()->authorizeView()->webView()));
+}
+
 void ClientSharerFixture::signIn() {
     openSignInPage();
-    tapLink(FakeSocialService::allowLink(callback().toStdString()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log.events.contains("authorized"); }, 20000))
+    allowOnPage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.events.contains("authorized"); }, 60000))
         << log.events.join(QLatin1Char('|')).toStdString();
     log.events.clear();
 }

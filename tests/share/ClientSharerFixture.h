@@ -66,6 +66,8 @@ protected:
     void openSignInPage();
     // Taps the link on the shown sign-in page.
     void tapLink(const std::string& href);
+    // Signs in on the shown sign-in page's form and allows the application.
+    void allowOnPage();
     // Signs in through the page and clears the events.
     void signIn();
     // Shares the item and waits for its outcome.

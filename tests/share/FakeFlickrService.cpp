@@ -1,4 +1,5 @@
 #include "share/FakeFlickrService.h"
+#include "share/FakeSignInForm.h"
 
 #include <httplib.h>
 #include <openssl/evp.h>
@@ -67,6 +68,14 @@ std::string FakeFlickrService::signature(fakebodies::Pairs pairs, const std::str
 }
 
 FakeFlickrService::FakeFlickrService() {
+    // The authorisation page's sign-in form posts here; a good post goes on to the callback.
+    m_http.http().Post("/services/auth/login", [this](const httplib::Request& request,
+                                                      httplib::Response& response) {
+        std::string why;
+        if (!fakesignin::answer(request, response, std::string("/callback?frob=") + kFrob, &why)) {
+            m_script.problem("/services/auth/login: " + why);
+        }
+    });
     m_http.http().Get(R"(/.*)", [this](const httplib::Request& request,
                                        httplib::Response& response) {
         const std::string& path = request.path;
@@ -92,9 +101,7 @@ FakeFlickrService::FakeFlickrService() {
                                      "text/html");
                 return;
             }
-            response.set_content(std::string("<p><a href=\"/callback?frob=") + kFrob +
-                                     "\">OK, I'll authorize it</a></p>",
-                                 "text/html");
+            response.set_content(fakesignin::page("/services/auth/login"), "text/html");
             return;
         }
         if (path != "/services/rest/") {

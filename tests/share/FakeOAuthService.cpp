@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "share/FakeSignInForm.h"
+
 namespace {
 
 const std::map<std::string, std::string> kTokenSecrets = {
@@ -178,12 +180,20 @@ FakeOAuthService::FakeOAuthService() {
             response.set_content("{}", "application/json");
         }
     };
-    m_http.http().Post(R"(/.*)", handler);
-    m_http.http().Get(
-        R"(/oauth/authorize)", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content("<p><a href=\"/callback?oauth_verifier=v\">Allow</a></p>",
-                                 "text/html");
+    // The authorisation page: a sign-in form that posts to itself, then on to the callback.
+    m_http.http().Post(
+        R"(/oauth/authorize)", [](const httplib::Request& request, httplib::Response& response) {
+            fakesignin::answer(request, response, "/callback?oauth_verifier=v", nullptr);
         });
+    m_http.http().Post(R"(/.*)", handler);
+    // What a browser asks of any site by itself is no request of the application's.
+    m_http.http().Get(R"(/favicon\.ico)", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 404;
+    });
+    m_http.http().Get(R"(/oauth/authorize)",
+                      [](const httplib::Request&, httplib::Response& response) {
+                          response.set_content(fakesignin::page("/oauth/authorize"), "text/html");
+                      });
     m_http.http().Get(R"(/(?!oauth/authorize).*)", handler);
     (void)m_http.start();
 }

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "share/FakeOAuthService.h"
+#include "share/FakeSignInForm.h"
 
 namespace {
 
@@ -69,9 +70,11 @@ void FakeSocialService::signInPage(const httplib::Request& request, std::string&
         }
         return out;
     };
-    page = "<p>Sign in to let the application post for you.</p><p><a href=\"" +
-           escaped(allowLink(redirect, expiresIn)) + "\">Allow</a></p><p><a href=\"" +
-           escaped(refuseLink(redirect)) + "\">Don't Allow</a></p>";
+    // The form carries where to go on to; the server sends a good post there with the token.
+    page = fakesignin::page(
+        m_signInPath + "/login?redirect_uri=" + FakeOAuthService::encode(redirect) +
+            "&expires_in=" + expiresIn,
+        "<p><a href=\"" + escaped(refuseLink(redirect)) + "\">Don't Allow</a></p>");
 }
 
 void FakeSocialService::start() {
@@ -148,6 +151,20 @@ void FakeSocialService::start() {
                           signInPage(request, page, type);
                           response.set_content(page, type);
                       });
+    m_http.http().Post(m_signInPath + "/login", [this](const httplib::Request& request,
+                                                       httplib::Response& response) {
+        std::string why;
+        if (!fakesignin::answer(request, response,
+                                allowLink(request.get_param_value("redirect_uri"),
+                                          request.get_param_value("expires_in")),
+                                &why)) {
+            problem(m_signInPath + "/login: " + why);
+        }
+    });
+    // What a browser asks of any site by itself is no request of the application's.
+    m_http.http().Get(R"(/favicon\.ico)", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 404;
+    });
     m_http.http().Get(R"(/.*)", handler);
     m_http.http().Post(R"(/.*)", handler);
     (void)m_http.start();

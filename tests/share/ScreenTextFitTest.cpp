@@ -142,13 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, ExportScreenTextFit, testsupport::sweepOver(kS
                          testsupport::SweepName());
 
 TEST_P(ExportScreenControls, EveryControlShows) {
-    // The sign-in forms make their rows without adding them to the form, so a user meets an empty
-    // form; known until the form adds them.
-    testsupport::expectControlsShown<ExportScreens>(
-        *this, GetParam(),
-        {{"TumblrSignIn", "is not in the view tree"},
-         {"SinaWeiboSignIn", "is not in the view tree"},
-         {"PhotoServiceSignIn", "is not in the view tree"}});
+    testsupport::expectControlsShown<ExportScreens>(*this, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ExportScreenControls, testsupport::sweepOver(kScreens),

@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "platform/services/LocationManager.h"
 #include "support/LoopbackOnlyNetwork.h"
@@ -23,6 +24,15 @@ int main(int argc, char** argv) {
     qputenv("PELMORA_S3_ENDPOINT", "http://127.0.0.1:1");
     qputenv("PELMORA_MAP_TILE_URL", "http://127.0.0.1:1/{z}/{x}/{y}.png");
     qputenv("PELMORA_GEOCODER_URL", "http://127.0.0.1:1/reverse");
+    // Web pages load in the real engine, drawn in software. Chromium's sandbox cannot run as
+    // root, which is how containers run the tests; anywhere else it stays on.
+    if (::geteuid() == 0) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    }
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) {
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-dev-shm-usage");
+    }
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     // No request a test makes may leave this machine.
     testsupport::installLoopbackOnlyNetwork();

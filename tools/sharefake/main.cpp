@@ -1,17 +1,23 @@
-// pelmora_sharefake: the sharers' fake social services on 127.0.0.1, for trying the sharers by
-// hand. It starts every fake and prints the settings that point the application at them:
+// pelmora_sharefake: the sharers' fake services on 127.0.0.1, for trying the sharers by hand. It
+// starts every fake and prints the settings that point the application at them:
 //
-//     build/tools/sharefake/pelmora_sharefake
+//     scripts/s3-loopback.sh start /tmp/pelmora-s3        (cloud storage for the photo service)
+//     build/tools/sharefake/pelmora_sharefake --s3 /tmp/pelmora-s3
 //     env <the printed settings> build/src/app/pelmora
 //
+// Without --s3 the maker's photo service still binds accounts, but an upload has no storage.
 // The fakes are the tests' own (tests/share): they check signatures, bodies and credentials as
 // the services would, print nothing per request, and answer with the services' shapes. Each
 // listens on a free port; Ctrl+C stops them all.
 //
 // Adding a fake is one entry of kFakes: its name, its class, and the settings with "{base}" where
 // the fake's address goes.
+#include <QFile>
+#include <QString>
+
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,8 +29,10 @@
 #include "share/FakeKaixinService.h"
 #include "share/FakeNetEaseService.h"
 #include "share/FakeOAuthService.h"
+#include "share/FakePhotoService.h"
 #include "share/FakeQQService.h"
 #include "share/FakeRenrenService.h"
+#include "share/FakeSignInForm.h"
 #include "share/FakeSinaService.h"
 #include "share/FakeTumblrService.h"
 #include "share/FakeTwitterService.h"
@@ -61,6 +69,14 @@ Settings microblog(const std::string& service, const std::string& hostSetting) {
             {prefix + "_CONSUMER_SECRET", FakeOAuthService::kConsumerSecret}};
 }
 
+constexpr const char* kSignInOnPage = "sign in on the fake's page with the web account below";
+constexpr const char* kAllowOnPage = "sign in with \"Allow\" on the fake's page";
+
+// The maker's photo service's account, and the storage settings scripts/s3-loopback.sh wrote.
+constexpr const char* kPhotoEmail = "ann@example.org";
+constexpr const char* kPhotoPassword = "photo pass";
+Settings storageSettings;
+
 const std::vector<Fake> kFakes = {
     fake<FakeTwitterService>(
         "Twitter",
@@ -70,7 +86,7 @@ const std::vector<Fake> kFakes = {
          {"PELMORA_TWITTER_CALLBACK_URL", "{base}/callback"},
          {"PELMORA_TWITTER_CONSUMER_KEY", FakeOAuthService::kConsumerKey},
          {"PELMORA_TWITTER_CONSUMER_SECRET", FakeOAuthService::kConsumerSecret}},
-        "sign in with \"Allow\" on the fake's page"),
+        kAllowOnPage),
     fake<FakeTumblrService>("Tumblr", {{"PELMORA_TUMBLR_HOST", "{base}"}},
                             "sign in with the account below"),
     fake<FakeFlickrService>("Flickr",
@@ -79,13 +95,11 @@ const std::vector<Fake> kFakes = {
                              {"PELMORA_FLICKR_CALLBACK_URL", "{base}/callback"},
                              {"PELMORA_FLICKR_API_KEY", FakeFlickrService::kApiKey},
                              {"PELMORA_FLICKR_SECRET", FakeFlickrService::kSecret}},
-                            "sign in with the link on the fake's page"),
+                            kSignInOnPage),
     fake<FakeNetEaseService>("NetEase", microblog("NETEASE", "PELMORA_NETEASE_API_HOST"),
-                             "sign in with \"Allow\" on the fake's page"),
-    fake<FakeKaixinService>("Kaixin", microblog("KAIXIN", "PELMORA_KAIXIN_API_HOST"),
-                            "sign in with \"Allow\" on the fake's page"),
-    fake<FakeQQService>("Tencent", microblog("QQ", "PELMORA_QQ_HOST"),
-                        "sign in with \"Allow\" on the fake's page"),
+                             kAllowOnPage),
+    fake<FakeKaixinService>("Kaixin", microblog("KAIXIN", "PELMORA_KAIXIN_API_HOST"), kAllowOnPage),
+    fake<FakeQQService>("Tencent", microblog("QQ", "PELMORA_QQ_HOST"), kAllowOnPage),
     fake<FakeSinaService>("Sina",
                           {{"PELMORA_SINA_API_HOST", "{base}"},
                            {"PELMORA_SINA_CONSUMER_KEY", FakeOAuthService::kConsumerKey},
@@ -95,11 +109,47 @@ const std::vector<Fake> kFakes = {
                               {{"PELMORA_FACEBOOK_DIALOG_HOST", "{base}"},
                                {"PELMORA_FACEBOOK_GRAPH_HOST", "{base}"},
                                {"PELMORA_FACEBOOK_API_HOST", "{base}"}},
-                              "sign in with \"Allow\" on the fake's page"),
+                              kSignInOnPage),
     fake<FakeRenrenService>(
         "Renren", {{"PELMORA_RENREN_DIALOG_HOST", "{base}"}, {"PELMORA_RENREN_API_HOST", "{base}"}},
-        "sign in with \"Allow\" on the fake's page"),
+        kSignInOnPage),
+    {"Photo",
+     [](std::string& base) {
+         auto service =
+             std::make_shared<FakePhotoService>(QString::fromLatin1(PELMORA_PHOTO_SERVICE_KEY));
+         if (!service->start()) {
+             return std::shared_ptr<void>();
+         }
+         service->addAccount(
+             QString::fromLatin1(kPhotoEmail),
+             {QString::fromLatin1(kPhotoPassword), QStringLiteral("42"), QStringLiteral("Ann")});
+         for (const auto& [name, value] : storageSettings) {
+             if (name == "PELMORA_S3_BUCKET") {
+                 service->setBucket(QString::fromStdString(value));
+             }
+         }
+         base = service->baseUrl().toStdString();
+         return std::shared_ptr<void>(service);
+     },
+     {{"PELMORA_PHOTO_SERVICE_URL", "{base}"}},
+     "the maker's photo service: bind with the account below"},
 };
+
+// The NAME=value lines of scripts/s3-loopback.sh's s3.env in `folder`.
+bool readStorageSettings(const char* folder) {
+    QFile file(QString::fromLocal8Bit(folder) + QStringLiteral("/s3.env"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0) {
+            storageSettings.emplace_back(line.left(eq).toStdString(),
+                                         line.mid(eq + 1).toStdString());
+        }
+    }
+    return true;
+}
 
 std::string filled(std::string text, const std::string& base) {
     const std::string mark = "{base}";
@@ -121,7 +171,17 @@ std::string quoted(const std::string& text) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--s3") == 0) {
+        if (!readStorageSettings(argv[2])) {
+            std::fprintf(stderr, "%s/s3.env cannot be read: run scripts/s3-loopback.sh start %s\n",
+                         argv[2], argv[2]);
+            return 1;
+        }
+    } else if (argc != 1) {
+        std::fprintf(stderr, "usage: %s [--s3 <folder of scripts/s3-loopback.sh>]\n", argv[0]);
+        return 2;
+    }
     // Ctrl+C and termination are waited for below, never delivered to a thread of a fake.
     sigset_t stop;
     sigemptyset(&stop);
@@ -134,6 +194,10 @@ int main() {
     for (const Fake& entry : kFakes) {
         std::string base;
         running.push_back(entry.start(base));
+        if (!running.back()) {
+            std::fprintf(stderr, "%s: the fake did not start\n", entry.name);
+            return 1;
+        }
         std::printf("%-8s %s  (%s)\n", entry.name, base.c_str(), entry.note);
         for (const auto& [name, value] : entry.settings) {
             environment += " " + name + "=" + quoted(filled(value, base));
@@ -142,6 +206,14 @@ int main() {
     std::printf("\nTumblr's account: %s / %s\n", FakeTumblrService::kEmail,
                 FakeTumblrService::kPassword);
     std::printf("Sina's account: %s / %s\n", FakeSinaService::kUser, FakeSinaService::kPassword);
+    std::printf("Web sign-in pages' account: %s / %s\n", fakesignin::kUser, fakesignin::kPassword);
+    std::printf("Photo service's account: %s / %s\n", kPhotoEmail, kPhotoPassword);
+    for (const auto& [name, value] : storageSettings) {
+        environment += " " + name + "=" + quoted(value);
+    }
+    if (storageSettings.empty()) {
+        std::printf("No cloud storage (--s3): photo uploads fail.\n");
+    }
     std::printf(
         "\nRun the application against them with:\n\n    env%s build/src/app/pelmora\n\n"
         "Ctrl+C stops the fakes.\n",

@@ -1,95 +1,132 @@
 #include "platform/services/WebView.h"
 
-#include <algorithm>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGraphicsProxyWidget>
+#include <QMouseEvent>
+#include <QWidget>
 
-#include <QAbstractTextDocumentLayout>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPainter>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTextLayout>
-#include <QTimer>
+#include <optional>
 
 #include "platform/core/Log.h"
-#include "platform/ui/ScrollView.h"
+#include "platform/core/Sandbox.h"
+#include "platform/core/SharedLibrary.h"
 
 namespace platform {
 namespace {
-
-// Margins of the page text inside the view, as a browser's default body margin.
-constexpr qreal kPageMargin = 8;
 
 bool isWebScheme(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
-// A page never loads anything by itself: pictures and style sheets it names stay unloaded, and
-// no file of this machine can be pulled into it.
-class SealedDocument : public QTextDocument {
-public:
-    using QTextDocument::QTextDocument;
-
-protected:
-    QVariant loadResource(int type, const QUrl& name) override {
-        Q_UNUSED(type);
-        Q_UNUSED(name);
-        return {};
-    }
+struct EngineModule {
+    decltype(&pelmora_webengine_open_page) openPage = nullptr;
+    decltype(&pelmora_webengine_delete_cookies) deleteCookies = nullptr;
 };
+
+// Opened when the first page opens (or cookies kept on disk are deleted); null, logged once,
+// when it cannot be.
+const EngineModule* engineModule() {
+    static const std::optional<EngineModule> loaded = []() -> std::optional<EngineModule> {
+        const QString path =
+            SharedLibrary::modulePath(QStringLiteral(PELMORA_WEBENGINE_MODULE_BUILD_PATH),
+                                      QStringLiteral(PELMORA_WEBENGINE_MODULE_INSTALL_PATH));
+        QString error;
+        void* library = SharedLibrary::open(path, error);
+        EngineModule module;
+        if (library == nullptr ||
+            !SharedLibrary::resolve(library, "pelmora_webengine_open_page", module.openPage,
+                                    error) ||
+            !SharedLibrary::resolve(library, "pelmora_webengine_delete_cookies",
+                                    module.deleteCookies, error)) {
+            log(QStringLiteral("Error: the web engine module %1 cannot be used: %2")
+                    .arg(path, error));
+            return std::nullopt;
+        }
+        return module;
+    }();
+    return loaded ? &*loaded : nullptr;
+}
+
+bool engineLoaded = false;
+
+WebViewNavigationType navigationType(webengine::Navigation type) {
+    switch (type) {
+        case webengine::Navigation::LinkClicked:
+            return WebViewNavigationType::LinkClicked;
+        case webengine::Navigation::FormSubmitted:
+            return WebViewNavigationType::FormSubmitted;
+        case webengine::Navigation::BackForward:
+            return WebViewNavigationType::BackForward;
+        case webengine::Navigation::Reload:
+            return WebViewNavigationType::Reload;
+        case webengine::Navigation::Redirect:
+        case webengine::Navigation::Other:
+            break;
+    }
+    return WebViewNavigationType::Other;
+}
+
+// Every link of the page with its place in the view, read when the page has loaded.
+const QString kLinksScript = QStringLiteral(
+    "Array.from(document.querySelectorAll('a[href]')).map(function (a) {"
+    "  var r = a.getBoundingClientRect();"
+    "  return [a.getAttribute('href'), r.left, r.top, r.width, r.height]; })");
 
 }  // namespace
 
-// The drawn page inside the scroll view; a tap on a link goes to the web view.
-class WebView::PageView : public View {
-public:
-    explicit PageView(WebView* owner) : View(QRectF(), owner), m_owner(owner) {}
-
-    void drawRect(QPainter& painter, const QRectF& rect) override {
-        QTextDocument* document = m_owner->m_document.get();
-        if (!document) {
-            return;
-        }
-        painter.fillRect(bounds(), Qt::white);
-        painter.save();
-        document->drawContents(&painter, rect);
-        painter.restore();
-    }
-    void touchesBegan(const TouchList& touches) override { m_tapping = touches.size() == 1; }
-    void touchesMoved(const TouchList& touches) override {}
-    void touchesCancelled(const TouchList& touches) override { m_tapping = false; }
-    void touchesEnded(const TouchList& touches) override {
-        if (!m_tapping || touches.isEmpty() || !m_owner->m_document) {
-            return;
-        }
-        m_tapping = false;
-        const QString href =
-            m_owner->m_document->documentLayout()->anchorAt(touches.first().locationInView(this));
-        if (!href.isEmpty()) {
-            m_owner->linkTapped(href);
-        }
-    }
-
-private:
-    WebView* m_owner;
-    bool m_tapping = false;
-};
-
 WebView::WebView(const QRectF& frame, QObject* parent) : View(frame, parent) {
-    m_network = new QNetworkAccessManager(this);
-    m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    m_scrollView = new ScrollView(bounds());
-    m_scrollView->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
-    m_scrollView->setClipsToBounds(true);
-    addSubview(m_scrollView);
-    m_pageView = new PageView(this);
-    m_scrollView->addSubview(m_pageView);
+    setClipsToBounds(true);
+    m_timeout.setSingleShot(true);
+    connect(&m_timeout, &QTimer::timeout, this, [this] {
+        if (m_loading) {
+            log(QStringLiteral("Error: the page %1 did not load in time").arg(m_url.toString()));
+            stopLoading();
+            fail(QStringLiteral("the page did not load in time"));
+        }
+    });
 }
 
 WebView::~WebView() {
-    stopLoading();
+    ++m_loadSerial;
+    ++m_pageSerial;
+    m_delegate.reset(nullptr);
+    if (m_proxy) {
+        m_proxy->setWidget(nullptr);
+    }
+    m_page.reset();
+}
+
+QString WebView::storagePath() {
+    return QDir(Sandbox::root()).filePath(QStringLiteral("Library/WebEngine"));
+}
+
+void WebView::deleteCookiesForURL(const QUrl& url) {
+    // Without a page opened in this run, cookies exist only where a page once kept them.
+    if (!engineLoaded && !QDir(storagePath()).exists()) {
+        return;
+    }
+    if (const EngineModule* module = engineModule()) {
+        engineLoaded = true;
+        module->deleteCookies(storagePath(), url);
+    }
+}
+
+bool WebView::openPage() {
+    if (m_page) {
+        return true;
+    }
+    const EngineModule* module = engineModule();
+    if (module == nullptr) {
+        return false;
+    }
+    engineLoaded = true;
+    m_page.reset(module->openPage(this, storagePath()));
+    m_proxy = new QGraphicsProxyWidget(this);
+    m_proxy->setWidget(m_page->widget());
+    layoutSubviews();
+    return true;
 }
 
 void WebView::loadRequest(const QUrl& url) {
@@ -98,19 +135,16 @@ void WebView::loadRequest(const QUrl& url) {
     const int serial = ++m_loadSerial;
     QTimer::singleShot(0, this, [this, url, serial] {
         if (serial == m_loadSerial) {
-            load(url, WebViewNavigationType::Other);
+            load(url);
         }
     });
 }
 
-void WebView::linkTapped(const QString& href) {
-    load(m_url.resolved(QUrl(href)), WebViewNavigationType::LinkClicked);
-}
-
-void WebView::load(const QUrl& url, WebViewNavigationType type) {
+void WebView::load(const QUrl& url) {
     const QPointer<WebView> self(this);
     if (WebViewDelegate* d = delegate()) {
-        const bool go = d->webViewShouldStartLoadWithRequestNavigationType(this, url, type);
+        const bool go = d->webViewShouldStartLoadWithRequestNavigationType(
+            this, url, WebViewNavigationType::Other);
         if (!self || !go) {
             return;
         }
@@ -119,146 +153,179 @@ void WebView::load(const QUrl& url, WebViewNavigationType type) {
     if (!url.isValid() || !isWebScheme(url) || url.host().isEmpty()) {
         log(QStringLiteral("Error: the web view loads only http and https pages, not %1")
                 .arg(url.toString()));
-        if (WebViewDelegate* d = delegate()) {
-            d->webViewDidFailLoadWithError(this, QStringLiteral("unsupported address"));
-        }
+        fail(QStringLiteral("unsupported address"));
+        return;
+    }
+    if (!openPage()) {
+        fail(QStringLiteral("the web engine is not available"));
         return;
     }
     m_url = url;
-    m_received.clear();
-    QNetworkRequest request(url);
-    request.setTransferTimeout(kTimeoutMs);
-    QNetworkReply* reply = m_network->get(request);
-    m_reply = reply;
-    auto tooLarge = [this, reply](qint64 bytes) {
-        if (bytes <= kMaxPageBytes || reply != m_reply) {
+    m_requested = url;
+    m_page->load(url);
+}
+
+void WebView::stopLoading() {
+    ++m_loadSerial;
+    ++m_pageSerial;
+    m_timeout.stop();
+    m_requested.clear();
+    if (m_page) {
+        m_page->stop();
+    }
+    m_loading = false;
+}
+
+void WebView::fail(const QString& error) {
+    m_loading = false;
+    m_timeout.stop();
+    if (WebViewDelegate* d = delegate()) {
+        d->webViewDidFailLoadWithError(this, error);
+    }
+}
+
+bool WebView::pageAcceptsNavigation(const QUrl& url, webengine::Navigation type) {
+    const auto same = [](const QUrl& a, const QUrl& b) {
+        const auto form = [](const QUrl& u) {
+            return u.adjusted(QUrl::NormalizePathSegments | QUrl::StripTrailingSlash);
+        };
+        return form(a) == form(b);
+    };
+    if (!m_requested.isEmpty() && same(url, m_requested)) {
+        // The load this view started: its delegate said yes already.
+        m_requested.clear();
+        return true;
+    }
+    const QPointer<WebView> self(this);
+    if (WebViewDelegate* d = delegate()) {
+        const bool go =
+            d->webViewShouldStartLoadWithRequestNavigationType(this, url, navigationType(type));
+        if (!self || !go) {
             return false;
         }
-        m_reply = nullptr;
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-        log(QStringLiteral("Error: the page %1 is larger than %2 bytes")
-                .arg(m_url.toString())
-                .arg(kMaxPageBytes));
-        if (WebViewDelegate* d = delegate()) {
-            d->webViewDidFailLoadWithError(this, QStringLiteral("the page is too large"));
-        }
-        return true;
-    };
-    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, tooLarge] {
-        tooLarge(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
-    });
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply, tooLarge] {
-        if (reply != m_reply || tooLarge(m_received.size() + reply->bytesAvailable())) {
-            return;
-        }
-        m_received += reply->readAll();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { replyFinished(reply); });
+    }
+    if (!isWebScheme(url)) {
+        log(QStringLiteral("Error: the web view loads only http and https pages, not %1")
+                .arg(url.toString()));
+        return false;
+    }
+    return true;
+}
+
+void WebView::pageDidStart(const QUrl& url) {
+    ++m_pageSerial;
+    m_url = url;
+    m_loading = true;
+    m_timeout.start(kTimeoutMs);
     if (WebViewDelegate* d = delegate()) {
         d->webViewDidStartLoad(this);
     }
 }
 
-void WebView::stopLoading() {
-    ++m_loadSerial;
-    if (QNetworkReply* reply = m_reply) {
-        m_reply = nullptr;
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
-}
-
-void WebView::replyFinished(QNetworkReply* reply) {
-    reply->deleteLater();
-    if (reply != m_reply) {
-        return;
-    }
-    m_reply = nullptr;
-    if (reply->error() != QNetworkReply::NoError) {
-        const QString error = reply->errorString();
-        log(QStringLiteral("Error: the page %1 did not load: %2").arg(m_url.toString(), error));
-        if (WebViewDelegate* d = delegate()) {
-            d->webViewDidFailLoadWithError(this, error);
+void WebView::pageDidFinish(const QUrl& url) {
+    m_url = url;
+    // The page's text and links are read before the delegate hears of it, so that what it asks
+    // of the view is the page just loaded.
+    const int serial = m_pageSerial;
+    const QPointer<WebView> self(this);
+    m_page->toPlainText([this, self, serial](const QString& text) {
+        if (!self || serial != m_pageSerial) {
+            return;
         }
-        return;
-    }
-    m_received += reply->readAll();
-    if (m_received.size() > kMaxPageBytes) {
-        if (WebViewDelegate* d = delegate()) {
-            d->webViewDidFailLoadWithError(this, QStringLiteral("the page is too large"));
-        }
-        return;
-    }
-    m_url = reply->url();  // where redirects led
-    showPage(m_received);
-    m_received.clear();
-    if (WebViewDelegate* d = delegate()) {
-        d->webViewDidFinishLoad(this);
-    }
+        m_page->runJavaScript(kLinksScript, [this, self, serial, text](const QVariant& links) {
+            if (!self || serial != m_pageSerial) {
+                return;
+            }
+            m_pageText = text;
+            m_links.clear();
+            for (const QVariant& link : links.toList()) {
+                const QVariantList values = link.toList();
+                const QString href = values.value(0).toString();
+                const QRectF rect(values.value(1).toDouble(), values.value(2).toDouble(),
+                                  values.value(3).toDouble(), values.value(4).toDouble());
+                if (values.size() == 5 && !m_links.contains(href)) {
+                    m_links.insert(href, rect);
+                }
+            }
+            m_loading = false;
+            m_timeout.stop();
+            if (WebViewDelegate* d = delegate()) {
+                d->webViewDidFinishLoad(this);
+            }
+        });
+    });
 }
 
-void WebView::showPage(const QByteArray& html) {
-    auto document = std::make_unique<SealedDocument>();
-    document->setDocumentMargin(kPageMargin);
-    document->setBaseUrl(m_url);
-    document->setHtml(QString::fromUtf8(html));
-    m_document = std::move(document);
-    m_scrollView->setContentOffset(QPointF(0, 0));
-    layoutPage();
-}
-
-void WebView::layoutSubviews() {
-    layoutPage();
-}
-
-void WebView::layoutPage() {
-    const qreal width = bounds().width();
-    qreal height = 0;
-    if (m_document) {
-        m_document->setTextWidth(width);
-        height = m_document->size().height();
-    }
-    height = std::max(height, bounds().height());
-    m_pageView->setFrame(QRectF(0, 0, width, m_document ? height : 0));
-    m_scrollView->setContentSize(QSizeF(width, m_document ? height : 0));
-    m_pageView->setNeedsDisplay();
-}
-
-QString WebView::pageText() const {
-    return m_document ? m_document->toPlainText() : QString();
+void WebView::pageDidFail(const QUrl& url, const QString& error) {
+    log(QStringLiteral("Error: the page %1 did not load: %2").arg(url.toString(), error));
+    ++m_pageSerial;
+    fail(error);
 }
 
 QRectF WebView::rectForLink(const QString& href) const {
-    if (!m_document) {
-        return {};
+    return m_links.value(href).intersected(bounds());
+}
+
+void WebView::stringByEvaluatingJavaScript(const QString& script,
+                                           std::function<void(const QVariant&)> done) {
+    if (!m_page) {
+        return;
     }
-    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (!fragment.isValid() || !fragment.charFormat().isAnchor() ||
-                fragment.charFormat().anchorHref() != href) {
-                continue;
-            }
-            const QTextLayout* layout = block.layout();
-            const int start = fragment.position() - block.position();
-            const QTextLine line = layout->lineForTextPosition(start);
-            if (!line.isValid()) {
-                continue;
-            }
-            const int end =
-                std::min(start + fragment.length(), line.textStart() + line.textLength());
-            const qreal left = line.cursorToX(start);
-            const qreal right = line.cursorToX(end);
-            const QRectF inPage(layout->position() + QPointF(left, line.y()),
-                                QSizeF(std::max<qreal>(1, right - left), line.height()));
-            const QRectF inView = m_pageView->convertRectToView(inPage, this);
-            return inView.intersected(bounds());
+    const QPointer<WebView> self(this);
+    m_page->runJavaScript(script, [self, done = std::move(done)](const QVariant& result) {
+        if (self && done) {
+            done(result);
         }
+    });
+}
+
+void WebView::layoutSubviews() {
+    if (m_proxy) {
+        m_proxy->setGeometry(QRectF(QPointF(0, 0), bounds().size()));
     }
-    return {};
+}
+
+// Touches are the mouse on the page; a touch also gives the page the keyboard.
+void WebView::sendMouse(QEvent::Type type, const QPointF& pointInView) {
+    if (!m_page) {
+        return;
+    }
+    QWidget* widget = m_page->widget();
+    QWidget* target = widget->focusProxy() ? widget->focusProxy() : widget;
+    const QPointF at = target->mapFrom(widget, pointInView);
+    const Qt::MouseButtons buttons =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, target->mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+void WebView::touchesBegan(const TouchList& touches) {
+    if (touches.size() != 1) {
+        return;
+    }
+    if (m_proxy) {
+        m_proxy->setFocus(Qt::MouseFocusReason);
+    }
+    sendMouse(QEvent::MouseButtonPress, touches.first().locationInView(this));
+}
+
+void WebView::touchesMoved(const TouchList& touches) {
+    if (touches.size() == 1) {
+        sendMouse(QEvent::MouseMove, touches.first().locationInView(this));
+    }
+}
+
+void WebView::touchesEnded(const TouchList& touches) {
+    if (touches.size() == 1) {
+        sendMouse(QEvent::MouseButtonRelease, touches.first().locationInView(this));
+    }
+}
+
+void WebView::touchesCancelled(const TouchList& touches) {
+    if (touches.size() == 1) {
+        sendMouse(QEvent::MouseButtonRelease, touches.first().locationInView(this));
+    }
 }
 
 }  // namespace platform

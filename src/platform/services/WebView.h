@@ -1,33 +1,38 @@
-// WebView: the phone framework's web view on a machine without a browser engine. It fetches a
-// page over http or https (QNetworkAccessManager, on the main event loop) and shows its HTML with
-// Qt's rich-text subset (text, headings, lists, tables, links; no scripts, no style sheets, no
-// pictures), scrolling vertically. A tap on a link asks the delegate, then loads the link here.
+// WebView: the phone framework's web view, on a real browser engine (Qt WebEngine, in a module of
+// its own that opens with the first page: launches that show no page never load it). Pages run
+// their scripts, keep their cookies and submit their forms as in any browser; taps on the view
+// are the mouse on the page, and keys go to the page once it has been tapped.
 //
-// Safe by default: only http and https are fetched (anything else fails with a message and
-// never reaches the system), redirects never go from https to http, a page larger than
-// kMaxPageBytes or slower than kTimeoutMs fails, and the page cannot make the view read files
-// or load anything by itself.
+// Every main-frame navigation asks the delegate first, before anything is loaded from the new
+// address: a refusal stops it there and the page shown stays. Safe by default: only http and
+// https pages load (anything else fails with a message and never reaches the engine), pages open
+// no windows, run no plug-ins and cannot read local files, and a load that has not ended after
+// kTimeoutMs fails. Cookies, cache and local storage live in the sandbox (Library/WebEngine,
+// owner-only) and are shared by every web view.
 //
 // Delegate order per load: shouldStartLoad (a refusal ends it there), didStartLoad, then
 // didFinishLoad or didFailLoadWithError. stopLoading ends a load silently. Main thread only.
-// Not reproduced: JavaScript, back/forward history, zooming, forms, cookies kept across runs.
+// Not reproduced: back/forward history controls, zooming, data detectors.
 #pragma once
 
-#include <QNetworkReply>
+#include <QEvent>
+#include <QHash>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
+#include <QVariant>
 
+#include <functional>
 #include <memory>
 
 #include "platform/core/DelegatePointer.h"
+#include "platform/services/webengine/WebEngineModule.h"
 #include "platform/ui/View.h"
 
-class QNetworkAccessManager;
-class QTextDocument;
+class QGraphicsProxyWidget;
 
 namespace platform {
 
-class ScrollView;
 class WebView;
 
 enum class WebViewNavigationType { LinkClicked, FormSubmitted, BackForward, Reload, Other };
@@ -45,10 +50,9 @@ public:
     virtual void webViewDidFailLoadWithError(WebView* webView, const QString& error) {}
 };
 
-class WebView : public View {
+class WebView : public View, private webengine::PageHost {
     Q_OBJECT
 public:
-    static constexpr qint64 kMaxPageBytes = 2 * 1024 * 1024;
     static constexpr int kTimeoutMs = 30000;
 
     explicit WebView(const QRectF& frame = {}, QObject* parent = nullptr);
@@ -61,38 +65,54 @@ public:
     // Starts on the next pass of the event loop (a later load or stopLoading replaces it).
     void loadRequest(const QUrl& url);
     void stopLoading();
-    // A page is being fetched (not counting a load that has not started yet).
-    bool isLoading() const { return m_reply != nullptr; }
+    // A page is being loaded (not counting a load that has not started yet).
+    bool isLoading() const { return m_loading; }
     // The page shown, or the one loading.
     QUrl request() const { return m_url; }
-    // The text of the page shown, without markup (empty before the first page).
-    QString pageText() const;
-    // Where the first link to `href` (as written in the page) lies, in this view's coordinates;
-    // empty when the page has no such link or it is scrolled out of sight.
+    // The text of the page shown as it was when it finished loading, without markup (empty
+    // before the first page).
+    QString pageText() const { return m_pageText; }
+    // Where the first link to `href` (as written in the page) lay when the page finished
+    // loading, in this view's coordinates; empty when the page has no such link in sight.
     QRectF rectForLink(const QString& href) const;
-    ScrollView* scrollView() const { return m_scrollView; }
+    // Runs `script` in the page shown; `done` gets its result (nothing without a page).
+    void stringByEvaluatingJavaScript(const QString& script,
+                                      std::function<void(const QVariant& result)> done = {});
+
+    // Deletes the cookies the web views keep for `url`'s host (a sign-out of a service's pages).
+    static void deleteCookiesForURL(const QUrl& url);
+    // Where the web views keep cookies, cache and local storage.
+    static QString storagePath();
 
     void layoutSubviews() override;
+    void touchesBegan(const TouchList& touches) override;
+    void touchesMoved(const TouchList& touches) override;
+    void touchesEnded(const TouchList& touches) override;
+    void touchesCancelled(const TouchList& touches) override;
 
 private:
-    class PageView;
-    friend class PageView;
+    bool openPage();
+    void load(const QUrl& url);
+    void fail(const QString& error);
+    void sendMouse(QEvent::Type type, const QPointF& pointInView);
 
-    void load(const QUrl& url, WebViewNavigationType type);
-    void linkTapped(const QString& href);
-    void replyFinished(QNetworkReply* reply);
-    void showPage(const QByteArray& html);
-    void layoutPage();
+    bool pageAcceptsNavigation(const QUrl& url, webengine::Navigation type) override;
+    void pageDidStart(const QUrl& url) override;
+    void pageDidFinish(const QUrl& url) override;
+    void pageDidFail(const QUrl& url, const QString& error) override;
 
     DelegatePointer<WebViewDelegate> m_delegate;
-    QNetworkAccessManager* m_network = nullptr;
-    QPointer<QNetworkReply> m_reply;
-    QByteArray m_received;
+    std::unique_ptr<webengine::Page> m_page;
+    QGraphicsProxyWidget* m_proxy = nullptr;
+    QTimer m_timeout;
     QUrl m_url;
-    int m_loadSerial = 0;
-    std::unique_ptr<QTextDocument> m_document;
-    ScrollView* m_scrollView = nullptr;
-    View* m_pageView = nullptr;
+    // The address this view was asked to load: the delegate heard of it already.
+    QUrl m_requested;
+    bool m_loading = false;
+    int m_loadSerial = 0;  // loads asked for and not begun
+    int m_pageSerial = 0;  // what the engine reports of its current load
+    QString m_pageText;
+    QHash<QString, QRectF> m_links;
 };
 
 }  // namespace platform

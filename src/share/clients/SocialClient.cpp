@@ -1,8 +1,5 @@
 #include "share/clients/SocialClient.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
 #include <QUrlQuery>
 
 #include "share/sharers/Pst.h"
@@ -76,11 +73,7 @@ void SocialClient::logoutSession() {
     m_accessToken.clear();
     m_expirationDate = {};
     // The next sign-in asks for the service password again.
-    if (QNetworkCookieJar* jar = PstOAuthFetcher::networkAccessManager()->cookieJar()) {
-        for (const QNetworkCookie& cookie : jar->cookiesForUrl(m_dialogURL)) {
-            jar->deleteCookie(cookie);
-        }
-    }
+    PstOAuthFetcher::deleteCookiesForURL(m_dialogURL);
     sessionDidLogout();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/UserDefaults.h"
 #include "share/container/PstActivityIndicator.h"
+#include "share/sharers/PstSignInNotKept.h"
 
 using namespace platform;
 
@@ -73,12 +74,19 @@ bool PstClientSharer::resume() {
     return isConnected();
 }
 
-void PstClientSharer::storeSession() {
-    if (!m_client || !setAuthValueForKey(m_client->accessToken(), accessTokenName())) {
-        return;
+bool PstClientSharer::storeSession() {
+    if (!m_client) {
+        return false;
+    }
+    if (!setAuthValueForKey(m_client->accessToken(), accessTokenName())) {
+        // A session held only in memory would read as signed in until the next start.
+        m_client->setAccessToken({});
+        m_client->setExpirationDate({});
+        return false;
     }
     UserDefaults::standard().setObjectForKey(m_client->expirationDate(), expirationDateName());
     (void)UserDefaults::standard().synchronize();
+    return true;
 }
 
 void PstClientSharer::removeStoredSession() {
@@ -211,10 +219,13 @@ void PstClientSharer::requestDidLoad(SocialRequest* request, const QVariant& res
                         sharerTitle()));
             return;
         }
+        hideActivity();
+        if (!storeSession()) {
+            pstSignInNotKept(*this);
+            return;
+        }
         setUser(user);
         userInfoSave();
-        storeSession();
-        hideActivity();
         authorizDidFinish();
     } else if (request == m_uploadImgRequest) {
         hold(m_uploadImgRequest, nullptr);

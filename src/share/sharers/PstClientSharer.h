@@ -77,7 +77,9 @@ protected:
     void clientDidNotLogin(bool cancelled);
 
 private:
-    void storeSession();
+    // Keeps the client's session; false (nothing kept, the client's session dropped) when the
+    // secret store does not take the token.
+    [[nodiscard]] bool storeSession();
     void removeStoredSession();
     // Holds `request` in `field`, stopping and dropping the one held before.
     static void hold(QPointer<SocialRequest>& field, SocialRequest* request);

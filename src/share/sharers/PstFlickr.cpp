@@ -7,6 +7,7 @@
 #include "share/sharers/PstFailedPost.h"
 #include "share/sharers/PstJpegReducer.h"
 #include "share/sharers/PstMultipartBody.h"
+#include "share/sharers/PstSignInNotKept.h"
 
 using namespace platform;
 
@@ -127,12 +128,16 @@ void PstFlickr::tokenAccess() {
                 return;
             }
             m_token = answer.token;
+            if (!storeAccessToken()) {
+                m_frob.clear();
+                pstSignInNotKept(*this);
+                return;
+            }
             PstUser user;
             user.setUserID(answer.userID);
             user.setUserName(answer.userName);
             setUser(user);
             userInfoSave();
-            storeAccessToken();
             authorizDidFinish();
         },
         [this](const QString& error) { tokenAccessTicketDidFailWithError(error); });
@@ -148,10 +153,12 @@ bool PstFlickr::restoreAccessToken() {
     return !m_token.isEmpty();
 }
 
-void PstFlickr::storeAccessToken() {
+bool PstFlickr::storeAccessToken() {
     if (!setAuthValueForKey(m_token, kToken)) {
         m_token.clear();
+        return false;
     }
+    return true;
 }
 
 void PstFlickr::deleteStoredAccessToken() {

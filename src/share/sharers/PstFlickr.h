@@ -39,7 +39,7 @@ public:
 
     void promptAuthorization() override;
     bool restoreAccessToken() override;
-    void storeAccessToken() override;
+    [[nodiscard]] bool storeAccessToken() override;
     void deleteStoredAccessToken() override;
     void logout() override;
     bool validateItem() override;

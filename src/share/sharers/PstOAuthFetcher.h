@@ -2,8 +2,12 @@
 // with the ticket and the answer body, or fail with the ticket and an error text. The ticket
 // tells the HTTP status and whether the request succeeded (an answer below status 400).
 //
-// A request that moves no data for kInactivityTimeoutMs fails, and an answer longer than
-// kMaxAnswerBytes is cut off and fails, so a silent or endless service cannot hold a share.
+// A request that moves no data for kInactivityTimeoutMs fails, one that has not ended by the
+// overall deadline (deadlineMs, a setting) fails, and an answer longer than kMaxAnswerBytes is
+// cut off and fails, so a silent, trickling or endless service cannot hold a share. The answer is
+// taken in as it arrives, and the network reads at most kReadAheadBytes ahead of it, so no more
+// than the cap and that read-ahead is ever held. An answer cut off after its status (the
+// connection lost before its length, a broken chunk) is a failure, never a short success.
 // Neither the request's address, headers or body nor the answer is ever logged. Deleting the
 // fetcher aborts its request without an answer. Main thread only.
 #pragma once
@@ -11,6 +15,7 @@
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 
@@ -28,6 +33,7 @@ class PstOAuthFetcher : public QObject {
 public:
     static constexpr int kInactivityTimeoutMs = 10000;
     static constexpr qint64 kMaxAnswerBytes = 4 * 1024 * 1024;
+    static constexpr qint64 kReadAheadBytes = 256 * 1024;
 
     using Finish = std::function<void(const PstOAuthTicket&, const QByteArray& body)>;
     using Fail = std::function<void(const PstOAuthTicket&, const QString& error)>;
@@ -45,12 +51,20 @@ public:
 
     // The network access of every sharer request.
     static QNetworkAccessManager* networkAccessManager();
+    // Deletes the cookies kept for `url`, by the sharers' requests and by the sign-in pages.
+    static void deleteCookiesForURL(const QUrl& url);
+    // The overall deadline of a request: the setting PELMORA_SHARE_REQUEST_DEADLINE_SECONDS.
+    static int deadlineMs();
 
 private:
+    void takeAnswer(QNetworkReply* reply);
     void replyFinished(QNetworkReply* reply);
 
     QPointer<QNetworkReply> m_reply;
     Finish m_finish;
     Fail m_fail;
+    QByteArray m_body;
+    QTimer m_deadline;
     bool m_tooLong = false;
+    bool m_late = false;
 };

@@ -2,13 +2,12 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
 
 #include "platform/core/Bundle.h"
 #include "share/container/PstActivityIndicator.h"
 #include "share/sharers/Pst.h"
 #include "share/sharers/PstOAuthView.h"
+#include "share/sharers/PstSignInNotKept.h"
 
 using namespace platform;
 
@@ -173,9 +172,13 @@ void PstOAuthSharer::requestUserInfo() {
                 return;
             }
             hideActivity();
+            if (!storeAccessToken()) {
+                m_requestToken = {};
+                pstSignInNotKept(*this);
+                return;
+            }
             setUser(user);
             userInfoSave();
-            storeAccessToken();
             tryPendingAction();
             authorizDidFinish();
         },
@@ -219,16 +222,19 @@ void PstOAuthSharer::refreshToken() {
 
 // --- Token persistence ---
 
-void PstOAuthSharer::storeAccessToken() {
+bool PstOAuthSharer::storeAccessToken() {
     bool kept = setAuthValueForKey(m_accessToken.key, kAccessKey) &&
                 setAuthValueForKey(m_accessToken.secret, kAccessSecret);
     if (kept && !m_accessToken.sessionHandle.isEmpty()) {
         kept = setAuthValueForKey(m_accessToken.sessionHandle, kSessionHandle);
     }
     if (!kept) {
-        // All or nothing: a half-kept token would read as signed in with a wrong secret.
+        // All or nothing: a half-kept token would read as signed in with a wrong secret, and
+        // one held only in memory would read as signed in until the next start.
         deleteStoredAccessToken();
+        m_accessToken = {};
     }
+    return kept;
 }
 
 bool PstOAuthSharer::restoreAccessToken() {
@@ -255,11 +261,7 @@ void PstOAuthSharer::deleteStoredAccessToken() {
 void PstOAuthSharer::logout() {
     deleteStoredAccessToken();
     if (m_authorizeURL.isValid()) {
-        if (QNetworkCookieJar* jar = PstOAuthFetcher::networkAccessManager()->cookieJar()) {
-            for (const QNetworkCookie& cookie : jar->cookiesForUrl(m_authorizeURL)) {
-                jar->deleteCookie(cookie);
-            }
-        }
+        PstOAuthFetcher::deleteCookiesForURL(m_authorizeURL);
     }
     m_consumer.reset();
     m_requestToken = {};

@@ -64,8 +64,9 @@ public:
     void tokenAccessRefresh(bool refresh);
     void requestUserInfo();
     void refreshToken();
-    // Token persistence; a sharer with a token of its own kind keeps it its own way.
-    virtual void storeAccessToken();
+    // Token persistence; a sharer with a token of its own kind keeps it its own way. Storing
+    // keeps all or nothing and answers whether it kept it.
+    [[nodiscard]] virtual bool storeAccessToken();
     virtual bool restoreAccessToken();
     virtual void deleteStoredAccessToken();
 

@@ -33,7 +33,10 @@ std::optional<PstServiceAnswer> PstServiceAnswer::fromXml(const QByteArray& byte
     const std::unique_ptr<xmlDoc, DocumentFree> document(
         xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), nullptr, nullptr,
                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-    if (!document) {
+    // A document type declaration is refused whatever it declares: reading the text expands
+    // internal entities outside the parser's own limits, so a small answer could unpack to
+    // hundreds of millions of characters. The service's answers never carry one.
+    if (!document || xmlGetIntSubset(document.get()) != nullptr || document->extSubset != nullptr) {
         return std::nullopt;
     }
     xmlNode* root = xmlDocGetRootElement(document.get());

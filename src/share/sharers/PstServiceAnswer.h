@@ -1,6 +1,7 @@
 // PstServiceAnswer: the photo service's XML answer, the texts of the root element's children
-// "success", "reason", "userID" and "userName". Answers are bounded before they are parsed, and
-// the parser never loads external entities or the network.
+// "success", "reason", "userID" and "userName". Answers are bounded before they are parsed, a
+// document with a document type declaration is refused, and the parser never loads external
+// entities or the network.
 #pragma once
 
 #include <QByteArray>
@@ -16,7 +17,8 @@ struct PstServiceAnswer {
     QString userID;
     QString userName;
 
-    // None when the bytes are not a well-formed document or exceed kMaxAnswerBytes; a missing
+    // None when the bytes are not a well-formed document, declare a document type or exceed
+    // kMaxAnswerBytes; a missing
     // child gives an empty text.
     static std::optional<PstServiceAnswer> fromXml(const QByteArray& bytes);
 

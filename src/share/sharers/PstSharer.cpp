@@ -13,6 +13,7 @@
 #include "platform/ui/AlertView.h"
 #include "share/container/PstActivityIndicator.h"
 #include "share/sharers/Pst.h"
+#include "share/sharers/PstSignInNotKept.h"
 #include "share/sharers/PstUserFile.h"
 
 using namespace platform;
@@ -247,7 +248,7 @@ void PstSharer::authorizationFormSave(PstFormController* form) {
             for (const PstFormField& stored : form->fields()) {
                 removeAuthValueForKey(stored.key);
             }
-            authorizDidFailWithError(message(kStoreUnavailable));
+            pstSignInNotKept(*this);
             return;
         }
     }
@@ -497,4 +498,9 @@ void PstSharer::sharerAuthorizDidFailedWithError(PstSharer* sharer, const QStrin
 
 void PstSharer::sharerDidLogout(PstSharer* sharer) {
     PstActivityIndicator::currentIndicator()->displayCompleted(message(QStringLiteral("Logout!")));
+}
+
+void pstSignInNotKept(PstSharer& sharer) {
+    sharer.setUser(std::nullopt);
+    sharer.authorizDidFailWithError(message(kStoreUnavailable));
 }

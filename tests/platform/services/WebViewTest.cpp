@@ -30,14 +30,20 @@ struct LoadCase {
 
 class WebViewTest : public testsupport::UiTest, public ::testing::WithParamInterface<LoadCase> {};
 
-TEST_P(WebViewTest, LoadsOnlySmallWebPages) {
+// Web pages load in the browser engine, whatever their size; addresses that are not web pages
+// never reach it.
+TEST_P(WebViewTest, LoadsOnlyWebPages) {
     testsupport::FakeMakerServer server;
     testsupport::FakeMakerServer::Answer small;
     small.body = "<p>Hello <a href=\"/next\">next</a></p>";
     small.contentType = "text/html";
     server.answer("/small", {}, small);
     testsupport::FakeMakerServer::Answer large = small;
-    large.body.assign(WebView::kMaxPageBytes + 1, 'x');
+    large.body.append("<p>");
+    while (large.body.size() < 3 * 1024 * 1024) {
+        large.body.append("Lorem ipsum dolor sit amet. ");
+    }
+    large.body.append("</p>");
     server.answer("/large", {}, large);
 
     WebView view(QRectF(0, 0, 320, 400));
@@ -45,8 +51,10 @@ TEST_P(WebViewTest, LoadsOnlySmallWebPages) {
     view.setDelegate(&delegate);
     const QString path = QString::fromLatin1(GetParam().path);
     view.loadRequest(QUrl(path.contains(QLatin1Char(':')) ? path : server.baseUrl() + path));
+    // The engine starts with the first page: that may take a while on a busy machine.
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return delegate.events.size() == GetParam().events.size(); }, 10000));
+        QTest::qWaitFor([&] { return delegate.events.size() == GetParam().events.size(); }, 60000))
+        << delegate.events.join(QLatin1Char('|')).toStdString();
     QTest::qWait(0);
     EXPECT_EQ(delegate.events, GetParam().events);
     EXPECT_EQ(view.pageText().contains(QStringLiteral("Hello")), GetParam().shown);
@@ -56,7 +64,7 @@ TEST_P(WebViewTest, LoadsOnlySmallWebPages) {
 INSTANTIATE_TEST_SUITE_P(
     Pages, WebViewTest,
     ::testing::Values(LoadCase{"SmallPage", "/small", {"start", "finish"}, true},
-                      LoadCase{"TooLarge", "/large", {"start", "fail"}, false},
+                      LoadCase{"LargePage", "/large", {"start", "finish"}, true},
                       LoadCase{"Missing", "/missing", {"start", "fail"}, false},
                       LoadCase{"LocalFileRefused", "file:///etc/hostname", {"fail"}, false},
                       LoadCase{"ScriptRefused", "javascript:alert(1)", {"fail"}, false}),

@@ -101,6 +101,24 @@ TEST_P(PstClientSharerTest, SignInReadsTheUserAndKeepsTheTokenOnlyInTheSecretSto
     EXPECT_EQ(subject.service->requestCount(subject.userInfoKey), 1);
 }
 
+// Where no secret store answers, the session the service gave is not kept: the sign-in fails
+// with the reason, no user and no expiry date stay behind, and the sharer reads as signed out.
+TEST_P(PstClientSharerTest, SignInWithoutASecretStoreFailsAndKeepsNothing) {
+    RUN_WITHOUT_SECRET_STORE();
+    openSignInPage();
+    allowOnPage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.ended(); }, 20000));
+    settleEvents();
+    EXPECT_EQ(log.events, QStringList({"signing in",
+                                       "sign-in failed:No secret store answers on "
+                                       "this desktop, so the sign-in was not kept."}));
+    EXPECT_EQ(subject.service->requestCount(subject.userInfoKey), 1);
+    EXPECT_FALSE(subject.sharer->getUser());
+    EXPECT_FALSE(defaults().objectForKey(subject.dateName).isValid());
+    EXPECT_FALSE(subject.sharer->isAuthorized());
+    EXPECT_FALSE(restarted()->isAuthorized());
+}
+
 TEST_P(PstClientSharerTest, RefusingOnTheSignInPageCancelsAndKeepsNothing) {
     SKIP_WITHOUT_KEYRING();
     openSignInPage();
@@ -117,7 +135,7 @@ TEST_P(PstClientSharerTest, ATokenThatExpiresIsKeptWithItsDate) {
     SKIP_WITHOUT_KEYRING();
     subject.service->setExpiresIn("3600");
     openSignInPage();
-    tapLink(FakeSocialService::allowLink(callback().toStdString(), "3600"));
+    allowOnPage();
     ASSERT_TRUE(QTest::qWaitFor([&] { return log.events.contains("authorized"); }, 20000));
     const QDateTime date = defaults().objectForKey(subject.dateName).toDateTime();
     EXPECT_GT(date, QDateTime::currentDateTimeUtc().addSecs(3000));
@@ -297,7 +315,7 @@ TEST_P(PstClientAnswerTest, EndsWithExactlyOneFailure) {
     expected.replace(QStringLiteral("%@"), subject.sharer->sharerTitle());
     if (answer.step == Step::UserInfo) {
         openSignInPage();
-        tapLink(FakeSocialService::allowLink(callback().toStdString()));
+        allowOnPage();
         ASSERT_TRUE(QTest::qWaitFor([&] { return log.ended(); }, 40000));
         settleEvents();
         // The failed check signs the sharer out again (and says so) before the failure.

@@ -8,6 +8,7 @@
 #include "share/FakeFlickrService.h"
 #include "share/KeyringSession.h"
 #include "share/SharerTestBase.h"
+#include "share/SignInPage.h"
 #include "share/sharers/PstFlickr.h"
 #include "share/sharers/PstOAuthView.h"
 
@@ -31,15 +32,12 @@ protected:
         flickr.setHosts(QUrl(service.baseUrl()), QUrl(service.baseUrl()));
         flickr.setAuthorizeCallbackURL(QUrl(service.baseUrl() + QStringLiteral("/callback")));
     }
-    // The user allows access on the service's page: its link leads to the callback page.
+    // The user signs in on the service's form and allows access; the service sends the page on
+    // to the callback page.
     void allowOnTheOpenPage() {
         PstOAuthView* view = sharer.authorizeView();
         ASSERT_NE(view, nullptr);
-        EXPECT_FALSE(view->webViewShouldStartLoadWithRequestNavigationType(
-            view->webView(),
-            QUrl(service.baseUrl() + QStringLiteral("/callback?frob=") +
-                 QLatin1String(FakeFlickrService::kFrob)),
-            platform::WebViewNavigationType::LinkClicked));
+        ASSERT_TRUE(sharetest::signInOnPage(view->webView()));
     }
     // Starts the sign-in; once the service's page has loaded, the user allows access.
     void allowOnThePage() {
@@ -51,7 +49,7 @@ protected:
             },
             20000));
         allowOnTheOpenPage();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !events.events.isEmpty(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !events.events.isEmpty(); }, 60000));
     }
     void signIn() {
         allowOnThePage();
@@ -86,6 +84,20 @@ TEST_F(PstFlickrTest, SignInKeepsTheTokenAndTheUser) {
     ASSERT_TRUE(user.has_value());
     EXPECT_EQ(user->userID(), QLatin1String(FakeFlickrService::kUserId));
     EXPECT_EQ(user->userName(), QLatin1String(FakeFlickrService::kUserName));
+}
+
+// Where no secret store answers, the token the service gave is not kept: the sign-in fails with
+// the reason and leaves the sharer signed out with no user.
+TEST_F(PstFlickrTest, SignInWithoutASecretStoreFailsAndKeepsNothing) {
+    RUN_WITHOUT_SECRET_STORE();
+    allowOnThePage();
+    QTest::qWait(50);
+    EXPECT_EQ(events.events, QStringList({QStringLiteral(
+                                 "sign-in failed:No secret store answers on this desktop, so the "
+                                 "sign-in was not kept.")}));
+    EXPECT_FALSE(sharer.isAuthorized());
+    EXPECT_FALSE(sharer.getUser());
+    EXPECT_FALSE(PstFlickr().isAuthorized());
 }
 
 struct RefusedSignIn {

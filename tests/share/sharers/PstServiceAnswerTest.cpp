@@ -42,6 +42,25 @@ TEST(PstServiceAnswerTest, ExternalEntitiesAreNotLoaded) {
     }
 }
 
+// A document type declaration is refused whatever it declares: an internal entity referenced
+// thousands of times would unpack to hundreds of millions of characters when the text is read.
+TEST(PstServiceAnswerTest, RefusesAnyDocumentTypeDeclaration) {
+    QByteArray expanding("<!DOCTYPE r [<!ENTITY e \"");
+    expanding.append(QByteArray(4000, 'a')).append("\">]><r><success>1</success><reason>");
+    for (int i = 0; i < 8000; ++i) {
+        expanding.append("&e;");
+    }
+    expanding.append("</reason></r>");
+    ASSERT_LE(expanding.size(), PstServiceAnswer::kMaxAnswerBytes);
+    for (const QByteArray& document :
+         {expanding, QByteArray("<!DOCTYPE r><r><success>1</success></r>"),
+          QByteArray("<?xml version=\"1.0\"?><!DOCTYPE r SYSTEM \"r.dtd\"><r><success>1</success>"
+                     "</r>"),
+          QByteArray("<!DOCTYPE r [<!ELEMENT r ANY>]><r><success>1</success></r>")}) {
+        EXPECT_FALSE(PstServiceAnswer::fromXml(document)) << document.left(60).toStdString();
+    }
+}
+
 struct SuccessCase {
     const char* name;
     const char* text;

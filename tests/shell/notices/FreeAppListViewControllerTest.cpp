@@ -49,7 +49,9 @@ protected:
 };
 
 TEST_F(FreeAppListViewControllerTest, AsksForTheListOfThisApplication) {
-    const auto requests = server().requests();
+    // The browser's own request for the site's icon is none of the application's.
+    auto requests = server().requests();
+    std::erase_if(requests, [](const auto& request) { return request.path == "/favicon.ico"; });
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests.front().params.at("c"), "list");
     EXPECT_EQ(requests.front().params.at("appid"),
@@ -60,6 +62,8 @@ TEST_F(FreeAppListViewControllerTest, AsksForTheListOfThisApplication) {
 
 TEST_F(FreeAppListViewControllerTest, StoreLinksGoToTheStoreOthersStayInThePage) {
     tapLink(QStringLiteral("https://store.platform.example/app/harnel"));
+    // The tap reaches the page's link in the engine, which asks before it goes there.
+    ASSERT_TRUE(waitFor([this] { return !openedSince().isEmpty(); }));
     EXPECT_EQ(openedSince(),
               QList<QUrl>{QUrl(QStringLiteral("https://store.platform.example/app/harnel"))});
     EXPECT_TRUE(list->webView()->pageText().contains("Harnel")) << "the list stays as it was";
