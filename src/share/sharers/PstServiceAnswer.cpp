@@ -33,7 +33,9 @@ std::optional<PstServiceAnswer> PstServiceAnswer::fromXml(const QByteArray& byte
     const std::unique_ptr<xmlDoc, DocumentFree> document(
         xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), nullptr, nullptr,
                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-    if (!document) {
+    // The service answers plain documents. A document type may declare entities, and a text that
+    // refers to them would expand far beyond the answer's size when read: none is taken.
+    if (!document || document->intSubset != nullptr || document->extSubset != nullptr) {
         return std::nullopt;
     }
     xmlNode* root = xmlDocGetRootElement(document.get());

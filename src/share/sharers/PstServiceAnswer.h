@@ -1,6 +1,6 @@
 // PstServiceAnswer: the photo service's XML answer, the texts of the root element's children
-// "success", "reason", "userID" and "userName". Answers are bounded before they are parsed, and
-// the parser never loads external entities or the network.
+// "success", "reason", "userID" and "userName". Answers are bounded before they are parsed, the
+// parser never loads external entities or the network, and no entity is ever expanded.
 #pragma once
 
 #include <QByteArray>
@@ -16,8 +16,8 @@ struct PstServiceAnswer {
     QString userID;
     QString userName;
 
-    // None when the bytes are not a well-formed document or exceed kMaxAnswerBytes; a missing
-    // child gives an empty text.
+    // None when the bytes are not a well-formed document, declare a document type or exceed
+    // kMaxAnswerBytes; a missing child gives an empty text.
     static std::optional<PstServiceAnswer> fromXml(const QByteArray& bytes);
 
     // "success" read as an integer (binding answers): true when it is 1.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "support/FakeMakerServer.h"
 #include "support/PlatformTest.h"
 
@@ -31,20 +33,25 @@ struct LoadCase {
 class WebViewTest : public testsupport::UiTest, public ::testing::WithParamInterface<LoadCase> {};
 
 TEST_P(WebViewTest, LoadsOnlySmallWebPages) {
-    testsupport::FakeMakerServer server;
-    testsupport::FakeMakerServer::Answer small;
-    small.body = "<p>Hello <a href=\"/next\">next</a></p>";
-    small.contentType = "text/html";
-    server.answer("/small", {}, small);
-    testsupport::FakeMakerServer::Answer large = small;
-    large.body.assign(WebView::kMaxPageBytes + 1, 'x');
-    server.answer("/large", {}, large);
+    const QString path = QString::fromLatin1(GetParam().path);
+    // Only pages of the fake server start one: a server stopped the moment it started, with no
+    // request in between, is what its listening thread handles worst.
+    std::optional<testsupport::FakeMakerServer> server;
+    if (!path.contains(QLatin1Char(':'))) {
+        server.emplace();
+        testsupport::FakeMakerServer::Answer small;
+        small.body = "<p>Hello <a href=\"/next\">next</a></p>";
+        small.contentType = "text/html";
+        server->answer("/small", {}, small);
+        testsupport::FakeMakerServer::Answer large = small;
+        large.body.assign(WebView::kMaxPageBytes + 1, 'x');
+        server->answer("/large", {}, large);
+    }
 
     WebView view(QRectF(0, 0, 320, 400));
     RecordingWebDelegate delegate;
     view.setDelegate(&delegate);
-    const QString path = QString::fromLatin1(GetParam().path);
-    view.loadRequest(QUrl(path.contains(QLatin1Char(':')) ? path : server.baseUrl() + path));
+    view.loadRequest(QUrl(server ? server->baseUrl() + path : path));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return delegate.events.size() == GetParam().events.size(); }, 10000));
     QTest::qWait(0);
