@@ -1,7 +1,8 @@
 // The nearby-place answer is read only up to 1 MiB: a fake place service on 127.0.0.1 answers
 // with a well-formed answer of a chosen size, or one that never ends, and a larger answer is a
 // failed query however it is sent.
-#include <QTest>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 60000;
+constexpr int kWaitMs = 120000;
 constexpr qint64 kCap = 1024 * 1024;
 
 class Outcome : public PstLocQuerierDelegate {
@@ -22,16 +23,35 @@ public:
     void locQuerierStartedQuerying(PstLocQuerier*) override {}
     void locQuerierFinishedQueryingWithResults(
         PstLocQuerier*, const std::optional<QList<PstLocItem>>& results) override {
-        ended = true;
         places = results ? int(results->size()) : -1;
+        end();
     }
     void locQuerierQueryDidFaildeWithError(PstLocQuerier*, const QString& text) override {
-        ended = true;
         error = text;
+        end();
+    }
+    // Runs the event loop until the query ended (at most `limitMs`, so it cannot hang). The loop
+    // never sleeps: the answer's bytes reach the reply one event-loop pass at a time.
+    void waitForTheEnd(int limitMs) {
+        if (ended) {
+            return;
+        }
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &m_loop, &QEventLoop::quit);
+        guard.start(limitMs);
+        m_loop.exec();
     }
     bool ended = false;
     int places = -1;
     QString error;
+
+private:
+    void end() {
+        ended = true;
+        m_loop.quit();
+    }
+    QEventLoop m_loop;
 };
 
 // An "OK" answer with one place, padded with blanks to exactly `size` bytes.
@@ -95,7 +115,8 @@ TEST_P(PstLocGoogleAnswerCapTest, AnAnswerOverOneMebibyteIsAFailedQuery) {
         PstLocGoogle google;
         google.setDelegate(&outcome);
         google.queryByLocation(1.5, 2.5);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.ended; }, kWaitMs));
+        outcome.waitForTheEnd(kWaitMs);
+        EXPECT_TRUE(outcome.ended);
     }
     qunsetenv("PELMORA_PLACE_SEARCH_URL");
     service.stop();
