@@ -11,6 +11,11 @@ LoopbackHttpServer::LoopbackHttpServer() : m_server(std::make_unique<httplib::Se
     // One request per connection, so stopping never waits for an idle client.
     m_server->set_keep_alive_max_count(1);
     m_server->set_keep_alive_timeout(1);
+    // The accept loop waits in poll, a tenth of a second at a time, and looks at the listening
+    // socket again after each wait. A loop blocked in accept on the socket's number instead
+    // could, after stop() closed it and another socket took the number, wait on that one for
+    // ever, and stop() with it.
+    m_server->set_idle_interval(0, 100000);
 }
 
 LoopbackHttpServer::~LoopbackHttpServer() {

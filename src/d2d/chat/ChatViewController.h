@@ -100,6 +100,9 @@ public:
     platform::Button* sendButton() const { return m_sendBtn; }
     platform::ImageView* sendBarView() const { return m_sendBgImageView; }
     bool historyLoaded() const { return m_historyLoaded; }
+    // The rows of received picture messages whose icons are still being made, by message
+    // identifier.
+    const QHash<qint32, int>& messagesGoingToUpdate() const { return m_messagesGoingToUpdate; }
     D2DPhotosConfirmViewController* photoConfirmViewController() const {
         return m_photoConfirmViewController;
     }

@@ -1,5 +1,7 @@
 #include "jigsaw/screen/QmvImagesConfirmView.h"
 
+#include <utility>
+
 #include "jigsaw/screen/PJUIImage.h"
 #include "platform/core/Bundle.h"
 #include "platform/ui/Button.h"
@@ -101,6 +103,15 @@ void QmvImagesConfirmView::addImage(const QImage& image) {
     m_previewScrollView->setContentOffsetAnimated(
         QPointF(width >= kRowWidth ? width - kRowWidth : 0, 0), true);
     m_selectedCountLabel->setText(countText(n + 1));
+}
+
+void QmvImagesConfirmView::removeAllImages() {
+    for (QmvImagePreviewCell* cell : std::exchange(m_cells, {})) {
+        cell->removeFromSuperview();
+        cell->deleteLater();
+    }
+    layoutCells();
+    m_previewScrollView->setContentOffsetAnimated(QPointF(0, 0), false);
 }
 
 void QmvImagesConfirmView::previewCellCloseButtonPressed(QmvImagePreviewCell* cell) {

@@ -31,6 +31,8 @@ public:
 
     // Appends a thumbnail and scrolls it into view.
     void addImage(const QImage& image);
+    // Removes every thumbnail (the list it shows was replaced).
+    void removeAllImages();
     const QList<QmvImagePreviewCell*>& cells() const { return m_cells; }
 
     platform::ScrollView* previewScrollView() const { return m_previewScrollView; }

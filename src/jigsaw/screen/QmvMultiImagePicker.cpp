@@ -10,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Worker.h"
 #include "platform/services/ImagePickerMediaInfo.h"
+#include "platform/services/PhotoLibrary.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -55,7 +56,9 @@ void QmvMultiImagePicker::setDefaultImages(const QList<QImage>& images) {
     if (count < m_limitedMin || count > m_limitedMax) {
         return;
     }
+    // The strip shows the list: the thumbnails of an earlier pre-fill go with it.
     m_allImages.clear();
+    confirmView()->removeAllImages();
     for (const QImage& image : images) {
         m_allImages.append(image);
         confirmView()->addImage(image);
@@ -113,6 +116,10 @@ QSize QmvMultiImagePicker::fittedSize(const QSize& size, const QSizeF& limit) {
 }
 
 QImage QmvMultiImagePicker::preparePickedPhoto(const QString& path, const QSize& target) {
+    // The file may have changed since it was picked: it is checked again before it is read.
+    if (!platform::PhotoLibrary::checkedPictureSize(path)) {
+        return {};
+    }
     QImage decoded = albumedit::decodeLibraryPicture(path, target);
     if (decoded.isNull()) {
         return decoded;

@@ -18,8 +18,7 @@ struct PstServiceAnswer {
     QString userName;
 
     // None when the bytes are not a well-formed document, declare a document type or exceed
-    // kMaxAnswerBytes; a missing
-    // child gives an empty text.
+    // kMaxAnswerBytes; a missing child gives an empty text.
     static std::optional<PstServiceAnswer> fromXml(const QByteArray& bytes);
 
     // "success" read as an integer (binding answers): true when it is 1.

@@ -100,7 +100,7 @@ public:
     void shareFormSave(PstFormController* form);
     std::optional<QString> getAuthValueForKey(const QString& key) const;
     // Stores a credential; false (nothing kept) when the secret store does not answer.
-    [[nodiscard]] bool setAuthValueForKey(const QString& value, const QString& key) const;
+    [[nodiscard]] virtual bool setAuthValueForKey(const QString& value, const QString& key) const;
     void removeAuthValueForKey(const QString& key) const;
 
     // --- The signed-in user ---

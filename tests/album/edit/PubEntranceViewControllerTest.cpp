@@ -15,6 +15,8 @@
 #include "album/store/AlbumFolderDO.h"
 #include "album/store/AlbumPhotoDO.h"
 #include "album/store/AlbumService.h"
+#include "platform/core/Bundle.h"
+#include "platform/services/ImagePickerMediaInfo.h"
 #include "platform/services/PhotoLibrary.h"
 #include "platform/services/PhotoLibraryGridCell.h"
 #include "platform/services/PhotoLibraryGridController.h"
@@ -326,6 +328,43 @@ TEST_F(PubEntranceViewControllerTest, QuickEditFilesTheLibraryPictureAsTheTempor
     EXPECT_EQ(PubPresentModalMng::sharedPubPresentModalMng().curController(), nullptr);
     platform::ClassRegistry::registerClass(QStringLiteral("FactoryViewController"),
                                            []() -> QObject* { return nullptr; });
+}
+
+// The picker's answer may come after the file changed: the file is checked again against the
+// library's limits when it is read, and a file beyond them is refused like an unreadable one.
+TEST_F(PubEntranceViewControllerTest, APictureThatGrewPastTheLimitsAfterItWasPickedIsRefused) {
+    opener.album = testsupport::createAlbum(QStringLiteral("Trips"));
+    const QString path = libraryPicture(QStringLiteral("IMG_0100.jpg"), Qt::red, {80, 60});
+    showSheet(root);
+    testsupport::tap(sheet->albumButton());
+    ImagePickerController* picker = sheet->imagePickerController();
+    ASSERT_EQ(sheet->presentedViewController(), picker);
+    // As the picker answered it: checked and sized when it was picked.
+    const platform::ImagePickerMediaInfo answer(path, QSize(80, 60), picker->decoder());
+
+    QFile file(path);
+    ASSERT_TRUE(file.resize(platform::PhotoLibrary::kMaxFileBytes + 1));
+    sheet->imagePickerControllerDidFinishPickingMediaWithInfo(picker, answer);
+    settle();
+    platform::AlertView* alert = testsupport::visibleAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(),
+              platform::localizedString(QStringLiteral("PubEntrance_PictureUnreadable")));
+    ASSERT_TRUE(testsupport::answerAlert(0));
+    settle();
+    EXPECT_TRUE(opener.picked.isEmpty());
+    EXPECT_EQ(sheet->presentedViewController(), picker);  // left for another choice
+
+    // Back within the limits, the same answer is taken and filed.
+    ASSERT_TRUE(file.resize(0));
+    file.close();
+    libraryPicture(QStringLiteral("IMG_0100.jpg"), Qt::red, {80, 60});
+    sheet->imagePickerControllerDidFinishPickingMediaWithInfo(picker, answer);
+    settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opener.picked.isEmpty(); }, 10000));
+    EXPECT_EQ(
+        AlbumDBService::sharedAlbumDBService().getPhotoCountOfAlbumCategory(opener.album->cID()),
+        1);
 }
 
 }  // namespace

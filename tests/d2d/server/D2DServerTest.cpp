@@ -395,14 +395,22 @@ TEST_F(D2DServerTest, AuthenticatedPostElsewhereIsForbidden) {
 // The closing delimiter arrives cut at every position: the stored picture still ends exactly at
 // the part's last byte.
 TEST_F(D2DServerTest, PeerPictureEndsAtItsLastByteWhereverTheDelimiterIsCut) {
+    // Nothing here is about idle clients: a connection waiting for its answer on a busy machine
+    // must not be closed as idle.
+    startServer(&delegate, 60000);
     const QByteArray content = jpegOfSize(5000) + "\r\n-";
     const QByteArray request = peerPost(content, "7");
     const qsizetype delimiter = request.lastIndexOf("\r\n--" + kBoundary);
     const QString stored = D2DFileService::rootPath() + QStringLiteral("/tmp/peer-1/P00000007.jpg");
     for (qsizetype cut = delimiter - 1; cut < request.size(); cut += 3) {
         QFile::remove(stored);
+        // Each cut on a connection of its own, once the server let go of the one before: a
+        // client holds only so many connections at a time.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server->connectionCount() == 0; }, 60000))
+            << "cut at " << cut;
         const RawHttpResult result =
-            client().exchange({request.left(cut), request.mid(cut)}, std::chrono::milliseconds(30));
+            client().exchange({request.left(cut), request.mid(cut)}, std::chrono::milliseconds(30),
+                              false, std::chrono::seconds(60));
         ASSERT_EQ(result.status(), 200) << "cut at " << cut;
         EXPECT_EQ(result.body(), "{\"status\":\"1\"}");
         QFile file(stored);

@@ -297,6 +297,34 @@ TEST_F(FacWordViewControllerTest, ApplyWithOnlyTheHintLeavesThePhotoAsItWas) {
     EXPECT_TRUE(photo->modifyImage() == before);
 }
 
+// An apply is an undo step only when the layer holds a line the user made: the untouched hint
+// alone is nothing to apply, a typed line is one step.
+class FacWordApplyStepTest : public FacWordViewControllerTest,
+                             public testing::WithParamInterface<bool> {};
+
+TEST_P(FacWordApplyStepTest, OnlyAnApplyWithATypedLineIsAnUndoStep) {
+    const bool typed = GetParam();
+    FacWordViewController* tool = open(whitePicture());
+    ASSERT_NE(tool, nullptr);
+    ASSERT_FALSE(editor->undoButton()->isEnabled());
+    if (typed) {
+        tap(tool->addButton());
+        settle();
+        tool->editTextView()->setText({});
+        type(tool, QStringLiteral("Hello"));
+        tap(tool->addDoneButton());
+        settle();
+    }
+    tap(tool->topBarSaveButton());
+    settle();
+    ASSERT_EQ(navigation->topViewController(), editor);
+    EXPECT_EQ(editor->undoButton()->isEnabled(), typed);
+    EXPECT_FALSE(photo->imageHaveChanged());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, FacWordApplyStepTest, testing::Bool(),
+                         [](const auto& info) { return info.param ? "TypedLine" : "HintOnly"; });
+
 // The bounding box of the pixels darker than mid grey.
 QRect darkBox(const QImage& image) {
     QRect box;

@@ -156,6 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"WideBeyondTheLimit", picture(QSize(4097, 60)),
                     rectJson(QRectF(10, 10, 40, 40)), false, true,
                     QStringLiteral("larger than 4096 pixels")},
+        HostileCase{"TallBeyondTheLimit", picture(QSize(60, 4097)),
+                    rectJson(QRectF(10, 10, 40, 40)), false, true,
+                    QStringLiteral("larger than 4096 pixels")},
         HostileCase{"EmptyWindow", picture(QSize(100, 120)), rectJson(QRectF(10, 10, 0, 40)), false,
                     true, QStringLiteral("window is empty")},
         HostileCase{"WindowMembersMissing", picture(QSize(100, 120)), R"({"scene_rect":{}})", false,
@@ -179,6 +182,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
 
 using FacSceneCatalogueTest = testsupport::PlatformTest;
+
+// The limit is per side and inclusive: a picture of 4096 pixels on either side is shown.
+TEST_F(FacSceneCatalogueTest, APictureOf4096PixelsOnASideIsListed) {
+    for (const QSize size : {QSize(4096, 60), QSize(60, 4096)}) {
+        SCOPED_TRACE(size.width());
+        record(QStringLiteral("scene"));
+        writeFile(QStringLiteral("/downloads/CARDSCENE/scene/scene.png"), picture(size));
+        writeFile(QStringLiteral("/downloads/CARDSCENE/scene/rect.json"),
+                  rectJson(QRectF(10, 10, 40, 40)));
+        const FacSceneCatalogue::SceneList scenes = FacSceneCatalogue::addDownloadedResources(0);
+        ASSERT_EQ(scenes.size(), 1);
+        EXPECT_EQ(scenes.first()->pixelSize(), size);
+        ASSERT_TRUE(RpkDownloadUtil::removeResourceByResId(QStringLiteral("scene")));
+    }
+}
 
 // Each category's built-in scene is listed first, with its window from the package's property
 // list, and the picture is clear inside that window and opaque just outside it.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "support/FakeMakerServer.h"
 #include "support/PlatformTest.h"
 
@@ -33,24 +35,29 @@ class WebViewTest : public testsupport::UiTest, public ::testing::WithParamInter
 // Web pages load in the browser engine, whatever their size; addresses that are not web pages
 // never reach it.
 TEST_P(WebViewTest, LoadsOnlyWebPages) {
-    testsupport::FakeMakerServer server;
-    testsupport::FakeMakerServer::Answer small;
-    small.body = "<p>Hello <a href=\"/next\">next</a></p>";
-    small.contentType = "text/html";
-    server.answer("/small", {}, small);
-    testsupport::FakeMakerServer::Answer large = small;
-    large.body.append("<p>");
-    while (large.body.size() < 3 * 1024 * 1024) {
-        large.body.append("Lorem ipsum dolor sit amet. ");
+    const QString path = QString::fromLatin1(GetParam().path);
+    // Only pages of the fake server start one: a server stopped the moment it started, with no
+    // request in between, is what its listening thread handles worst.
+    std::optional<testsupport::FakeMakerServer> server;
+    if (!path.contains(QLatin1Char(':'))) {
+        server.emplace();
+        testsupport::FakeMakerServer::Answer small;
+        small.body = "<p>Hello <a href=\"/next\">next</a></p>";
+        small.contentType = "text/html";
+        server->answer("/small", {}, small);
+        testsupport::FakeMakerServer::Answer large = small;
+        large.body.append("<p>");
+        while (large.body.size() < 3 * 1024 * 1024) {
+            large.body.append("Lorem ipsum dolor sit amet. ");
+        }
+        large.body.append("</p>");
+        server->answer("/large", {}, large);
     }
-    large.body.append("</p>");
-    server.answer("/large", {}, large);
 
     WebView view(QRectF(0, 0, 320, 400));
     RecordingWebDelegate delegate;
     view.setDelegate(&delegate);
-    const QString path = QString::fromLatin1(GetParam().path);
-    view.loadRequest(QUrl(path.contains(QLatin1Char(':')) ? path : server.baseUrl() + path));
+    view.loadRequest(QUrl(server ? server->baseUrl() + path : path));
     // The engine starts with the first page: that may take a while on a busy machine.
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return delegate.events.size() == GetParam().events.size(); }, 60000))

@@ -61,6 +61,27 @@ TEST(PstServiceAnswerTest, RefusesAnyDocumentTypeDeclaration) {
     }
 }
 
+// Found by fuzzing: internal entities nested a few levels deep made a text many times longer
+// than the answer (ten levels of ten would be ten gigabytes). A document type is refused.
+TEST(PstServiceAnswerTest, AnAnswerDeclaringEntitiesIsRefusedRatherThanExpanded) {
+    QByteArray bomb = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a0 \"aaaaaaaaaa\">";
+    for (int level = 1; level < 10; ++level) {
+        bomb += "<!ENTITY a" + QByteArray::number(level) + " \"";
+        for (int i = 0; i < 10; ++i) {
+            bomb += "&a" + QByteArray::number(level - 1) + ';';
+        }
+        bomb += "\">";
+    }
+    bomb += "]><r><success>1</success><reason>&a9;</reason></r>";
+    EXPECT_FALSE(PstServiceAnswer::fromXml(bomb));
+    EXPECT_FALSE(PstServiceAnswer::fromXml(
+        "<!DOCTYPE r [<!ENTITY a \"ab\">]><r><success>1</success><reason>&a;&a;</reason></r>"));
+    // The same answer without a document type is read.
+    const auto plain = PstServiceAnswer::fromXml("<r><success>1</success><reason>ab</reason></r>");
+    ASSERT_TRUE(plain);
+    EXPECT_TRUE(plain->successAsInteger());
+}
+
 struct SuccessCase {
     const char* name;
     const char* text;
