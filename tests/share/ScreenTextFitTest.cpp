@@ -3,6 +3,7 @@
 // and the mail composer; the controls also on the home share panel and the sharers' sign-in forms.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <tuple>
 
@@ -81,9 +82,20 @@ public:
     template <class Sharer>
     View* openSignIn() {
         showRoot(new platform::ViewController);
+        // The services' hosts are on this machine, so the reachability check before the form
+        // needs no name lookup that a closed network would refuse.
+        const QByteArray loopback("http://127.0.0.1:1");
+        const std::array<const char*, 3> hosts{"PELMORA_TUMBLR_HOST", "PELMORA_SINA_API_HOST",
+                                               "PELMORA_PHOTO_SERVICE_URL"};
+        for (const char* name : hosts) {
+            qputenv(name, loopback);
+        }
         auto sharer = std::make_unique<Sharer>();
         sharer->authorize();
         settle();
+        for (const char* name : hosts) {
+            qunsetenv(name);
+        }
         PstFormController* form = sharer->pendingForm();
         m_sharer = std::move(sharer);
         return form && form->navigationController() ? form->navigationController()->view()

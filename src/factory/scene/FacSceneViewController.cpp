@@ -37,8 +37,8 @@ constexpr qreal kFallDistance = 480;
 constexpr float kFirstBounce = 10;
 
 // Where the screen's parts sit below the 64-point top bar.
-constexpr QRectF kChooseFrame{0, 64, 320, 326};
-constexpr QRectF kPageControlFrame{0, 390, 320, 30};
+constexpr QRectF kChooseFrame{0, 64, 320, 306};
+constexpr QRectF kPageControlFrame{0, 370, 320, 30};
 constexpr QRectF kBottomFrame{0, 400, 320, 60};
 constexpr qreal kCategorySlot = 320.0 / 3;
 constexpr QSizeF kCategoryButton{59, 51};
