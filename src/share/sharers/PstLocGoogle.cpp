@@ -135,7 +135,12 @@ void PstLocGoogle::query() {
         }
         m_request.clear();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        queryFinish(reply->error() == QNetworkReply::NoError ? status : 0, reply->readAll());
+        const QByteArray body = reply->readAll();
+        // The progress check may come too late to stop an answer that arrived in one piece: the
+        // cap holds for what was read, whatever the transfer reported.
+        const bool whole =
+            reply->error() == QNetworkReply::NoError && body.size() <= kMaxAnswerBytes;
+        queryFinish(whole ? status : 0, body);
     });
 }
 
