@@ -84,14 +84,6 @@ QString nameOf(const View* view) {
     return name;
 }
 
-QString rectText(const QRectF& r) {
-    return QStringLiteral("(%1, %2, %3 x %4)")
-        .arg(r.x(), 0, 'f', 1)
-        .arg(r.y(), 0, 'f', 1)
-        .arg(r.width(), 0, 'f', 1)
-        .arg(r.height(), 0, 'f', 1);
-}
-
 QRectF inWindow(const View* view) {
     return view->convertRectToView(view->bounds(), nullptr);
 }

@@ -117,14 +117,6 @@ QString withoutSpaces(QString text) {
     return text;
 }
 
-QString rectText(const QRectF& r) {
-    return QStringLiteral("(%1, %2, %3 x %4)")
-        .arg(r.x(), 0, 'f', 1)
-        .arg(r.y(), 0, 'f', 1)
-        .arg(r.width(), 0, 'f', 1)
-        .arg(r.height(), 0, 'f', 1);
-}
-
 // Whether the view shows something that would hide text under it, and where (its own bounds).
 bool showsContent(View* view) {
     if (auto* image = qobject_cast<platform::ImageView*>(view)) {
@@ -289,6 +281,14 @@ std::string describeMisfits(const QList<TextMisfit>& misfits) {
 
 std::string scaleName(double scale) {
     return "Scale" + QString::number(scale).replace(u'.', u'_').toStdString();
+}
+
+QString rectText(const QRectF& r) {
+    return QStringLiteral("(%1, %2, %3 x %4)")
+        .arg(r.x(), 0, 'f', 1)
+        .arg(r.y(), 0, 'f', 1)
+        .arg(r.width(), 0, 'f', 1)
+        .arg(r.height(), 0, 'f', 1);
 }
 
 }  // namespace testsupport

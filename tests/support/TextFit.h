@@ -77,6 +77,9 @@ struct SweepName {
 };
 
 // Draws the window at the scale, opens the screen and expects every text of it to fit.
+// A rectangle as "(x, y, w x h)" with one decimal, for failure messages.
+QString rectText(const QRectF& r);
+
 template <class Fixture>
 void expectTextsFit(Fixture& fixture, const std::tuple<SweptScreen<Fixture>, double>& param) {
     const auto& [screen, scale] = param;

@@ -7,6 +7,7 @@
 
 #include "platform/services/SecretStore.h"
 #include "share/FakeOAuthService.h"
+#include "share/FakeOAuthSharer.h"
 #include "share/KeyringSession.h"
 #include "share/sharers/Pst.h"
 #include "share/sharers/PstOAuthSharer.h"
@@ -16,20 +17,10 @@
 
 namespace {
 
-class TestOAuthSharer : public PstOAuthSharer {
+class TestOAuthSharer : public FakeOAuthSharer {
 public:
-    explicit TestOAuthSharer(const QString& base) {
-        setConsumerKey(QString::fromLatin1(FakeOAuthService::kConsumerKey));
-        setSecretKey(QString::fromLatin1(FakeOAuthService::kConsumerSecret));
-        setRequestURL(QUrl(base + QStringLiteral("/oauth/request_token")));
-        setAuthorizeURL(QUrl(base + QStringLiteral("/oauth/authorize")));
-        setAccessURL(QUrl(base + QStringLiteral("/oauth/access_token")));
-        setVerifyURL(QUrl(base + QStringLiteral("/verify")));
-        setAuthorizeCallbackURL(QUrl(base + QStringLiteral("/callback")));
-    }
-    QString sharerTitle() const override { return QStringLiteral("Fake"); }
-    QString sharerId() const override { return QStringLiteral("PstFakeOAuthKeyring"); }
-    bool haveUserInfo() const override { return true; }
+    explicit TestOAuthSharer(const QString& base)
+        : FakeOAuthSharer(base, QStringLiteral("PstFakeOAuthKeyring")) {}
 
     // The secret store refuses this key's write (the writes before it went through).
     QString refusedKey;

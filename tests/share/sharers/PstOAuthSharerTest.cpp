@@ -11,6 +11,7 @@
 #include "platform/services/SecretStore.h"
 #include "platform/ui/Window.h"
 #include "share/FakeOAuthService.h"
+#include "share/FakeOAuthSharer.h"
 #include "share/KeyringSession.h"
 #include "share/SignInPage.h"
 #include "share/sharers/Pst.h"
@@ -21,20 +22,10 @@
 
 namespace {
 
-class TestOAuthSharer : public PstOAuthSharer {
+class TestOAuthSharer : public FakeOAuthSharer {
 public:
-    explicit TestOAuthSharer(const QString& base) {
-        setConsumerKey(QString::fromLatin1(FakeOAuthService::kConsumerKey));
-        setSecretKey(QString::fromLatin1(FakeOAuthService::kConsumerSecret));
-        setRequestURL(QUrl(base + QStringLiteral("/oauth/request_token")));
-        setAuthorizeURL(QUrl(base + QStringLiteral("/oauth/authorize")));
-        setAccessURL(QUrl(base + QStringLiteral("/oauth/access_token")));
-        setVerifyURL(QUrl(base + QStringLiteral("/verify")));
-        setAuthorizeCallbackURL(QUrl(base + QStringLiteral("/callback")));
-    }
-    QString sharerTitle() const override { return QStringLiteral("Fake"); }
-    QString sharerId() const override { return QStringLiteral("PstFakeOAuth"); }
-    bool haveUserInfo() const override { return true; }
+    explicit TestOAuthSharer(const QString& base)
+        : FakeOAuthSharer(base, QStringLiteral("PstFakeOAuth")) {}
 };
 
 class Events : public PstSharerDelegate {
