@@ -162,6 +162,18 @@ const Screen kScreens[] = {
      }},
     {"Viewer",
      [](AlbumScreens& s) { return s.openFromPhotoMenu(AlbumImageBrowserController::kPreview); }},
+    {"ViewerInformationOpen",
+     [](AlbumScreens& s) {
+         View* shown = s.openFromPhotoMenu(AlbumImageBrowserController::kPreview);
+         auto* viewer = qobject_cast<AlbumImagePreviewController*>(
+             s.browser->navigationController()->topViewController());
+         EXPECT_NE(viewer, nullptr);
+         if (viewer) {
+             tap(viewer->infoEditButton());
+             settle();
+         }
+         return shown;
+     }},
     {"PhotoInfoForm",
      [](AlbumScreens& s) { return s.openFromPhotoMenu(AlbumImageBrowserController::kInfo); }},
     {"PhotoInfoFormTypingTheTag",
@@ -196,9 +208,10 @@ INSTANTIATE_TEST_SUITE_P(Screens, AlbumScreenTextFit, testsupport::sweepOver(kSc
 class AlbumScreenControls : public AlbumScreenTextFit {};
 
 TEST_P(AlbumScreenControls, EveryControlShows) {
-    // The album form keeps a switch for the lock flag that it never shows, on purpose. The other
-    // findings wait for their mends: the browser's option sheets lay a bare button over the
-    // bottom bar, and the viewer's help panel is cut by the narrow clipping view it sits in.
+    // Left unshown on purpose: the album form's switch for the lock flag; the browser's invisible
+    // catcher over the bottom bar while a layout or sort panel is out (a tap there closes the
+    // panels); and, in the viewer, the closed information panel, a strip that hides its close
+    // control and text until it is opened (the opened panel is swept as ViewerInformationOpen).
     testsupport::expectControlsShown<AlbumScreens>(
         *this, GetParam(),
         {{"AlbumForm", "Switch: is not in the view tree"},
