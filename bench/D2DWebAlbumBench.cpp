@@ -3,6 +3,11 @@
 //     photo's working file to 100 concurrent keep-alive clients (wrk, 4 threads; ours with its
 //     Digest credential), against nginx serving the same bytes as files; target at least 0.5 of
 //     nginx's requests per second, with no errors;
+//   - Thumbnails: the icons of 500 photos asked for in turn on one keep-alive connection, as a
+//     browser fetches an album page's pictures: cold (the album store just changed and the server
+//     just started; the browser has read the photo feed, as the page does first) against warm (the
+//     same visit again), target at most 1.5 of warm's time; warm against nginx serving the same
+//     files, target at least 0.5 of nginx's rate;
 //   - Picture: a 12-megapixel picture sent from one headless device to another on loopback,
 //     against curl uploading the same file to the same receiving server; target at most 1.5 of
 //     curl's time.
@@ -22,7 +27,9 @@
 #include <memory>
 
 #include "album/store/AlbumDBService.h"
+#include "album/store/AlbumFolderDO.h"
 #include "d2d/protocol/D2DManager.h"
+#include "d2d/server/D2DServer.h"
 #include "d2d/store/D2DSqliteWrapper.h"
 #include "d2d/web/D2DWebAlbum.h"
 #include "support/AlbumStoreSeed.h"
@@ -36,6 +43,7 @@ constexpr int kPhotos = 1000;
 constexpr int kClients = 100;
 constexpr int kRoundSeconds = 3;
 constexpr int kPictureRuns = 3;
+constexpr int kThumbnails = 500;
 constexpr int kDeadlineMs = 60000;
 
 // A headless device in a process of its own.
@@ -81,6 +89,8 @@ struct Bench {
     int nginxPort = 0;
     std::map<QByteArray, QByteArray> targets;         // by name: the request target
     std::map<QByteArray, QByteArray> authorizations;  // by name
+    std::shared_ptr<AlbumFolderDO> album;
+    QList<QByteArray> thumbnails;  // request targets
     std::unique_ptr<Peer> sender;
     std::unique_ptr<Peer> receiver;
     int receiverPort = 0;
@@ -123,6 +133,14 @@ QString preparePeers() {
     return {};
 }
 
+// Credentials for wrk's targets; the server makes new ones at each start.
+void authorize() {
+    Bench& b = bench();
+    for (const auto& [name, target] : b.targets) {
+        b.authorizations[name] = benchsupport::digestFor(*b.manager->d2dServer(), target);
+    }
+}
+
 QString prepare(const QString& sandbox) {
     Bench& b = bench();
     b.dir = sandbox;
@@ -141,6 +159,7 @@ QString prepare(const QString& sandbox) {
     const auto& album = albums.first();
     album->setIsLock(false);
     static_cast<void>(AlbumDBService::sharedAlbumDBService().updateAlbum(*album));
+    b.album = album;
     const auto& photo = album->photos()->first();
     const QByteArray aid = QByteArray::number(album->cID());
     b.targets["page"] = "/album/ye_mian/photo.html?aid=" + aid;
@@ -172,9 +191,19 @@ QString prepare(const QString& sandbox) {
         !writeFile(root + QStringLiteral("/ok.txt"), "ok")) {
         return QStringLiteral("cannot write nginx's files");
     }
-    for (const auto& [name, target] : b.targets) {
-        b.authorizations[name] = benchsupport::digestFor(*b.manager->d2dServer(), target);
+    for (int i = 0; i < kThumbnails && i < album->photos()->size(); ++i) {
+        const int id = album->photos()->at(i)->pID();
+        const QByteArray target =
+            "/album/ye_mian/photo_files/Media/" + QByteArray::number(id) + "/2.jpg";
+        const auto icon = b.manager->webAlbum().responseForPhoto(id, 2);
+        QFile file(icon ? icon->filePath : QString());
+        if (!file.open(QIODevice::ReadOnly) ||
+            !writeFile(root + QString::fromLatin1(target), file.readAll())) {
+            return QStringLiteral("cannot write nginx's thumbnails");
+        }
+        b.thumbnails.append(target);
     }
+    authorize();
     b.nginxPort = benchsupport::freePort();
     if (QString error = benchsupport::startNginx(b.dir, root, b.nginxPort, b.nginx);
         !error.isEmpty()) {
@@ -216,6 +245,65 @@ BENCHMARK(PhotoFeedPelmora)->UseManualTime()->Iterations(1)->Unit(benchmark::kMi
 BENCHMARK(PhotoFeedNginx)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PhotoFilePelmora)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PhotoFileNginx)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+
+// One visit of the thumbnails; an error when an answer failed.
+void thumbnailRound(benchmark::State& state, int port, const QList<QByteArray>& authorizations) {
+    const double seconds = benchsupport::sequentialGets(port, bench().thumbnails, authorizations);
+    if (seconds < 0) {
+        state.SkipWithError("a thumbnail was not answered");
+        return;
+    }
+    state.SetIterationTime(seconds);
+}
+
+void ThumbnailsColdPelmora(benchmark::State& state) {
+    Bench& b = bench();
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A change of the album store and a new start: nothing is kept from the last visit.
+        static_cast<void>(AlbumDBService::sharedAlbumDBService().updateAlbum(*b.album));
+        b.manager->stopServer();
+        if (!b.manager->startServer()) {
+            state.SkipWithError("the server did not start again");
+            return;
+        }
+        authorize();
+        D2DServer& server = *b.manager->d2dServer();
+        if (benchsupport::sequentialGets(server.port(), {b.targets["feed"]},
+                                         {b.authorizations["feed"]}) < 0) {
+            state.SkipWithError("the photo feed was not answered");
+            return;
+        }
+        const QList<QByteArray> authorizations = benchsupport::digestsFor(server, b.thumbnails);
+        state.ResumeTiming();
+        thumbnailRound(state, server.port(), authorizations);
+    }
+}
+void ThumbnailsWarmPelmora(benchmark::State& state) {
+    Bench& b = bench();
+    D2DServer& server = *b.manager->d2dServer();
+    const QList<QByteArray> authorizations = benchsupport::digestsFor(server, b.thumbnails);
+    for (auto _ : state) {
+        state.PauseTiming();
+        // The first visit makes it warm.
+        static_cast<void>(
+            benchsupport::sequentialGets(server.port(), b.thumbnails, authorizations));
+        state.ResumeTiming();
+        thumbnailRound(state, server.port(), authorizations);
+    }
+}
+void ThumbnailsNginx(benchmark::State& state) {
+    Bench& b = bench();
+    for (auto _ : state) {
+        state.PauseTiming();
+        static_cast<void>(benchsupport::sequentialGets(b.nginxPort, b.thumbnails, {}));
+        state.ResumeTiming();
+        thumbnailRound(state, b.nginxPort, {});
+    }
+}
+BENCHMARK(ThumbnailsColdPelmora)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ThumbnailsWarmPelmora)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ThumbnailsNginx)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The time of one picture; kPictureRuns of them per round.
 void PictureDevice(benchmark::State& state) {
@@ -264,6 +352,17 @@ void finish(const benchsupport::BenchReporter& reporter) {
     printRate(reporter, "photo feed of 1,000 photos, 100 clients", "PhotoFeed", 0.5);
     printRate(reporter, "photo file, 100 clients", "PhotoFile", 0.5);
     const std::string suffix = "/iterations:1/manual_time";
+    const auto cold = reporter.time("ThumbnailsColdPelmora" + suffix);
+    const auto warm = reporter.time("ThumbnailsWarmPelmora" + suffix);
+    const auto nginx = reporter.time("ThumbnailsNginx" + suffix);
+    if (cold && warm && nginx && *warm > 0 && *cold > 0) {
+        std::printf(
+            "500 thumbnails on one connection: cold at %.2f of warm's time (target <= "
+            "1.50); warm at %.2f of nginx's rate (target >= 0.50)\n",
+            *cold / *warm, *nginx / *warm);
+    } else {
+        std::printf("500 thumbnails: not available (a benchmark was skipped or filtered out)\n");
+    }
     const auto device = reporter.time("PictureDevice" + suffix);
     const auto curl = reporter.time("PictureCurl" + suffix);
     if (device && curl && *curl > 0) {

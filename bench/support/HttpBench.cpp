@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
@@ -62,45 +63,161 @@ int freePort() {
     return probe.serverPort();
 }
 
-QByteArray exchange(int port, const QByteArray& request) {
-    QByteArray response;
+namespace {
+
+// A connected socket to 127.0.0.1:port, or -1.
+int connectLoopback(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool sendAll(int fd, const QByteArray& bytes) {
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), 0);
+        if (n <= 0) {
+            return false;
+        }
+        sent += n;
+    }
+    return true;
+}
+
+// Reads one answer from `fd` (`pending` holds what was read past the previous one); true when it
+// was a 200 with a Content-Length whose body arrived whole.
+bool readOkAnswer(int fd, QByteArray& pending) {
+    char buffer[64 * 1024];
+    qsizetype headEnd = -1;
+    while ((headEnd = pending.indexOf("\r\n\r\n")) < 0) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            return false;
+        }
+        pending.append(buffer, n);
+    }
+    const QByteArray head = pending.left(headEnd).toLower();
+    const qsizetype at = head.indexOf("\r\ncontent-length:");
+    if (!head.startsWith("http/1.1 200") || at < 0) {
+        return false;
+    }
+    const qsizetype valueStart = at + int(sizeof "\r\ncontent-length:") - 1;
+    const qsizetype valueEnd = head.indexOf("\r\n", valueStart);
+    bool ok = false;
+    const qsizetype length =
+        head.mid(valueStart, valueEnd < 0 ? -1 : valueEnd - valueStart).trimmed().toLongLong(&ok);
+    const qsizetype total = headEnd + 4 + length;
+    while (ok && pending.size() < total) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            return false;
+        }
+        pending.append(buffer, n);
+    }
+    pending.remove(0, total);
+    return ok;
+}
+
+// Runs `work` on a thread of its own while the event loop keeps serving (our server accepts
+// there).
+void whileServing(const std::function<void()>& work) {
     std::atomic<bool> done = false;
     std::thread client([&] {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(quint16(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-            ::send(fd, request.constData(), request.size(), 0) == request.size()) {
-            char buffer[4096];
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n > 0) {
-                response = QByteArray(buffer, n);
-            }
-        }
-        ::close(fd);
+        work();
         done = true;
     });
     while (!done) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     client.join();
+}
+
+QByteArray authorizationFor(D2DServer& server, const QByteArray& nonce, const QByteArray& target) {
+    const QByteArray response = platform::DigestAuthenticator::responseFor(
+        "MD5", server.webAlbumUser(), server.realm(), server.webAlbumPassword(), "GET", target,
+        nonce, "00000001", "bench", "auth");
+    return "Digest username=\"" + server.webAlbumUser().toUtf8() + "\", realm=\"" +
+           server.realm().toUtf8() + "\", nonce=\"" + nonce + "\", uri=\"" + target +
+           "\", algorithm=MD5, qop=auth, nc=00000001, cnonce=\"bench\", response=\"" + response +
+           '"';
+}
+
+QByteArray nonceOf(D2DServer& server, const QByteArray& target) {
+    const QByteArray challenge =
+        exchange(server.port(), "GET " + target + " HTTP/1.1\r\nHost: b\r\n\r\n");
+    const QRegularExpression nonce(QStringLiteral("nonce=\"([^\"]+)\""));
+    return nonce.match(QString::fromLatin1(challenge)).captured(1).toLatin1();
+}
+
+}  // namespace
+
+QByteArray exchange(int port, const QByteArray& request) {
+    QByteArray response;
+    whileServing([&] {
+        const int fd = connectLoopback(port);
+        if (fd >= 0 && sendAll(fd, request)) {
+            char buffer[4096];
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n > 0) {
+                response = QByteArray(buffer, n);
+            }
+        }
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    });
     return response;
 }
 
 QByteArray digestFor(D2DServer& server, const QByteArray& target) {
-    const QByteArray challenge =
-        exchange(server.port(), "GET " + target + " HTTP/1.1\r\nHost: b\r\n\r\n");
-    const QRegularExpression nonce(QStringLiteral("nonce=\"([^\"]+)\""));
-    const QByteArray value = nonce.match(QString::fromLatin1(challenge)).captured(1).toLatin1();
-    const QByteArray response = platform::DigestAuthenticator::responseFor(
-        "MD5", server.webAlbumUser(), server.realm(), server.webAlbumPassword(), "GET", target,
-        value, "00000001", "bench", "auth");
-    return "Digest username=\"" + server.webAlbumUser().toUtf8() + "\", realm=\"" +
-           server.realm().toUtf8() + "\", nonce=\"" + value + "\", uri=\"" + target +
-           "\", algorithm=MD5, qop=auth, nc=00000001, cnonce=\"bench\", response=\"" + response +
-           '"';
+    return authorizationFor(server, nonceOf(server, target), target);
+}
+
+QList<QByteArray> digestsFor(D2DServer& server, const QList<QByteArray>& targets) {
+    QList<QByteArray> authorizations;
+    if (targets.isEmpty()) {
+        return authorizations;
+    }
+    const QByteArray nonce = nonceOf(server, targets.first());
+    for (const QByteArray& target : targets) {
+        authorizations.append(authorizationFor(server, nonce, target));
+    }
+    return authorizations;
+}
+
+double sequentialGets(int port, const QList<QByteArray>& targets,
+                      const QList<QByteArray>& authorizations) {
+    double seconds = -1;
+    whileServing([&] {
+        const int fd = connectLoopback(port);
+        if (fd < 0) {
+            return;
+        }
+        QByteArray pending;
+        bool ok = true;
+        const auto start = std::chrono::steady_clock::now();
+        for (qsizetype i = 0; ok && i < targets.size(); ++i) {
+            QByteArray request = "GET " + targets.at(i) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+            if (i < authorizations.size()) {
+                request += "Authorization: " + authorizations.at(i) + "\r\n";
+            }
+            request += "\r\n";
+            ok = sendAll(fd, request) && readOkAnswer(fd, pending);
+        }
+        if (ok) {
+            seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        ::close(fd);
+    });
+    return seconds;
 }
 
 double wrkRequestsPerSecond(int port, const QByteArray& target, int connections, int seconds,

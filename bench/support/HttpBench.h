@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +30,13 @@ int freePort();
 QByteArray exchange(int port, const QByteArray& request);
 // An Authorization header value for GET `target` with the server's web-album credential.
 QByteArray digestFor(D2DServer& server, const QByteArray& target);
+// The same for each of `targets`, from one challenge.
+QList<QByteArray> digestsFor(D2DServer& server, const QList<QByteArray>& targets);
+// Asks for the targets in turn on one keep-alive connection to 127.0.0.1:port, each with its
+// Authorization value when there is one, as a browser fetches a page's pictures; the seconds it
+// took, or a negative number when an answer was not a whole 200 or the connection broke.
+double sequentialGets(int port, const QList<QByteArray>& targets,
+                      const QList<QByteArray>& authorizations);
 // wrk's requests per second against 127.0.0.1:port; 0 when it failed or got errors.
 double wrkRequestsPerSecond(int port, const QByteArray& target, int connections, int seconds,
                             const QByteArray& authorization);

@@ -13,6 +13,7 @@ std::optional<QByteArray> D2DFileCache::contents(const QString& path) {
         return std::nullopt;
     }
     const qint64 modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    bool firstRead = false;
     {
         const QMutexLocker lock(&m_lock);
         const auto found = m_entries.constFind(path);
@@ -20,17 +21,29 @@ std::optional<QByteArray> D2DFileCache::contents(const QString& path) {
             found->modified == modified && found->inode == info.st_ino) {
             return found->bytes;
         }
+        if (found == m_entries.constEnd() && !m_seen.contains(path)) {
+            if (m_seen.size() >= kMaxSeen) {
+                m_seen.clear();  // many different files: begin again
+            }
+            m_seen.insert(path);
+            firstRead = true;
+        }
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
     }
     const QByteArray bytes = file.readAll();
-    if (bytes.size() != info.st_size) {
-        return bytes;  // changing while read: serve what was read, keep nothing
+    if (firstRead || bytes.size() != info.st_size) {
+        return bytes;  // kept from the second read on; changing while read: keep nothing
     }
     keep(path, {bytes, info.st_size, modified, quint64(info.st_ino)});
     return bytes;
+}
+
+qint64 D2DFileCache::keptBytes() {
+    const QMutexLocker lock(&m_lock);
+    return m_total;
 }
 
 void D2DFileCache::keep(const QString& path, const Entry& entry) {

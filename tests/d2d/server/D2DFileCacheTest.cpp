@@ -65,9 +65,23 @@ TEST_F(D2DFileCacheTest, AFileThatAppearsIsFoundAtOnce) {
     EXPECT_EQ(cache.resolveInsideRoot(root, "/new.txt"), root + QStringLiteral("/new.txt"));
 }
 
+// A file is kept from its second read on: a browser's first visit leaves nothing behind.
+TEST_F(D2DFileCacheTest, KeepsAFileFromItsSecondReadOn) {
+    const QString path = root + QStringLiteral("/inner/file.txt");
+    EXPECT_EQ(cache.contents(path), QByteArray("inside"));
+    EXPECT_EQ(cache.keptBytes(), 0);
+    EXPECT_EQ(cache.contents(path), QByteArray("inside"));
+    EXPECT_EQ(cache.keptBytes(), 6);
+    EXPECT_EQ(cache.contents(path), QByteArray("inside"));
+    EXPECT_EQ(cache.keptBytes(), 6);
+    EXPECT_EQ(cache.contents(root + QStringLiteral("/missing.txt")), std::nullopt);
+}
+
 TEST_F(D2DFileCacheTest, ChangedFileIsReadAgain) {
     const QString path = root + QStringLiteral("/inner/file.txt");
     EXPECT_EQ(cache.contents(path), QByteArray("inside"));
+    EXPECT_EQ(cache.contents(path), QByteArray("inside"));
+    ASSERT_EQ(cache.keptBytes(), 6);
     writeFile(path + QStringLiteral(".new"), "again!");
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(QFile::rename(path + QStringLiteral(".new"), path));
