@@ -31,11 +31,13 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <thread>
 
 #include "d2d/server/D2DServer.h"
+#include "d2d/store/D2DFileService.h"
 #include "d2d/store/D2DSqliteWrapper.h"
 #include "platform/http/DigestAuthenticator.h"
 #include "support/BenchMain.h"
@@ -154,24 +156,32 @@ BENCHMARK(PhotoNginx)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosec
 BENCHMARK(LargeFilePelmora)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LargeFileNginx)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 
-// kUploadRuns uploads with curl; the time is per upload.
-void upload(benchmark::State& state, const QString& url, const QStringList& headers) {
+// kUploadRuns uploads with curl; the time is per upload. `headers` gives each upload's extra
+// headers; `afterEach` runs (timed) after each upload.
+void upload(benchmark::State& state, const QString& url,
+            const std::function<QStringList(int)>& headers,
+            const std::function<void(int)>& afterEach = {}) {
     const QString file = bench().dir + QStringLiteral("/upload.jpg");
     double seconds = 0;
+    int number = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
         for (int i = 0; i < kUploadRuns; ++i) {
+            ++number;
             QStringList arguments{QStringLiteral("-sf"), QStringLiteral("-o"),
                                   QStringLiteral("/dev/null"), QStringLiteral("-F"),
                                   QStringLiteral("D2DPicInfoDO=@%1;filename=upload.jpg").arg(file)};
-            for (const QString& header : headers) {
+            for (const QString& header : headers(number)) {
                 arguments << QStringLiteral("-H") << header;
             }
             arguments << url;
             if (!benchsupport::runServing(QStringLiteral("curl"), arguments)) {
                 state.SkipWithError("the upload failed");
                 return;
+            }
+            if (afterEach) {
+                afterEach(number);
             }
         }
         seconds = timer.nsecsElapsed() / 1e9 / kUploadRuns;
@@ -180,13 +190,25 @@ void upload(benchmark::State& state, const QString& url, const QStringList& head
     state.counters["MB/s"] = kUploadBytes / 1e6 / seconds;
 }
 
+// Each picture under a number of its own, as a peer sends them, taken away once it arrived (the
+// device-link manager moves it into the chat's folder): nginx, too, writes each upload into a
+// new file and removes it at the end of the request.
 void UploadPelmora(benchmark::State& state) {
-    upload(state, QStringLiteral("http://127.0.0.1:%1/post/image").arg(bench().server->port()),
-           {QStringLiteral("Action: /post/image"), QStringLiteral("DeviceID: bench-peer"),
-            QStringLiteral("PicID: 1")});
+    upload(
+        state, QStringLiteral("http://127.0.0.1:%1/post/image").arg(bench().server->port()),
+        [](int number) {
+            return QStringList{QStringLiteral("Action: /post/image"),
+                               QStringLiteral("DeviceID: bench-peer"),
+                               QStringLiteral("PicID: %1").arg(number)};
+        },
+        [](int number) {
+            QFile::remove(D2DFileService::rootPath() +
+                          QStringLiteral("/tmp/bench-peer/P%1.jpg").arg(number));
+        });
 }
 void UploadNginx(benchmark::State& state) {
-    upload(state, QStringLiteral("http://127.0.0.1:%1/upload").arg(bench().nginxPort), {});
+    upload(state, QStringLiteral("http://127.0.0.1:%1/upload").arg(bench().nginxPort),
+           [](int) { return QStringList(); });
 }
 BENCHMARK(UploadPelmora)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(UploadNginx)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
