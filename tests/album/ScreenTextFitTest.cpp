@@ -80,6 +80,19 @@ public:
         settle();
         return m_browserNavigation->view();
     }
+    // The screen the photo menu's `action` opens, with the view `control` picks of it tapped.
+    template <class Screen>
+    View* openFromPhotoMenuAndTap(AlbumImageBrowserController::MenuAction action,
+                                  const std::function<View*(Screen*)>& control) {
+        View* shown = openFromPhotoMenu(action);
+        auto* screen = qobject_cast<Screen*>(browser->navigationController()->topViewController());
+        EXPECT_NE(screen, nullptr);
+        if (screen) {
+            tap(control(screen));
+            settle();
+        }
+        return shown;
+    }
     View* browserScreen() const { return m_browserNavigation->view(); }
     void setScale(double scale) { window()->setScale(scale); }
 
@@ -164,29 +177,17 @@ const Screen kScreens[] = {
      [](AlbumScreens& s) { return s.openFromPhotoMenu(AlbumImageBrowserController::kPreview); }},
     {"ViewerInformationOpen",
      [](AlbumScreens& s) {
-         View* shown = s.openFromPhotoMenu(AlbumImageBrowserController::kPreview);
-         auto* viewer = qobject_cast<AlbumImagePreviewController*>(
-             s.browser->navigationController()->topViewController());
-         EXPECT_NE(viewer, nullptr);
-         if (viewer) {
-             tap(viewer->infoEditButton());
-             settle();
-         }
-         return shown;
+         return s.openFromPhotoMenuAndTap<AlbumImagePreviewController>(
+             AlbumImageBrowserController::kPreview,
+             [](AlbumImagePreviewController* viewer) { return viewer->infoEditButton(); });
      }},
     {"PhotoInfoForm",
      [](AlbumScreens& s) { return s.openFromPhotoMenu(AlbumImageBrowserController::kInfo); }},
     {"PhotoInfoFormTypingTheTag",
      [](AlbumScreens& s) {
-         View* shown = s.openFromPhotoMenu(AlbumImageBrowserController::kInfo);
-         auto* form = qobject_cast<AlbumImageEditInfoController*>(
-             s.browser->navigationController()->topViewController());
-         EXPECT_NE(form, nullptr);
-         if (form) {
-             tap(form->tagTextField());
-             settle();
-         }
-         return shown;
+         return s.openFromPhotoMenuAndTap<AlbumImageEditInfoController>(
+             AlbumImageBrowserController::kInfo,
+             [](AlbumImageEditInfoController* form) { return form->tagTextField(); });
      }},
 };
 
