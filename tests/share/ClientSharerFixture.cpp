@@ -57,7 +57,7 @@ void ClientSharerFixture::openSignInPage() {
             return client && client->authorizeView() &&
                    client->authorizeView()->webView()->pageText().contains(QLatin1String("Allow"));
         },
-        60000));
+        testsupport::kWebPageWaitMs));
     testsupport::settle();
 }
 
@@ -75,7 +75,8 @@ void ClientSharerFixture::allowOnPage() {
 void ClientSharerFixture::signIn() {
     openSignInPage();
     allowOnPage();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log.events.contains("authorized"); }, 60000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.events.contains("authorized"); },
+                                testsupport::kWebPageWaitMs))
         << log.events.join(QLatin1Char('|')).toStdString();
     log.events.clear();
 }

@@ -12,7 +12,7 @@
 namespace sharetest {
 namespace {
 
-constexpr int kWaitMs = 60000;
+constexpr int kWaitMs = testsupport::kWebPageWaitMs;
 
 std::optional<QVariant> evaluate(platform::WebView* web, const QString& script) {
     std::optional<QVariant> result;

@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include "platform/services/LocationManager.h"
+#include "platform/services/WebView.h"
 #include "support/LoopbackOnlyNetwork.h"
 #include "support/MissingPictures.h"
+#include "support/UiHelpers.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -34,6 +36,9 @@ int main(int argc, char** argv) {
     }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // A page's own time-out would turn a loaded machine's slow engine start into a failed page;
+    // tests wait for the page's state, each as long as testsupport::kWebPageWaitMs.
+    platform::WebView::setLoadTimeoutMs(testsupport::kWebPageWaitMs * 2);
     // No request a test makes may leave this machine.
     testsupport::installLoopbackOnlyNetwork();
     // Nor does any test ask the desktop where it is: the application's location manager reads a

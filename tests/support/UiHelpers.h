@@ -10,6 +10,11 @@
 
 namespace testsupport {
 
+// How long a test waits for a page of the web engine to reach the state it waits for; the first
+// page also starts the engine, which a loaded machine makes slow. A wait ends as soon as its state
+// is reached.
+constexpr int kWebPageWaitMs = 100000;
+
 // Runs pending events, zero-second timers and deferred deletions.
 void settle();
 

@@ -15,6 +15,8 @@
 namespace platform {
 namespace {
 
+int g_loadTimeoutMs = WebView::kTimeoutMs;
+
 bool isWebScheme(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
@@ -75,6 +77,10 @@ const QString kLinksScript = QStringLiteral(
     "  return [a.getAttribute('href'), r.left, r.top, r.width, r.height]; })");
 
 }  // namespace
+
+void WebView::setLoadTimeoutMs(int msec) {
+    g_loadTimeoutMs = msec;
+}
 
 WebView::WebView(const QRectF& frame, QObject* parent) : View(frame, parent) {
     setClipsToBounds(true);
@@ -216,7 +222,7 @@ void WebView::pageDidStart(const QUrl& url) {
     ++m_pageSerial;
     m_url = url;
     m_loading = true;
-    m_timeout.start(kTimeoutMs);
+    m_timeout.start(g_loadTimeoutMs);
     if (WebViewDelegate* d = delegate()) {
         d->webViewDidStartLoad(this);
     }

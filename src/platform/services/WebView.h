@@ -7,8 +7,8 @@
 // address: a refusal stops it there and the page shown stays. Safe by default: only http and
 // https pages load (anything else fails with a message and never reaches the engine), pages open
 // no windows, run no plug-ins and cannot read local files, and a load that has not ended after
-// kTimeoutMs fails. Cookies, cache and local storage live in the sandbox (Library/WebEngine,
-// owner-only) and are shared by every web view.
+// kTimeoutMs (or what setLoadTimeoutMs set) fails. Cookies, cache and local storage live in the
+// sandbox (Library/WebEngine, owner-only) and are shared by every web view.
 //
 // Delegate order per load: shouldStartLoad (a refusal ends it there), didStartLoad, then
 // didFinishLoad or didFailLoadWithError. stopLoading ends a load silently. Main thread only.
@@ -54,6 +54,8 @@ class WebView : public View, private webengine::PageHost {
     Q_OBJECT
 public:
     static constexpr int kTimeoutMs = 30000;
+    // For loads that start after it; tests lengthen it so that a loaded machine fails no page.
+    static void setLoadTimeoutMs(int msec);
 
     explicit WebView(const QRectF& frame = {}, QObject* parent = nullptr);
     ~WebView() override;

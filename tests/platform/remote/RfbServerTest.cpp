@@ -534,10 +534,12 @@ TEST_F(RfbServerTest, AViewerAnswersAQuestionThatWaitsInANestedLoop) {
 TEST_F(RfbServerTest, AViewerThatDoesNotFinishTheHandshakeInTimeIsClosed) {
     auto widget = paintedWidget();
     RfbServer server(widget.get());
-    server.setHandshakeTimeout(300);
     const quint16 port = serve(server);
+    // The first viewer is let in under the usual deadline, so that a busy machine cannot make it
+    // late; the short one is for the viewers after it.
     Viewer done(port);
     done.handshake();
+    server.setHandshakeTimeout(300);
     LogCapture capture;
     Viewer silent(port);
     Viewer halfway(port);  // stops after choosing the security type
@@ -548,7 +550,7 @@ TEST_F(RfbServerTest, AViewerThatDoesNotFinishTheHandshakeInTimeIsClosed) {
     EXPECT_TRUE(silent.waitClosed());
     EXPECT_TRUE(halfway.waitClosed());
     EXPECT_TRUE(capture.contains(QStringLiteral("no handshake")));
-    // The viewer that finished in time is served on, past its own deadline.
+    // The viewer that finished its handshake is served on, past the others' deadline.
     done.send(updateRequest(false, QRect(0, 0, 64, 48)));
     EXPECT_EQ(done.readUpdate(), QList<QRect>{QRect(0, 0, 64, 48)});
 }

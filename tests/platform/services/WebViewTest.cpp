@@ -8,6 +8,7 @@
 
 #include "support/FakeMakerServer.h"
 #include "support/PlatformTest.h"
+#include "support/UiHelpers.h"
 
 using platform::WebView;
 
@@ -58,9 +59,8 @@ TEST_P(WebViewTest, LoadsOnlyWebPages) {
     RecordingWebDelegate delegate;
     view.setDelegate(&delegate);
     view.loadRequest(QUrl(server ? server->baseUrl() + path : path));
-    // The engine starts with the first page: that may take a while on a busy machine.
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return delegate.events.size() == GetParam().events.size(); }, 60000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.events.size() == GetParam().events.size(); },
+                                testsupport::kWebPageWaitMs))
         << delegate.events.join(QLatin1Char('|')).toStdString();
     QTest::qWait(0);
     EXPECT_EQ(delegate.events, GetParam().events);

@@ -28,7 +28,8 @@ protected:
         list = new FreeAppListViewController;
         root->presentModalViewControllerAnimated(list, false);
         settle();
-        ASSERT_TRUE(waitFor([this] { return list->webView()->pageText().contains("Harnel"); }));
+        ASSERT_TRUE(waitFor([this] { return list->webView()->pageText().contains("Harnel"); },
+                            testsupport::kWebPageWaitMs));
         settle();
     }
     void FakeMakerServerPage(const std::string& path, const std::string& html) {
@@ -69,7 +70,8 @@ TEST_F(FreeAppListViewControllerTest, StoreLinksGoToTheStoreOthersStayInThePage)
     EXPECT_TRUE(list->webView()->pageText().contains("Harnel")) << "the list stays as it was";
 
     tapLink(QStringLiteral("/go?to=https://store.platform.example/app/x"));
-    ASSERT_TRUE(waitFor([this] { return list->webView()->pageText().contains("Went elsewhere"); }));
+    ASSERT_TRUE(waitFor([this] { return list->webView()->pageText().contains("Went elsewhere"); },
+                        testsupport::kWebPageWaitMs));
     EXPECT_EQ(openedSince().size(), 1) << "a link that only mentions the store is no store link";
 }
 

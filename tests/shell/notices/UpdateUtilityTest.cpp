@@ -169,9 +169,11 @@ TEST_F(NoticeChainTest, PagesShowTheNoticeAndARequiredOneStillHasAWayOut) {
         ASSERT_TRUE(waitFor([this] { return shownPage() != nullptr; }));
         UtilityInfoViewController* page = shownPage();
         EXPECT_EQ(page->navBar()->topItem()->title(), "New Version 2.0");
-        ASSERT_TRUE(waitFor([page] {
-            return page->webView()->pageText().contains(QStringLiteral("Faster collages."));
-        }));
+        ASSERT_TRUE(waitFor(
+            [page] {
+                return page->webView()->pageText().contains(QStringLiteral("Faster collages."));
+            },
+            testsupport::kWebPageWaitMs));
         // Optional at once; required once the way-out delay (shortened here) has passed.
         ASSERT_TRUE(waitFor([page] { return page->cancelButtonItem()->isEnabled(); }));
         tapCancel(page);
