@@ -10,9 +10,9 @@
 #include "album/store/AlbumDBService.h"
 #include "d2d/protocol/D2DLinkScreens.h"
 #include "d2d/protocol/D2DMessageWriter.h"
+#include "d2d/protocol/D2DServerAnswers.h"
 #include "d2d/store/D2DFileService.h"
 #include "d2d/store/D2DLogicService.h"
-#include "d2d/store/D2DURLUtil.h"
 #include "d2d/web/D2DWebAlbum.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
@@ -22,14 +22,6 @@ namespace {
 
 QString selfDeviceID() {
     return platform::DeviceFacts::uniqueIdentifier();
-}
-
-// Whether the message went to or came from that device.
-bool exchangedWith(const D2DMessageInfoDO& message, const QString& deviceID) {
-    const auto& sender = message.MessageSender();
-    const auto& receiver = message.MessageReciever();
-    return (sender && sender->DeviceID() == deviceID) ||
-           (receiver && receiver->DeviceID() == deviceID);
 }
 
 // Whether this device sent the message to that device.
@@ -274,9 +266,7 @@ D2DServerDelegate::Response D2DManager::responseForGetRequestForConnection(
     const QVariantMap& parameters, const D2DConnectionInfo& connection) {
     const QString action = parameters.value(QStringLiteral("action")).toString();
     if (action == QLatin1String("requestUserInfo")) {
-        return platform::HttpResponse::withData(
-            QJsonDocument(QJsonObject::fromVariantMap(myInfo())).toJson(QJsonDocument::Compact),
-            "application/json");
+        return D2DServerAnswers::profile(myInfo());
     }
     if (action == QLatin1String("requestSendMessage")) {
         const auto message = D2DMessageInfoDO::initWithDictionary(parameters);
@@ -301,7 +291,7 @@ D2DServerDelegate::Response D2DManager::responseForGetRequestForConnection(
         return platform::HttpResponse::withData("1", "text/plain");
     }
     if (action == QLatin1String("requestImage")) {
-        return handleRequestImage(parameters, connection);
+        return D2DServerAnswers(m_peers).picture(parameters, connection);
     }
     return std::nullopt;
 }
@@ -520,27 +510,6 @@ void D2DManager::messageDidSendRemoteBusy(const Message& message) {
     if (m_chat && message) {
         m_chat->messageNotDelivered(message->MessageID());
     }
-}
-
-D2DServerDelegate::Response D2DManager::handleRequestImage(const QVariantMap& parameters,
-                                                           const D2DConnectionInfo& connection) {
-    const QByteArray encoded = parameters.value(QStringLiteral("p")).toString().toLatin1();
-    const QString path =
-        QUrl(D2DURLUtil::percentDecode(QByteArray::fromBase64(encoded))).toLocalFile();
-    const auto message = D2DLogicService().getMessageInfoByMessageID(
-        parameters.value(QStringLiteral("MessageID")).toString().toInt());
-    const auto entry = confirmedEntry(parameters.value(QStringLiteral("DeviceID")).toString(),
-                                      connection.peerAddress);
-    if (path.isEmpty() || !message || !entry ||
-        !exchangedWith(*message, entry->userInfo()->DeviceID())) {
-        return platform::HttpResponse::none();
-    }
-    for (const auto& picture : message->pics()) {
-        if (picture->getBigImagePath() == path) {
-            return platform::HttpResponse::withFile(path);
-        }
-    }
-    return platform::HttpResponse::none();
 }
 
 // --- Chat life cycle ---

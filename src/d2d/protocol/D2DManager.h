@@ -1,8 +1,9 @@
 // The device-link manager: it sends to peers through its D2DPeerClient (profiles, text messages,
-// pictures, verdicts), is the delegate of the embedded server that handles what peers send and
-// of the peer browser, keeps the peers and the trust in them in its D2DPeerDirectory, stores
-// messages through D2DMessageWriter and holds the open chat. It also answers the web album's
-// requests through D2DWebAlbum. What it shows the user goes through its D2DLinkScreens.
+// pictures, verdicts), is the delegate of the embedded server that handles what peers send (with
+// D2DServerAnswers for what needs no decision of the user) and of the peer browser, keeps the peers
+// and the trust in them in its D2DPeerDirectory, stores messages through D2DMessageWriter and holds
+// the open chat. It also answers the web album's requests through D2DWebAlbum. What it shows the
+// user goes through its D2DLinkScreens.
 //
 // Peers are the resolved entries of the peer browser, or entries added by address (addPeer) where
 // no discovery runs. A message from a trusted peer the user has never chatted with waits for the
@@ -166,7 +167,6 @@ private:
     void beginProcessRecievedMessage(const Message& message);
     Response handleResponseSendMessage(const QVariantMap& parameters,
                                        const D2DConnectionInfo& connection);
-    Response handleRequestImage(const QVariantMap& parameters, const D2DConnectionInfo& connection);
 
     D2DServer* m_server = nullptr;
     bool m_loopbackOnly = false;
