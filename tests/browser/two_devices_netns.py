@@ -114,6 +114,14 @@ class Device:
         except OSError:
             return ""
 
+    def send_picture(self, device_id):
+        """Makes a picture and sends it to that device: the message's identifier."""
+        picture = os.path.join(self.folder, "picture.jpg")
+        self.send("jpeg " + picture)
+        self.wait_for("JPEG")
+        self.send("pic %s %s" % (device_id, picture))
+        return self.wait_for("SENT")[1]
+
     def said(self):
         """Every line read so far, once the device answered a command given now."""
         self.send("jpeg " + os.path.join(self.folder, "probe.jpg"))
@@ -217,11 +225,7 @@ def main():
         assert peer_of_a[2:] == peer_of_b[2:], (peer_of_a, peer_of_b)  # the same nickname
 
         # A picture from a to b: b never chatted with a, is asked and answers Yes; it stores it.
-        picture = os.path.join(folder, "a-picture.jpg")
-        a.send("jpeg " + picture)
-        a.wait_for("JPEG")
-        a.send("pic %s %s" % (id_b, picture))
-        sent = a.wait_for("SENT")[1]
+        sent = a.send_picture(id_b)
         b.wait_for("ASKED " + id_a)
         received = b.wait_for("RECEIVED 1 ")
         assert received[2] == id_a, received
@@ -250,11 +254,7 @@ def main():
         assert a.wait_for("PEER " + id_c)[2:] == peer_of_a[2:]  # the same nickname again
 
         # A picture from c to a: a is asked and answers No; it stores nothing.
-        picture = os.path.join(folder, "c-picture.jpg")
-        c.send("jpeg " + picture)
-        c.wait_for("JPEG")
-        c.send("pic %s %s" % (id_a, picture))
-        sent = c.wait_for("SENT")[1]
+        sent = c.send_picture(id_a)
         a.wait_for("ASKED " + id_c)
         assert c.wait_for("VERDICT") == ["VERDICT", sent, "3"]
         assert not any(line.startswith("RECEIVED") and id_c in line for line in a.said()), a.seen
