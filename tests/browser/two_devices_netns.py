@@ -2,10 +2,12 @@
 """Two devices on a real virtual network: two network namespaces joined by a veth pair, each with
 its own D-Bus system bus and avahi-daemon (in a private mount namespace, so each daemon has its own
 /run/avahi-daemon), and a headless device (d2d_peer --discover) in each, both with the same
-default nickname. They find each other through discovery only, send each other a picture (the
-first device is asked about the second's and answers No; the second then takes the first's, whose
-device it chose to send to), and a headless chromium in the second namespace reads the first
-device's web album.
+default nickname. They find each other through discovery only and exchange pictures, each
+receiver asked first since it never chatted with the sender: the second device answers Yes to the
+first's picture and stores it; a headless chromium in the second namespace reads the first
+device's web album; then a new device of the same nickname takes the second namespace (a device
+that has sent to a peer knows it and is not asked again) and the first device answers No to its
+picture and stores nothing. Every wait ends at a deadline with what the devices said.
 
 Usage: two_devices_netns.py <d2d_peer executable>
 Exits 77 (the test is skipped) and says why where namespaces or the daemons cannot be had.
@@ -15,8 +17,10 @@ import queue
 import shutil
 import subprocess
 import sys
+import signal
 import tempfile
 import threading
+import time
 
 DEADLINE = 90  # seconds; generous, the machine may be loaded
 SKIP = 77
@@ -64,7 +68,8 @@ class Device:
             ["ip", "netns", "exec", namespace, "unshare", "--mount", "--propagation", "private",
              "sh", "-c", DEVICE_SCRIPT, "device", FIXTURE, folder, executable, "--home",
              os.path.join(folder, "home"), "--discover", "--accept", accept],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1, env=environment)
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1, env=environment,
+            start_new_session=True)
         self.lines = queue.Queue()
         self.seen = []
         self.unawaited = []
@@ -85,8 +90,13 @@ class Device:
             if line.startswith(prefix):
                 del self.unawaited[index]
                 return line.split(" ")
+        end = time.monotonic() + DEADLINE
         while True:
-            line = self.lines.get(timeout=DEADLINE)
+            try:
+                line = self.lines.get(timeout=max(0.0, end - time.monotonic()))
+            except queue.Empty:
+                raise AssertionError("no %r within %d s; the device said: %s\n%s" % (
+                    prefix, DEADLINE, self.seen, self.log()))
             if line is None:
                 raise AssertionError("the device ended; it said: %s\n%s" % (
                     self.seen, self.log()))
@@ -104,12 +114,29 @@ class Device:
         except OSError:
             return ""
 
+    def send_picture(self, device_id):
+        """Makes a picture and sends it to that device: the message's identifier."""
+        picture = os.path.join(self.folder, "picture.jpg")
+        self.send("jpeg " + picture)
+        self.wait_for("JPEG")
+        self.send("pic %s %s" % (device_id, picture))
+        return self.wait_for("SENT")[1]
+
+    def said(self):
+        """Every line read so far, once the device answered a command given now."""
+        self.send("jpeg " + os.path.join(self.folder, "probe.jpg"))
+        self.wait_for("JPEG")
+        return self.seen
+
     def close(self):
         try:
             self.send("quit")
             self.process.wait(timeout=DEADLINE)
         except Exception:
-            self.process.kill()
+            try:
+                os.killpg(self.process.pid, signal.SIGKILL)
+            except OSError:
+                pass
             self.process.wait()
 
 
@@ -197,23 +224,9 @@ def main():
         assert peer_of_b[1] == id_a, peer_of_b
         assert peer_of_a[2:] == peer_of_b[2:], (peer_of_a, peer_of_b)  # the same nickname
 
-        # A picture from b to a: a is asked and answers No; it stores nothing.
-        picture = os.path.join(folder, "b-picture.jpg")
-        b.send("jpeg " + picture)
-        b.wait_for("JPEG")
-        b.send("pic %s %s" % (id_a, picture))
-        sent = b.wait_for("SENT")[1]
-        assert b.wait_for("VERDICT") == ["VERDICT", sent, "3"]
-        a.wait_for("ASKED " + id_b)
-        assert not any(line.startswith("RECEIVED") for line in a.seen), a.seen
-
-        # A picture from a to b: b takes it (b chose to send to a, so a is a known peer of b and
-        # b is not asked again; b would answer Yes).
-        picture = os.path.join(folder, "a-picture.jpg")
-        a.send("jpeg " + picture)
-        a.wait_for("JPEG")
-        a.send("pic %s %s" % (id_b, picture))
-        sent = a.wait_for("SENT")[1]
+        # A picture from a to b: b never chatted with a, is asked and answers Yes; it stores it.
+        sent = a.send_picture(id_b)
+        b.wait_for("ASKED " + id_a)
         received = b.wait_for("RECEIVED 1 ")
         assert received[2] == id_a, received
         assert a.wait_for("VERDICT") == ["VERDICT", sent, "2"]
@@ -228,6 +241,23 @@ def main():
              "--browse", url, "Twin Garden"],
             capture_output=True, text=True, timeout=DEADLINE * 3)
         assert "BROWSED Twin Garden" in result.stdout, (result.stdout, result.stderr[-3000:])
+
+        # a sent to b, so b is a known peer of a: a new device of the same nickname takes b's
+        # namespace, and a is asked about its picture.
+        devices.remove(b)
+        b.close()
+        c = Device(executable, ns_b, os.path.join(folder, "c"), veth_b, "pelmora-twin-c", "yes")
+        devices.append(c)
+        _, _, id_c = c.wait_for("READY")
+        assert id_c not in (id_a, id_b)
+        c.wait_for("PEER " + id_a)
+        assert a.wait_for("PEER " + id_c)[2:] == peer_of_a[2:]  # the same nickname again
+
+        # A picture from c to a: a is asked and answers No; it stores nothing.
+        sent = c.send_picture(id_a)
+        a.wait_for("ASKED " + id_c)
+        assert c.wait_for("VERDICT") == ["VERDICT", sent, "3"]
+        assert not any(line.startswith("RECEIVED") and id_c in line for line in a.said()), a.seen
         print("two devices: ok")
         for device in devices:
             device.close()

@@ -7,7 +7,7 @@
 #include "d2d/chat/D2DAlbumPicker.h"
 #include "d2d/chat/D2DChatArt.h"
 #include "d2d/chat/D2DPhotosConfirmViewController.h"
-#include "d2d/protocol/AlbumD2DManager.h"
+#include "d2d/protocol/D2DManager.h"
 #include "d2d/store/D2DLogicService.h"
 #include "d2d/store/D2DMessageInfoDO.h"
 #include "d2d/store/D2DPicInfoDO.h"
@@ -98,7 +98,7 @@ ChatViewController::~ChatViewController() {
 }
 
 std::unique_ptr<D2DChatScreen> ChatViewController::openChat(
-    AlbumD2DManager& manager, const std::shared_ptr<D2DNetService>& entry) {
+    D2DManager& manager, const std::shared_ptr<D2DNetService>& entry) {
     auto* chat = new ChatViewController;
     chat->setManager(&manager);
     chat->setDService(entry);

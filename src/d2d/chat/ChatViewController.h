@@ -18,7 +18,7 @@
 #include "d2d/chat/SendMessageViewController.h"
 #include "platform/ui/TableView.h"
 
-class AlbumD2DManager;
+class D2DManager;
 class D2DChatScreen;
 class D2DMessageInfoDO;
 
@@ -49,7 +49,7 @@ public:
     // Makes the chat with the peer and pushes it onto the manager's peer browser; the answer is
     // what the manager keeps while the chat is open (closing it pops the chat).
     [[nodiscard]] static std::unique_ptr<D2DChatScreen> openChat(
-        AlbumD2DManager& manager, const std::shared_ptr<D2DNetService>& entry);
+        D2DManager& manager, const std::shared_ptr<D2DNetService>& entry);
 
     // Lays out for an online peer (with the bottom bar) or an absent one (without).
     void setDService(const std::shared_ptr<D2DNetService>& dService) override;

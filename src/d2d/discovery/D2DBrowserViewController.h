@@ -4,8 +4,6 @@
 // to the device-link delegate, which opens the chat. Main thread only.
 #pragma once
 
-#include <QList>
-
 #include <memory>
 
 #include "d2d/discovery/BrowserViewController.h"
@@ -27,7 +25,7 @@ public:
 class D2DBrowserViewController : public BrowserViewController {
     Q_OBJECT
 public:
-    using EntryList = QList<std::shared_ptr<D2DNetService>>;
+    using EntryList = D2DNetServiceList;
 
     D2DBrowserViewController(const QString& title, bool showDisclosureIndicators,
                              bool showCancelButton, QObject* parent = nullptr);

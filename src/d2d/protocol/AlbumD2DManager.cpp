@@ -1,28 +1,14 @@
 #include "d2d/protocol/AlbumD2DManager.h"
 
-#include "d2d/chat/ChatViewController.h"
 #include "d2d/discovery/AlbumBonjourBrowser.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
-
-namespace {
-
-AlbumD2DManager::ChatMaker& chatMaker() {
-    static AlbumD2DManager::ChatMaker maker;
-    return maker;
-}
-
-}  // namespace
 
 AlbumD2DManager::AlbumD2DManager(QObject* parent) : D2DManager(parent) {}
 
 AlbumD2DManager::~AlbumD2DManager() {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     stopServer();
-}
-
-void AlbumD2DManager::setChatMaker(ChatMaker maker) {
-    chatMaker() = std::move(maker);
 }
 
 bool AlbumD2DManager::startServer() {
@@ -70,12 +56,4 @@ D2DBonjourBrowser* AlbumD2DManager::startBrowser() {
         adoptBrowser(browser);
     }
     return serverBrowser();
-}
-
-std::unique_ptr<D2DChatScreen> AlbumD2DManager::makeChatScreen(
-    const std::shared_ptr<D2DNetService>& entry) {
-    if (!chatMaker()) {
-        return ChatViewController::openChat(*this, entry);
-    }
-    return chatMaker()(*this, entry);
 }

@@ -1,6 +1,6 @@
 // The device-link manager the application uses: the server on port 8013 with the web album's
-// root, the status and address texts of the "PC transfer" screen, the application's peer
-// browser and its chat screen. The device-link screens make one while they are open: the server
+// root, the status and address texts of the "PC transfer" screen and the application's peer
+// browser. The device-link screens make one while they are open: the server
 // listens only between startServer and stopServer (the screens stop it when they close), and
 // the manager stops it when it goes. Main thread only.
 #pragma once
@@ -28,15 +28,6 @@ public:
     QString httpServerAddress() const { return m_httpServerAddress; }
     // Tests choose a free port; the application keeps 8013.
     void setPort(int port) { m_port = port; }
-
-    // The chat screen; ChatViewController on the peer browser's stack unless a test set a maker.
-    using ChatMaker = std::function<std::unique_ptr<D2DChatScreen>(
-        AlbumD2DManager&, const std::shared_ptr<D2DNetService>&)>;
-    static void setChatMaker(ChatMaker maker);
-
-protected:
-    std::unique_ptr<D2DChatScreen> makeChatScreen(
-        const std::shared_ptr<D2DNetService>& entry) override;
 
 private:
     QString m_httpServerStatus;

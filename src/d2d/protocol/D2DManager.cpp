@@ -1,89 +1,27 @@
 #include "d2d/protocol/D2DManager.h"
 
-#include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
-#include <QHttpMultiPart>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkReply>
 #include <QTimer>
 #include <QUrl>
 #include <QUuid>
 
 #include "album/store/AlbumDBService.h"
+#include "d2d/protocol/D2DLinkScreens.h"
+#include "d2d/protocol/D2DMessageWriter.h"
+#include "d2d/protocol/D2DServerAnswers.h"
 #include "d2d/store/D2DFileService.h"
 #include "d2d/store/D2DLogicService.h"
-#include "d2d/store/D2DPictureRenditions.h"
-#include "d2d/store/D2DURLUtil.h"
 #include "d2d/web/D2DWebAlbum.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
-#include "platform/core/Worker.h"
 #include "platform/services/DeviceFacts.h"
-#include "platform/ui/AlertView.h"
-#include "shell/widgets/PubLoadingView.h"
 
 namespace {
 
-constexpr int kActionTimeoutMs = 10000;
-// Every answer a peer gives to an action (a profile, a verdict's acknowledgement) is small; a
-// larger one is dropped unread beyond this.
-constexpr qint64 kMaxAnswerBytes = 64 * 1024;
-constexpr int kPictureTimeoutMs = 30000;
-
 QString selfDeviceID() {
     return platform::DeviceFacts::uniqueIdentifier();
-}
-
-QString hostAndPort(const platform::NetService& service) {
-    return QStringLiteral("%1:%2").arg(service.hostName()).arg(service.port());
-}
-
-// Where requests to a peer go: the first address the discovery daemon resolved its host to, so
-// no system resolver module for ".local." names is needed; the host name for peers known by it.
-QString requestHost(const platform::NetService& service) {
-    const QList<QHostAddress> addresses = service.addresses();
-    return addresses.isEmpty() ? service.hostName() : addresses.first().toString();
-}
-
-int httpStatus(QNetworkReply* reply) {
-    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-}
-
-// The icon and preview of a received picture, off the main thread.
-void createIcon(const std::shared_ptr<D2DPicInfoDO>& picture, QObject* context) {
-    const QString big = picture->getBigImagePath();
-    const QString preview = picture->getPreviewImagePath();
-    const QString icon = picture->getIconImagePath();
-    platform::Worker::start(
-        context,
-        [big, preview, icon](platform::WorkerToken&) {
-            static_cast<void>(D2DPictureRenditions::writePreviewAndIcon(big, preview, icon));
-        },
-        [picture] {
-            platform::NotificationCenter::defaultCenter().postNotificationName(
-                QStringLiteral("FinishCreatingIconNotice"), nullptr,
-                {{QStringLiteral("PicID"), picture->PicID()}});
-        });
-}
-
-// Whether the message went to or came from that device.
-bool exchangedWith(const D2DMessageInfoDO& message, const QString& deviceID) {
-    const auto& sender = message.MessageSender();
-    const auto& receiver = message.MessageReciever();
-    return (sender && sender->DeviceID() == deviceID) ||
-           (receiver && receiver->DeviceID() == deviceID);
-}
-
-// A peer's record could not be written: said once; what it was written for goes on.
-void notePeerWrite(bool written, const QString& deviceID) {
-    if (!written) {
-        platform::log(
-            QStringLiteral("Error: the record of the peer %1 could not be written").arg(deviceID));
-    }
 }
 
 // Whether this device sent the message to that device.
@@ -97,32 +35,14 @@ bool sentTo(const D2DMessageInfoDO& message, const QString& deviceID) {
 
 }  // namespace
 
-// Asks once per message and hands the answer back to the manager.
-class D2DAcceptAlert : public platform::AlertViewDelegate {
-public:
-    D2DAcceptAlert(D2DManager* manager, D2DManager::Message message)
-        : m_manager(manager), m_message(std::move(message)) {}
-    void alertViewClickedButtonAtIndex(platform::AlertView*, int buttonIndex) override {
-        if (m_manager) {
-            m_manager->acceptMessage(m_message, buttonIndex == 1);
-        }
-    }
-    void alertViewDidDismissWithButtonIndex(platform::AlertView*, int) override { delete this; }
-
-private:
-    QPointer<D2DManager> m_manager;
-    D2DManager::Message m_message;
-};
-
 D2DManager::D2DManager(QObject* parent)
-    : QObject(parent), m_webAlbum(std::make_unique<D2DWebAlbum>(*this)) {}
+    : QObject(parent),
+      m_client(new D2DPeerClient(this)),
+      m_webAlbum(std::make_unique<D2DWebAlbum>(*this)) {}
 
 D2DManager::~D2DManager() {
-    for (const auto& reply : std::as_const(m_uploads)) {
-        if (reply) {
-            reply->abort();
-        }
-    }
+    delete m_client;  // its uploads end before the rest goes
+    m_client = nullptr;
     if (m_server) {
         m_server->setD2dDelegate(nullptr);
         m_server->stop();
@@ -167,7 +87,7 @@ bool D2DManager::startServer() {
     if (m_server->isRunning()) {
         return true;
     }
-    removeStaleUploads();
+    D2DMessageWriter::removeStaleUploads();
     QString error;
     if (!m_server->start(&error)) {
         platform::log(QStringLiteral("Error starting D2D Server: %1").arg(error));
@@ -179,16 +99,6 @@ bool D2DManager::startServer() {
 void D2DManager::stopServer() {
     if (m_server) {
         m_server->stop();
-    }
-}
-
-void D2DManager::removeStaleUploads() const {
-    // Pictures that waited for a verdict when the last run ended will never get one.
-    const QString tmp = D2DFileService::rootPath() + QStringLiteral("/tmp");
-    QDirIterator files(tmp, QDir::Files | QDir::Hidden | QDir::System,
-                       QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        QFile::remove(files.next());
     }
 }
 
@@ -204,24 +114,11 @@ D2DBonjourBrowser* D2DManager::startBrowser() {
 
 void D2DManager::adoptBrowser(D2DBonjourBrowser* browser) {
     m_browser = browser;
+    m_peers.setBrowser(browser);
     m_browser->setD2dDelegate(this);
     if (auto* list = m_browser->list()) {
         list->setD2dDelegate(this);
     }
-}
-
-D2DManager::EntryList& D2DManager::userinfos() {
-    if (m_browser && m_browser->list()) {
-        return m_browser->list()->userinfos();
-    }
-    return m_userinfos;
-}
-
-D2DManager::EntryList& D2DManager::displayServices() {
-    if (m_browser && m_browser->list()) {
-        return m_browser->list()->displayServices();
-    }
-    return m_displayServices;
 }
 
 std::shared_ptr<D2DNetService> D2DManager::addPeer(const QString& host, int port) {
@@ -233,95 +130,9 @@ std::shared_ptr<D2DNetService> D2DManager::addPeer(const QString& host, int port
         addresses.append(address);
     }
     service->setResolved(host, port, addresses);
-    auto entry = std::make_shared<D2DNetService>();
-    entry->setNetService(service);
-    userinfos().append(entry);
+    auto entry = m_peers.addEntry(service);
     requestUserInfoOf(service);
     return entry;
-}
-
-std::optional<QNetworkRequest> D2DManager::generateRequestFromActionInfoToService(
-    const QVariantMap& actionInfo, const platform::NetService* service) {
-    if (!service || actionInfo.isEmpty() ||
-        actionInfo.value(QStringLiteral("method")).toString() != QLatin1String("GET")) {
-        return std::nullopt;
-    }
-    QString query = QStringLiteral("?D2D=1");
-    for (auto it = actionInfo.cbegin(); it != actionInfo.cend(); ++it) {
-        if (it.key() == QLatin1String("method")) {
-            continue;
-        }
-        const QString value = it->typeId() == QMetaType::QString
-                                  ? D2DURLUtil::percentEncode(it->toString())
-                                  : QString::number(it->toInt());
-        query += QLatin1Char('&') + it.key() + QLatin1Char('=') + value;
-    }
-    QNetworkRequest request(QUrl(QStringLiteral("http://%1:%2/%3")
-                                     .arg(requestHost(*service))
-                                     .arg(service->port())
-                                     .arg(query)));
-    if (actionInfo.contains(QStringLiteral("action"))) {
-        request.setRawHeader("action",
-                             actionInfo.value(QStringLiteral("action")).toString().toUtf8());
-    }
-    request.setRawHeader("remote-host", hostAndPort(*service).toUtf8());
-    request.setHeader(
-        QNetworkRequest::UserAgentHeader,
-        QStringLiteral("%1-%2-%3(%4)")
-            .arg(platform::localizedString(QStringLiteral("app_name")), QStringLiteral("1.0"),
-                 platform::DeviceFacts::model(), QSysInfo::kernelVersion()));
-    request.setTransferTimeout(kActionTimeoutMs);
-    return request;
-}
-
-QByteArray D2DManager::headerSafeText(const QString& text) {
-    QByteArray safe;
-    safe.reserve(text.size());
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.unicode() > 0xFF) {
-            continue;
-        }
-        safe.append(char(c.unicode()));
-    }
-    return safe;
-}
-
-void D2DManager::sendAction(const QVariantMap& actionInfo, const platform::NetService* service,
-                            std::function<void(int, const QByteArray&)> answered,
-                            std::function<void(const QString&)> failed) {
-    const auto request = generateRequestFromActionInfoToService(actionInfo, service);
-    if (!request) {
-        return;
-    }
-    QNetworkReply* reply = m_network.get(*request);
-    // One byte over the cap is enough to know; the network layer buffers no more than that.
-    reply->setReadBufferSize(kMaxAnswerBytes + 1);
-    auto oversize = std::make_shared<bool>(false);
-    connect(reply, &QNetworkReply::downloadProgress, this,
-            [reply, oversize](qint64 received, qint64 total) {
-                if (received > kMaxAnswerBytes || total > kMaxAnswerBytes) {
-                    *oversize = true;
-                    reply->abort();
-                }
-            });
-    connect(reply, &QNetworkReply::finished, this,
-            [reply, oversize, answered = std::move(answered), failed = std::move(failed)] {
-                reply->deleteLater();
-                const int status = httpStatus(reply);
-                if (status == 0 || *oversize) {
-                    const QString error =
-                        *oversize ? QStringLiteral("an answer over %1 bytes").arg(kMaxAnswerBytes)
-                                  : reply->errorString();
-                    platform::log(QStringLiteral("error: %1").arg(error));
-                    if (failed) {
-                        failed(error);
-                    }
-                    return;
-                }
-                if (answered) {
-                    answered(status, reply->readAll());
-                }
-            });
 }
 
 std::optional<QVariantMap> D2DManager::firstResolvedClient(const platform::NetService&) {
@@ -334,13 +145,13 @@ void D2DManager::requestUserInfoOf(const std::shared_ptr<platform::NetService>& 
     if (!description) {
         return;
     }
-    const QString remoteHost = hostAndPort(*service);
+    const QString remoteHost = D2DPeerDirectory::hostAndPort(*service);
     const auto refused = [this, remoteHost] {
-        if (const auto entry = entryOfRemoteHost(remoteHost)) {
+        if (const auto entry = m_peers.entryOfRemoteHost(remoteHost)) {
             emit profileChecked(entry, false);
         }
     };
-    sendAction(
+    m_client->sendAction(
         *description, service.get(),
         [this, remoteHost, refused](int status, const QByteArray& body) {
             if (status < 400) {
@@ -352,118 +163,16 @@ void D2DManager::requestUserInfoOf(const std::shared_ptr<platform::NetService>& 
         [refused](const QString&) { refused(); });
 }
 
-std::shared_ptr<D2DNetService> D2DManager::entryOfRemoteHost(const QString& remoteHost) {
-    for (const auto& candidate : userinfos()) {
-        if (candidate->netService() && hostAndPort(*candidate->netService()) == remoteHost) {
-            return candidate;
-        }
-    }
-    return nullptr;
-}
-
 void D2DManager::userInfoArrived(const QString& remoteHost, const QByteArray& answer) {
-    const QJsonDocument json = QJsonDocument::fromJson(answer);
-    const auto entry = entryOfRemoteHost(remoteHost);
+    const auto entry = m_peers.entryOfRemoteHost(remoteHost);
     if (!entry) {
         return;
     }
-    if (!json.isObject()) {
-        emit profileChecked(entry, false);
-        return;
-    }
-    if (json.object().value(QStringLiteral("DeviceID")).toString() == selfDeviceID()) {
-        emit profileChecked(entry, false);
-        forgetOwnService(entry);  // a device never lists itself
-        return;
-    }
-    auto user = std::make_shared<D2DUserInfoDO>(
-        D2DUserInfoDO::initWithDictionary(json.object().toVariantMap()));
-    const QString deviceID = user->DeviceID();
-    // Our own identifier and malformed ones come back empty: such a profile is never listed.
-    if (deviceID.isEmpty()) {
-        platform::log(QStringLiteral("Refused the profile of %1").arg(remoteHost));
-        emit profileChecked(entry, false);
-        return;
-    }
-    // Two services claiming one device: neither is believed.
-    for (const auto& other : userinfos()) {
-        if (other != entry && other->userInfo() && other->userInfo()->DeviceID() == deviceID) {
-            m_contestedDeviceIDs.insert(deviceID);
-        }
-    }
-    entry->setUserInfo(user);
-    if (m_contestedDeviceIDs.contains(deviceID)) {
-        displayServices().removeIf([&deviceID](const std::shared_ptr<D2DNetService>& shown) {
-            return shown->userInfo() && shown->userInfo()->DeviceID() == deviceID;
-        });
-        platform::log(QStringLiteral("Device %1 is claimed by two services").arg(deviceID));
-    } else if (!displayServices().contains(entry)) {
-        displayServices().append(entry);
-    }
-    if (m_browser) {
-        m_browser->updateBrowserUI();
-    }
-    const bool listed = !m_contestedDeviceIDs.contains(deviceID);
+    const bool listed = m_peers.profileArrived(entry, answer) == D2DPeerDirectory::Profile::Listed;
     if (listed) {
         emit didRecievedUserInfo(entry);
     }
     emit profileChecked(entry, listed);
-}
-
-std::shared_ptr<D2DNetService> D2DManager::confirmedEntry(const QString& deviceID,
-                                                          const QHostAddress& from) const {
-    if (!D2DUserInfoDO::isAcceptablePeerDeviceID(deviceID) ||
-        m_contestedDeviceIDs.contains(deviceID)) {
-        return nullptr;
-    }
-    auto& entries = const_cast<D2DManager*>(this)->userinfos();
-    std::shared_ptr<D2DNetService> found;
-    for (const auto& entry : entries) {
-        if (!entry->userInfo() || entry->userInfo()->DeviceID() != deviceID) {
-            continue;
-        }
-        if (found) {
-            return nullptr;  // claimed twice
-        }
-        found = entry;
-    }
-    if (!found || from.isNull()) {
-        return found;
-    }
-    const auto& service = found->netService();
-    if (!service) {
-        return nullptr;
-    }
-    for (const QHostAddress& address : service->addresses()) {
-        if (address.isEqual(from, QHostAddress::TolerantConversion)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-bool D2DManager::mayWritePeerRecord(const QString& deviceID) const {
-    if (!D2DUserInfoDO::isAcceptablePeerDeviceID(deviceID)) {
-        return false;
-    }
-    const auto stored = D2DLogicService().getUserInfoByDeviceID(deviceID);
-    return !stored || stored->UserType() != QLatin1String("0");
-}
-
-bool D2DManager::saveConnectionHistoryWithUser(const std::shared_ptr<D2DUserInfoDO>& user) {
-    if (!user || !mayWritePeerRecord(user->DeviceID())) {
-        return false;
-    }
-    D2DLogicService logic;
-    if (!logic.getUserInfoByDeviceID(user->DeviceID())) {
-        user->setUserType(QStringLiteral("1"));
-        if (!logic.insertUserInfo(*user)) {
-            platform::log(QStringLiteral("Error: the peer %1 could not be kept in the history")
-                              .arg(user->DeviceID()));
-            return false;
-        }
-    }
-    return true;
 }
 
 QVariantMap D2DManager::myInfo() {
@@ -498,29 +207,13 @@ bool D2DManager::requestSendMessageTo(const Message& message,
         platform::log(QStringLiteral("Error: a message to a peer that is not on line"));
         return false;
     }
-    D2DLogicService logic;
-    message->setMessageSender(logic.getSelfUserInfo());
-    message->setMessageReciever(entry->userInfo());
-    message->setDService(entry);
-    message->setDeviceID(entry->userInfo()->DeviceID());
-    if (!logic.insertMessage(*message)) {
-        platform::log(QStringLiteral("Error: the message could not be stored"));
+    if (!D2DMessageWriter::storeSent(message, entry)) {
         return false;
-    }
-    const auto receiver = entry->userInfo();
-    receiver->setLastConnectDate(QDateTime::currentDateTime());
-    if (mayWritePeerRecord(receiver->DeviceID())) {
-        receiver->setUserType(QStringLiteral("1"));
-        if (logic.getUserInfoByDeviceID(receiver->DeviceID())) {
-            notePeerWrite(logic.updateUserInfo(*receiver), receiver->DeviceID());
-        } else {
-            saveConnectionHistoryWithUser(receiver);
-        }
     }
     if (message->MessageType() != 0) {
         for (const auto& picture : message->pics()) {
             picture->setDService(entry);
-            startPostPic(picture);
+            m_client->postPicture(picture);
         }
         return true;
     }
@@ -535,7 +228,7 @@ bool D2DManager::requestSendMessageTo(const Message& message,
     if (!message->MessageText().isNull()) {
         description.insert(QStringLiteral("MessageText"), message->MessageText());
     }
-    sendAction(
+    m_client->sendAction(
         description, entry->netService().get(),
         [message](int status, const QByteArray& body) {
             platform::log(QStringLiteral("message sended: %1").arg(QString::fromUtf8(body)));
@@ -567,93 +260,13 @@ bool D2DManager::requestSendMessageTo(const Message& message,
     return true;
 }
 
-void D2DManager::startPostPic(const std::shared_ptr<D2DPicInfoDO>& picture) {
-    const auto message = picture->messageInfo();
-    const auto& entry = picture->dService();
-    if (!message || !entry || !entry->netService()) {
-        return;
-    }
-    const auto tell = [picture,
-                       message](const std::function<void(D2DMessageInfoDODelegate&)>& call) {
-        if (auto* delegate = message->delegate()) {
-            call(*delegate);
-        } else if (auto* own = picture->delegate()) {
-            call(*own);
-        }
-    };
-    const QString path = picture->getBigImagePath();
-    auto* file = new QFile(path);
-    if (!file->open(QIODevice::ReadOnly)) {
-        delete file;
-        tell([&](D2DMessageInfoDODelegate& d) {
-            d.picUploadFailedFromMessageWithError(picture, message,
-                                                  QStringLiteral("cannot read %1").arg(path));
-        });
-        return;
-    }
-    picture->setPicBytes(file->size());
-    picture->setPostedBytes(0);
-    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    QHttpPart part;
-    part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                   QStringLiteral("form-data; name=\"D2DPicInfoDO\"; filename=\"%1\"")
-                       .arg(QFileInfo(path).fileName()));
-    part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("image/jpeg"));
-    part.setBodyDevice(file);
-    file->setParent(multipart);
-    multipart->append(part);
-    const auto& service = *entry->netService();
-    QNetworkRequest request(QUrl(
-        QStringLiteral("http://%1:%2/post/image").arg(requestHost(service)).arg(service.port())));
-    request.setRawHeader("action", "/post/image");
-    request.setRawHeader("DeviceID", selfDeviceID().toUtf8());
-    request.setRawHeader("MessageID", QByteArray::number(message->MessageID()));
-    request.setRawHeader("MessageText", headerSafeText(message->MessageText()));
-    request.setRawHeader("PicID", QByteArray::number(picture->PicID()));
-    request.setRawHeader("MessageType", QByteArray::number(message->MessageType()));
-    request.setRawHeader("MessageDate", headerSafeText(message->MessageDate()));
-    request.setTransferTimeout(kPictureTimeoutMs);
-    QNetworkReply* reply = m_network.post(request, multipart);
-    multipart->setParent(reply);
-    m_uploads.append(reply);
-    connect(reply, &QNetworkReply::uploadProgress, this,
-            [picture, message, tell](qint64 sent, qint64 total) {
-                // The network layer's last report, once the body is out, is (0, 0): no news.
-                if (sent == 0 && total == 0) {
-                    return;
-                }
-                picture->setPostedBytes(sent);
-                tell([&](D2DMessageInfoDODelegate& d) {
-                    d.picUploadByteWithTotalFromMessageFromPicInfo(
-                        picture->postedBytes(), picture->picBytes(), message, picture);
-                });
-            });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, picture, message, tell] {
-        m_uploads.removeAll(reply);
-        reply->deleteLater();
-        const int status = httpStatus(reply);
-        if (status == 0 || status >= 400) {
-            const QString error =
-                status == 0 ? reply->errorString() : QStringLiteral("HTTP %1").arg(status);
-            tell([&](D2DMessageInfoDODelegate& d) {
-                d.picUploadFailedFromMessageWithError(picture, message, error);
-            });
-            return;
-        }
-        tell(
-            [&](D2DMessageInfoDODelegate& d) { d.picUploadFinishedFromMessage(picture, message); });
-    });
-}
-
 // --- Receiving ---
 
 D2DServerDelegate::Response D2DManager::responseForGetRequestForConnection(
     const QVariantMap& parameters, const D2DConnectionInfo& connection) {
     const QString action = parameters.value(QStringLiteral("action")).toString();
     if (action == QLatin1String("requestUserInfo")) {
-        return platform::HttpResponse::withData(
-            QJsonDocument(QJsonObject::fromVariantMap(myInfo())).toJson(QJsonDocument::Compact),
-            "application/json");
+        return D2DServerAnswers::profile(myInfo());
     }
     if (action == QLatin1String("requestSendMessage")) {
         const auto message = D2DMessageInfoDO::initWithDictionary(parameters);
@@ -663,13 +276,8 @@ D2DServerDelegate::Response D2DManager::responseForGetRequestForConnection(
         if (!confirmedEntry(deviceID, connection.peerAddress)) {
             message->setMessageSender(nullptr);
         }
-        D2DLogicService logic;
-        message->setMessageReciever(logic.getSelfUserInfo());
-        if (const auto& sender = message->MessageSender(); sender && mayWritePeerRecord(deviceID)) {
-            sender->setLastConnectDate(QDateTime::currentDateTime());
-            sender->setUserType(QStringLiteral("1"));
-            notePeerWrite(logic.updateUserInfo(*sender), sender->DeviceID());
-        }
+        message->setMessageReciever(D2DLogicService().getSelfUserInfo());
+        D2DPeerDirectory::rememberPeer(message->MessageSender());
         // The reply goes first; the verdict follows as a request of its own.
         if (confirmedEntry(deviceID, connection.peerAddress)) {
             QTimer::singleShot(0, this, [this, message] { responseSendMessage(message); });
@@ -683,7 +291,7 @@ D2DServerDelegate::Response D2DManager::responseForGetRequestForConnection(
         return platform::HttpResponse::withData("1", "text/plain");
     }
     if (action == QLatin1String("requestImage")) {
-        return handleRequestImage(parameters, connection);
+        return D2DServerAnswers(m_peers).picture(parameters, connection);
     }
     return std::nullopt;
 }
@@ -693,17 +301,17 @@ void D2DManager::responseSendMessage(const Message& message) {
     if (m_isSendingBusy && m_chatEntry && m_chatEntry->userInfo() &&
         m_chatEntry->userInfo()->DeviceID() != deviceID) {
         sendVerdict(message, kStatusBusy);
-        dropUploads(message);
+        D2DMessageWriter::dropUploads(message);
         return;
     }
     if (!confirmedEntry(deviceID)) {
-        dropUploads(message);
+        D2DMessageWriter::dropUploads(message);
         return;
     }
     // The user said No to this peer: the link refuses it without asking again.
     if (m_refusedPeers.contains(deviceID)) {
         sendVerdict(message, kStatusRejected);
-        dropUploads(message);
+        D2DMessageWriter::dropUploads(message);
         return;
     }
     // A stored peer was chatted with before and is taken at once; a new one waits for the user.
@@ -717,7 +325,7 @@ void D2DManager::responseSendMessage(const Message& message) {
     if (auto waiting = m_waitingForAnswer.find(deviceID); waiting != m_waitingForAnswer.end()) {
         if (waiting->size() >= kMaxWaitingPerPeer) {
             sendVerdict(message, kStatusBusy);
-            dropUploads(message);
+            D2DMessageWriter::dropUploads(message);
             return;
         }
         waiting->append(message);
@@ -728,16 +336,18 @@ void D2DManager::responseSendMessage(const Message& message) {
 }
 
 void D2DManager::askForAcceptMessage(const Message& message) {
+    if (!m_screens) {
+        platform::log(
+            QStringLiteral("No one to ask about a message from %1").arg(message->DeviceID()));
+        return;  // it waits, as for a question nobody answers
+    }
     const auto entry = confirmedEntry(message->DeviceID());
     const QString name = entry && entry->userInfo() ? entry->userInfo()->UserName() : QString();
-    auto* alert = new platform::AlertView(
-        platform::localizedString(QStringLiteral("Recieved Message")),
-        platform::localizedString(
-            QStringLiteral("%@ send a message/pic to you, do you want to accept?"))
-            .replace(QStringLiteral("%@"), name),
-        new D2DAcceptAlert(this, message), platform::localizedString(QStringLiteral("No")),
-        {platform::localizedString(QStringLiteral("Yes"))});
-    alert->show();
+    m_screens->askToAcceptMessage(name, [manager = QPointer<D2DManager>(this), message](bool yes) {
+        if (manager) {
+            manager->acceptMessage(message, yes);
+        }
+    });
 }
 
 void D2DManager::acceptMessage(const Message& message, bool accepted) {
@@ -753,7 +363,7 @@ void D2DManager::acceptMessage(const Message& message, bool accepted) {
         }
         for (const auto& refused : std::as_const(answered)) {
             sendVerdict(refused, kStatusRejected);
-            dropUploads(refused);
+            D2DMessageWriter::dropUploads(refused);
         }
         return;
     }
@@ -778,73 +388,12 @@ void D2DManager::sendVerdict(const Message& message, int status) {
         {QStringLiteral("DeviceID"), selfDeviceID()},
         {QStringLiteral("status"), status},
     };
-    sendAction(description, entry->netService().get(), {});
-}
-
-void D2DManager::dropUploads(const Message& message) {
-    for (const auto& picture : message->pics()) {
-        const QString path = picture->getBigImagePath();
-        const QString folder = uploadFolderOf(message->DeviceID());
-        const QString canonical = QFileInfo(path).canonicalFilePath();
-        if (!folder.isEmpty() && canonical.startsWith(folder + QLatin1Char('/'))) {
-            QFile::remove(canonical);
-        }
-    }
-}
-
-QString D2DManager::uploadFolderOf(const QString& deviceID) const {
-    if (!D2DUserInfoDO::isAcceptablePeerDeviceID(deviceID)) {
-        return {};
-    }
-    return QFileInfo(D2DFileService::rootPath() + QStringLiteral("/tmp/") + deviceID)
-        .canonicalFilePath();
+    m_client->sendAction(description, entry->netService().get(), {});
 }
 
 void D2DManager::beginProcessRecievedMessage(const Message& message) {
     platform::log(QStringLiteral("beginProcessRecievedMessage"));
-    D2DLogicService logic;
-    const auto& sender = message->MessageSender();
-    if (!sender) {
-        return;
-    }
-    sender->setLastConnectDate(QDateTime::currentDateTime());
-    saveConnectionHistoryWithUser(sender);
-    if (mayWritePeerRecord(sender->DeviceID())) {
-        sender->setUserType(QStringLiteral("1"));
-        notePeerWrite(logic.updateUserInfo(*sender), sender->DeviceID());
-    }
-    const QString folder = uploadFolderOf(message->DeviceID());
-    D2DMessageInfoDO::PicList kept;
-    qint32 nextPicID = logic.getMaxPicID() + 1;
-    for (const auto& picture : message->pics()) {
-        if (picture->PicID() != 0) {
-            kept.append(picture);
-            continue;
-        }
-        const QString canonical = QFileInfo(picture->getBigImagePath()).canonicalFilePath();
-        if (folder.isEmpty() || canonical.isEmpty() ||
-            !canonical.startsWith(folder + QLatin1Char('/'))) {
-            platform::log(QStringLiteral("Error: a picture outside the sender's upload folder"));
-            continue;
-        }
-        picture->setPicID(nextPicID++);
-        const QString target = picture->localPicPath();
-        QFile::remove(target);
-        if (!QFile::rename(canonical, target)) {
-            platform::log(QStringLiteral("Error: cannot move %1").arg(canonical));
-            QFile::remove(canonical);
-            continue;
-        }
-        picture->setPicUrl(QUrl::fromLocalFile(target).toString());
-        createIcon(picture, this);
-        kept.append(picture);
-    }
-    message->setPics(kept);
-    if (message->MessageType() != 0 && kept.isEmpty()) {
-        return;
-    }
-    if (!logic.insertMessage(*message)) {
-        platform::log(QStringLiteral("Error: the received message could not be stored"));
+    if (!D2DMessageWriter::storeReceived(message, this)) {
         return;
     }
     const auto entry = confirmedEntry(message->DeviceID());
@@ -928,7 +477,7 @@ D2DServerDelegate::Response D2DManager::handleResponseSendMessage(
         message = nullptr;
     }
     if (message && !D2DLogicService().getUserInfoByDeviceID(deviceID)) {
-        saveConnectionHistoryWithUser(entry->userInfo());
+        D2DPeerDirectory::saveConnectionHistoryWithUser(entry->userInfo());
     }
     if (message) {
         const int status = parameters.value(QStringLiteral("status")).toString().toInt();
@@ -963,31 +512,11 @@ void D2DManager::messageDidSendRemoteBusy(const Message& message) {
     }
 }
 
-D2DServerDelegate::Response D2DManager::handleRequestImage(const QVariantMap& parameters,
-                                                           const D2DConnectionInfo& connection) {
-    const QByteArray encoded = parameters.value(QStringLiteral("p")).toString().toLatin1();
-    const QString path =
-        QUrl(D2DURLUtil::percentDecode(QByteArray::fromBase64(encoded))).toLocalFile();
-    const auto message = D2DLogicService().getMessageInfoByMessageID(
-        parameters.value(QStringLiteral("MessageID")).toString().toInt());
-    const auto entry = confirmedEntry(parameters.value(QStringLiteral("DeviceID")).toString(),
-                                      connection.peerAddress);
-    if (path.isEmpty() || !message || !entry ||
-        !exchangedWith(*message, entry->userInfo()->DeviceID())) {
-        return platform::HttpResponse::none();
-    }
-    for (const auto& picture : message->pics()) {
-        if (picture->getBigImagePath() == path) {
-            return platform::HttpResponse::withFile(path);
-        }
-    }
-    return platform::HttpResponse::none();
-}
-
 // --- Chat life cycle ---
 
-std::unique_ptr<D2DChatScreen> D2DManager::makeChatScreen(const std::shared_ptr<D2DNetService>&) {
-    return nullptr;
+std::unique_ptr<D2DChatScreen> D2DManager::makeChatScreen(
+    const std::shared_ptr<D2DNetService>& entry) {
+    return m_screens ? m_screens->openChat(*this, entry) : nullptr;
 }
 
 void D2DManager::beginSendMessageView(const std::shared_ptr<D2DNetService>& entry) {
@@ -1019,20 +548,6 @@ void D2DManager::bonjourBrowserDidResolveInstance(
     requestUserInfoOf(service);
 }
 
-void D2DManager::forgetOwnService(const std::shared_ptr<D2DNetService>& entry) {
-    const auto own = entry->netService();
-    D2DBrowserViewController* list = m_browser ? m_browser->list() : nullptr;
-    if (list && own) {
-        list->services().removeIf(
-            [&](const std::shared_ptr<platform::NetService>& s) { return s->isEqual(*own); });
-    }
-    userinfos().removeAll(entry);
-    displayServices().removeAll(entry);
-    if (m_browser) {
-        m_browser->updateBrowserUI();
-    }
-}
-
 void D2DManager::bonjourBrowserDidSelectedInstance(D2DBrowserViewController*,
                                                    const std::shared_ptr<D2DNetService>& entry) {
     beginSendMessageView(entry);
@@ -1046,12 +561,20 @@ void D2DManager::bonjourBrowserDidRemovedService(D2DBrowserViewController*,
     }
 }
 
+void D2DManager::setScreens(std::unique_ptr<D2DLinkScreens> screens) {
+    m_screens = std::move(screens);
+}
+
 void D2DManager::showActivity(const QString& text) {
-    PubLoadingView::sharedPubLoadingView().showMessageWithIndicator(text);
+    if (m_screens) {
+        m_screens->showActivity(text);
+    }
 }
 
 void D2DManager::hideActivity() {
-    PubLoadingView::sharedPubLoadingView().dismissLoadingViewWithMessage();
+    if (m_screens) {
+        m_screens->hideActivity();
+    }
 }
 
 // --- Web album ---

@@ -1,21 +1,19 @@
-// The device-link manager: the client of the protocol between two devices (profiles, text
-// messages as GET actions, pictures as multipart POSTs, verdicts), the delegate of the embedded
-// server that handles what peers send, the delegate of the peer browser, and the holder of the
-// open chat. It also answers the web album's requests through D2DWebAlbum.
+// The device-link manager: it sends to peers through its D2DPeerClient (profiles, text messages,
+// pictures, verdicts), is the delegate of the embedded server that handles what peers send (with
+// D2DServerAnswers for what needs no decision of the user) and of the peer browser, keeps the peers
+// and the trust in them in its D2DPeerDirectory, stores messages through D2DMessageWriter and holds
+// the open chat. It also answers the web album's requests through D2DWebAlbum. What it shows the
+// user goes through its D2DLinkScreens.
 //
 // Peers are the resolved entries of the peer browser, or entries added by address (addPeer) where
-// no discovery runs. A peer is trusted only when its profile names an acceptable device
-// identifier that no other entry claims, and only from the addresses its entry resolved to.
-// A message from a trusted peer the user has never chatted with waits for the user's yes
-// (askForAcceptMessage); known peers are accepted at once. Nothing a peer sends ever rewrites
-// this device's own record.
+// no discovery runs. A message from a trusted peer the user has never chatted with waits for the
+// user's yes (askForAcceptMessage); known peers are accepted at once.
 //
 // Main thread only.
 #pragma once
 
 #include <QHash>
 #include <QHostAddress>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -27,6 +25,8 @@
 
 #include "d2d/discovery/D2DBonjourBrowser.h"
 #include "d2d/protocol/D2DChatScreen.h"
+#include "d2d/protocol/D2DPeerClient.h"
+#include "d2d/protocol/D2DPeerDirectory.h"
 #include "d2d/server/D2DServer.h"
 #include "d2d/server/D2DServerDelegate.h"
 #include "d2d/store/D2DDBService.h"
@@ -34,13 +34,13 @@
 #include "d2d/store/D2DNetService.h"
 #include "d2d/store/D2DPicInfoDO.h"
 
+class D2DLinkScreens;
 class D2DWebAlbum;
-class QNetworkReply;
 
 class D2DManager : public QObject, public D2DServerDelegate, public D2DBonjourBrowserDelegate {
     Q_OBJECT
 public:
-    using EntryList = D2DBrowserViewController::EntryList;
+    using EntryList = D2DNetServiceList;
     using Message = std::shared_ptr<D2DMessageInfoDO>;
 
     // Verdict statuses.
@@ -67,16 +67,8 @@ public:
     // A peer known by address, where no discovery runs: listed once its profile arrived.
     std::shared_ptr<D2DNetService> addPeer(const QString& host, int port);
     // The peer entries (resolved) and those whose profile arrived (listed).
-    EntryList& userinfos();
-    EntryList& displayServices();
-
-    // The request of an action ("method" "GET", "action" and its parameters) to a peer's
-    // service: http://host:port/?D2D=1&key=value..., headers "action" and "remote-host".
-    // std::nullopt without a service or for another method.
-    static std::optional<QNetworkRequest> generateRequestFromActionInfoToService(
-        const QVariantMap& actionInfo, const platform::NetService* service);
-    // The picture header's form of a message text: no line breaks, Latin-1 only.
-    static QByteArray headerSafeText(const QString& text);
+    EntryList& userinfos() { return m_peers.userinfos(); }
+    EntryList& displayServices() { return m_peers.displayServices(); }
 
     // Sends a message (a text, or every picture as its own upload) to a peer entry. False when it
     // could not start (no peer on line, or not stored): nothing was sent and the caller says so;
@@ -85,9 +77,6 @@ public:
     D2DDBService::MessageList getMessageListWithUserListFrom(
         const std::shared_ptr<D2DNetService>& entry, int from);
     QVariantMap myInfo();
-    // Stores a peer's record as history when none with its device identifier is stored; false
-    // when that was refused or could not be written (said in the log).
-    bool saveConnectionHistoryWithUser(const std::shared_ptr<D2DUserInfoDO>& user);
     QString generateLocalPicURI(int photoID);
     static QString _generateUUID();
 
@@ -106,7 +95,12 @@ public:
     // The peer entry whose profile names this device identifier, when exactly one entry claims
     // it and `from` is one of that entry's addresses (a null `from` skips the address check).
     std::shared_ptr<D2DNetService> confirmedEntry(const QString& deviceID,
-                                                  const QHostAddress& from = {}) const;
+                                                  const QHostAddress& from = {}) const {
+        return m_peers.confirmedEntry(deviceID, from);
+    }
+
+    // What the user is shown (chats, questions, activity); none shows nothing.
+    void setScreens(std::unique_ptr<D2DLinkScreens> screens);
 
     // Server delegate.
     Response responseForGetRequestForConnection(const QVariantMap& parameters,
@@ -149,11 +143,11 @@ signals:
     void verdictArrived(qint32 messageID, int status);
 
 protected:
-    // The chat a subclass opens; none here.
+    // The chat the screens open; none without screens.
     virtual std::unique_ptr<D2DChatScreen> makeChatScreen(
         const std::shared_ptr<D2DNetService>& entry);
     void setChatScreen(std::unique_ptr<D2DChatScreen> chat) { m_chat = std::move(chat); }
-    // The blocking activity display while a picture arrives.
+    // The blocking activity display while a picture arrives (the screens').
     virtual void showActivity(const QString& text);
     virtual void hideActivity();
     void setServer(D2DServer* server);
@@ -168,31 +162,16 @@ protected:
 private:
     void requestUserInfoOf(const std::shared_ptr<platform::NetService>& service);
     void userInfoArrived(const QString& remoteHost, const QByteArray& answer);
-    std::shared_ptr<D2DNetService> entryOfRemoteHost(const QString& remoteHost);
-    // Drops this device's own service from the peer lists.
-    void forgetOwnService(const std::shared_ptr<D2DNetService>& entry);
-    void sendAction(const QVariantMap& actionInfo, const platform::NetService* service,
-                    std::function<void(int status, const QByteArray& body)> answered,
-                    std::function<void(const QString& error)> failed = {});
-    void startPostPic(const std::shared_ptr<D2DPicInfoDO>& picture);
     void responseSendMessage(const Message& message);
     void sendVerdict(const Message& message, int status);
     void beginProcessRecievedMessage(const Message& message);
-    void dropUploads(const Message& message);
     Response handleResponseSendMessage(const QVariantMap& parameters,
                                        const D2DConnectionInfo& connection);
-    Response handleRequestImage(const QVariantMap& parameters, const D2DConnectionInfo& connection);
-    // Whether the stored record of a device may be written from what a peer sent.
-    bool mayWritePeerRecord(const QString& deviceID) const;
-    QString uploadFolderOf(const QString& deviceID) const;
-    void removeStaleUploads() const;
 
     D2DServer* m_server = nullptr;
     bool m_loopbackOnly = false;
     QPointer<D2DBonjourBrowser> m_browser;
-    EntryList m_userinfos;  // used where no browser runs
-    EntryList m_displayServices;
-    QSet<QString> m_contestedDeviceIDs;
+    D2DPeerDirectory m_peers;
     // Messages of peers the user is being asked about (the asked one first), and peers the user
     // said No to; both last as long as the manager (the device-link screens).
     static constexpr int kMaxWaitingPerPeer = 32;
@@ -202,7 +181,7 @@ private:
     std::shared_ptr<D2DNetService> m_chatEntry;  // the open chat's peer
     bool m_isSendingBusy = false;
     quint64 m_uploadingConnection = 0;
-    QNetworkAccessManager m_network;
-    QList<QPointer<QNetworkReply>> m_uploads;
+    D2DPeerClient* m_client;  // a child
+    std::unique_ptr<D2DLinkScreens> m_screens;
     std::unique_ptr<D2DWebAlbum> m_webAlbum;
 };

@@ -2,6 +2,7 @@
 
 #include "d2d/discovery/D2DBonjourBrowser.h"
 #include "d2d/protocol/AlbumD2DManager.h"
+#include "d2d/screens/AlbumD2DLinkScreens.h"
 #include "d2d/screens/D2DScreenStyle.h"
 #include "d2d/screens/D2DWifiStatus.h"
 #include "d2d/screens/ProfileViewController.h"
@@ -38,6 +39,7 @@ void iPhoneCommunicationTabController::viewDidLoad() {
     platform::AnalyticsClient::sharedClient().logEvent(QStringLiteral("D2D_iPhone"));
     view()->setBackgroundColor(Qt::transparent);
     m_manager = std::make_unique<AlbumD2DManager>();
+    m_manager->setScreens(std::make_unique<AlbumD2DLinkScreens>());
     PstActivityIndicator::currentIndicator()->displayActivity(
         platform::localizedString(QStringLiteral("Loading...")));
     D2DBonjourBrowser* browser = m_manager->startBrowser();

@@ -6,7 +6,6 @@
 #include <QScopeGuard>
 #include <QStorageInfo>
 #include <QTcpSocket>
-#include <QTemporaryFile>
 #include <QTimer>
 #include <QUrl>
 
@@ -16,15 +15,15 @@
 #include <system_error>
 
 #include "d2d/server/D2DFileCache.h"
-#include "d2d/server/D2DFileSender.h"
+#include "d2d/server/D2DResponseWriter.h"
 #include "d2d/server/D2DRouting.h"
 #include "d2d/server/D2DServer.h"
 #include "d2d/server/D2DServerSettings.h"
+#include "d2d/server/D2DUploadSink.h"
 #include "d2d/store/D2DUserInfoDO.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
-#include "shell/image/JpegHeaderCheck.h"
 
 using platform::HttpResponse;
 
@@ -182,6 +181,7 @@ D2DConnection::D2DConnection(qintptr descriptor, quint64 id, const QHostAddress&
       m_idle(new QTimer(this)),
       m_headDeadline(new QTimer(this)),
       m_bodyDeadline(new QTimer(this)),
+      m_writer(new D2DResponseWriter(m_socket, fileCache, this)),
       m_peerAddress(peerAddress),
       m_gate(m_settings->clients, *m_settings->authenticator, peerAddress),
       m_reader({"GET", "HEAD", "POST"}, m_settings->limits.maxBodyLength) {
@@ -203,11 +203,16 @@ D2DConnection::D2DConnection(qintptr descriptor, quint64 id, const QHostAddress&
     connect(m_socket, &QTcpSocket::readyRead, this, &D2DConnection::readAvailable);
     connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
         touch();
-        if (m_streamFile) {
-            streamFile();
+        if (m_writer->isStreaming()) {
+            m_writer->streamFile();
         } else if (m_closing && !m_writingShut && m_socket->bytesToWrite() == 0) {
             shutDownWriting();
         }
+    });
+    connect(m_writer, &D2DResponseWriter::progressed, this, &D2DConnection::touch);
+    connect(m_writer, &D2DResponseWriter::streamed, this, [this] {
+        m_waiting = false;
+        responseDone();
     });
     connect(m_socket, &QTcpSocket::disconnected, this, [this] {
         const D2DConnectionInfo about = info();
@@ -321,8 +326,7 @@ void D2DConnection::startBodyDeadline() {
 
 void D2DConnection::onHead() {
     m_keepAlive = m_head.keepAlive();
-    m_upload = Upload::None;
-    m_uploadFailed = false;
+    m_upload.reset();
     const QByteArray path = m_head.path();
     const QVariantMap parameters = getRequestParamaters(m_head.target);
     const bool peerAction =
@@ -358,30 +362,10 @@ void D2DConnection::onHead() {
         });
     } else {
         m_uploadTarget.clear();
-        m_upload = Upload::WebAlbum;
+        m_upload = std::make_unique<D2DUploadSink>();
+        m_peerUpload = false;
     }
-    // Every upload writes a file of its own; a peer's picture takes its name only once whole.
-    if (!QDir().mkpath(folder)) {
-        platform::log(QStringLiteral("Error: cannot create the folder %1").arg(folder));
-        m_uploadFailed = true;
-    }
-    m_uploadFile = std::make_unique<QTemporaryFile>(
-        folder + QLatin1Char('/') + QLatin1String(D2DUploadBudget::kPartialFilePrefix) +
-        QStringLiteral("XXXXXX"));
-    if (!m_uploadFile->open()) {
-        m_uploadFailed = true;
-    }
-    m_multipart = std::make_unique<D2DMultipartReader>([this](const char* data, qsizetype size) {
-        if (m_pictureCheck &&
-            m_pictureCheck->append(data, size) == JpegHeaderCheck::Verdict::Refused) {
-            return false;  // not a picture: nothing more of it is written
-        }
-        if (m_uploadFailed || m_uploadFile->write(data, size) != size) {
-            m_uploadFailed = true;
-            return false;
-        }
-        return true;
-    });
+    m_upload->open(folder);
     // The request may go on: a client that waits for leave to send its body gets it now.
     if (m_head.version == "HTTP/1.1" &&
         m_head.header("Expect").compare("100-continue", Qt::CaseInsensitive) == 0) {
@@ -400,6 +384,8 @@ bool D2DConnection::beginPeerUpload(QString& folder) {
         refuse(400);
         return false;
     }
+    m_upload = std::make_unique<D2DUploadSink>();
+    m_peerUpload = true;
     // Anyone may send pictures: together they hold at most a share of the connections.
     if (const auto& uploads = m_settings->peerUploads) {
         const int share = qMax(1, m_settings->limits.clients.maxConnections / 2);
@@ -408,7 +394,7 @@ bool D2DConnection::beginPeerUpload(QString& folder) {
             refuse(503);
             return false;
         }
-        m_holdsPeerUploadSlot = true;
+        m_upload->holdPeerSlot(uploads);
     }
     const qint64 length = m_head.contentLength.value_or(0);
     // Room for the whole body, before any of it is read: in the budget of what waits, and on the
@@ -419,25 +405,20 @@ bool D2DConnection::beginPeerUpload(QString& folder) {
         refuse(507);
         return false;
     }
-    m_uploadRoom = m_settings->uploadBudget->reserve(length);
-    if (!m_uploadRoom) {
+    auto room = m_settings->uploadBudget->reserve(length);
+    if (!room) {
         platform::log(QStringLiteral("Error: no room for pictures from %1").arg(deviceID));
         refuse(507);
         return false;
     }
-    m_pictureCheck = std::make_unique<JpegHeaderCheck>();
+    m_upload->holdPeerRoom(std::move(*room));
     folder += QStringLiteral("/tmp/") + deviceID;
     m_uploadTarget = folder + QStringLiteral("/P%1.jpg").arg(*picID, 8, 10, QLatin1Char('0'));
-    m_upload = Upload::Peer;
     return true;
 }
 
 void D2DConnection::onBody(const QByteArray& chunk) {
-    if (!m_multipart) {
-        return;
-    }
-    static_cast<void>(m_multipart->processDataChunk(chunk));
-    if (m_pictureCheck && m_pictureCheck->verdict() == JpegHeaderCheck::Verdict::Refused) {
+    if (m_upload && !m_upload->write(chunk)) {
         refuse(415);  // known from its first bytes: the rest is never read
     }
 }
@@ -451,16 +432,9 @@ void D2DConnection::onComplete() {
 }
 
 void D2DConnection::finishUpload() {
-    const bool complete = m_multipart && m_multipart->isComplete() && !m_uploadFailed &&
-                          m_uploadFile && m_uploadFile->flush();
-    const QList<QByteArray> lines =
-        m_multipart ? m_multipart->partHeaderLines() : QList<QByteArray>();
-    const QByteArray name = lines.size() >= 2
-                                ? D2DMultipartReader::fileNameOfContentDisposition(lines.at(1))
-                                : QByteArray();
-    m_multipart.reset();
+    const QByteArray name = m_upload ? m_upload->finish() : QByteArray();
     const QByteArray path = m_head.path();
-    if (!complete || name.isEmpty()) {
+    if (name.isEmpty()) {
         discardUpload();
         if (D2DRouting::isAlbumUploadPath(path)) {
             const int album = *D2DRouting::lastPathComponentInteger(path);
@@ -474,22 +448,18 @@ void D2DConnection::finishUpload() {
     }
     const platform::HttpRequestHead head = m_head;
     const D2DConnectionInfo about = info();
-    if (m_upload == Upload::Peer) {
-        if (const int status = refusalOfPeerPicture(); status != 0) {
+    if (m_peerUpload) {
+        if (const int status = m_upload->refusalOfPeerPicture(); status != 0) {
             refuse(status);
             return;
         }
-        m_uploadFile->close();
-        const std::error_code error =
-            m_uploadRoom->keepAs(m_uploadFile->fileName(), m_uploadTarget);
+        const std::error_code error = m_upload->keepAs(m_uploadTarget);
+        discardUpload();
         if (error) {
             platform::log(QStringLiteral("Error: %1").arg(QString::fromStdString(error.message())));
-            discardUpload();
             refuse(500);
             return;
         }
-        m_uploadFile->setAutoRemove(false);
-        discardUpload();
         ask([head, about](D2DServer& server) -> std::optional<HttpResponse> {
             if (auto* delegate = server.d2dDelegate()) {
                 delegate->didRecievedImageFromFromConnection(head, about);
@@ -499,10 +469,8 @@ void D2DConnection::finishUpload() {
         return;
     }
     // A web-album upload: the delegate files it on the main thread, then the file goes.
-    m_uploadFile->close();
-    m_uploadFile->setAutoRemove(false);
-    const QString uploaded = m_uploadFile->fileName();
-    m_uploadFile.reset();
+    const QString uploaded = m_upload->release();
+    discardUpload();
     const int album = *D2DRouting::lastPathComponentInteger(path);
     ask([uploaded, album](D2DServer& server) -> std::optional<HttpResponse> {
         platform::NotificationCenter::defaultCenter().postNotificationName(
@@ -515,13 +483,6 @@ void D2DConnection::finishUpload() {
         }
         return HttpResponse::redirect("/album/ye_mian/photo.html?aid=" + QByteArray::number(album));
     });
-}
-
-int D2DConnection::refusalOfPeerPicture() {
-    if (m_uploadFile->size() == 0) {
-        return 400;
-    }
-    return m_pictureCheck->finish() == JpegHeaderCheck::Verdict::Accepted ? 0 : 415;
 }
 
 void D2DConnection::route() {
@@ -616,102 +577,16 @@ void D2DConnection::refuse(HttpResponse response) {
     // the connection closes after the answer.
     m_keepAlive = false;
     discardUpload();
-    m_multipart.reset();
     send(response);
 }
 
-void D2DConnection::writeHead(int status, const QByteArray& contentType, qint64 length,
-                              const QList<QPair<QByteArray, QByteArray>>& headers) {
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' +
-                      HttpResponse::reasonPhrase(status) +
-                      "\r\nContent-Length: " + QByteArray::number(length) + "\r\n";
-    if (!contentType.isEmpty()) {
-        head += "Content-Type: " + contentType + "\r\n";
-    }
-    for (const auto& [name, value] : headers) {
-        head += name + ": " + value + "\r\n";
-    }
-    head += m_keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
-    m_socket->write(head);
-}
-
 void D2DConnection::send(const HttpResponse& response) {
-    const bool withBody = m_head.method != "HEAD";
-    auto headers = response.extraHeaders;
-    switch (response.kind) {
-        case HttpResponse::Kind::Data:
-            writeHead(response.status, response.contentType, response.data.size(), headers);
-            if (withBody) {
-                m_socket->write(response.data);
-            }
-            break;
-        case HttpResponse::Kind::Redirect:
-            headers.append({"Location", response.location});
-            writeHead(response.status, {}, 0, headers);
-            break;
-        case HttpResponse::Kind::File: {
-            if (const auto cached = m_fileCache->contents(response.filePath)) {
-                writeHead(200, HttpResponse::contentTypeForPath(response.filePath), cached->size(),
-                          headers);
-                if (withBody) {
-                    m_socket->write(*cached);  // shared with the cache, not copied
-                }
-                break;
-            }
-            auto file = std::make_unique<QFile>(response.filePath);
-            if (!file->open(QIODevice::ReadOnly)) {
-                send(HttpResponse::none());
-                return;
-            }
-            const qint64 size = file->size();
-            writeHead(200, HttpResponse::contentTypeForPath(response.filePath), size, headers);
-            if (!withBody || size == 0) {
-                break;
-            }
-            m_streamFile = std::move(file);
-            m_streamLeft = size;
-            m_waiting = true;
-            streamFile();
-            return;
-        }
-        case HttpResponse::Kind::None:
-        case HttpResponse::Kind::Status: {
-            const QByteArray text =
-                response.status == 404 ? QByteArray() : HttpResponse::reasonPhrase(response.status);
-            writeHead(response.status, text.isEmpty() ? QByteArray() : "text/plain", text.size(),
-                      headers);
-            if (withBody) {
-                m_socket->write(text);
-            }
-            break;
-        }
-    }
-    responseDone();
-}
-
-void D2DConnection::streamFile() {
-    if (m_fileSender || !m_streamFile) {
-        return;
-    }
-    // The head goes first, out of the socket's own buffer; the file's bytes follow it straight
-    // from the page cache.
-    if (m_socket->bytesToWrite() > 0) {
-        m_socket->flush();  // may come back here through bytesWritten
-        if (m_fileSender || !m_streamFile || m_socket->bytesToWrite() > 0) {
-            return;
-        }
-    }
-    m_fileSender = std::make_unique<D2DFileSender>(m_socket->socketDescriptor(),
-                                                   m_streamFile->handle(), 0, m_streamLeft);
-    connect(m_fileSender.get(), &D2DFileSender::progressed, this, &D2DConnection::touch);
-    connect(m_fileSender.get(), &D2DFileSender::failed, this, [this] { m_socket->abort(); });
-    connect(m_fileSender.get(), &D2DFileSender::finished, this, [this] {
-        m_fileSender.release()->deleteLater();
-        m_streamFile.reset();
-        m_waiting = false;
+    const bool waiting = m_waiting;
+    m_waiting = true;  // a file on its way; the writer says when it is out
+    if (m_writer->send(response, m_head.method != "HEAD", m_keepAlive)) {
+        m_waiting = waiting;
         responseDone();
-    });
-    m_fileSender->start();
+    }
 }
 
 void D2DConnection::responseDone() {
@@ -750,11 +625,5 @@ void D2DConnection::shutDownWriting() {
 }
 
 void D2DConnection::discardUpload() {
-    if (m_holdsPeerUploadSlot) {
-        m_holdsPeerUploadSlot = false;
-        m_settings->peerUploads->fetch_sub(1);
-    }
-    m_uploadRoom.reset();  // gives the room back before the file goes, for whoever waits on it
-    m_uploadFile.reset();  // removes the temporary file
-    m_pictureCheck.reset();
+    m_upload.reset();
 }

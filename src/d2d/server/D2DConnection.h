@@ -22,20 +22,16 @@
 #include <optional>
 
 #include "d2d/server/D2DClientGate.h"
-#include "d2d/server/D2DMultipartReader.h"
 #include "d2d/server/D2DServerDelegate.h"
-#include "d2d/server/D2DUploadBudget.h"
 #include "platform/http/HttpRequestReader.h"
 #include "platform/http/HttpResponse.h"
 
-class QFile;
 class QTcpSocket;
-class QTemporaryFile;
 class QTimer;
 class D2DServer;
 class D2DFileCache;
-class D2DFileSender;
-class JpegHeaderCheck;
+class D2DResponseWriter;
+class D2DUploadSink;
 struct D2DServerSettings;
 
 class D2DConnection : public QObject {
@@ -62,8 +58,6 @@ signals:
     void closed(quint64 id);
 
 private:
-    enum class Upload { None, Peer, WebAlbum };
-
     void readAvailable();
     void pump();
     void onHead();
@@ -76,18 +70,12 @@ private:
     // Checks the head of a peer's picture (device, picture identifier, room for its body) and
     // makes its folder the one in `folder`; false once it was refused.
     bool beginPeerUpload(QString& folder);
-    // The status refusing a peer's complete picture (empty, or not a JPEG of at most 64 MP); 0
-    // when it may be kept.
-    [[nodiscard]] int refusalOfPeerPicture();
     void serveFromDocumentRoot();
     void refuse(int status);
     void refuse(platform::HttpResponse response);
     void ask(std::function<std::optional<platform::HttpResponse>(D2DServer&)> job);
     void tell(std::function<void(D2DServer&)> job);
     void send(const platform::HttpResponse& response);
-    void writeHead(int status, const QByteArray& contentType, qint64 length,
-                   const QList<QPair<QByteArray, QByteArray>>& headers);
-    void streamFile();
     void responseDone();
     void closeAfterAnswer();
     void shutDownWriting();
@@ -102,6 +90,7 @@ private:
     QTimer* m_idle;
     QTimer* m_headDeadline;
     QTimer* m_bodyDeadline;
+    D2DResponseWriter* m_writer;
     QHostAddress m_peerAddress;
     D2DClientGate m_gate;
     quint16 m_peerPort = 0;
@@ -114,17 +103,8 @@ private:
     bool m_keepAlive = true;
     bool m_inPump = false;
 
-    Upload m_upload = Upload::None;
-    std::unique_ptr<D2DMultipartReader> m_multipart;
-    std::unique_ptr<QTemporaryFile> m_uploadFile;
+    // The body of the upload being read, and whether it is a peer's picture.
+    std::unique_ptr<D2DUploadSink> m_upload;
+    bool m_peerUpload = false;
     QString m_uploadTarget;  // where a peer's picture goes once complete
-    bool m_uploadFailed = false;
-    // A peer's picture: its room in the upload budget, and whether it is a picture at all.
-    std::optional<D2DUploadBudget::Reservation> m_uploadRoom;
-    std::unique_ptr<JpegHeaderCheck> m_pictureCheck;
-    bool m_holdsPeerUploadSlot = false;
-
-    std::unique_ptr<QFile> m_streamFile;  // a file on its way, not cached
-    qint64 m_streamLeft = 0;
-    std::unique_ptr<D2DFileSender> m_fileSender;
 };

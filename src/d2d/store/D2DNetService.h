@@ -3,6 +3,8 @@
 // history list (a stored peer that is not online has no service). Main thread only.
 #pragma once
 
+#include <QList>
+
 #include <memory>
 #include <optional>
 
@@ -23,3 +25,6 @@ private:
     std::shared_ptr<platform::NetService> m_netService;
     std::shared_ptr<D2DUserInfoDO> m_userInfo;
 };
+
+// Peer entries, as the peer list and the device-link manager hold them.
+using D2DNetServiceList = QList<std::shared_ptr<D2DNetService>>;

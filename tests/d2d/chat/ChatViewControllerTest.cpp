@@ -7,6 +7,7 @@
 #include "album/store/AlbumPhotoDO.h"
 #include "d2d/protocol/AlbumD2DManager.h"
 #include "d2d/protocol/D2DPeerProcess.h"
+#include "d2d/screens/AlbumD2DLinkScreens.h"
 #include "d2d/store/D2DLogicService.h"
 #include "d2d/store/D2DMessageInfoDO.h"
 #include "d2d/store/D2DSqliteWrapper.h"
@@ -32,10 +33,11 @@ namespace {
 constexpr int kWaitMs = 60000;
 const QString kPeerID = QStringLiteral("0A1B2C3D-0000-4000-8000-00000000PEER");
 
-// The manager the application uses, with a peer browser that is only a navigation stack (no
-// discovery runs in these tests).
+// The manager the application uses, with the application's screens and a peer browser that is
+// only a navigation stack (no discovery runs in these tests).
 class StackManager : public AlbumD2DManager {
 public:
+    StackManager() { setScreens(std::make_unique<AlbumD2DLinkScreens>()); }
     D2DBonjourBrowser* useStack() {
         auto* stack = new D2DBonjourBrowser(QStringLiteral("_http._tcp."),
                                             QStringLiteral("quivra.local."), {}, false, false);
@@ -336,14 +338,7 @@ TEST_F(ChatViewControllerTest, APictureGoesToASecondDeviceWithProgressAndShowsAt
     ASSERT_EQ(photos.size(), 1);
 
     AlbumD2DManager link;
-    link.setLoopbackOnly(true);
-    link.setPort(0);
-    ASSERT_TRUE(link.startServer());
-    link.addPeer(QStringLiteral("127.0.0.1"), device.port);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return link.confirmedEntry(device.deviceID) != nullptr; }, kWaitMs));
-    device.send(QStringLiteral("peer 127.0.0.1 %1").arg(link.d2dServer()->port()));
-    ASSERT_FALSE(device.waitForServing(QStringLiteral("PEER")).isEmpty());
+    ASSERT_TRUE(device.linkWith(link));
 
     auto* stack = showRoot(new platform::NavigationController(new platform::ViewController));
     auto* chat = new RecordingChat;

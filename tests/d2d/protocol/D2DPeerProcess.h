@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,23 @@ public:
         port = words.at(1).toInt();
         deviceID = words.at(2);
         return true;
+    }
+    // Starts `link`'s server on a free loopback port and makes each side the other's peer; true
+    // once both listed each other.
+    template <class Manager>
+    bool linkWith(Manager& link) {
+        link.setLoopbackOnly(true);
+        link.setPort(0);
+        if (!link.startServer()) {
+            return false;
+        }
+        link.addPeer(QStringLiteral("127.0.0.1"), port);
+        if (!QTest::qWaitFor([&] { return link.confirmedEntry(deviceID) != nullptr; },
+                             kDeadlineMs)) {
+            return false;
+        }
+        send(QStringLiteral("peer 127.0.0.1 %1").arg(link.d2dServer()->port()));
+        return !waitForServing(QStringLiteral("PEER")).isEmpty();
     }
 
     int port = 0;

@@ -1,0 +1,50 @@
+// The device link's HTTP client to peers: actions as GET requests (a profile, a text message, a
+// verdict), each answer capped in size, and pictures as multipart POSTs with their message's
+// headers, whose progress and end go to the message's delegate (or the picture's own).
+//
+// Main thread only.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QPointer>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/services/NetService.h"
+
+class D2DPicInfoDO;
+class QNetworkReply;
+
+class D2DPeerClient : public QObject {
+    Q_OBJECT
+public:
+    explicit D2DPeerClient(QObject* parent = nullptr);
+    ~D2DPeerClient() override;
+
+    // The request of an action ("method" "GET", "action" and its parameters) to a peer's
+    // service: http://host:port/?D2D=1&key=value..., headers "action" and "remote-host".
+    // std::nullopt without a service or for another method.
+    static std::optional<QNetworkRequest> generateRequestFromActionInfoToService(
+        const QVariantMap& actionInfo, const platform::NetService* service);
+    // The picture header's form of a message text: no line breaks, Latin-1 only.
+    static QByteArray headerSafeText(const QString& text);
+
+    // Sends an action; `answered` gets the status and the answer, `failed` why there was none
+    // (no answer, or one over the cap). Nothing happens for a request that cannot be made.
+    void sendAction(const QVariantMap& actionInfo, const platform::NetService* service,
+                    std::function<void(int status, const QByteArray& body)> answered,
+                    std::function<void(const QString& error)> failed = {});
+    // Posts one picture of a sent message to the peer entry the picture names.
+    void postPicture(const std::shared_ptr<D2DPicInfoDO>& picture);
+
+private:
+    QNetworkAccessManager m_network;
+    QList<QPointer<QNetworkReply>> m_uploads;
+};

@@ -1,0 +1,16 @@
+// The application's side of what the device link shows: chats pushed onto the peer browser's
+// stack (ChatViewController), the Yes/No alert about a message from a new peer, and the
+// application's loading overlay while a picture arrives. Main thread only.
+#pragma once
+
+#include "d2d/protocol/D2DLinkScreens.h"
+
+class AlbumD2DLinkScreens : public D2DLinkScreens {
+public:
+    std::unique_ptr<D2DChatScreen> openChat(D2DManager& manager,
+                                            const std::shared_ptr<D2DNetService>& entry) override;
+    void askToAcceptMessage(const QString& peerName,
+                            std::function<void(bool accepted)> answer) override;
+    void showActivity(const QString& text) override;
+    void hideActivity() override;
+};
