@@ -149,6 +149,11 @@ void PstSharer::show() {
     presentForm(form);
 }
 
+void PstSharer::setHost(const QUrl& host) {
+    m_host = host;
+    hostChanged();
+}
+
 bool PstSharer::isOnline() const {
     const QUrl base = serviceBaseURL();
     const QString host = base.host().isEmpty() ? QStringLiteral("localhost") : base.host();

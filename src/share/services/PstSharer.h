@@ -54,7 +54,9 @@ public:
     virtual bool haveUserInfo() const { return false; }
     virtual bool haveFriends() const { return false; }
     // The service's base address (a setting); the connectivity test asks about its host.
-    virtual QUrl serviceBaseURL() const { return {}; }
+    virtual QUrl serviceBaseURL() const { return m_host; }
+    // Points the sharer at this host (scheme, host and port; the paths are the service's own).
+    void setHost(const QUrl& host);
 
     // --- Per-sharer switches in user defaults ---
     static bool canShare(const QString& sharerId);
@@ -150,6 +152,12 @@ public:
     bool isOnline() const;
 
 protected:
+    // `path` on the service's host.
+    QUrl apiURL(const QString& path) const { return m_host.resolved(QUrl(path)); }
+    // Sets again whatever a sharer derives from its host (its sign-in addresses); setHost calls
+    // it.
+    virtual void hostChanged() {}
+
     // The delegate to tell: the share delegate when it answers the event, else this sharer.
     PstSharerDelegate* delegateFor(PstSharerEvent event);
     // Shows the form over the root screen with the sharing presenter.
@@ -165,4 +173,5 @@ private:
     bool m_quiet = false;
     PendingAction m_pendingAction = PendingAction::None;
     std::optional<PstUser> m_user;
+    QUrl m_host;
 };

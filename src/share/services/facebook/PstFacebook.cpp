@@ -22,7 +22,7 @@ PstFacebook::PstFacebook(QObject* parent) : PstClientSharer(parent) {
 void PstFacebook::setHosts(const QUrl& dialogHost, const QUrl& graphHost, const QUrl& apiHost,
                            const QUrl& callbackURL) {
     m_dialogHost = dialogHost;
-    m_graphHost = graphHost;
+    setHost(graphHost);
     m_apiHost = apiHost;
     m_callbackURL = callbackURL;
 }
@@ -34,7 +34,7 @@ Facebook* PstFacebook::facebook() const {
 SocialClient* PstFacebook::makeClient() {
     auto* facebook = new Facebook(
         platform::BuildSetting::value("PELMORA_FACEBOOK_APP_ID", PELMORA_FACEBOOK_APP_ID), this);
-    facebook->setHosts(m_dialogHost, m_graphHost, m_apiHost, m_callbackURL);
+    facebook->setHosts(m_dialogHost, serviceBaseURL(), m_apiHost, m_callbackURL);
     return facebook;
 }
 

@@ -24,7 +24,6 @@ public:
 
     QString sharerTitle() const override { return QStringLiteral("Facebook"); }
     bool canShareText() const override { return true; }
-    QUrl serviceBaseURL() const override { return m_graphHost; }
 
     Facebook* facebook() const;
 
@@ -53,7 +52,6 @@ protected:
 
 private:
     QUrl m_dialogHost;
-    QUrl m_graphHost;
     QUrl m_apiHost;
     QUrl m_callbackURL;
 };

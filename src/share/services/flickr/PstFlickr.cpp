@@ -34,7 +34,7 @@ PstFlickr::PstFlickr(QObject* parent) : PstOAuthSharer(parent) {
 }
 
 void PstFlickr::setHosts(const QUrl& apiHost, const QUrl& webHost) {
-    m_apiHost = apiHost;
+    setHost(apiHost);
     setAuthorizeURL(webHost.resolved(QUrl(QStringLiteral("/services/auth/"))));
 }
 
@@ -44,8 +44,7 @@ FlickrURLGenerate PstFlickr::generator(const QString& method, int requestType,
 }
 
 FlickrURLRequest PstFlickr::restCall(FlickrURLGenerate call) const {
-    const QByteArray endpoint =
-        m_apiHost.resolved(QUrl(QStringLiteral("/services/rest/"))).toEncoded();
+    const QByteArray endpoint = apiURL(QStringLiteral("/services/rest/")).toEncoded();
     return FlickrURLRequest(
         QUrl::fromEncoded(endpoint + '?' + call.getStringWithBoundary({}), QUrl::StrictMode));
 }
@@ -199,8 +198,7 @@ bool PstFlickr::send() {
 }
 
 FlickrURLRequest PstFlickr::uploadRequest(const QByteArray& jpeg) const {
-    FlickrURLRequest request(m_apiHost.resolved(QUrl(QStringLiteral("/services/upload/"))),
-                             QStringLiteral("POST"));
+    FlickrURLRequest request(apiURL(QStringLiteral("/services/upload/")), QStringLiteral("POST"));
     request.setValueForHTTPHeaderField(PstMultipartBody::contentType(), "Content-Type");
     FlickrURLGenerate call = generator({}, FlickrURLGenerate::kRequestMultipart, 0);
     call.setParameterNameWithValue(QStringLiteral("description"), item().title);

@@ -35,7 +35,6 @@ public:
     bool shareRequiresInternetConnection() const override { return true; }
     bool haveUserInfo() const override { return true; }
     bool haveFriends() const override { return true; }
-    QUrl serviceBaseURL() const override { return m_apiHost; }
 
     void promptAuthorization() override;
     bool restoreAccessToken() override;
@@ -68,7 +67,6 @@ private:
 
     QString m_frob;
     QString m_token;
-    QUrl m_apiHost;
     PstOAuthFetcher m_sendFetcher;
     PstOAuthFetcher m_friendsFetcher;
 };

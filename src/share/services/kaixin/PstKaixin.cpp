@@ -20,8 +20,7 @@ PstKaixin::PstKaixin(QObject* parent) : PstOAuthSharer(parent) {
     setHost(QUrl(BuildSetting::value("PELMORA_KAIXIN_API_HOST", PELMORA_KAIXIN_API_HOST)));
 }
 
-void PstKaixin::setHost(const QUrl& apiHost) {
-    m_apiHost = apiHost;
+void PstKaixin::hostChanged() {
     setRequestURL(QUrl(apiURL(QStringLiteral("/oauth/request_token")).toString() +
                        QStringLiteral("?scope=") +
                        PstOAuthRequest::percentEncode(QString::fromLatin1(kScope))));
@@ -29,10 +28,6 @@ void PstKaixin::setHost(const QUrl& apiHost) {
     setAccessURL(apiURL(QStringLiteral("/oauth/access_token")));
     setVerifyURL(apiURL(QStringLiteral("/users/me.json")));
     setFriendsURL(apiURL(QStringLiteral("/friends/me.json")));
-}
-
-QUrl PstKaixin::apiURL(const QString& path) const {
-    return m_apiHost.resolved(QUrl(path));
 }
 
 QString PstKaixin::sharerTitle() const {

@@ -25,16 +25,12 @@ public:
 
     explicit PstKaixin(QObject* parent = nullptr);
 
-    // Points the sharer at this API host (scheme, host and port; the paths are the service's).
-    void setHost(const QUrl& apiHost);
-
     QString sharerTitle() const override;
     bool canShareText() const override { return true; }
     bool canShareImage() const override { return true; }
     bool shareRequiresInternetConnection() const override { return true; }
     bool haveUserInfo() const override { return true; }
     bool haveFriends() const override { return true; }
-    QUrl serviceBaseURL() const override { return m_apiHost; }
 
     QUrl tokenAuthorizePageURL() const override;
     void tokenRequestModifyRequest(PstOAuthRequest& request) override;
@@ -62,13 +58,14 @@ public:
     // object. A pure function of the answer's bytes.
     [[nodiscard]] static std::optional<FriendsPage> friendsPage(const QByteArray& body);
 
+protected:
+    void hostChanged() override;
+
 private:
-    QUrl apiURL(const QString& path) const;
     void friendsDidFail();
 
     unsigned m_uFriendsStartIndex = 0;
     std::optional<QStringList> m_friendsArray;
-    QUrl m_apiHost;
     PstOAuthFetcher m_sendFetcher;
     PstOAuthFetcher m_friendsFetcher;
 };

@@ -21,16 +21,11 @@ Pst163::Pst163(QObject* parent) : PstOAuthSharer(parent) {
     setHost(QUrl(BuildSetting::value("PELMORA_NETEASE_API_HOST", PELMORA_NETEASE_API_HOST)));
 }
 
-void Pst163::setHost(const QUrl& apiHost) {
-    m_apiHost = apiHost;
+void Pst163::hostChanged() {
     setRequestURL(apiURL(QStringLiteral("/oauth/request_token")));
     setAuthorizeURL(apiURL(QStringLiteral("/oauth/authenticate")));
     setAccessURL(apiURL(QStringLiteral("/oauth/access_token")));
     setVerifyURL(apiURL(QStringLiteral("/account/verify_credentials.json")));
-}
-
-QUrl Pst163::apiURL(const QString& path) const {
-    return m_apiHost.resolved(QUrl(path));
 }
 
 QString Pst163::sharerTitle() const {

@@ -19,9 +19,6 @@ public:
 
     explicit Pst163(QObject* parent = nullptr);
 
-    // Points the sharer at this API host (scheme, host and port; the paths are the service's).
-    void setHost(const QUrl& apiHost);
-
     QString sharerTitle() const override;
     bool canShareText() const override { return true; }
     bool canShareImage() const override { return true; }
@@ -29,7 +26,6 @@ public:
     bool canFollow() const override { return true; }
     QString FollowingUserName() const override;
     bool haveUserInfo() const override { return true; }
-    QUrl serviceBaseURL() const override { return m_apiHost; }
     // The account that follow requests name ("screen_name"), apart from FollowingUserName().
     QString followAccount() const;
 
@@ -49,11 +45,12 @@ public:
     // answer has none. A pure function of the answer's bytes.
     [[nodiscard]] static std::optional<QString> uploadedImageURL(const QByteArray& body);
 
+protected:
+    void hostChanged() override;
+
 private:
-    QUrl apiURL(const QString& path) const;
     void postFollow(const QString& path);
 
-    QUrl m_apiHost;
     PstOAuthFetcher m_sendFetcher;
     PstOAuthFetcher m_followFetcher;
 };

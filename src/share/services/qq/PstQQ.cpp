@@ -31,17 +31,12 @@ PstQQ::PstQQ(QObject* parent) : PstOAuthSharer(parent) {
     setHost(QUrl(BuildSetting::value("PELMORA_QQ_HOST", PELMORA_QQ_HOST)));
 }
 
-void PstQQ::setHost(const QUrl& host) {
-    m_host = host;
-    setRequestURL(hostURL(QStringLiteral("/cgi-bin/request_token")));
-    setAuthorizeURL(hostURL(QStringLiteral("/cgi-bin/authorize")));
-    setAccessURL(hostURL(QStringLiteral("/cgi-bin/access_token")));
-    setVerifyURL(hostURL(QStringLiteral("/api/user/info")));
-    setFriendsURL(hostURL(QStringLiteral("/api/friends/idollist")));
-}
-
-QUrl PstQQ::hostURL(const QString& path) const {
-    return m_host.resolved(QUrl(path));
+void PstQQ::hostChanged() {
+    setRequestURL(apiURL(QStringLiteral("/cgi-bin/request_token")));
+    setAuthorizeURL(apiURL(QStringLiteral("/cgi-bin/authorize")));
+    setAccessURL(apiURL(QStringLiteral("/cgi-bin/access_token")));
+    setVerifyURL(apiURL(QStringLiteral("/api/user/info")));
+    setFriendsURL(apiURL(QStringLiteral("/api/friends/idollist")));
 }
 
 QString PstQQ::sharerTitle() const {
@@ -108,7 +103,7 @@ bool PstQQ::send() {
 
 void PstQQ::sendStatus() {
     QQMutableURLRequest request =
-        accessRequest(hostURL(QStringLiteral("/api/t/add")), QStringLiteral("POST"));
+        accessRequest(apiURL(QStringLiteral("/api/t/add")), QStringLiteral("POST"));
     request.setParameters({{QStringLiteral("content"), item().text},
                            {QStringLiteral("format"), kJson},
                            {QStringLiteral("clientip"), kClientIp}});
@@ -117,7 +112,7 @@ void PstQQ::sendStatus() {
 
 void PstQQ::sendImage() {
     QQMutableURLRequest qq =
-        accessRequest(hostURL(QStringLiteral("/api/t/add_pic")), QStringLiteral("POST"));
+        accessRequest(apiURL(QStringLiteral("/api/t/add_pic")), QStringLiteral("POST"));
     qq.setBUpload(true);
     qq.setParameters({{QStringLiteral("content"), item().title},
                       {QStringLiteral("clientip"), kClientIp},
@@ -194,7 +189,7 @@ void PstQQ::logout() {
 }
 
 void PstQQ::postFollow(const QString& path) {
-    QQMutableURLRequest request = accessRequest(hostURL(path), QStringLiteral("POST"));
+    QQMutableURLRequest request = accessRequest(apiURL(path), QStringLiteral("POST"));
     request.setParameters(
         {{QStringLiteral("name"), FollowingUserName()}, {QStringLiteral("format"), kJson}});
     PstPostFlow::sendUnread(m_followFetcher, request.request());

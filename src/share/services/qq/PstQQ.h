@@ -24,9 +24,6 @@ public:
 
     explicit PstQQ(QObject* parent = nullptr);
 
-    // Points the sharer at this open-platform host (scheme, host and port).
-    void setHost(const QUrl& host);
-
     QString sharerTitle() const override;
     bool canShareText() const override { return true; }
     bool canShareImage() const override { return true; }
@@ -35,7 +32,6 @@ public:
     QString FollowingUserName() const override;
     bool haveUserInfo() const override { return true; }
     bool haveFriends() const override { return true; }
-    QUrl serviceBaseURL() const override { return m_host; }
 
     void tokenRequestModifyRequest(PstOAuthRequest& request) override;
     void tokenAccessModifyRequest(PstOAuthRequest& request) override;
@@ -69,8 +65,10 @@ public:
     // One page of followed accounts; nullopt unless "msg" is "ok". Pure.
     [[nodiscard]] static std::optional<FriendsPage> friendsPage(const QByteArray& body);
 
+protected:
+    void hostChanged() override;
+
 private:
-    QUrl hostURL(const QString& path) const;
     QQMutableURLRequest accessRequest(const QUrl& url, const QString& method) const;
     void runPost(PstOAuthRequest request);
     void postFollow(const QString& path);
@@ -78,7 +76,6 @@ private:
 
     unsigned m_uFriendsStartIndex = 0;
     std::optional<QStringList> m_friendsArray;
-    QUrl m_host;
     PstOAuthFetcher m_sendFetcher;
     PstOAuthFetcher m_followFetcher;
     PstOAuthFetcher m_friendsFetcher;

@@ -23,7 +23,7 @@ PstRenren::PstRenren(QObject* parent) : PstClientSharer(parent) {
 
 void PstRenren::setHosts(const QUrl& dialogHost, const QUrl& apiHost, const QUrl& callbackURL) {
     m_dialogHost = dialogHost;
-    m_apiHost = apiHost;
+    setHost(apiHost);
     m_callbackURL = callbackURL;
 }
 
@@ -39,7 +39,7 @@ SocialClient* PstRenren::makeClient() {
     auto* renren = new Renren(
         platform::BuildSetting::value("PELMORA_RENREN_API_KEY", PELMORA_RENREN_API_KEY),
         platform::BuildSetting::value("PELMORA_RENREN_APP_ID", PELMORA_RENREN_APP_ID), this);
-    renren->setHosts(m_dialogHost, m_apiHost, m_callbackURL);
+    renren->setHosts(m_dialogHost, serviceBaseURL(), m_callbackURL);
     return renren;
 }
 

@@ -22,7 +22,6 @@ public:
     void setHosts(const QUrl& dialogHost, const QUrl& apiHost, const QUrl& callbackURL);
 
     QString sharerTitle() const override;
-    QUrl serviceBaseURL() const override { return m_apiHost; }
 
     Renren* renren() const;
 
@@ -50,6 +49,5 @@ protected:
 
 private:
     QUrl m_dialogHost;
-    QUrl m_apiHost;
     QUrl m_callbackURL;
 };

@@ -37,17 +37,16 @@ PstSinaWeibo::PstSinaWeibo(QObject* parent) : PstOAuthSharer(parent) {
 }
 
 void PstSinaWeibo::setHosts(const QUrl& apiHost, const QString& webAddress) {
-    m_apiHost = apiHost;
     m_webAddress = webAddress;
+    setHost(apiHost);
+}
+
+void PstSinaWeibo::hostChanged() {
     setRequestURL(apiURL(QStringLiteral("/oauth/request_token")));
     setAuthorizeURL(apiURL(QStringLiteral("/oauth/authorize")));
     setAccessURL(apiURL(QStringLiteral("/oauth/access_token")));
     setVerifyURL(apiURL(QStringLiteral("/account/verify_credentials.json")));
     setFriendsURL(apiURL(QStringLiteral("/friends/ids.json")));
-}
-
-QUrl PstSinaWeibo::apiURL(const QString& path) const {
-    return m_apiHost.resolved(QUrl(path));
 }
 
 QString PstSinaWeibo::sharerTitle() const {
@@ -83,7 +82,7 @@ void PstSinaWeibo::authorizationFormValidate(PstFormController*) {
 
 void PstSinaWeibo::tokenAuthorize() {
     PstFormController* form = pendingForm();
-    if (!form || !isSafeSignInAddress(m_apiHost)) {
+    if (!form || !isSafeSignInAddress(serviceBaseURL())) {
         // The password never travels in the clear to another machine.
         platform::log(QStringLiteral("Weibo sign-in refused: the service address is not https"));
         tokenAuthorizeTicketDidFail({}, {});

@@ -40,7 +40,6 @@ public:
     QString FollowingUserName() const override;
     bool haveUserInfo() const override { return true; }
     bool haveFriends() const override { return true; }
-    QUrl serviceBaseURL() const override { return m_apiHost; }
     QString authorizationFormCaption() const override;
 
     void promptAuthorization() override;
@@ -71,17 +70,16 @@ public:
     [[nodiscard]] static bool isSafeSignInAddress(const QUrl& apiHost);
 
 protected:
+    void hostChanged() override;
     void tokenAccessTicketDidFail(const PstOAuthTicket& ticket, const QString& error) override;
 
 private:
-    QUrl apiURL(const QString& path) const;
     void tokenAuthorizeTicketDidFail(const PstOAuthTicket& ticket, const QString& error);
     void signInDidFail(const PstOAuthTicket& ticket, const QString& error,
                        const QString& withoutError);
     void postFollow(const QString& path);
 
     QString m_oauthVerifier;
-    QUrl m_apiHost;
     QString m_webAddress;
     PstOAuthFetcher m_sendFetcher;
     PstOAuthFetcher m_followFetcher;

@@ -41,10 +41,6 @@ PstTumblr::PstTumblr(QObject* parent) : PstSharer(parent) {
     setHost(QUrl(BuildSetting::value("PELMORA_TUMBLR_HOST", PELMORA_TUMBLR_HOST)));
 }
 
-QUrl PstTumblr::apiURL(const QString& path) const {
-    return m_host.resolved(QUrl(path));
-}
-
 QList<PstFormField> PstTumblr::authorizationFormFields() const {
     return {{localizedString(QStringLiteral("Email")), kEmail, PstFormField::Type::Text, {}},
             {localizedString(QStringLiteral("Password")),
@@ -189,7 +185,7 @@ bool PstTumblr::send() {
             break;
         case PstShareType::Image:
             request =
-                photoRequest(m_host, item(), storedValue(kEmail), storedValue(kPassword),
+                photoRequest(serviceBaseURL(), item(), storedValue(kEmail), storedValue(kPassword),
                              PstJpegReducer::jpegDataForImage(item().image, kPictureLimitBytes));
             break;
         default:

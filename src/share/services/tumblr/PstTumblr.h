@@ -17,16 +17,12 @@ public:
 
     explicit PstTumblr(QObject* parent = nullptr);
 
-    // Points the sharer at this host (scheme, host and port; paths are the service's own).
-    void setHost(const QUrl& host) { m_host = host; }
-
     QString sharerTitle() const override { return QStringLiteral("Tumblr"); }
     bool canShareURL() const override { return true; }
     bool canShareText() const override { return true; }
     bool canShareImage() const override { return true; }
     bool shareRequiresInternetConnection() const override { return true; }
     bool requiresAuthentication() const override { return true; }
-    QUrl serviceBaseURL() const override { return m_host; }
     QList<PstFormField> authorizationFormFields() const override;
     QString authorizationFormCaption() const override;
     QList<PstFormField> shareFormFieldsForType(PstShareType) const override { return {}; }
@@ -53,11 +49,9 @@ public:
                                         const QByteArray& jpeg);
 
 private:
-    QUrl apiURL(const QString& path) const;
     void authFinished(const PstOAuthTicket& ticket);
     void sendFinished(int status);
     QString storedValue(const QString& key) const;
 
-    QUrl m_host;
     PstOAuthFetcher m_fetcher;
 };

@@ -40,18 +40,17 @@ void PstTwitter::setHosts(const QUrl& signInHost, const QUrl& apiHost, const QUr
     setRequestURL(at(signInHost, QStringLiteral("/oauth/request_token")));
     setAuthorizeURL(at(signInHost, QStringLiteral("/oauth/authorize")));
     setAccessURL(at(signInHost, QStringLiteral("/oauth/access_token")));
-    m_apiHost = apiHost;
     m_pictureHost = pictureHost;
+    setHost(apiHost);
+}
+
+void PstTwitter::hostChanged() {
     setVerifyURL(apiURL(QStringLiteral("/1/account/verify_credentials.json")));
     setFriendsURL(apiURL(QStringLiteral("/1/friends/ids.json")));
 }
 
 QString PstTwitter::FollowingUserName() const {
     return QStringLiteral(PELMORA_TWITTER_ACCOUNT);
-}
-
-QUrl PstTwitter::apiURL(const QString& path) const {
-    return m_apiHost.resolved(QUrl(path));
 }
 
 void PstTwitter::show() {
@@ -146,7 +145,7 @@ QString PstTwitter::errorText(const QByteArray& body) {
 }
 
 void PstTwitter::sendImage() {
-    const QString realm = m_apiHost.resolved(QUrl(QStringLiteral("/"))).toString();
+    const QString realm = apiURL(QStringLiteral("/")).toString();
     const PstOAuthConsumer consumer{consumerKey(), secretKey()};
     PstOAuthRequest verify(verifyURL(), consumer, accessToken(), realm);
     verify.setHTTPMethod(QStringLiteral("GET"));

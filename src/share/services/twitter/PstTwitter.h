@@ -31,7 +31,6 @@ public:
     QString FollowingUserName() const override;
     bool haveUserInfo() const override { return true; }
     bool haveFriends() const override { return true; }
-    QUrl serviceBaseURL() const override { return m_apiHost; }
 
     void show() override;
     bool validateItem() override;
@@ -53,13 +52,14 @@ public:
     // case); empty when there is none.
     static QString pictureAddress(const QByteArray& body);
 
+protected:
+    void hostChanged() override;
+
 private:
-    QUrl apiURL(const QString& path) const;
     void sendStatusTicket(const PstOAuthTicket& ticket, const QByteArray& body);
     void sendImageTicket(const PstOAuthTicket& ticket, const QByteArray& body);
     void postFollow(const QString& path);
 
-    QUrl m_apiHost;
     QUrl m_pictureHost;
     PstOAuthFetcher m_sendFetcher;
     PstOAuthFetcher m_followFetcher;
