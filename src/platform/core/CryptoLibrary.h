@@ -1,8 +1,8 @@
 // CryptoLibrary: the few functions of OpenSSL's libcrypto the application needs where Qt has
 // none: key stretching, random bytes, constant-time comparison and wiping for the password
-// hashes of the credential store, and AES-CBC for the photo service's password. Hashes and HMACs
-// go through QCryptographicHash and QMessageAuthenticationCode instead. This is the one binding
-// of the library; it is opened when first needed rather than with every start of the process.
+// hashes of the credential store, and AES-CBC encryption. Hashes and HMACs go through
+// QCryptographicHash and QMessageAuthenticationCode instead. This is the one binding of the
+// library; it is opened when first needed rather than with every start of the process.
 #pragma once
 
 #include <openssl/crypto.h>
