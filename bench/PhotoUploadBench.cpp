@@ -16,8 +16,8 @@
 #include <cstdio>
 
 #include "LoopbackHttpServer.h"
-#include "share/sharers/PstS3Client.h"
-#include "share/sharers/PstUploadFile.h"
+#include "share/services/quivra/PstUploadFile.h"
+#include "share/transport/PstS3Client.h"
 #include "support/BenchMain.h"
 #include "support/EventWait.h"
 #include "support/ReferenceTool.h"

@@ -28,8 +28,8 @@
 #include <benchmark/benchmark.h>
 
 #include "share/FakeTumblrService.h"
-#include "share/sharers/PstOAuthFetcher.h"
-#include "share/sharers/PstTumblr.h"
+#include "share/services/tumblr/PstTumblr.h"
+#include "share/transport/PstOAuthFetcher.h"
 #include "support/BenchMain.h"
 #include "support/EventWait.h"
 #include "support/ReferenceTool.h"

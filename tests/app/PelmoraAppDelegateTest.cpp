@@ -22,7 +22,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
-#include "share/sharers/Pst.h"
+#include "share/services/Pst.h"
 #include "shell/handover/CallFromUrlUtil.h"
 #include "shell/image/COImage.h"
 #include "shell/lock/SecurityViewController.h"

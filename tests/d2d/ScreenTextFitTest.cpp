@@ -18,7 +18,7 @@
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
-#include "share/container/PstActivityIndicator.h"
+#include "shell/widgets/PstActivityIndicator.h"
 #include "support/PlatformTest.h"
 #include "support/ShownControls.h"
 #include "support/TextFit.h"

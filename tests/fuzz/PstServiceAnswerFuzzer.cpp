@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "platform/core/Log.h"
-#include "share/sharers/PstServiceAnswer.h"
+#include "share/transport/PstServiceAnswer.h"
 
 namespace {
 

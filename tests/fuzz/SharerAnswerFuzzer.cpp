@@ -12,18 +12,18 @@
 #include <iterator>
 
 #include "platform/core/Log.h"
-#include "share/clients/SocialAnswer.h"
-#include "share/sharers/FlickrAnswer.h"
-#include "share/sharers/Pst163.h"
-#include "share/sharers/PstFacebook.h"
-#include "share/sharers/PstFailedPost.h"
-#include "share/sharers/PstKaixin.h"
-#include "share/sharers/PstOAuthRequest.h"
-#include "share/sharers/PstOAuthSharer.h"
-#include "share/sharers/PstQQ.h"
-#include "share/sharers/PstRenren.h"
-#include "share/sharers/PstSinaWeibo.h"
-#include "share/sharers/PstTwitter.h"
+#include "share/services/PstFailedPost.h"
+#include "share/services/PstOAuthSharer.h"
+#include "share/services/SocialAnswer.h"
+#include "share/services/facebook/PstFacebook.h"
+#include "share/services/flickr/FlickrAnswer.h"
+#include "share/services/kaixin/PstKaixin.h"
+#include "share/services/netease/Pst163.h"
+#include "share/services/qq/PstQQ.h"
+#include "share/services/renren/PstRenren.h"
+#include "share/services/sina/PstSinaWeibo.h"
+#include "share/services/twitter/PstTwitter.h"
+#include "share/transport/PstOAuthRequest.h"
 
 namespace {
 

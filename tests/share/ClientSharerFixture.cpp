@@ -8,9 +8,9 @@
 
 #include "platform/services/SecretStore.h"
 #include "share/SignInPage.h"
-#include "share/clients/SocialClient.h"
-#include "share/sharers/Pst.h"
-#include "share/sharers/PstOAuthView.h"
+#include "share/services/Pst.h"
+#include "share/services/PstOAuthView.h"
+#include "share/services/SocialClient.h"
 #include "support/UiHelpers.h"
 
 namespace sharetest {

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "share/FakeSocialService.h"
-#include "share/sharers/PstClientSharer.h"
+#include "share/services/PstClientSharer.h"
 #include "support/PlatformTest.h"
 
 namespace sharetest {

@@ -2,8 +2,8 @@
 
 #include "share/FakeFacebookService.h"
 #include "share/FakeRenrenService.h"
-#include "share/sharers/PstFacebook.h"
-#include "share/sharers/PstRenren.h"
+#include "share/services/facebook/PstFacebook.h"
+#include "share/services/renren/PstRenren.h"
 
 namespace sharetest {
 

@@ -6,7 +6,7 @@
 #include <QUrl>
 
 #include "share/FakeOAuthService.h"
-#include "share/sharers/PstOAuthSharer.h"
+#include "share/services/PstOAuthSharer.h"
 
 class FakeOAuthSharer : public PstOAuthSharer {
 public:

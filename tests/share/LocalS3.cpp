@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "share/sharers/PstS3Client.h"
+#include "share/transport/PstS3Client.h"
 
 namespace sharetest {
 

@@ -8,7 +8,7 @@
 #include <QMap>
 #include <QStringList>
 
-#include "share/sharers/PstSharer.h"
+#include "share/services/PstSharer.h"
 
 class ScriptedSharer : public PstSharer {
     Q_OBJECT

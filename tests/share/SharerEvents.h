@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-#include "share/sharers/PstSharer.h"
-#include "share/sharers/PstSharerDelegate.h"
+#include "share/services/PstSharer.h"
+#include "share/services/PstSharerDelegate.h"
 
 class SharerEvents : public PstSharerDelegate {
 public:

@@ -18,9 +18,9 @@
 #include "share/FakeOAuthService.h"
 #include "share/KeyringSession.h"
 #include "share/SharerEvents.h"
-#include "share/sharers/Pst.h"
-#include "share/sharers/PstOAuthView.h"
-#include "share/sharers/PstSharer.h"
+#include "share/services/Pst.h"
+#include "share/services/PstOAuthView.h"
+#include "share/services/PstSharer.h"
 #include "support/PlatformTest.h"
 #include "support/UiHelpers.h"
 

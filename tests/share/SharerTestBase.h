@@ -13,7 +13,7 @@
 
 #include "platform/services/SecretStore.h"
 #include "share/SharerEvents.h"
-#include "share/sharers/Pst.h"
+#include "share/services/Pst.h"
 #include "support/PlatformTest.h"
 #include "support/UiHelpers.h"
 

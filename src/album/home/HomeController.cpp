@@ -26,7 +26,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
-#include "share/sharers/PstQuivraCheckService.h"
+#include "share/services/quivra/PstQuivraCheckService.h"
 #include "shell/image/COImage.h"
 #include "shell/lock/PasswordCheck.h"
 #include "shell/lock/SecurityViewController.h"

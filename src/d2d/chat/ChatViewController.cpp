@@ -21,7 +21,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
-#include "share/container/PstActivityIndicator.h"
+#include "shell/widgets/PstActivityIndicator.h"
 
 using platform::IndexPath;
 using platform::localizedString;

@@ -9,8 +9,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Window.h"
-#include "share/container/PstActivityIndicator.h"
 #include "shell/image/ImageFiles.h"
+#include "shell/widgets/PstActivityIndicator.h"
 
 using platform::localizedString;
 

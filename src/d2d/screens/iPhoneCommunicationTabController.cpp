@@ -16,7 +16,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/View.h"
-#include "share/container/PstActivityIndicator.h"
+#include "shell/widgets/PstActivityIndicator.h"
 
 iPhoneCommunicationTabController::iPhoneCommunicationTabController(QObject* parent)
     : TabBarController(parent) {}

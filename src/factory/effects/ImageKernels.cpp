@@ -2,11 +2,11 @@
 
 #include <exception>
 #include <mutex>
-#include <optional>
 #include <stdexcept>
 
 #include "factory/effects/kernels/ImageKernelsModule.h"
 #include "platform/core/Log.h"
+#include "platform/core/OnDemandLibrary.h"
 #include "platform/core/SharedLibrary.h"
 #include "platform/core/Worker.h"
 
@@ -25,33 +25,19 @@ struct KernelsModule {
 
 // Loaded when a kernel is first used; null (logged once) when it cannot be.
 const KernelsModule* kernelsModule() {
-    static const std::optional<KernelsModule> loaded = []() -> std::optional<KernelsModule> {
-        const QString path = platform::SharedLibrary::modulePath(
-            QStringLiteral(PELMORA_KERNELS_MODULE_BUILD_PATH),
-            QStringLiteral(PELMORA_KERNELS_MODULE_INSTALL_PATH));
-        QString error;
-        void* library = platform::SharedLibrary::open(path, error);
-        KernelsModule module;
-        using platform::SharedLibrary;
-        if (library == nullptr ||
-            !SharedLibrary::resolve(library, "pelmora_kernels_parallel_for", module.parallelFor,
-                                    error) ||
-            !SharedLibrary::resolve(library, "pelmora_kernels_thread_count", module.threadCount,
-                                    error) ||
-            !SharedLibrary::resolve(library, "pelmora_kernels_convert_colour", module.convertColour,
-                                    error) ||
-            !SharedLibrary::resolve(library, "pelmora_kernels_look_up", module.lookUp, error) ||
-            !SharedLibrary::resolve(library, "pelmora_kernels_gaussian_blur_7x7",
-                                    module.gaussianBlur, error) ||
-            !SharedLibrary::resolve(library, "pelmora_kernels_median_blur", module.medianBlur,
-                                    error)) {
-            platform::log(QStringLiteral("Error: the image kernels module %1 cannot be used: %2")
-                              .arg(path, error));
-            return std::nullopt;
-        }
-        return module;
-    }();
-    return loaded ? &*loaded : nullptr;
+    static const platform::OnDemandLibrary<KernelsModule> library(
+        QStringLiteral("the image kernels module"),
+        platform::SharedLibrary::modulePath(QStringLiteral(PELMORA_KERNELS_MODULE_BUILD_PATH),
+                                            QStringLiteral(PELMORA_KERNELS_MODULE_INSTALL_PATH)),
+        [](KernelsModule& f) {
+            return platform::LibrarySymbols{{"pelmora_kernels_parallel_for", f.parallelFor},
+                                            {"pelmora_kernels_thread_count", f.threadCount},
+                                            {"pelmora_kernels_convert_colour", f.convertColour},
+                                            {"pelmora_kernels_look_up", f.lookUp},
+                                            {"pelmora_kernels_gaussian_blur_7x7", f.gaussianBlur},
+                                            {"pelmora_kernels_median_blur", f.medianBlur}};
+        });
+    return library.table();
 }
 
 // The rows fit a kernel: one size, with the channels it takes. Logged when they do not.

@@ -34,10 +34,10 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
-#include "share/container/PstActivityIndicator.h"
 #include "shell/image/COImage.h"
 #include "shell/notices/SystemAdBannerDelegate.h"
 #include "shell/theme/PublicStyleManager.h"
+#include "shell/widgets/PstActivityIndicator.h"
 #include "shell/widgets/PubLoadingView.h"
 
 using namespace platform;

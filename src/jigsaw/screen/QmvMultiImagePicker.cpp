@@ -14,7 +14,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
-#include "share/container/PstActivityIndicator.h"
+#include "shell/widgets/PstActivityIndicator.h"
 
 using namespace platform;
 

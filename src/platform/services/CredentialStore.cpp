@@ -8,16 +8,12 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
 #include <optional>
 #include <utility>
 
+#include "platform/core/CryptoLibrary.h"
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
-#include "platform/core/SharedLibrary.h"
 
 namespace platform {
 
@@ -36,38 +32,6 @@ constexpr QFileDevice::Permissions kGroupOrOther =
 
 // Set when a read finds damage, cleared by CredentialStore::takeDamageFound (main thread only).
 bool g_damageFound = false;
-
-// The few functions of OpenSSL's libcrypto a password needs. The library is loaded when a
-// password is first hashed rather than with every start of the process.
-struct Crypto {
-    decltype(&PKCS5_PBKDF2_HMAC) pbkdf2Hmac = nullptr;
-    decltype(&EVP_sha256) sha256 = nullptr;
-    decltype(&OPENSSL_cleanse) cleanse = nullptr;
-    decltype(&RAND_bytes) randomBytes = nullptr;
-    decltype(&CRYPTO_memcmp) constantTimeCompare = nullptr;
-};
-
-// Null (logged once) when the library or one of its functions cannot be found.
-const Crypto* crypto() {
-    static const std::optional<Crypto> loaded = []() -> std::optional<Crypto> {
-        QString error;
-        void* library = SharedLibrary::open(QStringLiteral(PELMORA_CRYPTO_LIBRARY), error);
-        Crypto functions;
-        if (library == nullptr ||
-            !SharedLibrary::resolve(library, "PKCS5_PBKDF2_HMAC", functions.pbkdf2Hmac, error) ||
-            !SharedLibrary::resolve(library, "EVP_sha256", functions.sha256, error) ||
-            !SharedLibrary::resolve(library, "OPENSSL_cleanse", functions.cleanse, error) ||
-            !SharedLibrary::resolve(library, "RAND_bytes", functions.randomBytes, error) ||
-            !SharedLibrary::resolve(library, "CRYPTO_memcmp", functions.constantTimeCompare,
-                                    error)) {
-            log(QStringLiteral("Error: the cryptography library %1 cannot be used: %2")
-                    .arg(QLatin1String(PELMORA_CRYPTO_LIBRARY), error));
-            return std::nullopt;
-        }
-        return functions;
-    }();
-    return loaded ? &*loaded : nullptr;
-}
 
 struct StoreContents {
     enum class State { Missing, Readable, Unreadable };
@@ -220,8 +184,8 @@ std::optional<PasswordHash> lookUp(const QString& path, const QString& service,
     return parsed;
 }
 
-std::optional<QByteArray> derive(const Crypto& crypto, const QString& plain, const QByteArray& salt,
-                                 int iterations) {
+std::optional<QByteArray> derive(const CryptoLibrary& crypto, const QString& plain,
+                                 const QByteArray& salt, int iterations) {
     QByteArray secret = plain.toUtf8();
     QByteArray out(kHashBytes, Qt::Uninitialized);
     const int ok = crypto.pbkdf2Hmac(secret.constData(), static_cast<int>(secret.size()),
@@ -258,7 +222,7 @@ bool CredentialStore::setPasswordHash(const QString& service, const QString& acc
                 .arg(m_iterations));
         return false;
     }
-    const Crypto* functions = crypto();
+    const CryptoLibrary* functions = CryptoLibrary::instance();
     if (functions == nullptr) {
         return false;
     }
@@ -293,7 +257,7 @@ bool CredentialStore::setPasswordHash(const QString& service, const QString& acc
 bool CredentialStore::verifyPassword(const QString& service, const QString& account,
                                      const QString& plain) const {
     const std::optional<PasswordHash> stored = lookUp(m_filePath, service, account);
-    const Crypto* functions = stored ? crypto() : nullptr;
+    const CryptoLibrary* functions = stored ? CryptoLibrary::instance() : nullptr;
     if (functions == nullptr) {
         return false;
     }

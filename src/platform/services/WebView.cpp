@@ -6,9 +6,8 @@
 #include <QMouseEvent>
 #include <QWidget>
 
-#include <optional>
-
 #include "platform/core/Log.h"
+#include "platform/core/OnDemandLibrary.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/SharedLibrary.h"
 
@@ -30,25 +29,15 @@ struct EngineModule {
 // Opened when the first page opens (or cookies kept on disk are deleted); null, logged once,
 // when it cannot be.
 const EngineModule* engineModule() {
-    static const std::optional<EngineModule> loaded = []() -> std::optional<EngineModule> {
-        const QString path =
-            SharedLibrary::modulePath(QStringLiteral(PELMORA_WEBENGINE_MODULE_BUILD_PATH),
-                                      QStringLiteral(PELMORA_WEBENGINE_MODULE_INSTALL_PATH));
-        QString error;
-        void* library = SharedLibrary::open(path, error);
-        EngineModule module;
-        if (library == nullptr ||
-            !SharedLibrary::resolve(library, "pelmora_webengine_open_page", module.openPage,
-                                    error) ||
-            !SharedLibrary::resolve(library, "pelmora_webengine_delete_cookies",
-                                    module.deleteCookies, error)) {
-            log(QStringLiteral("Error: the web engine module %1 cannot be used: %2")
-                    .arg(path, error));
-            return std::nullopt;
-        }
-        return module;
-    }();
-    return loaded ? &*loaded : nullptr;
+    static const OnDemandLibrary<EngineModule> library(
+        QStringLiteral("the web engine module"),
+        SharedLibrary::modulePath(QStringLiteral(PELMORA_WEBENGINE_MODULE_BUILD_PATH),
+                                  QStringLiteral(PELMORA_WEBENGINE_MODULE_INSTALL_PATH)),
+        [](EngineModule& f) {
+            return LibrarySymbols{{"pelmora_webengine_open_page", f.openPage},
+                                  {"pelmora_webengine_delete_cookies", f.deleteCookies}};
+        });
+    return library.table();
 }
 
 bool engineLoaded = false;

@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 
 #include "platform/core/Bundle.h"
-#include "share/container/PstActivityIndicator.h"
+#include "shell/widgets/PstActivityIndicator.h"
 
 using platform::localizedString;
 

@@ -9,8 +9,8 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
-#include "share/container/PstActivityIndicator.h"
 #include "shell/image/COImage.h"
+#include "shell/widgets/PstActivityIndicator.h"
 
 using platform::localizedString;
 

@@ -2,8 +2,8 @@
 
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
-#include "share/container/PstActivityIndicator.h"
 #include "shell/image/ImageFiles.h"
+#include "shell/widgets/PstActivityIndicator.h"
 
 using platform::localizedString;
 using platform::MailComposeResult;

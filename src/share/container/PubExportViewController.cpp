@@ -18,7 +18,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "share/container/MailUIUtil.h"
-#include "share/sharers/PstSharer.h"
+#include "share/services/PstSharer.h"
 #include "shell/image/COImage.h"
 #include "shell/theme/PublicStyleManager.h"
 #include "shell/widgets/PubLoadingView.h"

@@ -5,7 +5,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
-#include "share/sharers/PstSharer.h"
+#include "share/services/PstSharer.h"
 #include "shell/widgets/ModalAlert.h"
 
 using namespace platform;

@@ -7,8 +7,8 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Window.h"
-#include "share/sharers/Pst.h"
-#include "share/sharers/PstSharer.h"
+#include "share/services/Pst.h"
+#include "share/services/PstSharer.h"
 #include "shell/theme/PublicStyleManager.h"
 #include "shell/widgets/PubPresentModalMng.h"
 

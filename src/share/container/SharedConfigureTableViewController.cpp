@@ -6,9 +6,9 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/Window.h"
-#include "share/container/PstActivityIndicator.h"
-#include "share/sharers/PstSharer.h"
+#include "share/services/PstSharer.h"
 #include "shell/theme/PublicStyleManager.h"
+#include "shell/widgets/PstActivityIndicator.h"
 
 using namespace platform;
 

@@ -12,7 +12,7 @@
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 #include "platform/ui/ViewController.h"
-#include "share/sharers/PstSharerDelegate.h"
+#include "share/services/PstSharerDelegate.h"
 
 class SharedConfigureTableViewController : public platform::ViewController,
                                            public platform::TableViewDataSource,

@@ -14,7 +14,7 @@
 #include "share/container/SharedElementsCell.h"
 #include "share/container/SharedItemPreviewCell.h"
 #include "share/container/SharersContainerService.h"
-#include "share/sharers/PstSharer.h"
+#include "share/services/PstSharer.h"
 #include "shell/theme/PublicStyleManager.h"
 
 using namespace platform;

@@ -5,7 +5,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/PackageImage.h"
 #include "platform/ui/Switch.h"
-#include "share/sharers/PstSharer.h"
+#include "share/services/PstSharer.h"
 
 using namespace platform;
 

@@ -7,10 +7,10 @@
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/ui/AlertView.h"
-#include "share/container/PstActivityIndicator.h"
 #include "share/container/ShortcutSharerService.h"
 #include "share/container/SimpleProgressView.h"
-#include "share/sharers/PstSharer.h"
+#include "share/services/PstSharer.h"
+#include "shell/widgets/PstActivityIndicator.h"
 
 using namespace platform;
 

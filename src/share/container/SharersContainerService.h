@@ -12,7 +12,7 @@
 #include <QStringList>
 
 #include "share/container/ShortcutSharerDelegate.h"
-#include "share/sharers/PstShareItem.h"
+#include "share/services/PstShareItem.h"
 
 class PstSharer;
 class ShortcutSharerService;

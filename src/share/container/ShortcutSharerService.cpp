@@ -2,7 +2,7 @@
 
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
-#include "share/sharers/PstSharer.h"
+#include "share/services/PstSharer.h"
 
 using namespace platform;
 

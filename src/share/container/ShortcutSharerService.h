@@ -14,8 +14,8 @@
 
 #include "platform/core/DelegatePointer.h"
 #include "share/container/ShortcutSharerDelegate.h"
-#include "share/sharers/PstShareItem.h"
-#include "share/sharers/PstSharerDelegate.h"
+#include "share/services/PstShareItem.h"
+#include "share/services/PstSharerDelegate.h"
 
 class ShortcutSharerService : public QObject, public PstSharerDelegate {
     Q_OBJECT

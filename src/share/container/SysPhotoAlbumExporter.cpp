@@ -6,7 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Worker.h"
 #include "platform/services/SavedPhotosAlbum.h"
-#include "share/container/PstActivityIndicator.h"
+#include "shell/widgets/PstActivityIndicator.h"
 
 using platform::localizedString;
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/core/Log.h"
+#include "platform/core/OnDemandLibrary.h"
 #include "platform/core/SharedLibrary.h"
 #include "shell/image/ImageFiles.h"
 #include "shell/image/JpegDecoder.h"
@@ -23,26 +24,16 @@ struct ExifModule {
 
 // Loaded when a position is first read or written; null (logged once) when it cannot be.
 const ExifModule* exifModule() {
-    static const std::optional<ExifModule> loaded = []() -> std::optional<ExifModule> {
-        const QString path =
-            platform::SharedLibrary::modulePath(QStringLiteral(PELMORA_EXIF_MODULE_BUILD_PATH),
-                                                QStringLiteral(PELMORA_EXIF_MODULE_INSTALL_PATH));
-        QString error;
-        void* library = platform::SharedLibrary::open(path, error);
-        ExifModule module;
-        if (library == nullptr ||
-            !platform::SharedLibrary::resolve(library, "pelmora_exif_read_position",
-                                              module.readPosition, error) ||
-            !platform::SharedLibrary::resolve(library, "pelmora_exif_rewrite", module.rewrite,
-                                              error) ||
-            !platform::SharedLibrary::resolve(library, "pelmora_exif_free", module.free, error)) {
-            platform::log(
-                QStringLiteral("Error: the EXIF module %1 cannot be used: %2").arg(path, error));
-            return std::nullopt;
-        }
-        return module;
-    }();
-    return loaded ? &*loaded : nullptr;
+    static const platform::OnDemandLibrary<ExifModule> library(
+        QStringLiteral("the EXIF module"),
+        platform::SharedLibrary::modulePath(QStringLiteral(PELMORA_EXIF_MODULE_BUILD_PATH),
+                                            QStringLiteral(PELMORA_EXIF_MODULE_INSTALL_PATH)),
+        [](ExifModule& f) {
+            return platform::LibrarySymbols{{"pelmora_exif_read_position", f.readPosition},
+                                            {"pelmora_exif_rewrite", f.rewrite},
+                                            {"pelmora_exif_free", f.free}};
+        });
+    return library.table();
 }
 
 void logError(const char* error) {

@@ -20,7 +20,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
-#include "share/container/PstActivityIndicator.h"
+#include "shell/widgets/PstActivityIndicator.h"
 #include "support/AlbumFixtures.h"
 #include "support/AlertHelpers.h"
 #include "support/PlatformTest.h"

@@ -16,7 +16,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "share/container/DocPhotoAlbumExporter.h"
-#include "share/container/PstActivityIndicator.h"
+#include "shell/widgets/PstActivityIndicator.h"
 #include "support/AlbumFixtures.h"
 #include "support/PlatformTest.h"
 #include "support/UiHelpers.h"

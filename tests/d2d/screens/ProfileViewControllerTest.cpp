@@ -9,7 +9,7 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
-#include "share/container/PstActivityIndicator.h"
+#include "shell/widgets/PstActivityIndicator.h"
 #include "support/PlatformTest.h"
 #include "support/UiHelpers.h"
 

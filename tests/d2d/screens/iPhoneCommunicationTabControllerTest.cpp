@@ -23,7 +23,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TabBar.h"
-#include "share/container/PstActivityIndicator.h"
+#include "shell/widgets/PstActivityIndicator.h"
 #include "support/AlertHelpers.h"
 #include "support/PlatformTest.h"
 #include "support/UiHelpers.h"

@@ -11,7 +11,7 @@
 #include "share/ScriptedSharer.h"
 #include "share/container/PubSettingShareController.h"
 #include "share/container/PubShareController.h"
-#include "share/sharers/PstUserFile.h"
+#include "share/services/PstUserFile.h"
 #include "shell/widgets/PubPresentModalMng.h"
 #include "support/AlertHelpers.h"
 #include "support/PlatformTest.h"

@@ -12,7 +12,7 @@
 #include "platform/ui/Switch.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
-#include "share/sharers/PstSharer.h"
+#include "share/services/PstSharer.h"
 #include "support/PlatformTest.h"
 #include "support/UiHelpers.h"
 

@@ -1,8 +1,0 @@
-#include "share/sharers/MD5String.h"
-
-#include <QCryptographicHash>
-
-QString MD5String(const QString& text) {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
-}

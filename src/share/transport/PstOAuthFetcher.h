@@ -1,0 +1,70 @@
+// PstOAuthFetcher: runs one signed request on the main event loop and answers it once: finish
+// with the ticket and the answer body, or fail with the ticket and an error text. The ticket
+// tells the HTTP status and whether the request succeeded (an answer below status 400).
+//
+// A request that moves no data for kInactivityTimeoutMs fails, one that has not ended by the
+// overall deadline (deadlineMs, a setting) fails, and an answer longer than kMaxAnswerBytes is
+// cut off and fails, so a silent, trickling or endless service cannot hold a share. The answer is
+// taken in as it arrives, and the network reads at most kReadAheadBytes ahead of it, so no more
+// than the cap and that read-ahead is ever held. An answer cut off after its status (the
+// connection lost before its length, a broken chunk) is a failure, never a short success.
+// Neither the request's address, headers or body nor the answer is ever logged. Deleting the
+// fetcher aborts its request without an answer. Main thread only.
+#pragma once
+
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+
+#include "share/transport/PstOAuthRequest.h"
+
+class QNetworkAccessManager;
+
+struct PstOAuthTicket {
+    int status = 0;
+    bool didSucceed = false;
+};
+
+class PstOAuthFetcher : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kInactivityTimeoutMs = 10000;
+    static constexpr qint64 kMaxAnswerBytes = 4 * 1024 * 1024;
+    static constexpr qint64 kReadAheadBytes = 256 * 1024;
+
+    using Finish = std::function<void(const PstOAuthTicket&, const QByteArray& body)>;
+    using Fail = std::function<void(const PstOAuthTicket&, const QString& error)>;
+
+    explicit PstOAuthFetcher(QObject* parent = nullptr);
+    ~PstOAuthFetcher() override;
+
+    // Prepares and starts the request; a request already running is aborted first, unanswered.
+    void fetchDataWithRequest(PstOAuthRequest request, Finish finish, Fail fail);
+    // The same for a request that carries no OAuth signature (its own headers and body).
+    void fetchData(QNetworkRequest request, const QByteArray& method, const QByteArray& body,
+                   Finish finish, Fail fail);
+    bool isRunning() const { return m_reply != nullptr; }
+    void cancel();
+
+    // The network access of every sharer request.
+    static QNetworkAccessManager* networkAccessManager();
+    // Deletes the cookies kept for `url`, by the sharers' requests and by the sign-in pages.
+    static void deleteCookiesForURL(const QUrl& url);
+    // The overall deadline of a request: the setting PELMORA_SHARE_REQUEST_DEADLINE_SECONDS.
+    static int deadlineMs();
+
+private:
+    void takeAnswer(QNetworkReply* reply);
+    void replyFinished(QNetworkReply* reply);
+
+    QPointer<QNetworkReply> m_reply;
+    Finish m_finish;
+    Fail m_fail;
+    QByteArray m_body;
+    QTimer m_deadline;
+    bool m_tooLong = false;
+    bool m_late = false;
+};
