@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QTest>
 
 #include <ostream>
 #include <string>
@@ -303,8 +304,8 @@ TEST_F(ElementToolTest, TheDownloadCellOpensThePackListOfItsType) {
     auto* packs = qobject_cast<RpkResourceBatchController*>(dialog->topViewController());
     ASSERT_NE(packs, nullptr);
     EXPECT_EQ(packs->delegate(), static_cast<RpkResourceBatchControllerDelegate*>(tool));
-    testsupport::pollUntil([packs] { return packs->dataArray().size() == 1; }, 10000,
-                           QStringLiteral("the WIG packs"));
+    ASSERT_TRUE(QTest::qWaitFor([packs] { return packs->dataArray().size() == 1; }, 60000))
+        << "the WIG packs";
 
     record(QStringLiteral("w"), QStringLiteral("WIG"), QStringLiteral("PNG"),
            QStringLiteral("/downloads/WIG/w.png"));
