@@ -1,3 +1,4 @@
+// Kept whole past 600 lines: what remains is the browser's answers to its thirteen delegate roles.
 #include "album/browser/AlbumImageBrowserController.h"
 
 #include <QMetaObject>
@@ -100,38 +101,7 @@ void AlbumImageBrowserController::loadView() {
 void AlbumImageBrowserController::viewDidLoad() {
     AlbumBrowserBars& bars = *m_bars;
     bars.setUpArtAndTexts();
-    bars.backButton->addTarget(
-        this, [this] { backButtonClicked(); }, ControlEvent::TouchUpInside);
-    bars.importButton->addTarget(
-        this, [this] { importButtonClicked(); }, ControlEvent::TouchUpInside);
-    bars.editListButton->addTarget(
-        this, [this] { editListButtonClicked(); }, ControlEvent::TouchUpInside);
-    bars.optionButton->addTarget(
-        this, [this] { optionButtonClicked(); }, ControlEvent::TouchUpInside);
-    bars.styleButton->addTarget(
-        this, [this] { styleSwitchButtonClicked(); }, ControlEvent::TouchUpInside);
-    bars.sortButton->addTarget(
-        this, [this] { sortSwitchButtonClicked(); }, ControlEvent::TouchUpInside);
-    bars.searchButton->addTarget(
-        this, [this] { searchButtonClicked(); }, ControlEvent::TouchUpInside);
-    bars.gridStyleButton->addTarget(
-        this, [this] { gridStyleButtonClicked(); }, ControlEvent::TouchUpInside);
-    bars.listStyleButton->addTarget(
-        this, [this] { listStyleButtonClicked(); }, ControlEvent::TouchUpInside);
-    for (int type = 0; type < bars.sortButtons.size(); ++type) {
-        bars.sortButtons.at(type)->addTarget(
-            this, [this, type] { sortButtonClicked(type); }, ControlEvent::TouchUpInside);
-    }
-    bars.hiddenButtonInBottomBar->addTarget(
-        this, [this] { hiddenButtonInBottomBarClicked(); }, ControlEvent::TouchUpInside);
-    bars.deleteButton->addTarget(
-        this, [this] { deleteButtonClicked(); }, ControlEvent::TouchUpInside);
-    bars.moveButton->addTarget(
-        this, [this] { moveButtonClicked(); }, ControlEvent::TouchUpInside);
-    bars.cancelButton->addTarget(
-        this, [this] { cancelButtonClicked(); }, ControlEvent::TouchUpInside);
-    bars.searchCancelButton->addTarget(
-        this, [this] { searchBarCancelButtonClicked(); }, ControlEvent::TouchUpInside);
+    bars.connectActions(this);
     bars.searchField->setDelegate(this);
 
     loadAlbumInfo();
@@ -204,9 +174,7 @@ void AlbumImageBrowserController::loadImage() {
 }
 
 void AlbumImageBrowserController::markSortButton() {
-    for (int type = 0; type < m_bars->sortButtons.size(); ++type) {
-        m_bars->sortButtons.at(type)->setSelected(type == m_fAlbumSortType);
-    }
+    m_bars->markSortType(m_fAlbumSortType);
 }
 
 void AlbumImageBrowserController::setupAlbumViewWithStyle(int style) {
@@ -315,9 +283,7 @@ void AlbumImageBrowserController::menuButtonClicked(int index) {
                 editPhoto(photo);
                 break;
             case kInfo: {
-                auto* form = new AlbumImageEditInfoController;
-                form->setDelegate(this);
-                navigationController()->pushViewControllerAnimated(form, true);
+                openInfoForm();
                 break;
             }
             case kClone:
@@ -330,9 +296,7 @@ void AlbumImageBrowserController::menuButtonClicked(int index) {
                 openExportSheet(photo);
                 break;
             case kPreview: {
-                auto* viewer = new AlbumImagePreviewController;
-                viewer->setDataSource(this);
-                navigationController()->pushViewControllerAnimated(viewer, true);
+                openViewer();
                 break;
             }
             case kShare:
@@ -348,14 +312,22 @@ void AlbumImageBrowserController::menuButtonClicked(int index) {
 void AlbumImageBrowserController::buttonClickButtonIndex(int viewTag, int buttonIndex) {
     m_selectedPhotoIndex = viewTag;
     if (buttonIndex == 0) {
-        auto* viewer = new AlbumImagePreviewController;
-        viewer->setDataSource(this);
-        navigationController()->pushViewControllerAnimated(viewer, true);
+        openViewer();
     } else if (buttonIndex == 1) {
-        auto* form = new AlbumImageEditInfoController;
-        form->setDelegate(this);
-        navigationController()->pushViewControllerAnimated(form, true);
+        openInfoForm();
     }
+}
+
+void AlbumImageBrowserController::openViewer() {
+    auto* viewer = new AlbumImagePreviewController;
+    viewer->setDataSource(this);
+    navigationController()->pushViewControllerAnimated(viewer, true);
+}
+
+void AlbumImageBrowserController::openInfoForm() {
+    auto* form = new AlbumImageEditInfoController;
+    form->setDelegate(this);
+    navigationController()->pushViewControllerAnimated(form, true);
 }
 
 void AlbumImageBrowserController::editPhoto(const std::shared_ptr<COImage>& photo) {
@@ -467,21 +439,7 @@ void AlbumImageBrowserController::editListButtonClicked() {
 }
 
 void AlbumImageBrowserController::setButtonTitle(int count) {
-    const QString deleteWord = localizedString(QStringLiteral("delete"));
-    const QString moveWord = localizedString(QStringLiteral("move"));
-    const QString deleteTitle =
-        count > 0 ? QStringLiteral("%1 (%2)").arg(deleteWord).arg(count) : deleteWord;
-    const QString moveTitle =
-        count > 0 ? QStringLiteral("%1 (%2)").arg(moveWord).arg(count) : moveWord;
-    for (auto [button, label, title] :
-         {std::tuple{m_bars->deleteButton, m_bars->deleteLabel, deleteTitle},
-          std::tuple{m_bars->moveButton, m_bars->moveLabel, moveTitle}}) {
-        button->setTitleForState(title, ControlState::Normal);
-        button->setTitleForState(title, ControlState::Highlighted);
-        label->setText(title);
-        button->setEnabled(count > 0);
-    }
-    m_bars->cancelLabel->setText(localizedString(QStringLiteral("Cancel")));
+    m_bars->showChosenCount(count);
 }
 
 QList<std::shared_ptr<COImage>> AlbumImageBrowserController::chosenPhotos() const {
@@ -499,15 +457,7 @@ void AlbumImageBrowserController::deleteButtonClicked() {
     }
     // Taken after the answer: a reload while the question was open changed the list, not the
     // choice of photos.
-    AlbumService service;
-    int failed = 0;
-    for (const auto& photo : chosenPhotos()) {
-        if (service.deletePhoto(photo->photo())) {
-            m_photos.photos()->removeAll(photo);
-        } else {
-            ++failed;
-        }
-    }
+    const int failed = m_photos.deleteChosen();
     if (failed > 0) {
         log(QStringLiteral("%1 of the chosen photos could not be deleted").arg(failed));
     }
@@ -528,12 +478,7 @@ void AlbumImageBrowserController::albumSelectedWithController(
     (void)controller;
     const auto browsed = browsedAlbum();
     if (album && browsed && album->aconID() != browsed->aconID()) {
-        AlbumService service;
-        for (const auto& photo : chosenPhotos()) {
-            if (service.movePhotoInto(photo->photo(), album)) {
-                m_photos.photos()->removeAll(photo);
-            }
-        }
+        m_photos.moveChosenInto(album);
         reloadLayout();
         postReloadHomeAlbums();
     }

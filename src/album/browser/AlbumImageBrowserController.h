@@ -161,6 +161,9 @@ private:
     // Loads the list anew (a search or its end) and shows it from its top.
     void showNewList();
     void editPhoto(const std::shared_ptr<COImage>& photo);
+    // The viewer or the info form of the selected photo, pushed.
+    void openViewer();
+    void openInfoForm();
     void askAboutPhoto(const std::shared_ptr<COImage>& photo, AlertTag tag);
     void openExportSheet(const std::shared_ptr<COImage>& photo);
     void openShareDialog(const std::shared_ptr<COImage>& photo);

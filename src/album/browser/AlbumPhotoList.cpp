@@ -1,6 +1,7 @@
 #include "album/browser/AlbumPhotoList.h"
 
 #include "album/store/AlbumPhotoDO.h"
+#include "album/store/AlbumService.h"
 #include "shell/image/COImage.h"
 
 std::shared_ptr<COImage> AlbumPhotoList::photoAt(int index) const {
@@ -48,4 +49,26 @@ AlbumPhotoList::ImageList AlbumPhotoList::chosenPhotos() const {
         }
     }
     return chosen;
+}
+
+int AlbumPhotoList::deleteChosen() {
+    AlbumService service;
+    int failed = 0;
+    for (const auto& photo : chosenPhotos()) {
+        if (service.deletePhoto(photo->photo())) {
+            m_photos->removeAll(photo);
+        } else {
+            ++failed;
+        }
+    }
+    return failed;
+}
+
+void AlbumPhotoList::moveChosenInto(const std::shared_ptr<AlbumFolderDO>& album) {
+    AlbumService service;
+    for (const auto& photo : chosenPhotos()) {
+        if (service.movePhotoInto(photo->photo(), album)) {
+            m_photos->removeAll(photo);
+        }
+    }
 }

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class AlbumFolderDO;
 class COImage;
 class COImageDelegate;
 
@@ -32,6 +33,10 @@ public:
     void clearChosen() { m_chosen->clear(); }
     // The chosen photos of the list, in list order.
     ImageList chosenPhotos() const;
+    // Deletes the chosen photos from the album store and the list; the number that could not be.
+    int deleteChosen();
+    // Moves the chosen photos into `album` in the store; those moved leave the list.
+    void moveChosenInto(const std::shared_ptr<AlbumFolderDO>& album);
 
 private:
     std::shared_ptr<ImageList> m_photos = std::make_shared<ImageList>();
