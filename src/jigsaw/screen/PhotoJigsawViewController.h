@@ -25,8 +25,8 @@
 
 #include "album/edit/AlbumSelectDelegate.h"
 #include "jigsaw/ControlButton.h"
-#include "jigsaw/PJLayerAnimation.h"
 #include "jigsaw/PJSegmentedControlDelegate.h"
+#include "jigsaw/canvas/PJLayerAnimation.h"
 #include "jigsaw/screen/PJBgImageListViewControllerDelegate.h"
 #include "jigsaw/screen/PJCollagePhoto.h"
 #include "jigsaw/screen/PJControlBarSource.h"
