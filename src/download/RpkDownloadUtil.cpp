@@ -135,16 +135,7 @@ bool RpkDownloadUtil::saveDownloadedItem(const DownloadItemDO& item) {
 
 void RpkDownloadUtil::setDownloadedItemToEncode(const DownloadItemDO& item,
                                                 EncodedDownloadImage& entry) {
-    entry.setResId(item.resId());
-    entry.setRestype(item.restype());
-    entry.setReleaseDate(item.releaseDate());
-    entry.setRate(item.rate());
-    entry.setIconUrl(item.iconUrl());
-    entry.setFiletype(item.filetype());
-    entry.setDlUrl(item.dlUrl());
-    entry.setDlCount(item.dlCount());
-    entry.setBatchId(item.batchId());
-    entry.setPath(item.path());
+    static_cast<DownloadResource&>(entry) = item;
 }
 
 std::optional<QString> RpkDownloadUtil::confinedDownloadsFolder(const QString& folder) {

@@ -10,6 +10,7 @@
 #include "download/EncodedDownloadImage.h"
 #include "download/RpkInputCheck.h"
 #include "platform/core/Log.h"
+#include "shell/storage/PlistTree.h"
 
 namespace {
 
@@ -49,19 +50,6 @@ const std::array<TextField, 10> kTextFields = {{
     {QLatin1String("kEncodeDownloadPath"), &EncodedDownloadImage::path,
      &EncodedDownloadImage::setPath},
 }};
-
-// Owns a plist tree.
-struct PlistTree {
-    plist_t node = nullptr;
-    explicit PlistTree(plist_t n) : node(n) {}
-    ~PlistTree() {
-        if (node) {
-            plist_free(node);
-        }
-    }
-    PlistTree(const PlistTree&) = delete;
-    PlistTree& operator=(const PlistTree&) = delete;
-};
 
 QString stringValue(plist_t node) {
     uint64_t length = 0;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "jigsaw/MTGesture.h"
+#include "jigsaw/canvas/MTGesture.h"
 
 MTView::MTView(const QRectF& frame, QObject* parent) : View(frame, parent) {
     loadData();

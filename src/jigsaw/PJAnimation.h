@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "jigsaw/PJLayerAnimation.h"
+#include "jigsaw/canvas/PJLayerAnimation.h"
 
 class PJAnimation {
 public:

@@ -10,7 +10,7 @@
 
 #include "jigsaw/PJControlBarDataSource.h"
 #include "jigsaw/PJControlBarDelegate.h"
-#include "jigsaw/PJLayerAnimation.h"
+#include "jigsaw/canvas/PJLayerAnimation.h"
 #include "platform/core/DelegatePointer.h"
 #include "platform/ui/View.h"
 

@@ -5,7 +5,7 @@
 #include <array>
 
 #include "jigsaw/PJFreeCell.h"
-#include "jigsaw/PJModelCell.h"
+#include "jigsaw/canvas/PJModelCell.h"
 #include "platform/core/Log.h"
 #include "platform/ui/ImageView.h"
 

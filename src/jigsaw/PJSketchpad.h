@@ -21,8 +21,8 @@
 
 #include "jigsaw/MTViewDelegate.h"
 #include "jigsaw/PJFreeTemplate.h"
-#include "jigsaw/PJModelCell.h"
 #include "jigsaw/PJModelTemplate.h"
+#include "jigsaw/canvas/PJModelCell.h"
 #include "platform/ui/View.h"
 
 namespace platform {

@@ -252,6 +252,113 @@ bool readFile(const QString& path, QByteArray* bytes, QString* error) {
     return true;
 }
 
+// One template: the header, then each child of "cells" read by `readCell` (the cell's element
+// and its index; no value when it is refused), then the count of cells against "photos".
+template <typename Template, typename ReadCell>
+std::optional<Template> readTemplate(const QByteArray& xml, const char* rootName, QString* error,
+                                     ReadCell readCell) {
+    TiXmlDocument document;
+    if (!parseDocument(xml, &document, error)) {
+        return std::nullopt;
+    }
+    Template result;
+    const TiXmlElement* cells = readHeader(document, rootName, &result, error);
+    if (!cells) {
+        return std::nullopt;
+    }
+    for (const TiXmlElement* cell = cells->FirstChildElement(); cell;
+         cell = cell->NextSiblingElement()) {
+        if (result.cells.size() >= result.photos) {
+            fail(error, QStringLiteral("more cells than %1 photos").arg(result.photos));
+            return std::nullopt;
+        }
+        auto property = readCell(cell, result.cells.size(), error);
+        if (!property) {
+            return std::nullopt;
+        }
+        result.cells.push_back(std::move(*property));
+    }
+    if (!checkCellCount(result, error)) {
+        return std::nullopt;
+    }
+    return result;
+}
+
+std::optional<PJFreeCellProperty> readFreeCell(const TiXmlElement* cell, std::size_t index,
+                                               QString* error) {
+    const TiXmlElement* frame = child(cell, "frame", error);
+    if (!frame || !child(cell, "rotate", error)) {
+        return std::nullopt;
+    }
+    float x = 0, y = 0, width = 0, height = 0, rotate = 0;
+    if (!readCoordinate(frame, "originX", &x, error) ||
+        !readCoordinate(frame, "originY", &y, error) ||
+        !readCoordinate(frame, "sizeWidth", &width, error) ||
+        !readCoordinate(frame, "sizeHeight", &height, error) ||
+        !readCoordinate(cell, "rotate", &rotate, error, PJTemplateReader::kMaxRotate)) {
+        return std::nullopt;
+    }
+    if (width <= 0 || height <= 0) {
+        fail(error, QStringLiteral("cell %1 has an empty frame").arg(index));
+        return std::nullopt;
+    }
+    PJFreeCellProperty property;
+    property.frame = QRectF(x, y, width, height);
+    property.rotate = rotate;
+    return property;
+}
+
+std::optional<PJModelCellProperty> readModelCell(const TiXmlElement* cell, std::size_t index,
+                                                 QString* error) {
+    const TiXmlElement* paths = child(cell, "paths", error);
+    if (!paths) {
+        return std::nullopt;
+    }
+    auto path = std::make_shared<QPainterPath>();
+    path->setFillRule(Qt::OddEvenFill);
+    int k = 0;
+    for (const TiXmlElement* segment = paths->FirstChildElement(); segment;
+         segment = segment->NextSiblingElement(), ++k) {
+        if (k >= PJTemplateReader::kMaxSegments) {
+            fail(error, QStringLiteral("more than %1 segments in a cell")
+                            .arg(PJTemplateReader::kMaxSegments));
+            return std::nullopt;
+        }
+        const TiXmlElement* points = child(segment, "points", error);
+        const TiXmlElement* first = points ? child(points, "point", error) : nullptr;
+        if (!first) {
+            return std::nullopt;
+        }
+        const TiXmlElement* second = first->NextSiblingElement();
+        if (!second) {
+            fail(error, QStringLiteral("segment %1 has one point").arg(k));
+            return std::nullopt;
+        }
+        float x = 0, y = 0;
+        if (k == 0) {
+            if (!readCoordinate(first, "x", &x, error) || !readCoordinate(first, "y", &y, error)) {
+                return std::nullopt;
+            }
+            path->moveTo(x, y);
+        }
+        if (!readCoordinate(second, "x", &x, error) || !readCoordinate(second, "y", &y, error)) {
+            return std::nullopt;
+        }
+        path->lineTo(x, y);
+    }
+    if (k == 0) {
+        fail(error, QStringLiteral("cell %1 has no outline").arg(index));
+        return std::nullopt;
+    }
+    // Repeated points add nothing to a path; fewer than three corners enclose nothing.
+    const QRectF box = path->boundingRect();
+    if (path->elementCount() < 3 || box.width() <= 0 || box.height() <= 0) {
+        fail(error, QStringLiteral("cell %1 encloses no area").arg(index));
+        return std::nullopt;
+    }
+    return PJModelCellProperty{std::move(path)};
+}
+
 }  // namespace
 
 long long PJTemplateReader::readInteger(const char* text) {
@@ -279,118 +386,12 @@ float PJTemplateReader::readFloat(const char* text) {
 
 std::optional<PJFreeTemplate> PJTemplateReader::readFreeTemplate(const QByteArray& xml,
                                                                  QString* error) {
-    TiXmlDocument document;
-    if (!parseDocument(xml, &document, error)) {
-        return std::nullopt;
-    }
-    PJFreeTemplate result;
-    const TiXmlElement* cells = readHeader(document, "freeTemplate", &result, error);
-    if (!cells) {
-        return std::nullopt;
-    }
-    for (const TiXmlElement* cell = cells->FirstChildElement(); cell;
-         cell = cell->NextSiblingElement()) {
-        if (result.cells.size() >= result.photos) {
-            fail(error, QStringLiteral("more cells than %1 photos").arg(result.photos));
-            return std::nullopt;
-        }
-        const TiXmlElement* frame = child(cell, "frame", error);
-        if (!frame || !child(cell, "rotate", error)) {
-            return std::nullopt;
-        }
-        float x = 0, y = 0, width = 0, height = 0, rotate = 0;
-        if (!readCoordinate(frame, "originX", &x, error) ||
-            !readCoordinate(frame, "originY", &y, error) ||
-            !readCoordinate(frame, "sizeWidth", &width, error) ||
-            !readCoordinate(frame, "sizeHeight", &height, error) ||
-            !readCoordinate(cell, "rotate", &rotate, error, kMaxRotate)) {
-            return std::nullopt;
-        }
-        if (width <= 0 || height <= 0) {
-            fail(error, QStringLiteral("cell %1 has an empty frame").arg(result.cells.size()));
-            return std::nullopt;
-        }
-        PJFreeCellProperty property;
-        property.frame = QRectF(x, y, width, height);
-        property.rotate = rotate;
-        result.cells.push_back(property);
-    }
-    if (!checkCellCount(result, error)) {
-        return std::nullopt;
-    }
-    return result;
+    return readTemplate<PJFreeTemplate>(xml, "freeTemplate", error, readFreeCell);
 }
 
 std::optional<PJModelTemplate> PJTemplateReader::readModelTemplate(const QByteArray& xml,
                                                                    QString* error) {
-    TiXmlDocument document;
-    if (!parseDocument(xml, &document, error)) {
-        return std::nullopt;
-    }
-    PJModelTemplate result;
-    const TiXmlElement* cells = readHeader(document, "modelTemplate", &result, error);
-    if (!cells) {
-        return std::nullopt;
-    }
-    for (const TiXmlElement* cell = cells->FirstChildElement(); cell;
-         cell = cell->NextSiblingElement()) {
-        if (result.cells.size() >= result.photos) {
-            fail(error, QStringLiteral("more cells than %1 photos").arg(result.photos));
-            return std::nullopt;
-        }
-        const TiXmlElement* paths = child(cell, "paths", error);
-        if (!paths) {
-            return std::nullopt;
-        }
-        auto path = std::make_shared<QPainterPath>();
-        path->setFillRule(Qt::OddEvenFill);
-        int k = 0;
-        for (const TiXmlElement* segment = paths->FirstChildElement(); segment;
-             segment = segment->NextSiblingElement(), ++k) {
-            if (k >= kMaxSegments) {
-                fail(error, QStringLiteral("more than %1 segments in a cell").arg(kMaxSegments));
-                return std::nullopt;
-            }
-            const TiXmlElement* points = child(segment, "points", error);
-            const TiXmlElement* first = points ? child(points, "point", error) : nullptr;
-            if (!first) {
-                return std::nullopt;
-            }
-            const TiXmlElement* second = first->NextSiblingElement();
-            if (!second) {
-                fail(error, QStringLiteral("segment %1 has one point").arg(k));
-                return std::nullopt;
-            }
-            float x = 0, y = 0;
-            if (k == 0) {
-                if (!readCoordinate(first, "x", &x, error) ||
-                    !readCoordinate(first, "y", &y, error)) {
-                    return std::nullopt;
-                }
-                path->moveTo(x, y);
-            }
-            if (!readCoordinate(second, "x", &x, error) ||
-                !readCoordinate(second, "y", &y, error)) {
-                return std::nullopt;
-            }
-            path->lineTo(x, y);
-        }
-        if (k == 0) {
-            fail(error, QStringLiteral("cell %1 has no outline").arg(result.cells.size()));
-            return std::nullopt;
-        }
-        // Repeated points add nothing to a path; fewer than three corners enclose nothing.
-        const QRectF box = path->boundingRect();
-        if (path->elementCount() < 3 || box.width() <= 0 || box.height() <= 0) {
-            fail(error, QStringLiteral("cell %1 encloses no area").arg(result.cells.size()));
-            return std::nullopt;
-        }
-        result.cells.push_back(PJModelCellProperty{std::move(path)});
-    }
-    if (!checkCellCount(result, error)) {
-        return std::nullopt;
-    }
-    return result;
+    return readTemplate<PJModelTemplate>(xml, "modelTemplate", error, readModelCell);
 }
 
 std::optional<PJFreeTemplate> PJTemplateReader::readFreeTemplateFile(const QString& path,

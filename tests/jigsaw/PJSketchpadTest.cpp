@@ -6,7 +6,7 @@
 #include <string>
 
 #include "jigsaw/PJFreeCell.h"
-#include "jigsaw/PJModelCell.h"
+#include "jigsaw/canvas/PJModelCell.h"
 #include "platform/ui/ImageView.h"
 #include "support/LogCapture.h"
 #include "support/PlatformTest.h"

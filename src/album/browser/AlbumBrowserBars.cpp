@@ -1,6 +1,7 @@
 #include "album/browser/AlbumBrowserBars.h"
 
 #include "album/browser/AlbumBrowserSupport.h"
+#include "album/browser/AlbumImageBrowserController.h"
 #include "platform/core/Bundle.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
@@ -238,4 +239,65 @@ void AlbumBrowserBars::setUpArtAndTexts() {
     searchCancelButton->setTitleForState(localizedString(QStringLiteral("Cancel")),
                                          ControlState::Normal);
     hiddenButtonInBottomBar->setHidden(true);
+}
+
+void AlbumBrowserBars::connectActions(AlbumImageBrowserController* browser) {
+    backButton->addTarget(
+        browser, [browser] { browser->backButtonClicked(); }, ControlEvent::TouchUpInside);
+    importButton->addTarget(
+        browser, [browser] { browser->importButtonClicked(); }, ControlEvent::TouchUpInside);
+    editListButton->addTarget(
+        browser, [browser] { browser->editListButtonClicked(); }, ControlEvent::TouchUpInside);
+    optionButton->addTarget(
+        browser, [browser] { browser->optionButtonClicked(); }, ControlEvent::TouchUpInside);
+    styleButton->addTarget(
+        browser, [browser] { browser->styleSwitchButtonClicked(); }, ControlEvent::TouchUpInside);
+    sortButton->addTarget(
+        browser, [browser] { browser->sortSwitchButtonClicked(); }, ControlEvent::TouchUpInside);
+    searchButton->addTarget(
+        browser, [browser] { browser->searchButtonClicked(); }, ControlEvent::TouchUpInside);
+    gridStyleButton->addTarget(
+        browser, [browser] { browser->gridStyleButtonClicked(); }, ControlEvent::TouchUpInside);
+    listStyleButton->addTarget(
+        browser, [browser] { browser->listStyleButtonClicked(); }, ControlEvent::TouchUpInside);
+    for (int type = 0; type < sortButtons.size(); ++type) {
+        sortButtons.at(type)->addTarget(
+            browser, [browser, type] { browser->sortButtonClicked(type); },
+            ControlEvent::TouchUpInside);
+    }
+    hiddenButtonInBottomBar->addTarget(
+        browser, [browser] { browser->hiddenButtonInBottomBarClicked(); },
+        ControlEvent::TouchUpInside);
+    deleteButton->addTarget(
+        browser, [browser] { browser->deleteButtonClicked(); }, ControlEvent::TouchUpInside);
+    moveButton->addTarget(
+        browser, [browser] { browser->moveButtonClicked(); }, ControlEvent::TouchUpInside);
+    cancelButton->addTarget(
+        browser, [browser] { browser->cancelButtonClicked(); }, ControlEvent::TouchUpInside);
+    searchCancelButton->addTarget(
+        browser, [browser] { browser->searchBarCancelButtonClicked(); },
+        ControlEvent::TouchUpInside);
+}
+
+void AlbumBrowserBars::showChosenCount(int count) {
+    const QString deleteWord = localizedString(QStringLiteral("delete"));
+    const QString moveWord = localizedString(QStringLiteral("move"));
+    const QString deleteTitle =
+        count > 0 ? QStringLiteral("%1 (%2)").arg(deleteWord).arg(count) : deleteWord;
+    const QString moveTitle =
+        count > 0 ? QStringLiteral("%1 (%2)").arg(moveWord).arg(count) : moveWord;
+    for (auto [button, label, title] : {std::tuple{deleteButton, deleteLabel, deleteTitle},
+                                        std::tuple{moveButton, moveLabel, moveTitle}}) {
+        button->setTitleForState(title, ControlState::Normal);
+        button->setTitleForState(title, ControlState::Highlighted);
+        label->setText(title);
+        button->setEnabled(count > 0);
+    }
+    cancelLabel->setText(localizedString(QStringLiteral("Cancel")));
+}
+
+void AlbumBrowserBars::markSortType(int sortType) {
+    for (int type = 0; type < sortButtons.size(); ++type) {
+        sortButtons.at(type)->setSelected(type == sortType);
+    }
 }

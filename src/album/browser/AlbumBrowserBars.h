@@ -2,7 +2,7 @@
 // with back, import and multi-select buttons over the album's colour, the bottom bar with the
 // album form, layout, sort and search buttons, the multi-select bar that replaces it, the layout
 // and sort panels that slide up from under it, and the search field. It builds and lays them out
-// with their art and texts; the browser wires their actions. Main thread only.
+// with their art and texts, and sends their taps to the browser's actions. Main thread only.
 #pragma once
 
 #include <QList>
@@ -15,6 +15,7 @@ class Label;
 class TextField;
 class View;
 }  // namespace platform
+class AlbumImageBrowserController;
 
 class AlbumBrowserBars {
 public:
@@ -33,6 +34,12 @@ public:
 
     // Sets the art and the texts.
     void setUpArtAndTexts();
+    // Sends every control's taps to the browser's actions.
+    void connectActions(AlbumImageBrowserController* browser);
+    // The multi-select bar's titles for that many chosen photos (Delete and Move off at none).
+    void showChosenCount(int count);
+    // Marks the sort button of the sort type.
+    void markSortType(int sortType);
 
     platform::ImageView* bgImageView = nullptr;
     platform::ImageView* topbarBGImageView = nullptr;

@@ -1,13 +1,16 @@
+// Kept whole past 600 lines: what remains is the browser's answers to its thirteen delegate roles.
 #include "album/browser/AlbumImageBrowserController.h"
 
 #include <QMetaObject>
 
 #include "album/browser/AlbumBrowserBars.h"
+#include "album/browser/AlbumBrowserPanels.h"
 #include "album/browser/AlbumBrowserSupport.h"
 #include "album/browser/AlbumEditingView.h"
 #include "album/browser/AlbumGridStyleView.h"
 #include "album/browser/AlbumImagePreviewController.h"
 #include "album/browser/AlbumListStyleView.h"
+#include "album/browser/AlbumMenuRow.h"
 #include "album/edit/AlbumFolderEditInfoController.h"
 #include "album/edit/AlbumImageEditInfoController.h"
 #include "album/edit/AlbumSelectController.h"
@@ -46,12 +49,6 @@ using namespace platform;
 namespace {
 
 constexpr QRectF kScreenFrame(0, 0, Window::kScreenWidth, Window::kScreenHeight);
-// The platform's default duration of a block animation.
-constexpr double kPanelSeconds = 0.2;
-constexpr double kSearchSeconds = 0.3;
-// A menu opened under a row whose top lies closer than this to the top of the visible area
-// scrolls that photo row into view rather than the menu row.
-constexpr qreal kMenuScrollMargin = 100;
 
 const QString kShareScreen = QStringLiteral("SharedContainerTableViewController");
 
@@ -71,75 +68,40 @@ ViewController* makeScreen(const QString& className) {
     return screen;
 }
 
-void moveY(View* view, qreal y) {
-    QRectF frame = view->frame();
-    frame.moveTop(y);
-    view->setFrame(frame);
-}
-
 }  // namespace
 
 AlbumImageBrowserController::AlbumImageBrowserController(QObject* parent)
     : ViewController(parent) {}
 
 AlbumImageBrowserController::~AlbumImageBrowserController() {
-    for (const auto& photo : std::as_const(*m_photoArray)) {
-        if (photo->delegate() == this) {
-            photo->setDelegate(nullptr);
-        }
-    }
+    m_photos.releaseDelegate(this);
 }
 
 std::shared_ptr<AlbumFolderDO> AlbumImageBrowserController::browsedAlbum() const {
     return m_delegate ? m_delegate->albumForBrowse() : nullptr;
 }
 
+std::function<View*()> AlbumImageBrowserController::layoutGetter() const {
+    const QPointer<const AlbumImageBrowserController> self(this);
+    return [self]() -> View* { return self ? self->m_photoContainerView.data() : nullptr; };
+}
+
 std::shared_ptr<COImage> AlbumImageBrowserController::photoAt(int index) const {
-    return index >= 0 && index < m_photoArray->size() ? m_photoArray->at(index) : nullptr;
+    return m_photos.photoAt(index);
 }
 
 void AlbumImageBrowserController::loadView() {
     auto* root = new View(kScreenFrame);
     root->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
     m_bars = std::make_unique<AlbumBrowserBars>(root);
+    m_panels = std::make_unique<AlbumBrowserPanels>(*m_bars);
     setView(root);
 }
 
 void AlbumImageBrowserController::viewDidLoad() {
     AlbumBrowserBars& bars = *m_bars;
     bars.setUpArtAndTexts();
-    bars.backButton->addTarget(
-        this, [this] { backButtonClicked(); }, ControlEvent::TouchUpInside);
-    bars.importButton->addTarget(
-        this, [this] { importButtonClicked(); }, ControlEvent::TouchUpInside);
-    bars.editListButton->addTarget(
-        this, [this] { editListButtonClicked(); }, ControlEvent::TouchUpInside);
-    bars.optionButton->addTarget(
-        this, [this] { optionButtonClicked(); }, ControlEvent::TouchUpInside);
-    bars.styleButton->addTarget(
-        this, [this] { styleSwitchButtonClicked(); }, ControlEvent::TouchUpInside);
-    bars.sortButton->addTarget(
-        this, [this] { sortSwitchButtonClicked(); }, ControlEvent::TouchUpInside);
-    bars.searchButton->addTarget(
-        this, [this] { searchButtonClicked(); }, ControlEvent::TouchUpInside);
-    bars.gridStyleButton->addTarget(
-        this, [this] { gridStyleButtonClicked(); }, ControlEvent::TouchUpInside);
-    bars.listStyleButton->addTarget(
-        this, [this] { listStyleButtonClicked(); }, ControlEvent::TouchUpInside);
-    for (int type = 0; type < bars.sortButtons.size(); ++type) {
-        bars.sortButtons.at(type)->addTarget(
-            this, [this, type] { sortButtonClicked(type); }, ControlEvent::TouchUpInside);
-    }
-    bars.hiddenButtonInBottomBar->addTarget(
-        this, [this] { hiddenButtonInBottomBarClicked(); }, ControlEvent::TouchUpInside);
-    bars.deleteButton->addTarget(
-        this, [this] { deleteButtonClicked(); }, ControlEvent::TouchUpInside);
-    bars.moveButton->addTarget(
-        this, [this] { moveButtonClicked(); }, ControlEvent::TouchUpInside);
-    bars.cancelButton->addTarget(
-        this, [this] { cancelButtonClicked(); }, ControlEvent::TouchUpInside);
-    bars.searchCancelButton->addTarget(
-        this, [this] { searchBarCancelButtonClicked(); }, ControlEvent::TouchUpInside);
+    bars.connectActions(this);
     bars.searchField->setDelegate(this);
 
     loadAlbumInfo();
@@ -204,31 +166,15 @@ void AlbumImageBrowserController::loadImage() {
         m_isSearchResult ? source.searchImageOfAlbumWithSortTypeWithKeyword(
                                album.get(), m_fAlbumSortType, m_bars->searchField->text())
                          : source.getImageArrayOfAlbumWithSortType(album.get(), m_fAlbumSortType);
-    for (const auto& photo : std::as_const(*m_photoArray)) {
-        if (photo->delegate() == this) {
-            photo->setDelegate(nullptr);
-        }
-    }
-    // The list object stays: the viewer may hold it.
-    *m_photoArray = photos;
-    // A chosen photo that left the list is no longer chosen.
-    QSet<qint32> present;
-    for (const auto& photo : photos) {
-        if (photo->photo()) {
-            present.insert(photo->photo()->pID());
-        }
-    }
-    m_editPhotoList->intersect(present);
+    m_photos.replace(photos, this);
     if (m_isEditing) {
-        setButtonTitle(static_cast<int>(m_editPhotoList->size()));
+        setButtonTitle(m_photos.chosenCount());
     }
     markSortButton();
 }
 
 void AlbumImageBrowserController::markSortButton() {
-    for (int type = 0; type < m_bars->sortButtons.size(); ++type) {
-        m_bars->sortButtons.at(type)->setSelected(type == m_fAlbumSortType);
-    }
+    m_bars->markSortType(m_fAlbumSortType);
 }
 
 void AlbumImageBrowserController::setupAlbumViewWithStyle(int style) {
@@ -243,7 +189,7 @@ void AlbumImageBrowserController::setupAlbumViewWithStyle(int style) {
                        AlbumBrowserBars::kLayoutHeight - shift);
     if (m_isEditing) {
         auto* editing = new AlbumEditingView(frame, this);
-        editing->setEditPhotoList(m_editPhotoList);
+        editing->setEditPhotoList(m_photos.chosenIds());
         m_photoContainerView = editing;
     } else {
         if (style == kListStyle) {
@@ -293,7 +239,7 @@ void AlbumImageBrowserController::postReloadHomeAlbums() {
 }
 
 int AlbumImageBrowserController::numberOfImages() {
-    return static_cast<int>(m_photoArray->size());
+    return m_photos.count();
 }
 
 std::shared_ptr<COImage> AlbumImageBrowserController::previewImageAtIndex(int index) {
@@ -311,67 +257,14 @@ void AlbumImageBrowserController::COImageDidLoadedIconPhoto(const std::shared_pt
 
 void AlbumImageBrowserController::imageClicked(int index) {
     if (m_isEditing) {
-        const std::shared_ptr<COImage> photo = photoAt(index);
-        if (!photo || !photo->photo()) {
-            return;
+        if (m_photos.toggleChosen(photoAt(index))) {
+            setButtonTitle(m_photos.chosenCount());
         }
-        const qint32 id = photo->photo()->pID();
-        if (!m_editPhotoList->remove(id)) {
-            m_editPhotoList->insert(id);
-        }
-        setButtonTitle(static_cast<int>(m_editPhotoList->size()));
         return;
     }
-    AlbumView* layout = m_photoContainerView;
-    if (!layout) {
-        return;
-    }
-    const bool grid = qobject_cast<AlbumGridStyleView*>(layout) != nullptr;
-    const int row = grid ? index / AlbumGridStyleView::kColumns : index;
-    const int column = grid ? index % AlbumGridStyleView::kColumns : 0;
-    const int menuRow = layout->selectedRow();
-    const int menuColumn = layout->selectedCow();
-    const bool insert = menuRow != row + 1;
-    const bool remove =
-        (menuRow >= 0 && menuRow != row + 1) || (menuColumn >= 0 && menuColumn == column);
-
-    layout->setSelectedCow(column);
-    m_selectedPhotoIndex = index;
-    TableView* table = layout->tableView();
-    table->beginUpdates();
-    if (remove) {
-        layout->unselectRow(menuRow - 1);
-        table->deleteRowsAtIndexPathsWithRowAnimation({IndexPath{0, menuRow}},
-                                                      TableViewRowAnimation::Fade);
-        if (!insert) {
-            layout->setSelectedRow(-1);
-            layout->setSelectedCow(-1);
-        }
-        layout->setSelectedImageIndex(-1);
-    } else {
-        layout->setSelectedImageIndex(index);
-    }
-    if (insert) {
-        layout->setSelectedRow(row + 1);
-        table->insertRowsAtIndexPathsWithRowAnimation({IndexPath{0, row + 1}},
-                                                      TableViewRowAnimation::Fade);
-        layout->setSelectedImageIndex(index);
-        table->endUpdates();
-        const qreal top = table->rectForRowAtIndexPath(IndexPath{0, row}).top();
-        const qreal offset = table->contentOffset().y();
-        const int target = top > 0 && top - offset < kMenuScrollMargin ? row : row + 1;
-        table->scrollToRowAtIndexPathAtScrollPositionAnimated(IndexPath{0, target},
-                                                              TableViewScrollPosition::None, true);
-    } else {
-        table->endUpdates();
-    }
-    if (layout->selectedRow() >= 0) {
-        layout->selectRow(layout->selectedRow() - 1);
-    }
-    if (auto* gridLayout = qobject_cast<AlbumGridStyleView*>(layout)) {
-        if (AlbumButtonCell* menu = gridLayout->buttonCell()) {
-            menu->setArrowPos(column);
-        }
+    if (m_photoContainerView) {
+        m_selectedPhotoIndex = index;
+        AlbumMenuRow::toggle(m_photoContainerView, index);
     }
 }
 
@@ -390,9 +283,7 @@ void AlbumImageBrowserController::menuButtonClicked(int index) {
                 editPhoto(photo);
                 break;
             case kInfo: {
-                auto* form = new AlbumImageEditInfoController;
-                form->setDelegate(this);
-                navigationController()->pushViewControllerAnimated(form, true);
+                openInfoForm();
                 break;
             }
             case kClone:
@@ -405,9 +296,7 @@ void AlbumImageBrowserController::menuButtonClicked(int index) {
                 openExportSheet(photo);
                 break;
             case kPreview: {
-                auto* viewer = new AlbumImagePreviewController;
-                viewer->setDataSource(this);
-                navigationController()->pushViewControllerAnimated(viewer, true);
+                openViewer();
                 break;
             }
             case kShare:
@@ -423,14 +312,22 @@ void AlbumImageBrowserController::menuButtonClicked(int index) {
 void AlbumImageBrowserController::buttonClickButtonIndex(int viewTag, int buttonIndex) {
     m_selectedPhotoIndex = viewTag;
     if (buttonIndex == 0) {
-        auto* viewer = new AlbumImagePreviewController;
-        viewer->setDataSource(this);
-        navigationController()->pushViewControllerAnimated(viewer, true);
+        openViewer();
     } else if (buttonIndex == 1) {
-        auto* form = new AlbumImageEditInfoController;
-        form->setDelegate(this);
-        navigationController()->pushViewControllerAnimated(form, true);
+        openInfoForm();
     }
+}
+
+void AlbumImageBrowserController::openViewer() {
+    auto* viewer = new AlbumImagePreviewController;
+    viewer->setDataSource(this);
+    navigationController()->pushViewControllerAnimated(viewer, true);
+}
+
+void AlbumImageBrowserController::openInfoForm() {
+    auto* form = new AlbumImageEditInfoController;
+    form->setDelegate(this);
+    navigationController()->pushViewControllerAnimated(form, true);
 }
 
 void AlbumImageBrowserController::editPhoto(const std::shared_ptr<COImage>& photo) {
@@ -463,7 +360,7 @@ void AlbumImageBrowserController::alertViewClickedButtonAtIndex(AlertView* alert
     AlbumService service;
     if (alertView->tag() == kDeleteAlertTag) {
         if (service.deletePhoto(photo->photo())) {
-            m_photoArray->removeAll(photo);
+            m_photos.photos()->removeAll(photo);
             reloadLayout();
             postReloadHomeAlbums();
         }
@@ -471,7 +368,7 @@ void AlbumImageBrowserController::alertViewClickedButtonAtIndex(AlertView* alert
         if (const auto record = service.clonePhoto(photo->photo())) {
             auto clone = COImage::create();
             clone->setPhoto(record);
-            m_photoArray->append(clone);
+            m_photos.photos()->append(clone);
             reloadLayout();
             postReloadHomeAlbums();
         }
@@ -521,7 +418,7 @@ std::shared_ptr<COImage> AlbumImageBrowserController::imageForEdit() {
 std::shared_ptr<AlbumImageBrowserController::ImageList>
 AlbumImageBrowserController::getImageArrayInAlbumImagePreviewController(
     AlbumImagePreviewController*) {
-    return m_photoArray;
+    return m_photos.photos();
 }
 
 int AlbumImageBrowserController::getCurSelectedImageInPreviewController(
@@ -542,31 +439,11 @@ void AlbumImageBrowserController::editListButtonClicked() {
 }
 
 void AlbumImageBrowserController::setButtonTitle(int count) {
-    const QString deleteWord = localizedString(QStringLiteral("delete"));
-    const QString moveWord = localizedString(QStringLiteral("move"));
-    const QString deleteTitle =
-        count > 0 ? QStringLiteral("%1 (%2)").arg(deleteWord).arg(count) : deleteWord;
-    const QString moveTitle =
-        count > 0 ? QStringLiteral("%1 (%2)").arg(moveWord).arg(count) : moveWord;
-    for (auto [button, label, title] :
-         {std::tuple{m_bars->deleteButton, m_bars->deleteLabel, deleteTitle},
-          std::tuple{m_bars->moveButton, m_bars->moveLabel, moveTitle}}) {
-        button->setTitleForState(title, ControlState::Normal);
-        button->setTitleForState(title, ControlState::Highlighted);
-        label->setText(title);
-        button->setEnabled(count > 0);
-    }
-    m_bars->cancelLabel->setText(localizedString(QStringLiteral("Cancel")));
+    m_bars->showChosenCount(count);
 }
 
 QList<std::shared_ptr<COImage>> AlbumImageBrowserController::chosenPhotos() const {
-    QList<std::shared_ptr<COImage>> chosen;
-    for (const auto& photo : std::as_const(*m_photoArray)) {
-        if (photo->photo() && m_editPhotoList->contains(photo->photo()->pID())) {
-            chosen.append(photo);
-        }
-    }
-    return chosen;
+    return m_photos.chosenPhotos();
 }
 
 void AlbumImageBrowserController::deleteButtonClicked() {
@@ -580,15 +457,7 @@ void AlbumImageBrowserController::deleteButtonClicked() {
     }
     // Taken after the answer: a reload while the question was open changed the list, not the
     // choice of photos.
-    AlbumService service;
-    int failed = 0;
-    for (const auto& photo : chosenPhotos()) {
-        if (service.deletePhoto(photo->photo())) {
-            m_photoArray->removeAll(photo);
-        } else {
-            ++failed;
-        }
-    }
+    const int failed = m_photos.deleteChosen();
     if (failed > 0) {
         log(QStringLiteral("%1 of the chosen photos could not be deleted").arg(failed));
     }
@@ -609,12 +478,7 @@ void AlbumImageBrowserController::albumSelectedWithController(
     (void)controller;
     const auto browsed = browsedAlbum();
     if (album && browsed && album->aconID() != browsed->aconID()) {
-        AlbumService service;
-        for (const auto& photo : chosenPhotos()) {
-            if (service.movePhotoInto(photo->photo(), album)) {
-                m_photoArray->removeAll(photo);
-            }
-        }
+        m_photos.moveChosenInto(album);
         reloadLayout();
         postReloadHomeAlbums();
     }
@@ -626,7 +490,7 @@ void AlbumImageBrowserController::cancelButtonClicked() {
     m_bars->editBarView->setHidden(true);
     m_bars->barView->setHidden(false);
     m_isEditing = false;
-    m_editPhotoList->clear();
+    m_photos.clearChosen();
     setupAlbumViewWithStyle(m_fAlbumViewStyle);
     setButtonTitle(0);
     m_bars->importButton->setEnabled(true);
@@ -635,48 +499,19 @@ void AlbumImageBrowserController::cancelButtonClicked() {
 // Layout and sort panels.
 
 void AlbumImageBrowserController::styleSwitchButtonClicked() {
-    m_bars->styleSwitchView->setHidden(false);
-    m_bars->hiddenButtonInBottomBar->setHidden(false);
-    Animation::animate(kPanelSeconds, [this] {
-        moveY(m_bars->styleButtonView, AlbumBrowserBars::kStylePanelOutY);
-    });
-    m_bars->styleButton->setSelected(true);
+    m_panels->showStylePanel();
 }
 
 void AlbumImageBrowserController::styleSwitchViewHidden() {
-    const QPointer<AlbumImageBrowserController> self(this);
-    Animation::animate(
-        kPanelSeconds, [this] { moveY(m_bars->styleButtonView, AlbumBrowserBars::kPanelHiddenY); },
-        [self](bool) {
-            if (self && !self->m_bars->styleButton->isSelected()) {
-                self->m_bars->styleSwitchView->setHidden(true);
-                self->m_bars->hiddenButtonInBottomBar->setHidden(
-                    self->m_bars->sortSwitchView->isHidden());
-            }
-        });
-    m_bars->styleButton->setSelected(false);
+    m_panels->hideStylePanel();
 }
 
 void AlbumImageBrowserController::sortSwitchButtonClicked() {
-    m_bars->sortSwitchView->setHidden(false);
-    m_bars->hiddenButtonInBottomBar->setHidden(false);
-    Animation::animate(kPanelSeconds,
-                       [this] { moveY(m_bars->sortButtonView, AlbumBrowserBars::kSortPanelOutY); });
-    m_bars->sortButton->setSelected(true);
+    m_panels->showSortPanel();
 }
 
 void AlbumImageBrowserController::sortSwitchViewHidden() {
-    const QPointer<AlbumImageBrowserController> self(this);
-    Animation::animate(
-        kPanelSeconds, [this] { moveY(m_bars->sortButtonView, AlbumBrowserBars::kPanelHiddenY); },
-        [self](bool) {
-            if (self && !self->m_bars->sortButton->isSelected()) {
-                self->m_bars->sortSwitchView->setHidden(true);
-                self->m_bars->hiddenButtonInBottomBar->setHidden(
-                    self->m_bars->styleSwitchView->isHidden());
-            }
-        });
-    m_bars->sortButton->setSelected(false);
+    m_panels->hideSortPanel();
 }
 
 void AlbumImageBrowserController::hiddenButtonInBottomBarClicked() {
@@ -721,17 +556,7 @@ void AlbumImageBrowserController::searchButtonClicked() {
         closeSearch();
         return;
     }
-    m_bars->searchView->setHidden(false);
-    Animation::animate(kSearchSeconds, [this] {
-        moveY(m_bars->searchBar, AlbumBrowserBars::kSearchBarShownY);
-        if (m_photoContainerView) {
-            QRectF frame = m_photoContainerView->frame();
-            frame.adjust(0, AlbumBrowserBars::kSearchHeight, 0, 0);
-            m_photoContainerView->setFrame(frame);
-        }
-    });
-    m_bars->searchField->becomeFirstResponder();
-    m_bars->searchButton->setSelected(true);
+    m_panels->openSearch(layoutGetter());
 }
 
 bool AlbumImageBrowserController::textFieldShouldReturn(TextField* textField) {
@@ -759,24 +584,7 @@ void AlbumImageBrowserController::searchBarCancelButtonClicked() {
 
 void AlbumImageBrowserController::closeSearch() {
     closePhotoMenu();
-    const QPointer<AlbumImageBrowserController> self(this);
-    Animation::animate(
-        kSearchSeconds,
-        [this] {
-            moveY(m_bars->searchBar, 0);
-            if (m_photoContainerView) {
-                QRectF frame = m_photoContainerView->frame();
-                frame.adjust(0, -AlbumBrowserBars::kSearchHeight, 0, 0);
-                m_photoContainerView->setFrame(frame);
-            }
-        },
-        [self](bool) {
-            if (self) {
-                self->m_bars->searchView->setHidden(true);
-                self->m_bars->searchButton->setSelected(false);
-            }
-        });
-    m_bars->searchField->resignFirstResponder();
+    m_panels->closeSearch(layoutGetter());
     if (m_isSearchResult) {
         m_isSearchResult = false;
         showNewList();
@@ -806,7 +614,7 @@ void AlbumImageBrowserController::entranceViewControllerDidFinishPickingImage(
     // Filing serves events while the renditions are made.
     const bool filed = image && service.importPhotoIntoAlbum(image, browsedAlbum());
     if (self && filed) {
-        m_photoArray->append(image);
+        m_photos.photos()->append(image);
         reloadLayout();
         postReloadHomeAlbums();
     }

@@ -15,10 +15,12 @@
 #include <QPointer>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 
 #include "album/browser/AlbumImageBrowserDelegate.h"
 #include "album/browser/AlbumImagePreviewControllerDataSource.h"
+#include "album/browser/AlbumPhotoList.h"
 #include "album/browser/AlbumView.h"
 #include "album/browser/AlbumViewDelegate.h"
 #include "album/browser/BorderButtonView.h"
@@ -35,6 +37,7 @@
 #include "shell/image/COImageDelegate.h"
 
 class AlbumBrowserBars;
+class AlbumBrowserPanels;
 
 class AlbumImageBrowserController : public platform::ViewController,
                                     public AlbumViewDelegate,
@@ -63,14 +66,14 @@ public:
     void setDelegate(AlbumImageBrowserDelegate* delegate) { m_delegate.reset(delegate); }
     std::shared_ptr<AlbumFolderDO> browsedAlbum() const;
 
-    std::shared_ptr<ImageList> photoArray() const { return m_photoArray; }
+    std::shared_ptr<ImageList> photoArray() const { return m_photos.photos(); }
     int fAlbumViewStyle() const { return m_fAlbumViewStyle; }
     int fAlbumSortType() const { return m_fAlbumSortType; }
     bool isEditing() const { return m_isEditing; }
     bool isSearchResult() const { return m_isSearchResult; }
     int selectedPhotoIndex() const { return m_selectedPhotoIndex; }
     // Identifiers of the photos chosen in multi-select.
-    QSet<qint32> editPhotoList() const { return *m_editPhotoList; }
+    QSet<qint32> editPhotoList() const { return *m_photos.chosenIds(); }
     AlbumView* photoContainerView() const { return m_photoContainerView; }
     AlbumBrowserBars* bars() const { return m_bars.get(); }
 
@@ -152,10 +155,15 @@ protected:
 
 private:
     std::shared_ptr<COImage> photoAt(int index) const;
+    // The photo layout shown when called (it changes with the layout style).
+    std::function<platform::View*()> layoutGetter() const;
     void reloadLayout();
     // Loads the list anew (a search or its end) and shows it from its top.
     void showNewList();
     void editPhoto(const std::shared_ptr<COImage>& photo);
+    // The viewer or the info form of the selected photo, pushed.
+    void openViewer();
+    void openInfoForm();
     void askAboutPhoto(const std::shared_ptr<COImage>& photo, AlertTag tag);
     void openExportSheet(const std::shared_ptr<COImage>& photo);
     void openShareDialog(const std::shared_ptr<COImage>& photo);
@@ -165,15 +173,15 @@ private:
     void postReloadHomeAlbums();
 
     platform::DelegatePointer<AlbumImageBrowserDelegate> m_delegate;
-    std::shared_ptr<ImageList> m_photoArray = std::make_shared<ImageList>();
+    AlbumPhotoList m_photos;
     int m_fAlbumViewStyle = kGridStyle;
     int m_fAlbumSortType = 0;
     bool m_isEditing = false;
     bool m_isSearchResult = false;
     int m_selectedPhotoIndex = 0;
-    std::shared_ptr<QSet<qint32>> m_editPhotoList = std::make_shared<QSet<qint32>>();
     QPointer<AlbumView> m_photoContainerView;
     std::unique_ptr<AlbumBrowserBars> m_bars;
+    std::unique_ptr<AlbumBrowserPanels> m_panels;
     // The photo a pending question or an open export sheet is about.
     std::shared_ptr<COImage> m_questionPhoto;
     std::shared_ptr<COImage> m_exportPhoto;

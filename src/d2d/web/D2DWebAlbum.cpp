@@ -9,6 +9,9 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QSaveFile>
+#include <QXmlStreamWriter>
+
+#include <plist/plist.h>
 
 #include "album/store/AlbumDBService.h"
 #include "album/store/AlbumService.h"
@@ -18,6 +21,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "shell/image/COImage.h"
+#include "shell/storage/PlistTree.h"
 #include "shell/storage/SqliteWrapper.h"
 
 using platform::HttpResponse;
@@ -85,26 +89,101 @@ void paintNoPhoto(const QString& path) {
     }
 }
 
-void writeLine(QString& feed, const QString& line) {
-    feed += line;
-    feed += QStringLiteral("\r\n");
+// A feed: RSS 2.0 with the photo-feed properties, written as its items are added.
+class FeedWriter {
+public:
+    FeedWriter(const QString& title, const QString& link) : m_xml(&m_bytes) {
+        m_xml.setAutoFormatting(true);
+        m_xml.setAutoFormattingIndent(2);
+        m_xml.writeStartDocument();
+        m_xml.writeStartElement(QStringLiteral("rss"));
+        m_xml.writeAttribute(QStringLiteral("version"), QStringLiteral("2.0"));
+        m_xml.writeAttribute(QStringLiteral("xmlns:iphoto"), QStringLiteral("urn:iphoto:property"));
+        m_xml.writeAttribute(QStringLiteral("xmlns:iweb"),
+                             QStringLiteral("urn:pelmora:photo-feed"));
+        m_xml.writeStartElement(QStringLiteral("channel"));
+        m_xml.writeTextElement(QStringLiteral("title"), title);
+        m_xml.writeTextElement(QStringLiteral("link"), link);
+        m_xml.writeTextElement(QStringLiteral("description"), QString());
+    }
+
+    // An item with a new random identifier; an enclosure, thumbnails and the micro picture
+    // follow when `picture` is given.
+    struct Pictures {
+        QString large;
+        qint64 length = 0;
+        QString thumbnail;
+        QString mipThumbnail;
+    };
+    void addItem(const QString& title, const QString& link, const Pictures* pictures = nullptr) {
+        m_xml.writeStartElement(QStringLiteral("item"));
+        m_xml.writeTextElement(QStringLiteral("title"), title);
+        m_xml.writeTextElement(QStringLiteral("link"), link);
+        m_xml.writeStartElement(QStringLiteral("guid"));
+        m_xml.writeAttribute(QStringLiteral("isPermaLink"), QStringLiteral("false"));
+        m_xml.writeCharacters(D2DManager::_generateUUID());
+        m_xml.writeEndElement();
+        if (pictures != nullptr) {
+            m_xml.writeEmptyElement(QStringLiteral("enclosure"));
+            m_xml.writeAttribute(QStringLiteral("url"), pictures->large);
+            m_xml.writeAttribute(QStringLiteral("length"), QString::number(pictures->length));
+            m_xml.writeAttribute(QStringLiteral("type"), QStringLiteral("image/jpeg"));
+            m_xml.writeTextElement(QStringLiteral("iphoto:thumbnail"), pictures->thumbnail);
+            m_xml.writeTextElement(QStringLiteral("iweb:micro"), pictures->thumbnail);
+            m_xml.writeTextElement(QStringLiteral("iweb:mip-thumbnail"), pictures->mipThumbnail);
+        }
+        m_xml.writeEndElement();
+    }
+
+    QByteArray finish() {
+        m_xml.writeEndDocument();  // closes the channel and the feed
+        return m_bytes;
+    }
+
+private:
+    QByteArray m_bytes;
+    QXmlStreamWriter m_xml;
+};
+
+// The history of an album's kept feed: what it shows and its newest photo, as an XML property
+// list.
+QByteArray historyPlist(int maxID, const QString& maxDate, qsizetype count, const QString& shows) {
+    const PlistTree dict(plist_new_dict());
+    plist_dict_set_item(dict.node, "max_photo_id_of_album", plist_new_uint(std::uint64_t(maxID)));
+    plist_dict_set_item(dict.node, "max_photo_of_album_create_date",
+                        plist_new_string(maxDate.toUtf8().constData()));
+    plist_dict_set_item(dict.node, "max_photo_of_album_count",
+                        plist_new_uint(std::uint64_t(count)));
+    plist_dict_set_item(dict.node, "feed_shows", plist_new_string(shows.toUtf8().constData()));
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(dict.node, &xml, &length);
+    const QByteArray bytes(xml, xml ? qsizetype(length) : 0);
+    plist_to_xml_free(xml);
+    return bytes;
 }
 
-QString feedHead(const QString& title, const QString& link) {
-    QString feed;
-    writeLine(feed, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
-    writeLine(feed, QStringLiteral("<rss version=\"2.0\" xmlns:iphoto=\"urn:iphoto:property\" "
-                                   "xmlns:iweb=\"urn:pelmora:photo-feed\">"));
-    writeLine(feed, QStringLiteral("  <channel>"));
-    writeLine(feed, QStringLiteral("    <title>%1</title>").arg(D2DWebAlbum::xmlEscaped(title)));
-    writeLine(feed, QStringLiteral("    <link>%1</link>").arg(link));
-    writeLine(feed, QStringLiteral("    <description></description>"));
-    return feed;
-}
-
-void feedTail(QString& feed) {
-    writeLine(feed, QStringLiteral("  </channel>"));
-    writeLine(feed, QStringLiteral("</rss>"));
+// What the history file says the kept feed shows; empty when it cannot be read.
+QString historyShows(const QString& path) {
+    // Our own small file; anything larger is not one.
+    constexpr qint64 kMaxHistoryBytes = 64 * 1024;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxHistoryBytes) {
+        return {};
+    }
+    const QByteArray bytes = file.read(kMaxHistoryBytes);
+    plist_t root = nullptr;
+    plist_from_xml(bytes.constData(), uint32_t(bytes.size()), &root);
+    const PlistTree tree(root);
+    plist_t shows = root && plist_get_node_type(root) == PLIST_DICT
+                        ? plist_dict_get_item(root, "feed_shows")
+                        : nullptr;
+    if (!shows || plist_get_node_type(shows) != PLIST_STRING) {
+        return {};
+    }
+    uint64_t length = 0;
+    const char* text = plist_get_string_ptr(shows, &length);
+    return text ? QString::fromUtf8(text, qsizetype(length)) : QString();
 }
 
 QString photoPath(const AlbumPhotoDO& photo, int rendition) {
@@ -128,12 +207,6 @@ D2DWebAlbum::~D2DWebAlbum() = default;
 
 std::shared_ptr<D2DWorkerResponder> D2DWebAlbum::workerResponder() {
     return m_cache;
-}
-
-QString D2DWebAlbum::xmlEscaped(const QString& text) {
-    QString escaped = text.toHtmlEscaped();  // & < > "
-    escaped.replace(QLatin1Char('\''), QStringLiteral("&#39;"));
-    return escaped;
 }
 
 QString D2DWebAlbum::hostText() const {
@@ -202,8 +275,8 @@ bool D2DWebAlbum::copyResourceFiles() {
 
 std::optional<HttpResponse> D2DWebAlbum::responseForAlbumRSS() {
     const QString host = hostText();
-    QString feed = feedHead(m_manager.appName().value_or(QString()),
-                            QStringLiteral("http://%1/album/album.html").arg(host));
+    FeedWriter feed(m_manager.appName().value_or(QString()),
+                    QStringLiteral("http://%1/album/album.html").arg(host));
     int shown = 0;
     const auto albums =
         AlbumDBService::sharedAlbumDBService().getAllCategoryAlbumsWithPhotos(false);
@@ -212,27 +285,16 @@ std::optional<HttpResponse> D2DWebAlbum::responseForAlbumRSS() {
             continue;
         }
         ++shown;
-        writeLine(feed, QStringLiteral("    <item>"));
-        writeLine(feed,
-                  QStringLiteral("      <title>%1</title>").arg(xmlEscaped(album->albumTitle())));
-        writeLine(feed,
-                  QStringLiteral("      <link>http://%1/album/ye_mian/photo.html?aid=%2</link>")
-                      .arg(host)
-                      .arg(album->cID()));
-        writeLine(feed, QStringLiteral("      <guid isPermaLink=\"false\">%1</guid>")
-                            .arg(D2DManager::_generateUUID()));
-        writeLine(feed, QStringLiteral("    </item>"));
+        feed.addItem(album->albumTitle(),
+                     QStringLiteral("http://%1/album/ye_mian/photo.html?aid=%2")
+                         .arg(host)
+                         .arg(album->cID()));
     }
     if (shown == 0) {
-        writeLine(feed, QStringLiteral("    <item>"));
-        writeLine(feed, QStringLiteral("      <title>no photo</title>"));
-        writeLine(feed, QStringLiteral("      <link>http://%1/%2</link>").arg(host, kNoPhoto));
-        writeLine(feed, QStringLiteral("      <guid isPermaLink=\"false\">%1</guid>")
-                            .arg(D2DManager::_generateUUID()));
-        writeLine(feed, QStringLiteral("    </item>"));
+        feed.addItem(QStringLiteral("no photo"),
+                     QStringLiteral("http://%1/%2").arg(host, kNoPhoto));
     }
-    feedTail(feed);
-    return HttpResponse::withData(feed.toUtf8(), kFeedType);
+    return HttpResponse::withData(feed.finish(), kFeedType);
 }
 
 QByteArray D2DWebAlbum::buildPhotoFeed(const AlbumFolderDO& album, const QString& host,
@@ -263,65 +325,34 @@ QByteArray D2DWebAlbum::buildPhotoFeed(const AlbumFolderDO& album, const QString
     const QString feedPath = cache + QStringLiteral("/A%1.rss").arg(album.cID());
     const QString historyPath = cache + QStringLiteral("/a%1_history.plist").arg(album.cID());
     if (!photos.isEmpty()) {
-        QFile history(historyPath);
         QFile kept(feedPath);
-        if (history.open(QIODevice::ReadOnly) &&
-            history.readAll().contains("<string>" + signature.toLatin1() + "</string>") &&
-            kept.open(QIODevice::ReadOnly)) {
+        if (historyShows(historyPath) == signature && kept.open(QIODevice::ReadOnly)) {
             return kept.readAll();
         }
     }
-    QString feed = feedHead(
+    FeedWriter feed(
         album.albumTitle(),
         QStringLiteral("http://%1/album/ye_mian/photo.html?aid=%2").arg(host).arg(album.cID()));
     const QString media = QStringLiteral("http://%1/album/ye_mian/photo_files/Media/").arg(host);
     for (qsizetype n = 0; n < photos.size(); ++n) {
         const AlbumPhotoDO& photo = *photos.at(n);
-        const QString id = QString::number(photo.pID());
-        writeLine(feed, QStringLiteral("    <item>"));
-        writeLine(feed, QStringLiteral("      <title>%1</title>").arg(xmlEscaped(photo.pTitle())));
-        writeLine(feed, QStringLiteral("      <link>http://%1/album/ye_mian/photo.html#%2</link>")
-                            .arg(host)
-                            .arg(n));
-        writeLine(feed, QStringLiteral("      <guid isPermaLink=\"false\">%1</guid>")
-                            .arg(D2DManager::_generateUUID()));
-        writeLine(feed,
-                  QStringLiteral(
-                      "      <enclosure url=\"%1%2/0.jpg\" length=\"%3\" type=\"image/jpeg\"/>")
-                      .arg(media, id)
-                      .arg(sizes.at(n)));
-        writeLine(
-            feed,
-            QStringLiteral("      <iphoto:thumbnail>%1%2/2.jpg</iphoto:thumbnail>").arg(media, id));
-        writeLine(feed, QStringLiteral("      <iweb:micro>%1%2/2.jpg</iweb:micro>").arg(media, id));
-        writeLine(feed, QStringLiteral("      <iweb:mip-thumbnail>%1%2/1.jpg</iweb:mip-thumbnail>")
-                            .arg(media, id));
-        writeLine(feed, QStringLiteral("    </item>"));
+        const QString folder = media + QString::number(photo.pID());
+        const FeedWriter::Pictures pictures{folder + QStringLiteral("/0.jpg"), sizes.at(n),
+                                            folder + QStringLiteral("/2.jpg"),
+                                            folder + QStringLiteral("/1.jpg")};
+        feed.addItem(photo.pTitle(),
+                     QStringLiteral("http://%1/album/ye_mian/photo.html#%2").arg(host).arg(n),
+                     &pictures);
     }
     if (photos.isEmpty()) {
         const QString picture = QStringLiteral("http://%1/%2").arg(host, kNoPhoto);
         const qint64 length = qint64(
             D2DFileService::filesize(D2DFileService::webrootPath() + QLatin1Char('/') + kNoPhoto));
-        writeLine(feed, QStringLiteral("    <item>"));
-        writeLine(feed, QStringLiteral("      <title>no photo</title>"));
-        writeLine(
-            feed,
-            QStringLiteral("      <link>http://%1/album/ye_mian/photo.html#0</link>").arg(host));
-        writeLine(feed, QStringLiteral("      <guid isPermaLink=\"false\">%1</guid>")
-                            .arg(D2DManager::_generateUUID()));
-        writeLine(feed,
-                  QStringLiteral("      <enclosure url=\"%1\" length=\"%2\" type=\"image/jpeg\"/>")
-                      .arg(picture)
-                      .arg(length));
-        writeLine(feed,
-                  QStringLiteral("      <iphoto:thumbnail>%1</iphoto:thumbnail>").arg(picture));
-        writeLine(feed, QStringLiteral("      <iweb:micro>%1</iweb:micro>").arg(picture));
-        writeLine(feed,
-                  QStringLiteral("      <iweb:mip-thumbnail>%1</iweb:mip-thumbnail>").arg(picture));
-        writeLine(feed, QStringLiteral("    </item>"));
+        const FeedWriter::Pictures pictures{picture, length, picture, picture};
+        feed.addItem(QStringLiteral("no photo"),
+                     QStringLiteral("http://%1/album/ye_mian/photo.html#0").arg(host), &pictures);
     }
-    feedTail(feed);
-    const QByteArray bytes = feed.toUtf8();
+    const QByteArray bytes = feed.finish();
     if (!photos.isEmpty()) {
         const auto& newest = photos;
         int maxID = 0;
@@ -332,24 +363,14 @@ QByteArray D2DWebAlbum::buildPhotoFeed(const AlbumFolderDO& album, const QString
                 maxDate = photo->pCreateDate();
             }
         }
-        const QString plist =
-            QStringLiteral(
-                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-                "\t<key>max_photo_id_of_album</key>\n\t<integer>%1</integer>\n"
-                "\t<key>max_photo_of_album_create_date</key>\n\t<string>%2</string>\n"
-                "\t<key>max_photo_of_album_count</key>\n\t<integer>%3</integer>\n"
-                "\t<key>feed_shows</key>\n\t<string>%4</string>\n</dict>\n</plist>\n")
-                .arg(maxID)
-                .arg(xmlEscaped(maxDate))
-                .arg(photos.size())
-                .arg(signature);
+        const QByteArray plist = historyPlist(maxID, maxDate, photos.size(), signature);
         QDir().mkpath(cache);
         QSaveFile feedFile(feedPath);
         if (feedFile.open(QIODevice::WriteOnly) && feedFile.write(bytes) == bytes.size() &&
             feedFile.commit()) {
             QSaveFile historyFile(historyPath);
             if (historyFile.open(QIODevice::WriteOnly)) {
-                historyFile.write(plist.toUtf8());
+                historyFile.write(plist);
                 static_cast<void>(historyFile.commit());
             }
         }

@@ -51,9 +51,6 @@ public:
     // Files the uploaded picture into the album; false when it was refused.
     bool fileUploaded(int albumID, const QString& path);
 
-    // Escapes "&", "<", ">" and both quotes: safe in element text and in attribute values.
-    static QString xmlEscaped(const QString& text);
-
 private:
     QString hostText() const;
     // The album with that category key when it may be shown (exists, no lock).

@@ -51,47 +51,8 @@ constexpr qreal kCompareX = 138;
 constexpr qreal kExportX = 192;
 constexpr qreal kShareX = 234;
 constexpr qreal kSaveX = 276;
-// The photo between the header and the closed rows, and the shade laid over it while a menu
-// is open.
+// The photo between the header and the closed rows.
 const QRectF kPreviewFrame(10, 52, 300, 216);
-const QRectF kCoverFrame(0, 44, 320, 232);
-const QColor kCoverColor(0, 0, 0, 115);
-// The tool menu lies behind the rows: the rows part to show its upper band (most groups) or,
-// when the second row moves up for hair, its lower band.
-const QRectF kSecondMenuFrame(0, 264, 320, 192);
-const QRectF kSubviewImage1Frame(0, 18, 320, 87);
-const QRectF kSubviewImage2Frame(0, 105, 320, 87);
-// The three rows of the lower panel, closed and open.
-const QRectF kFirstRowClosed(0, 276, 320, 93);
-const QRectF kFirstRowOpen(0, 201, 320, 93);
-const QRectF kSecondRowClosed(0, 369, 320, 87);
-const QRectF kSecondRowHairOpen(0, 294, 320, 87);
-const QRectF kThirdRow(0, 456, 320, 24);
-const QRectF kHighlightLineFrame(0, 0, 320, 2);
-// Four group buttons a row, each a plate with its icon and caption.
-constexpr qreal kGroupButtonX = 8;
-constexpr qreal kGroupButtonStep = 80;
-const QSizeF kGroupButtonSize(64, 62);
-constexpr qreal kFirstRowButtonY = 6;
-constexpr qreal kSecondRowButtonY = 4;
-const QRectF kGroupIconInButton(14, 6, 36, 32);
-const QRectF kGroupLabelInButton(-8, 42, 80, 18);
-constexpr qreal kGroupLabelFontSize = 12;
-const QColor kGroupLabelShadow(30, 12, 0, 200);
-// The badge on the scene button.
-const QRectF kNewBadgeInButton(36, -2, 34, 18);
-// The arrow under the open group's button.
-constexpr qreal kArrowWidth = 35;
-constexpr qreal kArrowHeight = 29;
-constexpr qreal kArrowOverlap = 4;
-constexpr qreal kHairArrowOverlap = 6;
-// Tool buttons in the menu view.
-const QSizeF kToolButtonSize(59, 51);
-constexpr qreal kToolButtonY = 30;
-constexpr qreal kHairToolButtonY = 117;
-constexpr qreal kFiveToolXs[] = {4, 67, 130, 193, 256};
-constexpr qreal kFourToolXs[] = {17, 93, 169, 245};
-constexpr qreal kHairToolXs[] = {67, 193};
 
 constexpr int kExitSaveAnswer = 0;
 constexpr int kExitDiscardAnswer = 1;
@@ -131,65 +92,10 @@ void FactoryViewController::loadView() {
     m_topBackgoundImageView = makeImageView(root, kScreenFrame);
     m_previewImageView = makeImageView(root, kPreviewFrame);
     m_previewImageView->setContentMode(ContentMode::ScaleAspectFit);
-    m_coverView = new View(kCoverFrame);
-    m_coverView->setBackgroundColor(kCoverColor);
-    m_coverView->setAlpha(0);
-    m_coverView->setUserInteractionEnabled(false);
-    root->addSubview(m_coverView);
-
-    m_secondMenuView = new View(kSecondMenuFrame);
-    root->addSubview(m_secondMenuView);
-    m_subviewImageView1 = makeImageView(m_secondMenuView, kSubviewImage1Frame);
-    m_subviewImageView2 = makeImageView(m_secondMenuView, kSubviewImage2Frame);
-
-    buildRows(root);
+    m_menu.build(root);
     m_headerImageView = makeImageView(root, kHeaderFrame);
     buildTopButtons(root);
     setView(root);
-}
-
-void FactoryViewController::buildRows(View* root) {
-    m_firstRowView = new View(kFirstRowClosed);
-    m_secondRowView = new View(kSecondRowClosed);
-    m_thirdRowView = new View(kThirdRow);
-    m_firstRowImageView = makeImageView(m_firstRowView, QRectF(QPointF(), kFirstRowClosed.size()));
-    m_secondRowImageView =
-        makeImageView(m_secondRowView, QRectF(QPointF(), kSecondRowClosed.size()));
-    m_thirdRowImageView = makeImageView(m_thirdRowView, QRectF(QPointF(), kThirdRow.size()));
-    for (View* row : {m_firstRowView.data(), m_secondRowView.data(), m_thirdRowView.data()}) {
-        m_highlightLineImageViews.append(makeImageView(row, kHighlightLineFrame));
-    }
-
-    for (int i = 0; i < FacMenuTable::kGroupCount; ++i) {
-        const bool firstRow = i < FacMenuTable::kGroupCount / 2;
-        View* row = firstRow ? m_firstRowView : m_secondRowView;
-        const QPointF origin(kGroupButtonX + kGroupButtonStep * (i % 4),
-                             firstRow ? kFirstRowButtonY : kSecondRowButtonY);
-        auto* button = new Button(QRectF(origin, kGroupButtonSize));
-        row->addSubview(button);
-        m_groupButtons.append(button);
-        m_groupImageViews.append(makeImageView(row, kGroupIconInButton.translated(origin)));
-        auto* label = new Label(kGroupLabelInButton.translated(origin));
-        label->setBackgroundColor(Qt::transparent);
-        label->setTextColor(Qt::white);
-        label->setShadowColor(kGroupLabelShadow);
-        label->setShadowOffset(QPointF(0, 1));
-        label->setFont(Font::boldSystemFontOfSize(kGroupLabelFontSize));
-        label->setTextAlignment(TextAlignment::Center);
-        label->setAdjustsFontSizeToFitWidth(true);
-        row->addSubview(label);
-        m_groupLabels.append(label);
-    }
-    const QPointF scene = m_groupButtons[static_cast<int>(FacMenuGroup::Scene)]->frame().topLeft();
-    m_newView = makeImageView(m_secondRowView, kNewBadgeInButton.translated(scene));
-
-    m_arrowImageView = makeImageView(m_firstRowView, QRectF(0, 0, kArrowWidth, kArrowHeight));
-    m_arrowImageView->setAlpha(0);
-
-    // Bottom to top: the third row, the second, the first (its arrow reaches over the menu).
-    root->addSubview(m_thirdRowView);
-    root->addSubview(m_secondRowView);
-    root->addSubview(m_firstRowView);
 }
 
 void FactoryViewController::buildTopButtons(View* root) {
@@ -229,13 +135,6 @@ void FactoryViewController::applyTheme() {
     PublicStyleManager& theme = PublicStyleManager::sharedPublicStyleManager();
     m_topBackgoundImageView->setImage(theme.getStyledImageWithTypeWithType(
         QStringLiteral("FacHome/fa_bg"), QStringLiteral("jpg")));
-    const QImage groupArt = styled(QStringLiteral("FacHome/fa_icon_btn"));
-    for (int i = 0; i < FacMenuTable::kGroupCount; ++i) {
-        const FacMenuGroupEntry& entry = FacMenuTable::groups()[i];
-        m_groupButtons[i]->setImageForState(groupArt, ControlState::Normal);
-        m_groupImageViews[i]->setImage(styled(entry.iconArt));
-        m_groupLabels[i]->setText(localizedString(entry.labelKey));
-    }
     const std::pair<Button*, const char*> topArt[] = {
         {m_backButton, "FacHome/fa_qx_btn"},    {m_saveButton, "FacHome/fa_bc_btn"},
         {m_compareButton, "FacHome/fa_ab_btn"}, {m_undoButton, "FacHome/fa_xz_btn"},
@@ -245,19 +144,8 @@ void FactoryViewController::applyTheme() {
     for (const auto& [button, art] : topArt) {
         button->setImageForState(styled(QString::fromLatin1(art)), ControlState::Normal);
     }
-    m_firstRowImageView->setImage(styled(QStringLiteral("FacHome/fa_slb_bg")));
-    m_secondRowImageView->setImage(styled(QStringLiteral("FacHome/fa_xlb_bg")));
-    m_thirdRowImageView->setImage(styled(QStringLiteral("FacHome/fa_dxlb_bg")));
-    const QImage menuBackground = theme.getStyledImageWithTypeWithType(
-        QStringLiteral("FacHome/fa_zqb_bg"), QStringLiteral("jpg"));
-    m_subviewImageView1->setImage(menuBackground);
-    m_subviewImageView2->setImage(menuBackground);
-    m_arrowImageView->setImage(styled(QStringLiteral("FacHome/fa_sjz")));
+    m_menu.applyTheme();
     m_headerImageView->setImage(styled(QStringLiteral("FacTopBar/fa_sl_bg")));
-    m_newView->setImage(styled(QStringLiteral("Home/JigSaw/new")));
-    for (ImageView* line : m_highlightLineImageViews) {
-        line->setImage(styled(QStringLiteral("FacHome/fa_lx")));
-    }
 }
 
 void FactoryViewController::wireActions() {
@@ -274,7 +162,7 @@ void FactoryViewController::wireActions() {
         button->addTarget(
             this, [this, action = action] { (this->*action)(); }, ControlEvent::TouchUpInside);
     }
-    for (const QPointer<Button>& button : m_groupButtons) {
+    for (const QPointer<Button>& button : m_menu.groupButtons) {
         Button* pressed = button;
         button->addTarget(
             this, [this, pressed] { clickMenuButtons(pressed); }, ControlEvent::TouchUpInside);
@@ -293,45 +181,25 @@ void FactoryViewController::viewWillAppear(bool animated) {
 // --- Parts ---
 
 Button* FactoryViewController::groupButton(FacMenuGroup group) const {
-    const int i = static_cast<int>(group);
-    return i < m_groupButtons.size() ? m_groupButtons[i].data() : nullptr;
+    return m_menu.groupButton(group);
 }
 
 Label* FactoryViewController::groupLabel(FacMenuGroup group) const {
-    const int i = static_cast<int>(group);
-    return i < m_groupLabels.size() ? m_groupLabels[i].data() : nullptr;
+    return m_menu.groupLabel(group);
 }
 
 ImageView* FactoryViewController::groupImageView(FacMenuGroup group) const {
-    const int i = static_cast<int>(group);
-    return i < m_groupImageViews.size() ? m_groupImageViews[i].data() : nullptr;
+    return m_menu.groupImageView(group);
 }
 
 QList<FacNavigateButton*> FactoryViewController::menuButtons() const {
-    QList<FacNavigateButton*> buttons;
-    if (m_secondMenuView) {
-        for (View* subview : m_secondMenuView->subviews()) {
-            if (auto* button = qobject_cast<FacNavigateButton*>(subview)) {
-                buttons.append(button);
-            }
-        }
-    }
-    return buttons;
-}
-
-int FactoryViewController::groupIndexOf(const Button* button) const {
-    for (int i = 0; i < m_groupButtons.size(); ++i) {
-        if (button != nullptr && m_groupButtons[i] == button) {
-            return i;
-        }
-    }
-    return -1;
+    return m_menu.menuButtons();
 }
 
 // --- The tool menu ---
 
 void FactoryViewController::clickMenuButtons(Button* button) {
-    const int pressed = groupIndexOf(button);
+    const int pressed = m_menu.groupIndexOf(button);
     if (pressed < 0 || button == m_currentButton) {
         return;
     }
@@ -341,7 +209,7 @@ void FactoryViewController::clickMenuButtons(Button* button) {
         log(QStringLiteral("Not available yet: %1").arg(entry.directTool));
         return;
     }
-    const int open = groupIndexOf(m_currentButton);
+    const int open = m_menu.groupIndexOf(m_currentButton);
     const int hair = static_cast<int>(FacMenuGroup::Hair);
     const bool switchesAtOnce = open < 0 || pressed == hair ||
                                 (open == hair && pressed <= static_cast<int>(FacMenuGroup::Eyes));
@@ -351,7 +219,7 @@ void FactoryViewController::clickMenuButtons(Button* button) {
         return;
     }
     const QPointer<FactoryViewController> self(this);
-    slideRowsClosed([self] {
+    m_menu.slideClosed([self] {
         if (self) {
             self->openMenus();
         }
@@ -359,7 +227,7 @@ void FactoryViewController::clickMenuButtons(Button* button) {
 }
 
 void FactoryViewController::openMenus() {
-    switch (static_cast<FacMenuGroup>(groupIndexOf(m_currentButton))) {
+    switch (static_cast<FacMenuGroup>(m_menu.groupIndexOf(m_currentButton))) {
         case FacMenuGroup::QuickEdit:
             openQuickEdit();
             break;
@@ -420,98 +288,16 @@ void FactoryViewController::openDirectTool(FacMenuGroup group) {
 }
 
 void FactoryViewController::openToolMenu(FacMenuGroup group) {
-    // The previous menu's buttons go; the background pictures stay.
-    for (View* subview : QList<View*>(m_secondMenuView->subviews())) {
-        if (qobject_cast<ImageView*>(subview) == nullptr) {
-            subview->removeFromSuperview();
-            subview->deleteLater();
-        }
-    }
-
-    const bool hair = group == FacMenuGroup::Hair;
-    const QRectF button = groupButton(group)->frame();
-    const qreal overlap = hair ? kHairArrowOverlap : kArrowOverlap;
-    m_arrowImageView->setFrame(QRectF(button.x() + (button.width() - kArrowWidth) * 0.5,
-                                      button.y() + button.height() - overlap, kArrowWidth,
-                                      kArrowHeight));
-    showOpenMenusAnimation(hair);
-
-    const QList<FacMenuTool>& tools = FacMenuTable::entry(group).tools;
-    for (int i = 0; i < tools.size(); ++i) {
-        qreal x = 0;
-        if (hair) {
-            x = kHairToolXs[i % 2];
-        } else if (tools.size() == 4) {
-            x = kFourToolXs[i % 4];
-        } else {
-            x = kFiveToolXs[i % 5];
-        }
-        auto* toolButton = new FacNavigateButton(
-            QRectF(QPointF(x, hair ? kHairToolButtonY : kToolButtonY), kToolButtonSize));
-        toolButton->setImageForState(styled(tools[i].art), ControlState::Normal);
-        toolButton->setImageForState(styled(tools[i].art + QLatin1Char('1')),
-                                     ControlState::Highlighted);
-        toolButton->setToControllerName(tools[i].className);
-        toolButton->showButtonLabel(localizedString(tools[i].labelKey));
-        const QPointer<FacNavigateButton> guarded(toolButton);
-        toolButton->addTarget(
-            this,
-            [this, guarded] {
-                if (guarded) {
-                    navigateToViewController(guarded);
-                }
-            },
-            ControlEvent::TouchUpInside);
-        m_secondMenuView->addSubview(toolButton);
-    }
+    m_menu.showTools(group, this);
 }
 
 void FactoryViewController::showOpenMenusAnimation(bool hair) {
-    View* row = hair ? m_secondRowView : m_firstRowView;
-    if (m_arrowImageView->superview() != row) {
-        m_arrowImageView->removeFromSuperview();
-        row->addSubview(m_arrowImageView);
-    }
-    m_arrowImageView->setAlpha(0);
-    View* arrow = m_arrowImageView;
-    View* first = m_firstRowView;
-    View* second = m_secondRowView;
-    View* third = m_thirdRowView;
-    View* cover = m_coverView;
-    Animation::animate(kMenuSeconds, [=] {
-        arrow->setAlpha(1);
-        first->setFrame(kFirstRowOpen);
-        second->setFrame(hair ? kSecondRowHairOpen : kSecondRowClosed);
-        third->setFrame(kThirdRow);
-        cover->setAlpha(1);
-    });
-}
-
-void FactoryViewController::slideRowsClosed(std::function<void()> completion) {
-    View* arrow = m_arrowImageView;
-    View* first = m_firstRowView;
-    View* second = m_secondRowView;
-    View* third = m_thirdRowView;
-    View* cover = m_coverView;
-    Animation::animate(
-        kMenuSeconds,
-        [=] {
-            arrow->setAlpha(0);
-            first->setFrame(kFirstRowClosed);
-            second->setFrame(kSecondRowClosed);
-            third->setFrame(kThirdRow);
-            cover->setAlpha(0);
-        },
-        [completion = std::move(completion)](bool) {
-            if (completion) {
-                completion();
-            }
-        });
+    m_menu.showOpen(hair);
 }
 
 void FactoryViewController::closeSecondMenu() {
     m_currentButton = nullptr;
-    slideRowsClosed({});
+    m_menu.slideClosed({});
 }
 
 // --- Tools ---

@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "factory/editor/FacMenuTable.h"
+#include "factory/editor/FacToolMenu.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -106,13 +107,13 @@ public:
     platform::ImageView* groupImageView(FacMenuGroup group) const;
     // The tool buttons of the open menu, in order.
     QList<FacNavigateButton*> menuButtons() const;
-    platform::View* secondMenuView() const { return m_secondMenuView; }
-    platform::View* firstRowView() const { return m_firstRowView; }
-    platform::View* secondRowView() const { return m_secondRowView; }
-    platform::View* thirdRowView() const { return m_thirdRowView; }
-    platform::View* coverView() const { return m_coverView; }
+    platform::View* secondMenuView() const { return m_menu.secondMenuView; }
+    platform::View* firstRowView() const { return m_menu.firstRowView; }
+    platform::View* secondRowView() const { return m_menu.secondRowView; }
+    platform::View* thirdRowView() const { return m_menu.thirdRowView; }
+    platform::View* coverView() const { return m_menu.coverView; }
     platform::ImageView* previewImageView() const { return m_previewImageView; }
-    platform::ImageView* arrowImageView() const { return m_arrowImageView; }
+    platform::ImageView* arrowImageView() const { return m_menu.arrowImageView; }
     platform::Button* backButton() const { return m_backButton; }
     platform::Button* saveButton() const { return m_saveButton; }
     platform::Button* compareButton() const { return m_compareButton; }
@@ -129,13 +130,10 @@ protected:
 
 private:
     void buildTopButtons(platform::View* root);
-    void buildRows(platform::View* root);
     void applyTheme();
     void wireActions();
     void openToolMenu(FacMenuGroup group);
     void openDirectTool(FacMenuGroup group);
-    void slideRowsClosed(std::function<void()> completion);
-    int groupIndexOf(const platform::Button* button) const;
     // The working rendition, loaded when needed; null (with an alert) when it cannot be read.
     QImage editedImageOrAlert();
     // Drops the edit: clears the history and the renditions in memory, then pops.
@@ -151,15 +149,8 @@ private:
     bool m_enableSavebutton = false;  // set when views are rebuilt after an unload
     QPointer<platform::Button> m_currentButton;
 
-    QPointer<platform::View> m_secondMenuView;
-    QPointer<platform::View> m_firstRowView;
-    QPointer<platform::View> m_secondRowView;
-    QPointer<platform::View> m_thirdRowView;
     QPointer<platform::ImageView> m_previewImageView;
-    QPointer<platform::View> m_coverView;
-    QList<QPointer<platform::Button>> m_groupButtons;
-    QList<QPointer<platform::Label>> m_groupLabels;
-    QList<QPointer<platform::ImageView>> m_groupImageViews;
+    FacToolMenu m_menu;
     QPointer<platform::Button> m_backButton;
     QPointer<platform::Button> m_saveButton;
     QPointer<platform::Button> m_compareButton;
@@ -167,14 +158,6 @@ private:
     QPointer<platform::Button> m_redoButton;
     QPointer<platform::Button> m_exportButton;
     QPointer<platform::Button> m_shareButton;
-    QPointer<platform::ImageView> m_firstRowImageView;
-    QPointer<platform::ImageView> m_secondRowImageView;
-    QPointer<platform::ImageView> m_thirdRowImageView;
-    QPointer<platform::ImageView> m_subviewImageView1;
-    QPointer<platform::ImageView> m_subviewImageView2;
     QPointer<platform::ImageView> m_topBackgoundImageView;
-    QPointer<platform::ImageView> m_arrowImageView;
     QPointer<platform::ImageView> m_headerImageView;
-    QList<QPointer<platform::ImageView>> m_highlightLineImageViews;
-    QPointer<platform::ImageView> m_newView;
 };

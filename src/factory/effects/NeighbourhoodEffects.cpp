@@ -1,3 +1,5 @@
+// Kept whole past 600 lines: one family of pure effects over a pixel's neighbourhood, sharing
+// their window and edge helpers.
 #include "factory/effects/NeighbourhoodEffects.h"
 
 #include "factory/effects/EffectImages.h"

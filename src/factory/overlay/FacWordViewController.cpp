@@ -27,20 +27,6 @@ using namespace platform;
 
 namespace {
 
-struct BrushColorEntry {
-    int red;
-    int green;
-    int blue;
-};
-
-// The text palette; swatch art "FacDoodle/fa_tyjm_rs%d" shows entry i as number i + 1.
-constexpr std::array<BrushColorEntry, FacWordViewController::kBrushColorCount> BRUSHCOLOR = {{
-    {222, 128, 128}, {255, 0, 0},   {132, 20, 20}, {94, 194, 194},  {20, 210, 210},  {18, 95, 95},
-    {219, 165, 110}, {255, 153, 0}, {128, 65, 10}, {185, 155, 255}, {97, 100, 206},  {30, 30, 216},
-    {255, 250, 167}, {255, 255, 0}, {218, 175, 0}, {236, 135, 233}, {102, 0, 204},   {109, 19, 109},
-    {122, 210, 122}, {35, 213, 35}, {32, 122, 32}, {255, 255, 255}, {144, 144, 144}, {0, 0, 0},
-}};
-
 // The screen's layout (its interface file).
 constexpr QRectF kRootFrame(0, 0, 320, 460);
 constexpr QRectF kBottomBarFrame(0, 400, 320, 60);
@@ -51,29 +37,6 @@ constexpr qreal kBarButtonX = 2;
 constexpr qreal kBarLabelY = 38;
 constexpr qreal kBarLabelHeight = 16;
 constexpr qreal kBarLabelFontSize = 11;
-constexpr QSizeF kPanelStripSize(320, 50);
-constexpr qreal kPanelWidth = 320;
-constexpr QRectF kEditBarFrame(0, 0, 320, 41);
-constexpr QRectF kKeyboardBarFrame(0, 420, 320, 40);
-constexpr QSizeF kKeyboardButtonSize(53, 40);
-constexpr qreal kKeyboardButtonMargin = 6;
-// Panel buttons.
-constexpr qreal kSwatchX = 8;
-constexpr qreal kSwatchStep = 52;
-constexpr QSizeF kSwatchSize(49, 40);
-constexpr qreal kPanelButtonY = 4;
-constexpr qreal kStyleX = 50;
-constexpr qreal kStyleStep = 80;
-constexpr QSizeF kStyleSize(59, 42);
-constexpr qreal kStyleContentWidth = 290;
-constexpr qreal kTitleFontSize = 17;
-constexpr double kSlideSeconds = 0.3;
-
-constexpr std::array<std::array<const char*, 2>, FacWordViewController::kStyleCount> kStyleArt = {{
-    {"FacWordView/fa_wxkj_bg", "FacWordView/fa_xxkj_bg"},
-    {"FacWordView/fa_wxkz_bg", "FacWordView/fa_xxkz_bg"},
-    {"FacWordView/fa_wxky_bg", "FacWordView/fa_xxky_bg"},
-}};
 
 QImage styled(const QString& name) {
     return PublicStyleManager::sharedPublicStyleManager().getStyledImage(name);
@@ -111,18 +74,13 @@ private:
 FacWordViewController::FacWordViewController(QObject* parent) : FactorySubViewController(parent) {}
 
 FacWordViewController::~FacWordViewController() {
-    if (m_editTextView) {
-        m_editTextView->setDelegate(nullptr);
+    if (m_editBox.editTextView) {
+        m_editBox.editTextView->setDelegate(nullptr);
     }
 }
 
 QColor FacWordViewController::brushColor(int index) {
-    if (index < 0 || index >= kBrushColorCount) {
-        return Qt::white;
-    }
-    const BrushColorEntry& entry = BRUSHCOLOR[size_t(index)];
-    return QColor::fromRgbF(float(entry.red) / 255, float(entry.green) / 255,
-                            float(entry.blue) / 255, 1.0F);
+    return FacWordPanels::brushColor(index);
 }
 
 // --- Building the screen ------------------------------------------------------------------------
@@ -164,55 +122,12 @@ void FacWordViewController::loadView() {
     m_addButton->addTarget(
         this, [this] { addWord(); }, ControlEvent::TouchUpInside);
 
-    // The panel strip lies behind the bottom bar when lowered.
-    m_bottomScrollView = new View(QRectF(QPointF(0, kBottomBarFrame.y()), kPanelStripSize));
-    m_bottomScrollView->setClipsToBounds(true);
-    root->insertSubviewBelowSubview(m_bottomScrollView, bottom);
-    m_bottomScrollViewBGImageView = new ImageView(QRectF(QPointF(0, 0), kPanelStripSize));
-    m_bottomScrollView->addSubview(m_bottomScrollViewBGImageView);
-    m_contentView = new View(QRectF(0, 0, 3 * kPanelWidth, kPanelStripSize.height()));
-    m_bottomScrollView->addSubview(m_contentView);
-    const auto panel = [this](int index) {
-        auto* scroll =
-            new ScrollView(QRectF(kPanelWidth * index, 0, kPanelWidth, kPanelStripSize.height()));
-        scroll->setBackgroundColor(Qt::transparent);
-        m_contentView->addSubview(scroll);
-        return scroll;
-    };
-    m_colorView = panel(0);
-    m_fontView = panel(1);
-    m_styleView = panel(2);
-
-    m_editWordTopBarBGView = new View(kEditBarFrame);
-    m_editWordTopBarBGView->setAlpha(0);
-    m_editWordTopBarBGImageView = new ImageView(QRectF(QPointF(0, 0), kEditBarFrame.size()));
-    m_editWordTopBarBGView->addSubview(m_editWordTopBarBGImageView);
-    m_editWordTopBarTitle = new Label(QRectF(QPointF(0, 0), kEditBarFrame.size()));
-    m_editWordTopBarTitle->setBackgroundColor(Qt::transparent);
-    m_editWordTopBarTitle->setTextColor(Qt::white);
-    m_editWordTopBarTitle->setTextAlignment(TextAlignment::Center);
-    m_editWordTopBarBGView->addSubview(m_editWordTopBarTitle);
-    root->addSubview(m_editWordTopBarBGView);
-
-    m_editKeyBoardBGView = new View(kKeyboardBarFrame);
-    m_editKeyBoardBGView->setHidden(true);
-    m_editKeyBoardBGImageView = new ImageView(QRectF(QPointF(0, 0), kKeyboardBarFrame.size()));
-    m_editKeyBoardBGView->addSubview(m_editKeyBoardBGImageView);
-    m_addCancelButton = new Button(QRectF(QPointF(kKeyboardButtonMargin, 0), kKeyboardButtonSize));
-    m_addDoneButton = new Button(QRectF(
-        QPointF(kKeyboardBarFrame.width() - kKeyboardButtonMargin - kKeyboardButtonSize.width(), 0),
-        kKeyboardButtonSize));
-    m_addCancelButton->addTarget(
-        this, [this] { cancelEdit(); }, ControlEvent::TouchUpInside);
-    m_addDoneButton->addTarget(
-        this, [this] { endEditing(); }, ControlEvent::TouchUpInside);
-    m_editKeyBoardBGView->addSubview(m_addCancelButton);
-    m_editKeyBoardBGView->addSubview(m_addDoneButton);
-    root->addSubview(m_editKeyBoardBGView);
+    m_panels.build(root, bottom);
+    m_editBox.build(this, root);
 }
 
 void FacWordViewController::loadImageResource() {
-    m_bottomScrollViewBGImageView->setImage(styled("fa_xxl_bg"));
+    m_panels.bottomScrollViewBGImageView->setImage(styled("fa_xxl_bg"));
     m_zoomButton->setImageForState(ProjectUtil::getZoomImage(), ControlState::Normal);
     m_zoomButton->setImageForState(ProjectUtil::getSelectedZoomImage(), ControlState::Selected);
     const std::array<std::pair<Button*, const char*>, 3> tabs = {{
@@ -227,13 +142,7 @@ void FacWordViewController::loadImageResource() {
     }
     m_addButton->setImageForState(styled("FacWordView/fa_wzsl_zj_btn"), ControlState::Normal);
     m_addButton->setImageForState(styled("FacWordView/fa_wzsl_zj_btn1"), ControlState::Highlighted);
-    const StretchableImage keyBackground(styled("PubKeyBoard/fa_ct_btn"));
-    m_addDoneButton->setImageForState(styled("PubKeyBoard/fa_gh"), ControlState::Normal);
-    m_addDoneButton->setBackgroundImageForState(keyBackground, ControlState::Normal);
-    m_addCancelButton->setImageForState(styled("PubKeyBoard/fa_ch"), ControlState::Normal);
-    m_addCancelButton->setBackgroundImageForState(keyBackground, ControlState::Normal);
-    m_editKeyBoardBGImageView->setImage(styled("PubKeyBoard/fa_ct_bg"));
-    m_editWordTopBarBGImageView->setImage(styled("FacTopBar/fa_sl_bg"));
+    m_editBox.loadImages();
 }
 
 void FacWordViewController::viewDidLoad() {
@@ -259,28 +168,26 @@ void FacWordViewController::viewDidLoad() {
 
     // Lowered, the strip hides behind the bottom bar's background.
     if (ImageView* barBackground = bottomBackImageView()) {
-        view()->insertSubviewBelowSubview(m_bottomScrollView, barBackground);
+        view()->insertSubviewBelowSubview(m_panels.bottomScrollView, barBackground);
     }
     raisePanelStrip(false, false);
 
-    m_editTextView = new TextView(kEditTextStartFrame);
-    m_editTextView->setBackgroundColor(Qt::white);
-    m_editTextView->setDelegate(this);
-    m_editTextView->setHidden(true);
-    view()->addSubview(m_editTextView);
+    m_editBox.buildTextView(view(), this);
 
     changeStyleView(0);
     m_curTextColor = Qt::white;
     m_curTextFontName = OverlayFontList::firstFamily();
     m_curTextAlignment = 1;
     m_zoomButton->setSelected(false);
-    m_editWordTopBarTitle->setText(localizedString(QStringLiteral("FacWord_EditTextTitle")));
+    m_editBox.editWordTopBarTitle->setText(
+        localizedString(QStringLiteral("FacWord_EditTextTitle")));
     m_zoomBtnLabel->setText(localizedString(QStringLiteral("FacDrawBaseBtn_Zoom")));
     m_colorBtnLabel->setText(localizedString(QStringLiteral("FacDrawBaseBtn_Color")));
     m_fontBtnLabel->setText(localizedString(QStringLiteral("FacWord_fontBtn")));
     m_styleBtnLabel->setText(localizedString(QStringLiteral("FacWord_style")));
     m_addBtnLabel->setText(localizedString(QStringLiteral("FacWord_Add")));
-    for (ScrollView* panel : {m_colorView.data(), m_fontView.data(), m_styleView.data()}) {
+    for (ScrollView* panel :
+         {m_panels.colorView.data(), m_panels.fontView.data(), m_panels.styleView.data()}) {
         panel->setShowsHorizontalScrollIndicator(false);
     }
 
@@ -288,16 +195,6 @@ void FacWordViewController::viewDidLoad() {
         localizedString(QStringLiteral("Home_Loading")));
     loadWordViewResource();
     showBackground();
-}
-
-FacWordViewController::PanelContents FacWordViewController::loadWordViewResourceInBack() {
-    PanelContents contents;
-    contents.families = OverlayFontList::families();
-    contents.titleFonts.reserve(contents.families.size());
-    for (const QString& family : contents.families) {
-        contents.titleFonts.append(Font::fontWithNameSize(family, kTitleFontSize));
-    }
-    return contents;
 }
 
 void FacWordViewController::loadWordViewResource() {
@@ -329,86 +226,28 @@ void FacWordViewController::loadWordViewResource() {
     }
 }
 
+FacWordViewController::PanelContents FacWordViewController::loadWordViewResourceInBack() {
+    return FacWordPanels::loadContents();
+}
+
 void FacWordViewController::loadButtons(const PanelContents& contents) {
-    const StretchableImage tile(styled("fa_xk_bg"));
-    const StretchableImage markedTile(styled("fa_xzk_btn"));
-    for (int i = 0; i < kBrushColorCount; ++i) {
-        auto* swatch =
-            new Button(QRectF(QPointF(kSwatchX + kSwatchStep * i, kPanelButtonY), kSwatchSize));
-        swatch->setBackgroundImageForState(tile, ControlState::Normal);
-        swatch->setBackgroundImageForState(markedTile, ControlState::Selected);
-        swatch->setImageForState(styled(QStringLiteral("FacDoodle/fa_tyjm_rs%1").arg(i + 1)),
-                                 ControlState::Normal);
-        swatch->setTag(kColorTagBase + i);
-        swatch->addTarget(
-            this, [this, swatch] { colorSelectedAction(swatch); }, ControlEvent::TouchUpInside);
-        colorViewAddSubview(swatch);
-    }
-    m_fontFamilies = contents.families;
-    for (int i = 0; i < m_fontFamilies.size(); ++i) {
-        auto* button =
-            new Button(QRectF(QPointF(kSwatchX + kSwatchStep * i, kPanelButtonY), kSwatchSize));
-        button->setBackgroundImageForState(tile, ControlState::Normal);
-        button->setBackgroundImageForState(markedTile, ControlState::Selected);
-        for (const ControlState state :
-             {ControlState::Normal, ControlState::Highlighted, ControlState::Selected}) {
-            button->setTitleForState(QStringLiteral("A"), state);
-            button->setTitleColorForState(Qt::black, state);
-        }
-        button->titleLabel()->setFont(contents.titleFonts.value(i));
-        button->setAdjustsImageWhenHighlighted(false);
-        button->setTag(i);
-        button->addTarget(
-            this, [this, button] { fontSelectedAction(button); }, ControlEvent::TouchUpInside);
-        fontViewAddSubview(button);
-    }
-    for (int i = 0; i < kStyleCount; ++i) {
-        auto* button =
-            new Button(QRectF(QPointF(kStyleX + kStyleStep * i, kPanelButtonY), kStyleSize));
-        button->setImageForState(styled(kStyleArt[size_t(i)][0]), ControlState::Normal);
-        button->setImageForState(styled(kStyleArt[size_t(i)][1]), ControlState::Selected);
-        button->setTag(i);
-        button->addTarget(
-            this, [this, button] { styleSelectedAction(button); }, ControlEvent::TouchUpInside);
-        styleViewAddSubview(button);
-    }
+    m_panels.loadButtons(this, contents);
 }
 
 void FacWordViewController::colorViewAddSubview(Button* button) {
-    m_colorView->addSubview(button);
-    m_colorView->setContentSize(
-        QSizeF(button->frame().right() + kSwatchStep - kSwatchSize.width(), kSwatchSize.height()));
-    if (!m_currentSelectedColorButton) {
-        markPanelButton(m_currentSelectedColorButton, button);
-    }
+    m_panels.addColorButton(button);
 }
 
 void FacWordViewController::fontViewAddSubview(Button* button) {
-    m_fontView->addSubview(button);
-    m_fontView->setContentSize(
-        QSizeF(button->frame().right() + kSwatchStep - kSwatchSize.width(), kSwatchSize.height()));
-    if (!m_currentSelectedFontButton) {
-        markPanelButton(m_currentSelectedFontButton, button);
-    }
+    m_panels.addFontButton(button);
 }
 
 void FacWordViewController::styleViewAddSubview(Button* button) {
-    m_styleView->addSubview(button);
-    m_styleView->setContentSize(QSizeF(kStyleContentWidth, kStyleSize.height()));
-    if (!m_currentSelectedStyleButton) {
-        markPanelButton(m_currentSelectedStyleButton, button);
-    }
+    m_panels.addStyleButton(button);
 }
 
 void FacWordViewController::markPanelButton(QPointer<Button>& marked, Button* tapped) {
-    if (marked == tapped) {
-        return;
-    }
-    if (marked) {
-        marked->setSelected(false);
-    }
-    tapped->setSelected(true);
-    marked = tapped;
+    FacWordPanels::markButton(marked, tapped);
 }
 
 void FacWordViewController::viewDidAppear(bool animated) {
@@ -486,7 +325,7 @@ void FacWordViewController::tapDetectingViewGotImageChanged(TapDetectingView* vi
 // --- The editing box ----------------------------------------------------------------------------
 
 void FacWordViewController::gotoEditWord() {
-    if (!m_editTextView->isHidden()) {
+    if (m_editBox.isOpen()) {
         return;
     }
     Label* label = m_tapView ? m_tapView->getCurrentSelectedWord() : nullptr;
@@ -496,34 +335,7 @@ void FacWordViewController::gotoEditWord() {
     // The box writes into the active line when it closes: no touch may pick another meanwhile.
     m_tapView->setUserInteractionEnabled(false);
     m_tapView->hideAlphaSliderView();
-    View* wrapper = label->superview();
-    m_editTextView->setHidden(false);
-    // The box starts over the line, unturned, then turns with it.
-    const QPointF centre = label->convertPointToView(label->bounds().center(), view());
-    const QSizeF size = label->bounds().size();
-    m_currentLableRect = QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size);
-    m_currentLableTrans = wrapper ? wrapper->viewTransform() : QTransform();
-    m_editTextView->setViewTransform({});
-    m_editTextView->setFrame(m_currentLableRect);
-    m_editTextView->setViewTransform(m_currentLableTrans);
-    m_editTextView->setText(label->text());
-    m_editTextView->setFont(Font::fontWithNameSize(label->font().family(), kTitleFontSize));
-    m_editTextView->setTextColor(label->textColor());
-    m_editTextView->setTextAlignment(label->textAlignment());
-    m_editTextView->setBackgroundColor(Qt::transparent);
-    view()->bringSubviewToFront(m_editTextView);
-    TextView* box = m_editTextView;
-    View* bar = m_editWordTopBarBGView;
-    Animation::animate(kSlideSeconds, [box, bar] {
-        box->setTextColor(Qt::white);
-        box->setBackgroundColor(QColor::fromRgbF(0, 0, 0, 0.8F));
-        box->setViewTransform({});
-        box->setFrame(kEditTextOpenFrame);
-        bar->setAlpha(1);
-    });
-    view()->bringSubviewToFront(m_editWordTopBarBGView);
-    view()->bringSubviewToFront(m_editKeyBoardBGView);
-    m_editTextView->becomeFirstResponder();
+    m_editBox.open(label, view());
     hidesTopBar();
     selectTab(nullptr);
     raisePanelStrip(false, true);
@@ -531,19 +343,12 @@ void FacWordViewController::gotoEditWord() {
 
 void FacWordViewController::textViewDidBeginEditing(TextView* textView) {
     Q_UNUSED(textView);
-    View* keyboardBar = m_editKeyBoardBGView;
     const QPointer<FacWordViewController> self(this);
-    Animation::animate(
-        kSlideSeconds,
-        [keyboardBar] {
-            keyboardBar->setFrame(keyboardBar->frame().translated(0, -kKeyboardRise));
-        },
-        [self](bool) {
-            if (self) {
-                self->bottomView()->setHidden(true);
-                self->m_editKeyBoardBGView->setHidden(false);
-            }
-        });
+    m_editBox.riseWithKeyboard([self] {
+        if (self) {
+            self->bottomView()->setHidden(true);
+        }
+    });
 }
 
 void FacWordViewController::endEditing() {
@@ -555,46 +360,28 @@ void FacWordViewController::cancelEdit() {
 }
 
 void FacWordViewController::closeEditBox(Close close) {
-    if (!m_editTextView || m_editTextView->isHidden()) {
+    if (!m_editBox.isOpen()) {
         return;
     }
-    m_editTextView->resignFirstResponder();
-    TextView* box = m_editTextView;
-    View* keyboardBar = m_editKeyBoardBGView;
-    View* bar = m_editWordTopBarBGView;
-    const QRectF rect = m_currentLableRect;
-    const QTransform turn = m_currentLableTrans;
     const QPointer<FacWordViewController> self(this);
-    Animation::animate(
-        kSlideSeconds,
-        [box, keyboardBar, bar, rect, turn] {
-            box->setViewTransform({});
-            box->setFrame(rect);
-            box->setViewTransform(turn);
-            keyboardBar->setFrame(keyboardBar->frame().translated(0, kKeyboardRise));
-            bar->setAlpha(0);
-        },
-        [self, close](bool) {
-            if (!self) {
-                return;
-            }
-            self->m_editTextView->setHidden(true);
-            self->m_editTextView->setViewTransform({});
-            self->selectTab(nullptr);
-            self->bottomView()->setHidden(false);
-            self->m_editKeyBoardBGView->setHidden(true);
-            self->m_tapView->setUserInteractionEnabled(true);
-            if (close == Close::Done) {
-                self->dismissKeyBoardAnimStoped();
-            } else {
-                self->dismissKeyBoardCanelAnimStoped();
-            }
-        });
+    m_editBox.close([self, close] {
+        if (!self) {
+            return;
+        }
+        self->selectTab(nullptr);
+        self->bottomView()->setHidden(false);
+        self->m_tapView->setUserInteractionEnabled(true);
+        if (close == Close::Done) {
+            self->dismissKeyBoardAnimStoped();
+        } else {
+            self->dismissKeyBoardCanelAnimStoped();
+        }
+    });
     hidesTopBar();
 }
 
 void FacWordViewController::dismissKeyBoardAnimStoped() {
-    m_tapView->resetCurrentSelectedWithStr(m_editTextView->text());
+    m_tapView->resetCurrentSelectedWithStr(m_editBox.editTextView->text());
 }
 
 void FacWordViewController::dismissKeyBoardCanelAnimStoped() {
@@ -615,25 +402,11 @@ void FacWordViewController::selectTab(Button* tab) {
 }
 
 void FacWordViewController::raisePanelStrip(bool raised, bool animated) {
-    View* strip = m_bottomScrollView;
-    View* bottom = bottomView();
-    if (!strip || !bottom) {
-        return;
-    }
-    const QRectF frame = strip->frame();
-    const qreal y = raised ? bottom->frame().y() - frame.height() : bottom->frame().y();
-    const QRectF target(QPointF(frame.x(), y), frame.size());
-    if (animated) {
-        Animation::animate(kSlideSeconds, [strip, target] { strip->setFrame(target); });
-    } else {
-        strip->setFrame(target);
-    }
+    m_panels.raise(bottomView(), raised, animated);
 }
 
 void FacWordViewController::changeStyleView(int panel) {
-    View* content = m_contentView;
-    const QRectF target(-kPanelWidth * panel, 0, 3 * kPanelWidth, kPanelStripSize.height());
-    Animation::animate(kSlideSeconds, [content, target] { content->setFrame(target); });
+    m_panels.showPanel(panel);
 }
 
 void FacWordViewController::clickColor() {
@@ -669,23 +442,23 @@ void FacWordViewController::clickZoom(Button* sender) {
 void FacWordViewController::colorSelectedAction(Button* button) {
     m_curTextColor = brushColor(button->tag() - kColorTagBase);
     m_tapView->setFacTextColor(m_curTextColor);
-    markPanelButton(m_currentSelectedColorButton, button);
+    markPanelButton(m_panels.currentSelectedColorButton, button);
 }
 
 void FacWordViewController::fontSelectedAction(Button* button) {
     const int index = button->tag();
-    if (index < 0 || index >= m_fontFamilies.size()) {
+    if (index < 0 || index >= m_panels.fontFamilies.size()) {
         return;
     }
-    m_curTextFontName = m_fontFamilies[index];
+    m_curTextFontName = m_panels.fontFamilies[index];
     m_tapView->setFacTextFont(m_curTextFontName);
-    markPanelButton(m_currentSelectedFontButton, button);
+    markPanelButton(m_panels.currentSelectedFontButton, button);
 }
 
 void FacWordViewController::styleSelectedAction(Button* button) {
     m_curTextAlignment = button->tag();
     m_tapView->setFacTextAlignment(m_curTextAlignment);
-    markPanelButton(m_currentSelectedStyleButton, button);
+    markPanelButton(m_panels.currentSelectedStyleButton, button);
 }
 
 void FacWordViewController::resetCurrentImgViewWithAdFrame() {

@@ -19,7 +19,9 @@
 
 #include "factory/editor/FactorySubViewController.h"
 #include "factory/editor/TapDetectingViewDelegate.h"
+#include "factory/overlay/FacWordEditBox.h"
 #include "factory/overlay/FacWordElementMngView.h"
+#include "factory/overlay/FacWordPanels.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/TextViewDelegate.h"
@@ -29,9 +31,9 @@ class FacWordViewController : public FactorySubViewController,
                               public platform::TextViewDelegate {
     Q_OBJECT
 public:
-    static constexpr int kBrushColorCount = 24;
-    static constexpr int kColorTagBase = 300;
-    static constexpr int kStyleCount = 3;
+    static constexpr int kBrushColorCount = FacWordPanels::kBrushColorCount;
+    static constexpr int kColorTagBase = FacWordPanels::kColorTagBase;
+    static constexpr int kStyleCount = FacWordPanels::kStyleCount;
     static constexpr QSizeF kStartingLineSize{150, 150};
     static constexpr QSizeF kNewLineSize{100, 100};
     // The keyboard bar rides up and down by the keyboard's height.
@@ -40,10 +42,7 @@ public:
     static constexpr QRectF kEditTextOpenFrame{0, 41, 320, 183};
 
     // What the worker prepares for the panels: the font families and each at 17 points.
-    struct PanelContents {
-        QStringList families;
-        QList<QFont> titleFonts;
-    };
+    using PanelContents = FacWordPanels::Contents;
 
     explicit FacWordViewController(QObject* parent = nullptr);
     ~FacWordViewController() override;
@@ -92,24 +91,30 @@ public:
     // True while the panels are being filled.
     bool isLoadingPanels() const { return m_loadingPanels; }
     FacWordElementMngView* tapView() const { return m_tapView; }
-    platform::ScrollView* colorView() const { return m_colorView; }
-    platform::ScrollView* fontView() const { return m_fontView; }
-    platform::ScrollView* styleView() const { return m_styleView; }
-    platform::View* contentView() const { return m_contentView; }
-    platform::View* bottomScrollView() const { return m_bottomScrollView; }
+    platform::ScrollView* colorView() const { return m_panels.colorView; }
+    platform::ScrollView* fontView() const { return m_panels.fontView; }
+    platform::ScrollView* styleView() const { return m_panels.styleView; }
+    platform::View* contentView() const { return m_panels.contentView; }
+    platform::View* bottomScrollView() const { return m_panels.bottomScrollView; }
     platform::Button* addButton() const { return m_addButton; }
     platform::Button* zoomButton() const { return m_zoomButton; }
     platform::Button* colorsButton() const { return m_colorsButton; }
     platform::Button* fontsButton() const { return m_fontsButton; }
     platform::Button* stylesButton() const { return m_stylesButton; }
-    platform::View* editWordTopBarBGView() const { return m_editWordTopBarBGView; }
-    platform::View* editKeyBoardBGView() const { return m_editKeyBoardBGView; }
-    platform::Button* addCancelButton() const { return m_addCancelButton; }
-    platform::Button* addDoneButton() const { return m_addDoneButton; }
-    platform::Button* currentSelectedColorButton() const { return m_currentSelectedColorButton; }
-    platform::Button* currentSelectedFontButton() const { return m_currentSelectedFontButton; }
-    platform::Button* currentSelectedStyleButton() const { return m_currentSelectedStyleButton; }
-    platform::TextView* editTextView() const { return m_editTextView; }
+    platform::View* editWordTopBarBGView() const { return m_editBox.editWordTopBarBGView; }
+    platform::View* editKeyBoardBGView() const { return m_editBox.editKeyBoardBGView; }
+    platform::Button* addCancelButton() const { return m_editBox.addCancelButton; }
+    platform::Button* addDoneButton() const { return m_editBox.addDoneButton; }
+    platform::Button* currentSelectedColorButton() const {
+        return m_panels.currentSelectedColorButton;
+    }
+    platform::Button* currentSelectedFontButton() const {
+        return m_panels.currentSelectedFontButton;
+    }
+    platform::Button* currentSelectedStyleButton() const {
+        return m_panels.currentSelectedStyleButton;
+    }
+    platform::TextView* editTextView() const { return m_editBox.editTextView; }
     QColor curTextColor() const { return m_curTextColor; }
     void setCurTextColor(const QColor& colour) { m_curTextColor = colour; }
     QString curTextFontName() const { return m_curTextFontName; }
@@ -138,30 +143,13 @@ private:
     static void markPanelButton(QPointer<platform::Button>& marked, platform::Button* tapped);
 
     QPointer<FacWordElementMngView> m_tapView;
-    QPointer<platform::ScrollView> m_styleView;
-    QPointer<platform::View> m_contentView;
-    QPointer<platform::ScrollView> m_colorView;
-    QPointer<platform::ScrollView> m_fontView;
-    QPointer<platform::View> m_bottomScrollView;
-    QPointer<platform::ImageView> m_bottomScrollViewBGImageView;
     QPointer<platform::Button> m_addButton;
     QPointer<platform::Button> m_zoomButton;
     QPointer<platform::Button> m_colorsButton;
     QPointer<platform::Button> m_fontsButton;
     QPointer<platform::Button> m_stylesButton;
-    QPointer<platform::View> m_editWordTopBarBGView;
-    QPointer<platform::ImageView> m_editWordTopBarBGImageView;
-    QPointer<platform::Label> m_editWordTopBarTitle;
-    QPointer<platform::View> m_editKeyBoardBGView;
-    QPointer<platform::ImageView> m_editKeyBoardBGImageView;
-    QPointer<platform::Button> m_addCancelButton;
-    QPointer<platform::Button> m_addDoneButton;
-    QPointer<platform::Button> m_currentSelectedColorButton;
-    QPointer<platform::Button> m_currentSelectedFontButton;
-    QPointer<platform::Button> m_currentSelectedStyleButton;
-    QPointer<platform::TextView> m_editTextView;
-    QRectF m_currentLableRect;
-    QTransform m_currentLableTrans;
+    FacWordPanels m_panels;
+    FacWordEditBox m_editBox;
     QColor m_curTextColor = Qt::white;
     QString m_curTextFontName;
     int m_curTextAlignment = 1;
@@ -173,7 +161,6 @@ private:
     QPointer<platform::Label> m_styleBtnLabel;
     QPointer<platform::Label> m_addBtnLabel;
 
-    QStringList m_fontFamilies;
     QPointer<ZoomRotateEditView> m_startingLine;
     bool m_loadingPanels = false;
 };

@@ -19,25 +19,27 @@
 #include "factory/editor/FactorySubViewController.h"
 #include "factory/editor/TapDetectingViewDelegate.h"
 #include "factory/scene/FacSceneCatalogue.h"
+#include "factory/scene/FacSceneControls.h"
+#include "factory/scene/FacSceneFallAnimation.h"
+#include "factory/scene/FacScenePageSource.h"
 #include "factory/scene/FacSceneView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PageScrollViewDataSource.h"
 #include "platform/ui/PgvScrollView.h"
 
 class FacSceneViewController : public FactorySubViewController,
-                               public platform::PageScrollViewDataSource,
                                public platform::PageScrollViewDelegate,
                                public TapDetectingViewDelegate,
                                public RpkResourceBatchControllerDelegate {
     Q_OBJECT
 public:
     enum class SceneState { Choosing, Editing, Previewing };
-    static constexpr int kPageTag = 500;
-    static constexpr int kSceneTag = 400;
-    static constexpr int kPlaceholderTag = 300;
-    static constexpr int kFlattenedTag = 10000;
+    static constexpr int kPageTag = FacScenePageSource::kPageTag;
+    static constexpr int kSceneTag = FacScenePageSource::kSceneTag;
+    static constexpr int kPlaceholderTag = FacScenePageSource::kPlaceholderTag;
+    static constexpr int kFlattenedTag = FacScenePageSource::kFlattenedTag;
     static constexpr int kSetSceneTag = 200;
-    static constexpr int kOldPagesTag = 2000;
+    static constexpr int kOldPagesTag = FacSceneFallAnimation::kOldPagesTag;
 
     explicit FacSceneViewController(QObject* parent = nullptr);
     ~FacSceneViewController() override;
@@ -72,12 +74,7 @@ public:
     // Tool hooks.
     void saveCurrentImage() override;
 
-    // PageScrollViewDataSource and PageScrollViewDelegate.
-    int numberOfPagesInPageScrollView(platform::PageScrollView* pageView) override;
-    platform::View* pageScrollViewViewForPageAtIndex(platform::PageScrollView* pageView,
-                                                     int index) override;
-    std::optional<QSizeF> pageScrollViewSizeForPageAtIndex(platform::PageScrollView* pageView,
-                                                           int index) override;
+    // PageScrollViewDelegate.
     void pageScrollViewDidChangeToPage(platform::PageScrollView* pageView, int index) override;
     void pageScrollViewTouchEnded(platform::PageScrollView* pageView) override;
     // RpkResourceBatchControllerDelegate.
@@ -88,16 +85,16 @@ public:
     int sceneType() const { return m_sceneType; }
     int numberOfScene() const { return m_numberOfScene; }
     int currentSceneIndex() const { return m_currentSceneIndex; }
-    const FacSceneCatalogue::SceneList& sceneArray() const { return m_sceneArray; }
+    const FacSceneCatalogue::SceneList& sceneArray() const { return m_pageSource->scenes(); }
     platform::PgvScrollView* ttSceneScrollView() const { return m_ttSceneScrollView; }
     FacSceneView* sceneView() const { return m_sceneView; }
     platform::View* contentView() const { return m_contentView; }
-    platform::Label* pageLabel() const { return m_pageLabel; }
-    platform::Button* editDoneButton() const { return m_editDoneButton; }
-    platform::Button* editCancelButton() const { return m_editCancelButton; }
+    platform::Label* pageLabel() const { return m_controls.pageLabel; }
+    platform::Button* editDoneButton() const { return m_controls.editDoneButton; }
+    platform::Button* editCancelButton() const { return m_controls.editCancelButton; }
     platform::Button* categoryButton(int sceneType) const;
-    platform::View* bottomToolBar() const { return m_bottomToolBar; }
-    platform::View* bottomButtonView() const { return m_bottomButtonView; }
+    platform::View* bottomToolBar() const { return m_controls.bottomToolBar; }
+    platform::View* bottomButtonView() const { return m_controls.bottomButtonView; }
     QRectF currentSceneFrame() const { return m_currentSceneFrame; }
     QRectF currentDefaultFrame() const { return m_currentDefaultFrame; }
 
@@ -113,12 +110,7 @@ private:
     void zoomIntoScene();
     void showEditBar(double delay);
     void showChooser(bool fromPreview);
-    struct PageParts {
-        platform::View* page = nullptr;
-        platform::ImageView* scene = nullptr;
-        platform::ImageView* placeholder = nullptr;
-        platform::ImageView* flattened = nullptr;
-    };
+    using PageParts = FacScenePageSource::PageParts;
     // The views of page n while the page view holds it.
     PageParts pageParts(int index) const;
     void setPaging(bool on);
@@ -126,26 +118,12 @@ private:
     platform::ImageView* showFlattenedPhoto(const QImage& picture);
     void dropUnreadableScene(const std::shared_ptr<FacSceneImageDO>& scene);
 
+    FacScenePageSource* m_pageSource;
+    FacSceneFallAnimation* m_fall;
     std::shared_ptr<FacSceneImageDO> m_currentImageDO;
     QPointer<platform::View> m_contentView;
     QPointer<FacSceneView> m_sceneView;
-    QPointer<platform::Label> m_pageLabel;
-    QPointer<platform::Button> m_pageLeftButton;
-    QPointer<platform::Button> m_pageRightButton;
-    QPointer<platform::Button> m_firstPageButton;
-    QPointer<platform::Button> m_lastPageButton;
-    QPointer<platform::View> m_pageControlView;
-    QPointer<platform::Button> m_sceneButton;
-    QPointer<platform::View> m_chooseView;
-    QPointer<platform::View> m_bottomToolBar;
-    QPointer<platform::ImageView> m_bottomToolBarBackView;
-    QPointer<platform::View> m_bottomButtonView;
-    QPointer<platform::Button> m_cardButton;
-    QPointer<platform::Button> m_holidayButton;
-    QPointer<platform::Button> m_classicButton;
-    QPointer<platform::Button> m_editDoneButton;
-    QPointer<platform::Button> m_editCancelButton;
-    QPointer<platform::View> m_sceneBottomView;
+    FacSceneControls m_controls;
     int m_sceneType = 0;
     int m_numberOfScene = 0;
     bool m_shouldTouchUpInside = true;
@@ -153,9 +131,6 @@ private:
     QRectF m_currentSceneFrame;
     QRectF m_currentDefaultFrame;
     int m_currentSceneIndex = 0;
-    float m_offsetHeight = 0;
-    FacSceneCatalogue::SceneList m_sceneArray;
     QPointer<platform::PgvScrollView> m_ttSceneScrollView;
-    QImage m_defaultCAImage;
     SceneState m_state = SceneState::Choosing;
 };

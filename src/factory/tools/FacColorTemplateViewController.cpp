@@ -1,3 +1,4 @@
+// Kept whole past 600 lines: one tool screen whose template strip and preview share one state.
 #include "factory/tools/FacColorTemplateViewController.h"
 
 #include <QTimer>

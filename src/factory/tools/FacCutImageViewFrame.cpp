@@ -1,3 +1,4 @@
+// Kept whole past 600 lines: the crop frame's drawing and its handle drags share one geometry.
 #include "factory/tools/FacCutImageViewFrame.h"
 
 #include <QLineF>

@@ -16,6 +16,7 @@
 #include "jigsaw/PJTemplateManage.h"
 #include "jigsaw/screen/PJBackgrounds.h"
 #include "jigsaw/screen/PJBgImageListViewController.h"
+#include "jigsaw/screen/PJCollagePhoto.h"
 #include "jigsaw/screen/PJExportView.h"
 #include "jigsaw/screen/PJUIImage.h"
 #include "jigsaw/screen/QmvMultiImagePicker.h"
@@ -52,7 +53,6 @@ const QRectF kExportFrame(264, 6.5, 52, 30);
 const QRectF kContentFrame(0, 44, 320, 436);
 const QRectF kContentFrameWithAd(0, 20, 320, 436);
 const QRectF kControlBarFrame(275, 38, 33, 360);
-constexpr float kButtonHeight = 33;
 // In free mode Switch sits as far down as in template mode, below one button fewer.
 constexpr float kFreeSwitchExtraInterval = 58;
 constexpr double kAdMoveSeconds = 0.3;
@@ -64,22 +64,14 @@ const QString kZoomOut = QStringLiteral("zoomOut");
 // The shake stand-in reports a jolt this strong along one axis.
 constexpr double kDesktopShake = 2.5;
 
-PhotoJigsawViewController::LocationSource& locationSource() {
-    static PhotoJigsawViewController::LocationSource source;
-    return source;
-}
-
-QString coordinateText(double value) {
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
-}
-
 }  // namespace
 
 void PhotoJigsawViewController::setLocationSource(LocationSource source) {
-    locationSource() = std::move(source);
+    PJCollagePhoto::setLocationSource(std::move(source));
 }
 
-PhotoJigsawViewController::PhotoJigsawViewController(QObject* parent) : ViewController(parent) {
+PhotoJigsawViewController::PhotoJigsawViewController(QObject* parent)
+    : ViewController(parent), m_barSource(new PJControlBarSource(this)) {
     // The desktop has no memory warnings of its own; whoever posts one reaches this screen too.
     NotificationCenter::defaultCenter().addObserver(
         this, QString::fromLatin1(ApplicationDidReceiveMemoryWarningNotification),
@@ -120,8 +112,8 @@ void PhotoJigsawViewController::loadView() {
 
     buildTopBar(root);
     setView(root);
-    m_controlBar->setDataSource(this);
-    m_controlBar->setDelegate(this);
+    m_controlBar->setDataSource(m_barSource);
+    m_controlBar->setDelegate(m_barSource);
     reloadControlBar();
 }
 
@@ -395,48 +387,15 @@ void PhotoJigsawViewController::reloadControlBar() {
         QStringLiteral("取消"), QStringLiteral("dc_btn"), [this] { editCancel(); }, 25);
     if (mode() == pjbackgrounds::kModelMode) {
         if (m_pad && m_pad->bEdit()) {
-            m_allButtons = {done, cancel};
+            m_barSource->setButtons({done, cancel});
         } else {
-            m_allButtons = {add, background, editing, change};
+            m_barSource->setButtons({add, background, editing, change});
         }
     } else {
         change.setInterval(change.interval() + kFreeSwitchExtraInterval);
-        m_allButtons = {add, background, change};
+        m_barSource->setButtons({add, background, change});
     }
     m_controlBar->reload();
-}
-
-int PhotoJigsawViewController::controlBarNumberOfButtons(PJControlBar* bar) {
-    Q_UNUSED(bar);
-    return int(m_allButtons.size());
-}
-
-Button* PhotoJigsawViewController::controlBarCellAtIndex(PJControlBar* bar, int index) {
-    Q_UNUSED(bar);
-    auto* button = new Button(ButtonType::Custom);
-    button->setImageForState(getUIImageByName(m_allButtons.value(index).iconName()),
-                             ControlState::Normal);
-    return button;
-}
-
-float PhotoJigsawViewController::controlBarIntervalForCellAtIndex(PJControlBar* bar, int index) {
-    Q_UNUSED(bar);
-    return m_allButtons.value(index).interval();
-}
-
-float PhotoJigsawViewController::controlBarHeightForCellAtIndex(PJControlBar* bar, int index) {
-    Q_UNUSED(bar);
-    Q_UNUSED(index);
-    return kButtonHeight;
-}
-
-void PhotoJigsawViewController::controlBarDidSelectCellAtIndex(PJControlBar* bar, int index) {
-    Q_UNUSED(bar);
-    if (index >= 0 && index < m_allButtons.size()) {
-        // A copy: the action may rebuild the list.
-        const ControlButton button = m_allButtons.at(index);
-        button.perform();
-    }
 }
 
 void PhotoJigsawViewController::edit() {
@@ -590,18 +549,7 @@ void PhotoJigsawViewController::exportViewSaveToDocButtonPressed(PJExportView* e
 
 std::shared_ptr<COImage> PhotoJigsawViewController::getCOImageFromUIImage(
     const QImage& image) const {
-    auto record = std::make_shared<AlbumPhotoDO>();
-    const LocationSource& source = locationSource();
-    const std::optional<LocationCoordinate2D> fix = source ? source() : std::nullopt;
-    // Without a fix the collage has no position: never 0 N 0 E.
-    record->setPlatitude(fix ? coordinateText(fix->latitude)
-                             : QString(AlbumPhotoDO::kNoLocationText));
-    record->setPlongitude(fix ? coordinateText(fix->longitude)
-                              : QString(AlbumPhotoDO::kNoLocationText));
-    auto photo = COImage::create();
-    photo->setOriginImage(image);
-    photo->setPhoto(record);
-    return photo;
+    return PJCollagePhoto::make(image);
 }
 
 void PhotoJigsawViewController::albumSelectedWithController(

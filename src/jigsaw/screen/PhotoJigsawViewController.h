@@ -25,11 +25,11 @@
 
 #include "album/edit/AlbumSelectDelegate.h"
 #include "jigsaw/ControlButton.h"
-#include "jigsaw/PJControlBarDataSource.h"
-#include "jigsaw/PJControlBarDelegate.h"
-#include "jigsaw/PJLayerAnimation.h"
 #include "jigsaw/PJSegmentedControlDelegate.h"
+#include "jigsaw/canvas/PJLayerAnimation.h"
 #include "jigsaw/screen/PJBgImageListViewControllerDelegate.h"
+#include "jigsaw/screen/PJCollagePhoto.h"
+#include "jigsaw/screen/PJControlBarSource.h"
 #include "jigsaw/screen/PJExportView.h"
 #include "jigsaw/screen/PJExportViewDelegate.h"
 #include "jigsaw/screen/QmvMultiImagePicker.h"
@@ -51,8 +51,6 @@ class View;
 }  // namespace platform
 
 class PhotoJigsawViewController : public platform::ViewController,
-                                  public PJControlBarDataSource,
-                                  public PJControlBarDelegate,
                                   public PJSegmentedControlDelegate,
                                   public PJBgImageListViewControllerDelegate,
                                   public QmvMultiImagePickerDelegate,
@@ -62,7 +60,7 @@ class PhotoJigsawViewController : public platform::ViewController,
                                   public PubAdBannerDelegate {
     Q_OBJECT
 public:
-    using LocationSource = std::function<std::optional<platform::LocationCoordinate2D>()>;
+    using LocationSource = PJCollagePhoto::LocationSource;
     // The device's last known position for filed collages; none before the first fix.
     static void setLocationSource(LocationSource source);
 
@@ -85,7 +83,7 @@ public:
     platform::View* lockView() const { return m_lockView; }
     PJExportView* exportView() const { return m_exportView; }
     QmvMultiImagePicker* picker() const { return m_picker; }
-    const QList<ControlButton>& allButtons() const { return m_allButtons; }
+    const QList<ControlButton>& allButtons() const { return m_barSource->buttons(); }
     bool isAccelerometerEnabled() const { return m_accelerometerEnabled; }
     bool isLocked() const { return m_locked; }
     // True until the first load has put the canvas up.
@@ -117,12 +115,6 @@ public:
     void viewDidAppear(bool animated) override;
     void didReceiveMemoryWarning() override;
 
-    // PJControlBarDataSource / PJControlBarDelegate
-    int controlBarNumberOfButtons(PJControlBar* bar) override;
-    platform::Button* controlBarCellAtIndex(PJControlBar* bar, int index) override;
-    float controlBarIntervalForCellAtIndex(PJControlBar* bar, int index) override;
-    float controlBarHeightForCellAtIndex(PJControlBar* bar, int index) override;
-    void controlBarDidSelectCellAtIndex(PJControlBar* bar, int index) override;
     // PJSegmentedControlDelegate
     void thePJSegmentedControlValueChanged(PJSegmentedControl* control) override;
     // PJBgImageListViewControllerDelegate
@@ -162,13 +154,13 @@ private:
     PJSketchpad* m_pad = nullptr;
     QPointer<QmvMultiImagePicker> m_picker;
     PJControlBar* m_controlBar = nullptr;
+    PJControlBarSource* m_barSource;
     PJSegmentedControl* m_modeSegmentedControl = nullptr;
     platform::Button* m_leftTitleBarButton = nullptr;
     platform::Button* m_rightTitleBarButton = nullptr;
     platform::Label* m_editingTextLabel = nullptr;
     platform::View* m_lockView = nullptr;
     QPointer<PJExportView> m_exportView;
-    QList<ControlButton> m_allButtons;
     QList<QImage> m_defaultImages;
     bool m_bFirst = true;
     bool m_loading = true;

@@ -1,3 +1,5 @@
+// Kept whole past 600 lines: layout, cell reuse, selection, editing and row animations all work on
+// the one row geometry this file keeps.
 #include "platform/ui/TableView.h"
 
 #include <QPainter>

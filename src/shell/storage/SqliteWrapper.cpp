@@ -1,3 +1,5 @@
+// Kept whole past 600 lines: the one SQLite boundary (connection, statements, transactions and
+// their errors) reads best in one place.
 #include "shell/storage/SqliteWrapper.h"
 
 #include <QDateTime>

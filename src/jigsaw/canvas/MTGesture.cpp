@@ -1,4 +1,4 @@
-#include "jigsaw/MTGesture.h"
+#include "jigsaw/canvas/MTGesture.h"
 
 namespace {
 

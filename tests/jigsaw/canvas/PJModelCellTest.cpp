@@ -1,4 +1,4 @@
-#include "jigsaw/PJModelCell.h"
+#include "jigsaw/canvas/PJModelCell.h"
 
 #include <gtest/gtest.h>
 

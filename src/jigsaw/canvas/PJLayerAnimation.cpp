@@ -1,4 +1,4 @@
-#include "jigsaw/PJLayerAnimation.h"
+#include "jigsaw/canvas/PJLayerAnimation.h"
 
 #include <QPointer>
 #include <QTimer>
