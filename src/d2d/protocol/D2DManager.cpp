@@ -13,6 +13,7 @@
 #include <QUuid>
 
 #include "album/store/AlbumDBService.h"
+#include "d2d/D2DNames.h"
 #include "d2d/store/D2DFileService.h"
 #include "d2d/store/D2DLogicService.h"
 #include "d2d/store/D2DPictureRenditions.h"
@@ -65,7 +66,7 @@ void createIcon(const std::shared_ptr<D2DPicInfoDO>& picture, QObject* context) 
         },
         [picture] {
             platform::NotificationCenter::defaultCenter().postNotificationName(
-                QStringLiteral("FinishCreatingIconNotice"), nullptr,
+                d2dnames::kFinishCreatingIconNotice, nullptr,
                 {{QStringLiteral("PicID"), picture->PicID()}});
         });
 }

@@ -16,6 +16,7 @@
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/View.h"
 #include "share/container/PstActivityIndicator.h"
+#include "shell/ShellNames.h"
 
 iPhoneCommunicationTabController::iPhoneCommunicationTabController(QObject* parent)
     : TabBarController(parent) {}
@@ -88,7 +89,7 @@ void iPhoneCommunicationTabController::viewDidAppear(bool animated) {
 
 void iPhoneCommunicationTabController::closeCommucationFunctions() {
     platform::NotificationCenter::defaultCenter().postNotificationName(
-        QStringLiteral("NOTIFICATION_RELOAD_HOME_ALBUMS"), this);
+        shellnames::NOTIFICATION_RELOAD_HOME_ALBUMS, this);
     if (m_manager) {
         m_manager->stopServer();
     }

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "album/store/AlbumPhotoDO.h"
 #include "d2d/protocol/AlbumD2DManager.h"
 #include "d2d/protocol/D2DPeerProcess.h"
 #include "d2d/store/D2DLogicService.h"
@@ -20,6 +19,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "share/container/PstActivityIndicator.h"
+#include "shell/storage/AlbumPhotoDO.h"
 #include "support/AlbumFixtures.h"
 #include "support/AlertHelpers.h"
 #include "support/PlatformTest.h"
