@@ -15,7 +15,6 @@
 
 #include "album/home/HomeController.h"
 #include "album/store/AlbumDBService.h"
-#include "album/store/AlbumPhotoDO.h"
 #include "album/store/AlbumService.h"
 #include "factory/editor/FactoryViewController.h"
 #include "platform/core/ClassRegistry.h"
@@ -23,6 +22,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "shell/image/COImage.h"
+#include "shell/storage/AlbumPhotoDO.h"
 #include "shell/storage/BaseMgrService.h"
 #include "shell/storage/PubDataObjectCache.h"
 #include "shell/storage/PubFactoryDO.h"

@@ -24,8 +24,8 @@
 #include <memory>
 #include <vector>
 
-#include "album/store/AlbumPhotoDO.h"
 #include "shell/image/COImage.h"
+#include "shell/storage/AlbumPhotoDO.h"
 #include "support/BenchMain.h"
 #include "support/ReferenceTool.h"
 #include "support/SamplePhoto.h"

@@ -14,8 +14,8 @@
 
 #include "album/store/AlbumDBService.h"
 #include "album/store/AlbumFolderDO.h"
-#include "album/store/AlbumPhotoDO.h"
 #include "shell/image/COImage.h"
+#include "shell/storage/AlbumPhotoDO.h"
 #include "shell/storage/SqlTransaction.h"
 
 namespace benchsupport {

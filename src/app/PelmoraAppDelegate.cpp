@@ -12,6 +12,7 @@
 #include "album/home/HomeController.h"
 #include "app/LaunchRepair.h"
 #include "d2d/screens/D2DScreens.h"
+#include "factory/FactoryNames.h"
 #include "factory/editor/FacUndoService.h"
 #include "factory/editor/FactoryViewController.h"
 #include "factory/effects/ImageKernels.h"
@@ -31,9 +32,11 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "share/ShareNames.h"
 #include "share/container/ShareContainerScreens.h"
 #include "share/services/Pst.h"
 #include "share/services/quivra/PstQuivra.h"
+#include "shell/ShellNames.h"
 #include "shell/handover/CallFromUrlUtil.h"
 #include "shell/image/COImage.h"
 #include "shell/lock/SecurityViewController.h"
@@ -54,7 +57,6 @@
 
 namespace {
 
-constexpr char kReloadHomeAlbumsNotification[] = "NOTIFICATION_RELOAD_HOME_ALBUMS";
 // Where the lock screen slides to: just below the 320 x 480 screen.
 const QRectF kLockHiddenFrame(0, 480, 320, 480);
 
@@ -97,7 +99,7 @@ void installUncaughtExceptionHandler() {
 
 void postReloadHomeAlbums() {
     platform::NotificationCenter::defaultCenter().postNotificationName(
-        QString::fromLatin1(kReloadHomeAlbumsNotification));
+        shellnames::NOTIFICATION_RELOAD_HOME_ALBUMS);
 }
 
 }  // namespace
@@ -164,7 +166,7 @@ bool PelmoraAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariant
     // The export screens the editor and the album browser open by class name.
     ShareContainerScreens::registerClasses();
     // The sharers the share dialog and the share settings list by class name.
-    platform::ClassRegistry::registerClass<PstQuivra>(QStringLiteral("PstQuivra"));
+    platform::ClassRegistry::registerClass<PstQuivra>(sharenames::kPstQuivra);
     // The collage screens the home screen opens by class name.
     JigsawScreens::registerClasses();
     // The device-link screens the home screen opens by class name.
@@ -173,9 +175,8 @@ bool PelmoraAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariant
     // if it changed.
     m_launchRepair = new LaunchRepair([] { postReloadHomeAlbums(); }, this);
     platform::ClassRegistry::registerClass<FactoryViewController>(
-        QStringLiteral("FactoryViewController"));
-    platform::ClassRegistry::registerClass<PubSettingController>(
-        QStringLiteral("PubSettingController"));
+        factorynames::kFactoryViewController);
+    platform::ClassRegistry::registerClass<PubSettingController>(shellnames::kPubSettingController);
 
     if (m_bgImageView) {
         m_bgImageView->setImage(

@@ -19,6 +19,7 @@
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PackageImage.h"
+#include "shell/storage/SandboxPaths.h"
 
 namespace {
 
@@ -27,14 +28,6 @@ constexpr QFileDevice::Permissions kOwnerOnlyFile =
 constexpr QFileDevice::Permissions kOwnerOnlyFolder =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 constexpr int kPictureCacheBytes = 4 * 1024 * 1024;
-
-QString appendComponent(const QString& folder, const QString& name) {
-    qsizetype start = 0;
-    while (start < name.size() && name[start] == QLatin1Char('/')) {
-        ++start;
-    }
-    return start == name.size() ? folder : folder + QLatin1Char('/') + name.mid(start);
-}
 
 // The safe parts of a relative folder ("/downloads/WIG" -> downloads, WIG), or nothing.
 std::optional<QStringList> folderParts(const QString& folder) {
@@ -265,11 +258,11 @@ RpkDownloadUtil::ResourceList RpkDownloadUtil::getResourceListByType(const QStri
 }
 
 QString RpkDownloadUtil::dataCacheFilePath(const QString& relativePath) {
-    return appendComponent(platform::Sandbox::cachesPath(), relativePath);
+    return SandboxPaths::dataCacheFilePath(relativePath);
 }
 
 QString RpkDownloadUtil::dataFilePath(const QString& relativePath) {
-    return appendComponent(platform::Sandbox::documentsPath(), relativePath);
+    return SandboxPaths::dataFilePath(relativePath);
 }
 
 QString RpkDownloadUtil::indexFilePath() {

@@ -8,9 +8,9 @@
 
 #include "album/store/AlbumDBService.h"
 #include "album/store/AlbumFolderDO.h"
-#include "album/store/AlbumPhotoDO.h"
 #include "album/store/AlbumService.h"
 #include "shell/image/COImage.h"
+#include "shell/storage/AlbumPhotoDO.h"
 #include "shell/storage/BaseMgrService.h"
 #include "shell/storage/PubDataObjectCache.h"
 #include "shell/storage/PubFactoryDO.h"

@@ -1,9 +1,10 @@
 #include "album/browser/AlbumBrowserScreens.h"
 
+#include "album/AlbumNames.h"
 #include "album/browser/AlbumImageBrowserController.h"
 #include "platform/core/ClassRegistry.h"
 
 void AlbumBrowserScreens::registerClasses() {
     platform::ClassRegistry::registerClass<AlbumImageBrowserController>(
-        QStringLiteral("AlbumImageBrowserController"));
+        albumnames::kAlbumImageBrowserController);
 }

@@ -1,4 +1,4 @@
-// What the album browser's layouts, cells and screens share: notice names, theme art lookups,
+// What the album browser's layouts, cells and screens share: theme art lookups,
 // the star badge of a rating text, the shown form of a date text, the pictures of the cells and
 // the photo shapes of the grid's frames, and loading a photo's working picture for the editor.
 // Main thread only.
@@ -14,11 +14,6 @@ class COImage;
 class QObject;
 
 namespace albumbrowser {
-
-// Every grid row clears its photo selection frame.
-inline constexpr char kUnselectAllNotification[] = "NOTIFICATION_GRIDSTYLE_ALBUM_UNSELECT_ALL";
-inline constexpr char kReloadPhotosNotification[] = "NOTIFICATION_RELOAD_PHOTOS";
-inline constexpr char kReloadHomeAlbumsNotification[] = "NOTIFICATION_RELOAD_HOME_ALBUMS";
 
 // Dates longer than this show only their date and time (the zone offset is dropped).
 inline constexpr int kShownDateLength = 20;

@@ -1,5 +1,6 @@
 #include "album/browser/AlbumGridStyleCell.h"
 
+#include "album/AlbumNames.h"
 #include "album/browser/AlbumBrowserSupport.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Button.h"
@@ -51,7 +52,7 @@ AlbumGridStyleCell::AlbumGridStyleCell(const QString& reuseIdentifier, QObject* 
         contentView()->addSubview(column.button);
     }
     NotificationCenter::defaultCenter().addObserver(
-        this, QString::fromLatin1(albumbrowser::kUnselectAllNotification),
+        this, albumnames::NOTIFICATION_GRIDSTYLE_ALBUM_UNSELECT_ALL,
         [this](const Notification&) { clearSelectedCow(); });
 }
 
@@ -127,7 +128,7 @@ bool AlbumGridStyleCell::isColumnShown(int column) const {
 void AlbumGridStyleCell::buttonClick(int column) {
     const int marked = m_selectedCow;
     NotificationCenter::defaultCenter().postNotificationName(
-        QString::fromLatin1(albumbrowser::kUnselectAllNotification));
+        albumnames::NOTIFICATION_GRIDSTYLE_ALBUM_UNSELECT_ALL);
     if (column != marked) {
         setSelectedCow(column);
     }

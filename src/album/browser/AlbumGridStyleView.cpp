@@ -4,8 +4,8 @@
 
 #include "album/browser/AlbumBrowserSupport.h"
 #include "album/browser/AlbumGridStyleCell.h"
-#include "album/store/AlbumPhotoDO.h"
 #include "shell/image/COImage.h"
+#include "shell/storage/AlbumPhotoDO.h"
 
 using namespace platform;
 

@@ -1,8 +1,7 @@
 // Kept whole past 600 lines: what remains is the browser's answers to its thirteen delegate roles.
 #include "album/browser/AlbumImageBrowserController.h"
 
-#include <QMetaObject>
-
+#include "album/AlbumNames.h"
 #include "album/browser/AlbumBrowserBars.h"
 #include "album/browser/AlbumBrowserPanels.h"
 #include "album/browser/AlbumBrowserSupport.h"
@@ -18,11 +17,9 @@
 #include "album/store/AlbumDBService.h"
 #include "album/store/AlbumFolderDO.h"
 #include "album/store/AlbumImageDataSource.h"
-#include "album/store/AlbumPhotoDO.h"
 #include "album/store/AlbumService.h"
 #include "factory/editor/FactoryViewController.h"
 #include "platform/core/Bundle.h"
-#include "platform/core/ClassRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/services/AnalyticsClient.h"
@@ -30,19 +27,21 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "share/container/PubExportSheet.h"
+#include "shell/ShellNames.h"
 #include "shell/image/COImage.h"
 #include "shell/image/ImageFiles.h"
+#include "shell/storage/AlbumPhotoDO.h"
 #include "shell/storage/PubDataObjectCache.h"
 #include "shell/storage/RuntimeStatusDO.h"
 #include "shell/theme/PublicStyleManager.h"
 #include "shell/widgets/ModalAlert.h"
 #include "shell/widgets/PubLoadingView.h"
 #include "shell/widgets/PubPresentModalMng.h"
+#include "shell/widgets/ShareDialogOpener.h"
 
 using namespace platform;
 
@@ -50,22 +49,8 @@ namespace {
 
 constexpr QRectF kScreenFrame(0, 0, Window::kScreenWidth, Window::kScreenHeight);
 
-const QString kShareScreen = QStringLiteral("SharedContainerTableViewController");
-
-void post(const char* name) {
-    NotificationCenter::defaultCenter().postNotificationName(QString::fromLatin1(name));
-}
-
-// A new screen of that class from the class registry, or nullptr (logged) while there is none.
-ViewController* makeScreen(const QString& className) {
-    QObject* object =
-        ClassRegistry::contains(className) ? ClassRegistry::create(className) : nullptr;
-    auto* screen = qobject_cast<ViewController*>(object);
-    if (!screen) {
-        delete object;
-        log(QStringLiteral("Not available yet: %1").arg(className));
-    }
-    return screen;
+void post(const QString& name) {
+    NotificationCenter::defaultCenter().postNotificationName(name);
 }
 
 }  // namespace
@@ -106,12 +91,12 @@ void AlbumImageBrowserController::viewDidLoad() {
 
     loadAlbumInfo();
     NotificationCenter& center = NotificationCenter::defaultCenter();
-    center.addObserver(this, QString::fromLatin1(albumbrowser::kReloadHomeAlbumsNotification),
+    center.addObserver(this, shellnames::NOTIFICATION_RELOAD_HOME_ALBUMS,
                        [this](const Notification&) { loadAlbumInfo(); });
     if (const auto album = browsedAlbum()) {
         m_fAlbumViewStyle = album->viewType() == kListStyle ? kListStyle : kGridStyle;
     }
-    center.addObserver(this, QString::fromLatin1(albumbrowser::kReloadPhotosNotification),
+    center.addObserver(this, albumnames::NOTIFICATION_RELOAD_PHOTOS,
                        [this](const Notification&) { reloadAlbumTableviewData(); });
     bars.styleSwitchView->setHidden(true);
     bars.sortSwitchView->setHidden(true);
@@ -142,7 +127,7 @@ void AlbumImageBrowserController::viewDidAppear(bool animated) {
 
 void AlbumImageBrowserController::viewWillDisappear(bool animated) {
     ViewController::viewWillDisappear(animated);
-    post(albumbrowser::kUnselectAllNotification);
+    post(albumnames::NOTIFICATION_GRIDSTYLE_ALBUM_UNSELECT_ALL);
 }
 
 void AlbumImageBrowserController::loadAlbumInfo() {
@@ -235,7 +220,7 @@ void AlbumImageBrowserController::reloadAlbumTableviewData() {
 }
 
 void AlbumImageBrowserController::postReloadHomeAlbums() {
-    post(albumbrowser::kReloadHomeAlbumsNotification);
+    post(shellnames::NOTIFICATION_RELOAD_HOME_ALBUMS);
 }
 
 int AlbumImageBrowserController::numberOfImages() {
@@ -272,7 +257,7 @@ void AlbumImageBrowserController::closePhotoMenu() {
     if (!m_isEditing && m_photoContainerView && m_photoContainerView->selectedRow() >= 0) {
         imageClicked(m_selectedPhotoIndex);
     }
-    post(albumbrowser::kUnselectAllNotification);
+    post(albumnames::NOTIFICATION_GRIDSTYLE_ALBUM_UNSELECT_ALL);
 }
 
 void AlbumImageBrowserController::menuButtonClicked(int index) {
@@ -396,19 +381,10 @@ QString AlbumImageBrowserController::photoPathForExport() {
 }
 
 void AlbumImageBrowserController::openShareDialog(const std::shared_ptr<COImage>& photo) {
-    ViewController* dialog = makeScreen(kShareScreen);
-    if (!dialog) {
-        return;
-    }
     const QImage picture = !photo->previewImage().isNull()
                                ? photo->previewImage()
                                : loadImageFromDocWithFullPath(photo->getPreviewImageFilePath());
-    if (!QMetaObject::invokeMethod(dialog, "setImage", Q_ARG(QImage, picture))) {
-        log(QStringLiteral("Error: the share dialog takes no picture"));
-    }
-    auto* navigation = new NavigationController(dialog);
-    navigation->navigationBar()->setBarStyle(BarStyle::Black);
-    presentModalViewControllerAnimated(navigation, true);
+    ShareDialogOpener::present(this, picture);
 }
 
 std::shared_ptr<COImage> AlbumImageBrowserController::imageForEdit() {

@@ -1,13 +1,10 @@
 #include "album/browser/AlbumImagePreviewController.h"
 
-#include <QMetaObject>
-
+#include "album/AlbumNames.h"
 #include "album/browser/AlbumBrowserSupport.h"
-#include "album/store/AlbumPhotoDO.h"
 #include "album/store/AlbumService.h"
 #include "factory/editor/FactoryViewController.h"
 #include "platform/core/Bundle.h"
-#include "platform/core/ClassRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/AlertView.h"
@@ -16,15 +13,17 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PgvScrollView.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
+#include "shell/ShellNames.h"
 #include "shell/image/COImage.h"
 #include "shell/image/ImageFiles.h"
 #include "shell/image/ImageFit.h"
+#include "shell/storage/AlbumPhotoDO.h"
 #include "shell/widgets/ModalAlert.h"
+#include "shell/widgets/ShareDialogOpener.h"
 
 using namespace platform;
 
@@ -51,7 +50,6 @@ constexpr double kCrossFadeSeconds = 0.5;
 constexpr double kPanelWidenSeconds = 0.3;
 constexpr double kPanelHeightSeconds = 0.5;
 
-const QString kShareScreen = QStringLiteral("SharedContainerTableViewController");
 const QColor kPanelColor(0x2a, 0x1a, 0x10, 220);
 const QColor kCounterColor(255, 244, 222);
 
@@ -466,8 +464,8 @@ void AlbumImagePreviewController::setAllButtonsEnabled(bool enabled) {
 void AlbumImagePreviewController::backButtonAction() {
     stopSlideShow();
     NotificationCenter& center = NotificationCenter::defaultCenter();
-    center.postNotificationName(QString::fromLatin1(albumbrowser::kReloadPhotosNotification));
-    center.postNotificationName(QString::fromLatin1(albumbrowser::kReloadHomeAlbumsNotification));
+    center.postNotificationName(albumnames::NOTIFICATION_RELOAD_PHOTOS);
+    center.postNotificationName(shellnames::NOTIFICATION_RELOAD_HOME_ALBUMS);
     if (NavigationController* navigation = navigationController()) {
         navigation->popViewControllerAnimated(true);
     }
@@ -494,24 +492,11 @@ void AlbumImagePreviewController::optionButtonAction() {
     if (m_centerPhoto < 0 || m_centerPhoto >= photoCount()) {
         return;
     }
-    QObject* object =
-        ClassRegistry::contains(kShareScreen) ? ClassRegistry::create(kShareScreen) : nullptr;
-    auto* dialog = qobject_cast<ViewController*>(object);
-    if (!dialog) {
-        delete object;
-        log(QStringLiteral("Not available yet: %1").arg(kShareScreen));
-        return;
-    }
     const std::shared_ptr<COImage> photo = m_imageViewPoolArray->at(m_centerPhoto);
     const QImage picture = !photo->previewImage().isNull()
                                ? photo->previewImage()
                                : loadImageFromDocWithFullPath(photo->getPreviewImageFilePath());
-    if (!QMetaObject::invokeMethod(dialog, "setImage", Q_ARG(QImage, picture))) {
-        log(QStringLiteral("Error: the share dialog takes no picture"));
-    }
-    auto* navigation = new NavigationController(dialog);
-    navigation->navigationBar()->setBarStyle(BarStyle::Black);
-    presentModalViewControllerAnimated(navigation, true);
+    ShareDialogOpener::present(this, picture);
 }
 
 // The information panel.

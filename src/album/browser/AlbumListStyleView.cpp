@@ -3,8 +3,8 @@
 #include "album/browser/AlbumBrowserSupport.h"
 #include "album/browser/AlbumButtonCell.h"
 #include "album/browser/AlbumListStyleCell.h"
-#include "album/store/AlbumPhotoDO.h"
 #include "shell/image/COImage.h"
+#include "shell/storage/AlbumPhotoDO.h"
 
 using namespace platform;
 

@@ -1,6 +1,6 @@
 #include "album/browser/AlbumPhotoList.h"
 
-#include "album/store/AlbumPhotoDO.h"
+#include "shell/storage/AlbumPhotoDO.h"
 #include "album/store/AlbumService.h"
 #include "shell/image/COImage.h"
 

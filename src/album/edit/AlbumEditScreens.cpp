@@ -1,5 +1,6 @@
 #include "album/edit/AlbumEditScreens.h"
 
+#include "album/AlbumNames.h"
 #include "album/edit/AlbumFolderEditInfoController.h"
 #include "album/edit/AlbumFolderSortController.h"
 #include "album/edit/AlbumSelectController.h"
@@ -8,11 +9,9 @@
 
 void AlbumEditScreens::registerClasses() {
     using platform::ClassRegistry;
-    ClassRegistry::registerClass<PubEntranceViewController>(
-        QStringLiteral("PubEntranceViewController"));
-    ClassRegistry::registerClass<AlbumSelectController>(QStringLiteral("AlbumSelectController"));
-    ClassRegistry::registerClass<AlbumFolderSortController>(
-        QStringLiteral("AlbumFolderSortController"));
+    ClassRegistry::registerClass<PubEntranceViewController>(albumnames::kPubEntranceViewController);
+    ClassRegistry::registerClass<AlbumSelectController>(albumnames::kAlbumSelectController);
+    ClassRegistry::registerClass<AlbumFolderSortController>(albumnames::kAlbumFolderSortController);
     ClassRegistry::registerClass<AlbumFolderEditInfoController>(
-        QStringLiteral("AlbumFolderEditInfoController"));
+        albumnames::kAlbumFolderEditInfoController);
 }

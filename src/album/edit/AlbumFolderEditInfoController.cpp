@@ -1,5 +1,6 @@
 #include "album/edit/AlbumFolderEditInfoController.h"
 
+#include "album/AlbumNames.h"
 #include "album/edit/AlbumEditSupport.h"
 #include "album/edit/AlbumFolderStyleSelectController.h"
 #include "album/store/AlbumFolderDO.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
+#include "shell/ShellNames.h"
 #include "shell/widgets/PublicKeyboardTabBar.h"
 
 using namespace platform;
@@ -40,8 +42,8 @@ constexpr QRectF kSwatchFrame(220, 10, 44, 30);
 const QColor kCellTextColor(0x3a, 0x2a, 0x1e);
 const QColor kDescriptionBackground(0xfa, 0xf7, 0xf0);
 
-const QString kReloadAlbum = QStringLiteral("NOTIFICATION_RELOAD_ALBUM");
-const QString kReloadHomeAlbums = QStringLiteral("NOTIFICATION_RELOAD_HOME_ALBUMS");
+const QString kReloadAlbum = albumnames::NOTIFICATION_RELOAD_ALBUM;
+const QString kReloadHomeAlbums = shellnames::NOTIFICATION_RELOAD_HOME_ALBUMS;
 
 Label* makeCellLabel(const QRectF& frame) {
     auto* label = new Label(frame);

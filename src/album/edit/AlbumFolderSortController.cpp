@@ -1,5 +1,6 @@
 #include "album/edit/AlbumFolderSortController.h"
 
+#include "album/AlbumNames.h"
 #include "album/edit/AlbumEditSupport.h"
 #include "album/edit/AlbumFolderEditInfoController.h"
 #include "album/edit/AlbumFolderSortCell.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "shell/ShellNames.h"
 
 using namespace platform;
 
@@ -23,8 +25,8 @@ constexpr QRectF kAddButtonFrame(6, 7, 60, 30);
 constexpr QRectF kDoneButtonFrame(254, 7, 60, 30);
 constexpr qreal kTableTop = 44;
 
-const QString kReloadAlbum = QStringLiteral("NOTIFICATION_RELOAD_ALBUM");
-const QString kReloadHomeAlbums = QStringLiteral("NOTIFICATION_RELOAD_HOME_ALBUMS");
+const QString kReloadAlbum = albumnames::NOTIFICATION_RELOAD_ALBUM;
+const QString kReloadHomeAlbums = shellnames::NOTIFICATION_RELOAD_HOME_ALBUMS;
 
 void post(const QString& name) {
     NotificationCenter::defaultCenter().postNotificationName(name);

@@ -1,10 +1,10 @@
 #include "album/edit/AlbumImageEditInfoController.h"
 
+#include "album/AlbumNames.h"
 #include "album/edit/AlbumEditSupport.h"
 #include "album/edit/ColorfulTextfeild.h"
 #include "album/edit/StarButton.h"
 #include "album/store/AlbumFolderDO.h"
-#include "album/store/AlbumPhotoDO.h"
 #include "album/store/AlbumService.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
@@ -20,7 +20,9 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
+#include "shell/ShellNames.h"
 #include "shell/image/COImage.h"
+#include "shell/storage/AlbumPhotoDO.h"
 #include "shell/widgets/PublicKeyboardTabBar.h"
 
 using namespace platform;
@@ -362,12 +364,12 @@ void AlbumImageEditInfoController::saveButtonClicked() {
         shown->setPlongitude(m_editingPhoto->plongitude());
     }
     NotificationCenter& center = NotificationCenter::defaultCenter();
-    center.postNotificationName(QStringLiteral("NOTIFICATION_RELOAD_PHOTOS"));
+    center.postNotificationName(albumnames::NOTIFICATION_RELOAD_PHOTOS);
     const std::shared_ptr<AlbumFolderDO> album = m_delegate ? m_delegate->albumOfPhoto() : nullptr;
     if (m_editingAlbumIconID > 0 && album) {
         if (service.updateAlbumWithIcon(album, m_editingAlbumIconID)) {
             album->setIconID(m_editingAlbumIconID);
-            center.postNotificationName(QStringLiteral("NOTIFICATION_RELOAD_HOME_ALBUMS"));
+            center.postNotificationName(shellnames::NOTIFICATION_RELOAD_HOME_ALBUMS);
         } else {
             log(QStringLiteral("The album's cover could not be changed"));
         }

@@ -3,7 +3,6 @@
 #include "album/edit/AlbumEditSupport.h"
 #include "album/edit/AlbumPhotoSelectController.h"
 #include "album/store/AlbumFolderDO.h"
-#include "album/store/AlbumPhotoDO.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
@@ -12,8 +11,10 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "shell/ShellNames.h"
 #include "shell/image/COImage.h"
 #include "shell/lock/PasswordCheck.h"
+#include "shell/storage/AlbumPhotoDO.h"
 #include "shell/storage/PubDataObjectCache.h"
 #include "shell/storage/RuntimeStatusDO.h"
 
@@ -23,7 +24,7 @@ namespace {
 
 // Posted after the password was entered and when the application went inactive: the lock state
 // the contents depend on may have changed.
-const QString kReloadHomeAlbums = QStringLiteral("NOTIFICATION_RELOAD_HOME_ALBUMS");
+const QString kReloadHomeAlbums = shellnames::NOTIFICATION_RELOAD_HOME_ALBUMS;
 const QString kCellIdentifier = QStringLiteral("AlbumSelectCell");
 
 void setCheckPasswordAnyway(bool check) {

@@ -6,7 +6,6 @@
 
 #include "album/edit/AlbumEditSupport.h"
 #include "album/edit/AlbumSelectController.h"
-#include "album/store/AlbumPhotoDO.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Animation.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
 #include "shell/image/COImage.h"
+#include "shell/storage/AlbumPhotoDO.h"
 #include "shell/widgets/PubLoadingView.h"
 
 using namespace platform;

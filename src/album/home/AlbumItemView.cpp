@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "album/AlbumNames.h"
 #include "album/home/AlbumItemButton.h"
 #include "album/home/AlbumItemPage.h"
 #include "platform/core/NotificationCenter.h"
@@ -65,8 +66,7 @@ void AlbumItemView::viewDidLoad() {
         }
         loadPage(1);
     }
-    NotificationCenter::defaultCenter().addObserver(this,
-                                                    QString::fromLatin1(NOTIFICATION_RELOAD_ALBUM),
+    NotificationCenter::defaultCenter().addObserver(this, albumnames::NOTIFICATION_RELOAD_ALBUM,
                                                     [this](const Notification&) { reloadData(); });
 }
 

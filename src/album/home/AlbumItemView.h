@@ -25,8 +25,6 @@ class ScrollView;
 
 class AlbumItemPage;
 
-inline constexpr char NOTIFICATION_RELOAD_ALBUM[] = "NOTIFICATION_RELOAD_ALBUM";
-
 class AlbumItemView : public platform::ViewController, public platform::ScrollViewDelegate {
     Q_OBJECT
 public:

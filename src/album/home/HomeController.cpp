@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "album/AlbumNames.h"
 #include "album/browser/AlbumImageBrowserController.h"
 #include "album/edit/AlbumFolderEditInfoController.h"
 #include "album/edit/AlbumFolderSortController.h"
@@ -10,9 +11,11 @@
 #include "album/home/AlbumHomeGridStyleButtonItemView.h"
 #include "album/home/AlbumHomeGridStyleView.h"
 #include "album/store/AlbumFolderDO.h"
-#include "album/store/AlbumPhotoDO.h"
 #include "album/store/AlbumService.h"
+#include "d2d/D2DNames.h"
+#include "factory/FactoryNames.h"
 #include "factory/editor/FactoryViewController.h"
+#include "jigsaw/JigsawNames.h"
 #include "jigsaw/screen/PhotoJigsawViewController.h"
 #include "jigsaw/screen/QmvMultiImagePicker.h"
 #include "platform/core/Application.h"
@@ -26,10 +29,13 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "share/ShareNames.h"
 #include "share/services/quivra/PstQuivraCheckService.h"
+#include "shell/ShellNames.h"
 #include "shell/image/COImage.h"
 #include "shell/lock/PasswordCheck.h"
 #include "shell/lock/SecurityViewController.h"
+#include "shell/storage/AlbumPhotoDO.h"
 #include "shell/storage/PubDataObjectCache.h"
 #include "shell/storage/PubFactoryDO.h"
 #include "shell/storage/RuntimeStatusDO.h"
@@ -66,15 +72,15 @@ const QString kQuivraCallWord = QStringLiteral("DornvaleNew");
 const QUrl kQuivraStoreUrl(QStringLiteral("https://apps.quivra.example/download"));
 
 // The screens opened from here, by class name.
-const QString kSettingScreen = QStringLiteral("PubSettingController");
-const QString kAlbumSortScreen = QStringLiteral("AlbumFolderSortController");
-const QString kAlbumFormScreen = QStringLiteral("AlbumFolderEditInfoController");
-const QString kDeviceLinkScreen = QStringLiteral("iPhoneCommunicationTabController");
-const QString kShareScreen = QStringLiteral("PubShareController");
-const QString kPhotoSourceScreen = QStringLiteral("PubEntranceViewController");
-const QString kBrowserScreen = QStringLiteral("AlbumImageBrowserController");
-const QString kEditorScreen = QStringLiteral("FactoryViewController");
-const QString kCollageScreen = QStringLiteral("PhotoJigsawViewController");
+const QString kSettingScreen = shellnames::kPubSettingController;
+const QString kAlbumSortScreen = albumnames::kAlbumFolderSortController;
+const QString kAlbumFormScreen = albumnames::kAlbumFolderEditInfoController;
+const QString kDeviceLinkScreen = d2dnames::kIPhoneCommunicationTabController;
+const QString kShareScreen = sharenames::kPubShareController;
+const QString kPhotoSourceScreen = albumnames::kPubEntranceViewController;
+const QString kBrowserScreen = albumnames::kAlbumImageBrowserController;
+const QString kEditorScreen = factorynames::kFactoryViewController;
+const QString kCollageScreen = jigsawnames::kPhotoJigsawViewController;
 
 QImage styled(const QString& name) {
     return PublicStyleManager::sharedPublicStyleManager().getStyledImage(name);
@@ -180,7 +186,7 @@ void HomeController::loadView() {
 void HomeController::viewDidLoad() {
     loadUI();
     NotificationCenter::defaultCenter().addObserver(
-        this, QString::fromLatin1(NOTIFICATION_RELOAD_HOME_ALBUMS),
+        this, shellnames::NOTIFICATION_RELOAD_HOME_ALBUMS,
         [this](const Notification&) { reloadAlbums(); });
     PstQuivraCheckService::sharedService()->sendRequest();
 }
@@ -283,17 +289,6 @@ void HomeController::finishAddOrEditAlbum(const std::shared_ptr<AlbumFolderDO>& 
     reloadAlbums();
 }
 
-ViewController* HomeController::makeScreen(const QString& className) {
-    QObject* object =
-        ClassRegistry::contains(className) ? ClassRegistry::create(className) : nullptr;
-    auto* screen = qobject_cast<ViewController*>(object);
-    if (!screen) {
-        delete object;
-        log(QStringLiteral("Not available yet: %1").arg(className));
-    }
-    return screen;
-}
-
 void HomeController::presentInNavigation(ViewController* screen, bool barHidden,
                                          ModalTransitionStyle style) {
     auto* navigation = new NavigationController(screen);
@@ -303,13 +298,13 @@ void HomeController::presentInNavigation(ViewController* screen, bool barHidden,
 }
 
 void HomeController::settingButtonClicked() {
-    if (ViewController* screen = makeScreen(kSettingScreen)) {
+    if (ViewController* screen = ClassRegistry::create<ViewController>(kSettingScreen)) {
         presentInNavigation(screen, false, ModalTransitionStyle::FlipHorizontal);
     }
 }
 
 void HomeController::editButtonClicked() {
-    if (ViewController* screen = makeScreen(kAlbumSortScreen)) {
+    if (ViewController* screen = ClassRegistry::create<ViewController>(kAlbumSortScreen)) {
         if (auto* editor = qobject_cast<AlbumFolderSortController*>(screen)) {
             editor->setDelegate(this);
         }
@@ -318,7 +313,7 @@ void HomeController::editButtonClicked() {
 }
 
 void HomeController::addButtonClicked() {
-    if (ViewController* screen = makeScreen(kAlbumFormScreen)) {
+    if (ViewController* screen = ClassRegistry::create<ViewController>(kAlbumFormScreen)) {
         if (auto* form = qobject_cast<AlbumFolderEditInfoController*>(screen)) {
             form->setDelegate(this);
         }
@@ -327,21 +322,21 @@ void HomeController::addButtonClicked() {
 }
 
 void HomeController::d2dButtonClicked() {
-    if (ViewController* screen = makeScreen(kDeviceLinkScreen)) {
+    if (ViewController* screen = ClassRegistry::create<ViewController>(kDeviceLinkScreen)) {
         screen->setModalTransitionStyle(ModalTransitionStyle::FlipHorizontal);
         presentModalViewControllerAnimated(screen, true);
     }
 }
 
 void HomeController::shareButtonClicked() {
-    if (ViewController* screen = makeScreen(kShareScreen)) {
+    if (ViewController* screen = ClassRegistry::create<ViewController>(kShareScreen)) {
         PubPresentModalMng::sharedPubPresentModalMng().persentControllerOnControllerWithAnimation(
             screen, this, PubPresentModalMngAnimType_None);
     }
 }
 
 void HomeController::gotoPubEntranceViewController() {
-    if (ViewController* screen = makeScreen(kPhotoSourceScreen)) {
+    if (ViewController* screen = ClassRegistry::create<ViewController>(kPhotoSourceScreen)) {
         if (auto* sheet = qobject_cast<PubEntranceViewController*>(screen)) {
             sheet->setDelegate(this);
         }
@@ -351,7 +346,7 @@ void HomeController::gotoPubEntranceViewController() {
 }
 
 void HomeController::showAlbumBrowser() {
-    ViewController* screen = makeScreen(kBrowserScreen);
+    ViewController* screen = ClassRegistry::create<ViewController>(kBrowserScreen);
     if (!screen) {
         return;
     }
@@ -464,7 +459,7 @@ void HomeController::gotoFactoryWithImag(const std::shared_ptr<COImage>& image) 
     // The record is weak; this screen keeps the photo alive as long as it is the edited one.
     m_editingImage = image;
     PubDataObjectCache::sharedPubDataObjectCache().factoryDO()->setCurrentEditingCOImage(image);
-    ViewController* editor = makeScreen(kEditorScreen);
+    ViewController* editor = ClassRegistry::create<ViewController>(kEditorScreen);
     if (!editor) {
         return;
     }
@@ -486,6 +481,10 @@ void HomeController::openJigSaw() {
     QTimer::singleShot(0, this, &HomeController::showJigSaw);
 }
 
+QmvMultiImagePicker* HomeController::picker() const {
+    return m_picker;
+}
+
 void HomeController::showJigSaw() {
     delete m_picker;
     m_picker = new QmvMultiImagePicker(this);
@@ -498,7 +497,7 @@ void HomeController::showJigSaw() {
 void HomeController::multiImagePickerDidFinishLoadImages(QmvMultiImagePicker* picker,
                                                          const QList<QImage>& images) {
     Q_UNUSED(picker);
-    ViewController* screen = makeScreen(kCollageScreen);
+    ViewController* screen = ClassRegistry::create<ViewController>(kCollageScreen);
     if (!screen) {
         return;
     }

@@ -23,7 +23,7 @@
 #include "album/home/AlbumItemViewDelegate.h"
 #include "album/home/HomeAlbumTiles.h"
 #include "album/store/AlbumDBService.h"
-#include "jigsaw/screen/QmvMultiImagePicker.h"
+#include "jigsaw/screen/QmvMultiImagePickerDelegate.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ViewController.h"
@@ -32,14 +32,12 @@
 class AlbumFolderDO;
 class AlbumItemButton;
 class COImage;
+class QmvMultiImagePicker;
 namespace platform {
 class ImageView;
 class Label;
 class View;
 }  // namespace platform
-
-// Re-read the albums from the database and refill the home tiles (the lock state may have changed).
-inline constexpr char NOTIFICATION_RELOAD_HOME_ALBUMS[] = "NOTIFICATION_RELOAD_HOME_ALBUMS";
 
 class HomeController : public platform::ViewController,
                        public AlbumItemViewDataSource,
@@ -94,7 +92,7 @@ public:
     void openJigSaw();
     void showJigSaw();
     // The collage's photo picker while it runs (kept until the next one).
-    QmvMultiImagePicker* picker() const { return m_picker; }
+    QmvMultiImagePicker* picker() const;
     // Confirmed photos open the collage screen.
     void multiImagePickerDidFinishLoadImages(QmvMultiImagePicker* picker,
                                              const QList<QImage>& images) override;
@@ -134,8 +132,6 @@ protected:
 private:
     void loadUI();
     void continueQuickEdit(const std::shared_ptr<AlbumPhotoDO>& tempPhoto);
-    // A new screen of that class, or nullptr (logged) while the application has none.
-    platform::ViewController* makeScreen(const QString& className);
     void presentInNavigation(platform::ViewController* screen, bool barHidden,
                              ModalTransitionStyle style);
 

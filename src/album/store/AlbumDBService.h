@@ -21,7 +21,7 @@
 #include <optional>
 
 #include "album/store/AlbumFolderDO.h"
-#include "album/store/AlbumPhotoDO.h"
+#include "shell/storage/AlbumPhotoDO.h"
 #include "shell/storage/BaseMgrService.h"
 
 class AlbumDBService : public BaseMgrService {

@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "album/store/AlbumFolderDO.h"
-#include "album/store/AlbumPhotoDO.h"
+#include "shell/storage/AlbumPhotoDO.h"
 
 class COImage;
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "album/store/AlbumPhotoDO.h"
+#include "d2d/D2DNames.h"
 #include "d2d/chat/D2DAlbumPicker.h"
 #include "d2d/chat/D2DChatArt.h"
 #include "d2d/chat/D2DPhotosConfirmViewController.h"
@@ -21,6 +21,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "shell/storage/AlbumPhotoDO.h"
 #include "shell/widgets/PstActivityIndicator.h"
 
 using platform::IndexPath;
@@ -89,7 +90,7 @@ private:
 
 ChatViewController::ChatViewController(QObject* parent) : SendMessageViewController(parent) {
     platform::NotificationCenter::defaultCenter().addObserver(
-        this, QStringLiteral("FinishCreatingIconNotice"),
+        this, d2dnames::kFinishCreatingIconNotice,
         [this](const platform::Notification&) { updateCellWithPicInfo(); });
 }
 

@@ -1,5 +1,6 @@
 #include "d2d/chat/D2DPhotosConfirmViewController.h"
 
+#include "d2d/D2DNames.h"
 #include "d2d/store/D2DPicInfoDO.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
@@ -9,6 +10,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Window.h"
+#include "shell/ShellNames.h"
+#include "shell/widgets/PstActivityIndicator.h"
 #include "shell/image/ImageFiles.h"
 #include "shell/widgets/PstActivityIndicator.h"
 
@@ -90,8 +93,8 @@ void D2DPhotosConfirmViewController::save() {
 
 void D2DPhotosConfirmViewController::imageExporterDidFinishExporting(ImageExporter* exporter) {
     auto& center = platform::NotificationCenter::defaultCenter();
-    center.postNotificationName(QStringLiteral("D2DImageSaved"), this);
-    center.postNotificationName(QStringLiteral("NOTIFICATION_RELOAD_HOME_ALBUMS"), this);
+    center.postNotificationName(d2dnames::kD2DImageSaved, this);
+    center.postNotificationName(shellnames::NOTIFICATION_RELOAD_HOME_ALBUMS, this);
     if (exporter) {
         exporter->deleteLater();
     }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "album/store/AlbumPhotoDO.h"
 #include "d2d/chat/D2DAlbumPicker.h"
 #include "d2d/chat/D2DChatArt.h"
 #include "platform/core/Bundle.h"
@@ -10,6 +9,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "shell/image/ImageFiles.h"
+#include "shell/storage/AlbumPhotoDO.h"
 #include "shell/widgets/CrossTableViewCell.h"
 
 using platform::localizedString;

@@ -1,20 +1,12 @@
 #include "d2d/discovery/AlbumBonjourBrowser.h"
 
+#include "d2d/D2DNames.h"
 #include "platform/core/ClassRegistry.h"
-#include "platform/core/Log.h"
 
 D2DBrowserViewController* AlbumBonjourBrowser::makeList() {
-    const QString name = QStringLiteral("BonjourListViewController");
-    D2DBrowserViewController* list = nullptr;
-    if (platform::ClassRegistry::contains(name)) {
-        QObject* made = platform::ClassRegistry::create(name);
-        list = qobject_cast<D2DBrowserViewController*>(made);
-        if (!list) {
-            delete made;
-        }
-    }
+    auto* list = platform::ClassRegistry::create<D2DBrowserViewController>(
+        d2dnames::kBonjourListViewController);
     if (!list) {
-        platform::log(QStringLiteral("Not available yet: %1").arg(name));
         list = new D2DBrowserViewController(_domain, _showDisclosureIndicators, _showCancelButton);
     } else {
         list->setTitle(_domain);

@@ -1,5 +1,6 @@
 #include "d2d/protocol/AlbumD2DManager.h"
 
+#include "d2d/D2DNames.h"
 #include "d2d/discovery/AlbumBonjourBrowser.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
@@ -13,9 +14,9 @@ AlbumD2DManager::~AlbumD2DManager() {
 
 bool AlbumD2DManager::startServer() {
     auto& center = platform::NotificationCenter::defaultCenter();
-    center.removeObserver(this, QStringLiteral("ServerStartSuccessfully"));
+    center.removeObserver(this, d2dnames::kServerStartSuccessfully);
     center.addObserver(
-        this, QStringLiteral("ServerStartSuccessfully"),
+        this, d2dnames::kServerStartSuccessfully,
         [this](const platform::Notification& notification) {
             // Only a listening server is reported running.
             if (d2dServer() && notification.sender == d2dServer() && d2dServer()->isRunning()) {

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include "d2d/D2DNames.h"
 #include "d2d/protocol/D2DManager.h"
 
 class AlbumD2DManager : public D2DManager {
@@ -15,7 +16,7 @@ public:
     static constexpr int kPort = 8013;
     // Posted with the list (status text, address text) under kStatusObjectKey while the server
     // runs, with nothing when it failed.
-    static constexpr QLatin1String kStatusNotification{"HTTPServerStatusDidChange"};
+    static constexpr QLatin1String kStatusNotification = d2dnames::kHTTPServerStatusDidChange;
     static constexpr QLatin1String kStatusObjectKey{"object"};
 
     explicit AlbumD2DManager(QObject* parent = nullptr);

@@ -8,6 +8,7 @@
 #include <QUuid>
 
 #include "album/store/AlbumDBService.h"
+#include "d2d/D2DNames.h"
 #include "d2d/protocol/D2DLinkScreens.h"
 #include "d2d/protocol/D2DMessageWriter.h"
 #include "d2d/protocol/D2DServerAnswers.h"

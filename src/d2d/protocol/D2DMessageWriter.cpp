@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "d2d/D2DNames.h"
 #include "d2d/protocol/D2DPeerDirectory.h"
 #include "d2d/store/D2DFileService.h"
 #include "d2d/store/D2DLogicService.h"
@@ -28,7 +29,7 @@ void createIcon(const std::shared_ptr<D2DPicInfoDO>& picture, QObject* context) 
         },
         [picture] {
             platform::NotificationCenter::defaultCenter().postNotificationName(
-                QStringLiteral("FinishCreatingIconNotice"), nullptr,
+                d2dnames::kFinishCreatingIconNotice, nullptr,
                 {{QStringLiteral("PicID"), picture->PicID()}});
         });
 }

@@ -1,5 +1,6 @@
 #include "d2d/screens/D2DScreens.h"
 
+#include "d2d/D2DNames.h"
 #include "d2d/screens/BonjourListViewController.h"
 #include "d2d/screens/iPhoneCommunicationTabController.h"
 #include "platform/core/ClassRegistry.h"
@@ -7,7 +8,6 @@
 void D2DScreens::registerClasses() {
     using platform::ClassRegistry;
     ClassRegistry::registerClass<iPhoneCommunicationTabController>(
-        QStringLiteral("iPhoneCommunicationTabController"));
-    ClassRegistry::registerClass<BonjourListViewController>(
-        QStringLiteral("BonjourListViewController"));
+        d2dnames::kIPhoneCommunicationTabController);
+    ClassRegistry::registerClass<BonjourListViewController>(d2dnames::kBonjourListViewController);
 }

@@ -16,6 +16,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/View.h"
+#include "shell/ShellNames.h"
 #include "shell/widgets/PstActivityIndicator.h"
 
 iPhoneCommunicationTabController::iPhoneCommunicationTabController(QObject* parent)
@@ -90,7 +91,7 @@ void iPhoneCommunicationTabController::viewDidAppear(bool animated) {
 
 void iPhoneCommunicationTabController::closeCommucationFunctions() {
     platform::NotificationCenter::defaultCenter().postNotificationName(
-        QStringLiteral("NOTIFICATION_RELOAD_HOME_ALBUMS"), this);
+        shellnames::NOTIFICATION_RELOAD_HOME_ALBUMS, this);
     if (m_manager) {
         m_manager->stopServer();
     }

@@ -14,6 +14,7 @@
 #include <limits>
 #include <system_error>
 
+#include "d2d/D2DNames.h"
 #include "d2d/server/D2DFileCache.h"
 #include "d2d/server/D2DResponseWriter.h"
 #include "d2d/server/D2DRouting.h"
@@ -474,7 +475,7 @@ void D2DConnection::finishUpload() {
     const int album = *D2DRouting::lastPathComponentInteger(path);
     ask([uploaded, album](D2DServer& server) -> std::optional<HttpResponse> {
         platform::NotificationCenter::defaultCenter().postNotificationName(
-            QStringLiteral("NewFileUploaded"));
+            d2dnames::kNewFileUploaded);
         auto* delegate = server.d2dDelegate();
         const bool filed = delegate && delegate->fileUploadedAtPath(album, uploaded);
         QFile::remove(uploaded);

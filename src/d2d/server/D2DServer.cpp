@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "d2d/D2DNames.h"
 #include "d2d/server/D2DFileCache.h"
 #include "d2d/server/D2DServerSettings.h"
 #include "d2d/server/D2DServerWorker.h"
@@ -110,13 +111,13 @@ void D2DServer::localAddressInfoUpdate(const QString& interfaceName, const QStri
         addresses.insert(interfaceName, address);
     }
     platform::NotificationCenter::defaultCenter().postNotificationName(
-        QStringLiteral("LocalhostAdressesResolved"), this, addresses);
+        d2dnames::kLocalhostAdressesResolved, this, addresses);
     if (address.isEmpty()) {
         return;
     }
     m_localIP = address;
     platform::NotificationCenter::defaultCenter().postNotificationName(
-        QStringLiteral("ServerStartSuccessfully"), this);
+        d2dnames::kServerStartSuccessfully, this);
 }
 
 QString D2DServer::hostName() const {

@@ -3,8 +3,8 @@
 #include <QTimer>
 
 #include "album/store/AlbumFolderDO.h"
-#include "album/store/AlbumPhotoDO.h"
 #include "album/store/AlbumService.h"
+#include "factory/FactoryNames.h"
 #include "factory/editor/FacCompareViewController.h"
 #include "factory/editor/FacImageView.h"
 #include "factory/editor/FacUndoService.h"
@@ -20,9 +20,11 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "shell/ShellNames.h"
 #include "shell/handover/CallFromUrlUtil.h"
 #include "shell/image/COImage.h"
 #include "shell/image/ProjectUtil.h"
+#include "shell/storage/AlbumPhotoDO.h"
 #include "shell/storage/PubDataObjectCache.h"
 #include "shell/theme/PublicStyleManager.h"
 #include "shell/widgets/ModalAlert.h"
@@ -270,7 +272,7 @@ bool FactorySubViewController::saveAllImage() {
             return false;
         }
         m_image->setImageHaveChanged(false);
-        post(kEnableSaveButtonNotification);
+        post(factorynames::NOTIFICATION_ENABLE_FACHOME_SAVEBTN);
         if (!CallFromUrlUtil::isCalledFromOtherApp() && m_image->photo()) {
             if (!AlbumService().updatePhotoModifyDateAndBackupStatus(m_image->photo())) {
                 log(QStringLiteral("Error: the photo's modification date was not updated"));
@@ -278,7 +280,7 @@ bool FactorySubViewController::saveAllImage() {
         }
     } else {
         // An unchanged apply still returns to the editor with Save enabled.
-        post(kEnableSaveButtonNotification);
+        post(factorynames::NOTIFICATION_ENABLE_FACHOME_SAVEBTN);
     }
     finishApply();
     return true;
@@ -286,7 +288,7 @@ bool FactorySubViewController::saveAllImage() {
 
 void FactorySubViewController::finishApply() {
     PubLoadingView::sharedPubLoadingView().dismissLoadingViewWithMessage();
-    post(kReloadHomeAlbumsNotification);
+    post(shellnames::NOTIFICATION_RELOAD_HOME_ALBUMS);
     if (NavigationController* navigation = navigationController()) {
         navigation->popViewControllerAnimated(true);
     }
@@ -297,7 +299,7 @@ void FactorySubViewController::albumSelectedWithController(
     Q_UNUSED(album);
     PubLoadingView::sharedPubLoadingView().showMessageWithIndicator(
         localizedString(QStringLiteral("PubExport_SavePhotoToSysAlbum")));
-    post(kEnableSaveButtonNotification);
+    post(factorynames::NOTIFICATION_ENABLE_FACHOME_SAVEBTN);
     if (picker) {
         picker->dismissModalViewControllerAnimated(true);
     }

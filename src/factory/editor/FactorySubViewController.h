@@ -36,10 +36,6 @@ class FacUndoService;
 class FactorySubViewController : public platform::ViewController, public FacPhotoDelegate {
     Q_OBJECT
 public:
-    // Posted when a tool applied (or tried to apply) a change: the editor enables Save.
-    static constexpr QLatin1String kEnableSaveButtonNotification{
-        "NOTIFICATION_ENABLE_FACHOME_SAVEBTN"};
-    static constexpr QLatin1String kReloadHomeAlbumsNotification{"NOTIFICATION_RELOAD_HOME_ALBUMS"};
     // Where the photo view goes: the working rendition fitted into 280 x 340 about (160, 250).
     static constexpr qreal kImageMaxHeight = 340;
     static constexpr qreal kImageMaxWidth = 280;

@@ -1,17 +1,15 @@
 #include "factory/editor/FactoryViewController.h"
 
-#include <QMetaObject>
-
+#include "album/AlbumNames.h"
 #include "album/store/AlbumFolderDO.h"
-#include "album/store/AlbumPhotoDO.h"
 #include "album/store/AlbumService.h"
+#include "factory/FactoryNames.h"
 #include "factory/editor/FacCompareViewController.h"
 #include "factory/editor/FacNavigateButton.h"
 #include "factory/editor/FacToolRegistry.h"
 #include "factory/editor/FacUndoService.h"
 #include "factory/editor/FactorySubViewController.h"
 #include "platform/core/Bundle.h"
-#include "platform/core/ClassRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/AlertView.h"
@@ -20,18 +18,20 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "share/container/PubExportSheet.h"
+#include "shell/ShellNames.h"
 #include "shell/handover/CallFromUrlUtil.h"
 #include "shell/image/COImage.h"
 #include "shell/image/ProjectUtil.h"
+#include "shell/storage/AlbumPhotoDO.h"
 #include "shell/storage/PubDataObjectCache.h"
 #include "shell/storage/PubFactoryDO.h"
 #include "shell/theme/PublicStyleManager.h"
 #include "shell/widgets/ModalAlertSheet.h"
 #include "shell/widgets/PubLoadingView.h"
 #include "shell/widgets/PubPresentModalMng.h"
+#include "shell/widgets/ShareDialogOpener.h"
 
 using namespace platform;
 
@@ -127,7 +127,7 @@ void FactoryViewController::viewDidLoad() {
     applyTheme();
     wireActions();
     NotificationCenter::defaultCenter().addObserver(
-        this, QString(FactorySubViewController::kEnableSaveButtonNotification),
+        this, factorynames::NOTIFICATION_ENABLE_FACHOME_SAVEBTN,
         [this](const Notification&) { enableSaveButton(); });
 }
 
@@ -390,39 +390,16 @@ void FactoryViewController::saveImageToDoc() {
     exportAction();
 }
 
-ViewController* FactoryViewController::makeScreen(const QString& className) const {
-    QObject* object =
-        ClassRegistry::contains(className) ? ClassRegistry::create(className) : nullptr;
-    auto* screen = qobject_cast<ViewController*>(object);
-    if (!screen) {
-        delete object;
-        log(QStringLiteral("Not available yet: %1").arg(className));
-    }
-    return screen;
-}
-
 void FactoryViewController::exportAction() {
     PubExportSheet::present(this);
 }
 
 void FactoryViewController::shareAction() {
-    ViewController* dialog = makeScreen(QString(kShareScreen));
-    if (!dialog) {
-        return;
-    }
     QImage picture = m_image ? m_image->previewImage() : QImage();
     if (picture.isNull() && m_image) {
         picture = ProjectUtil::getUIImageByPath(m_image->getPreviewImageFilePath());
     }
-    if (!QMetaObject::invokeMethod(dialog, "setImage", Qt::DirectConnection,
-                                   Q_ARG(QImage, picture))) {
-        log(QStringLiteral("Error: the share dialog takes no picture"));
-        delete dialog;
-        return;
-    }
-    auto* navigation = new NavigationController(dialog);
-    navigation->navigationBar()->setBarStyle(BarStyle::Black);
-    presentModalViewControllerAnimated(navigation, true);
+    ShareDialogOpener::present(this, picture);
 }
 
 void FactoryViewController::goBack() {
@@ -463,7 +440,7 @@ void FactoryViewController::discard() {
         m_image->removePreviewImage();
         m_image->removeIconImage();
     }
-    post(kReloadPhotosNotification);
+    post(albumnames::NOTIFICATION_RELOAD_PHOTOS);
     if (NavigationController* navigation = navigationController()) {
         navigation->popViewControllerAnimated(true);
     }
@@ -523,7 +500,7 @@ void FactoryViewController::albumSelectedWithController(const std::shared_ptr<Al
     if (moved) {
         m_saveButton->setEnabled(false);
     }
-    post(FactorySubViewController::kReloadHomeAlbumsNotification);
+    post(shellnames::NOTIFICATION_RELOAD_HOME_ALBUMS);
     if (picker) {
         picker->dismissModalViewControllerAnimated(true);
     }

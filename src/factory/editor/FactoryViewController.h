@@ -41,8 +41,6 @@ class FactoryViewController : public platform::ViewController,
                               public PubExportViewControllerDelegate {
     Q_OBJECT
 public:
-    static constexpr QLatin1String kReloadPhotosNotification{"NOTIFICATION_RELOAD_PHOTOS"};
-    static constexpr QLatin1String kShareScreen{"SharedContainerTableViewController"};
     static constexpr double kMenuSeconds = 0.3;
 
     explicit FactoryViewController(QObject* parent = nullptr);
@@ -140,8 +138,6 @@ private:
     void discard();
     // Undo or redo under the loading overlay, then shows the step reached.
     void stepThroughHistory(bool (FacUndoService::*step)());
-    // A screen of a later part of the application by class name, or nullptr (logged).
-    platform::ViewController* makeScreen(const QString& className) const;
 
     std::shared_ptr<COImage> m_image;
     std::shared_ptr<FacUndoService> m_undoService;

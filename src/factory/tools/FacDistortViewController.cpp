@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "factory/FactoryNames.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
@@ -162,7 +163,7 @@ void FacDistortViewController::applyButtonAction() {
         localizedString(QStringLiteral("PubExport_SavePhotoToSysAlbum")));
     if (image() && image()->imageHaveChanged() && !m_rendererFailed) {
         m_tapView->requestBigImage(this);
-        post(kEnableSaveButtonNotification);
+        post(factorynames::NOTIFICATION_ENABLE_FACHOME_SAVEBTN);
     } else {
         // Nothing to render: the contract's unchanged apply returns to the editor.
         saveAllImage();

@@ -1,5 +1,6 @@
 #include "jigsaw/screen/JigsawScreens.h"
 
+#include "jigsaw/JigsawNames.h"
 #include "jigsaw/screen/PJBgImageListViewController.h"
 #include "jigsaw/screen/PJPubSettingVersionsController.h"
 #include "jigsaw/screen/PhotoJigsawViewController.h"
@@ -8,9 +9,9 @@
 void JigsawScreens::registerClasses() {
     using platform::ClassRegistry;
     ClassRegistry::registerClass<PhotoJigsawViewController>(
-        QStringLiteral("PhotoJigsawViewController"));
+        jigsawnames::kPhotoJigsawViewController);
     ClassRegistry::registerClass<PJBgImageListViewController>(
-        QStringLiteral("PJBgImageListViewController"));
+        jigsawnames::kPJBgImageListViewController);
     ClassRegistry::registerClass<PJPubSettingVersionsController>(
-        QStringLiteral("PJPubSettingVersionsController"));
+        jigsawnames::kPJPubSettingVersionsController);
 }

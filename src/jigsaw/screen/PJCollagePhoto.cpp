@@ -2,7 +2,7 @@
 
 #include <QLocale>
 
-#include "album/store/AlbumPhotoDO.h"
+#include "shell/storage/AlbumPhotoDO.h"
 #include "shell/image/COImage.h"
 
 namespace {

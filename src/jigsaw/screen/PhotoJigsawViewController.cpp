@@ -6,8 +6,6 @@
 #include <utility>
 
 #include "album/edit/AlbumSelectController.h"
-#include "album/home/HomeController.h"
-#include "album/store/AlbumPhotoDO.h"
 #include "album/store/AlbumService.h"
 #include "jigsaw/PJAnimation.h"
 #include "jigsaw/PJControlBar.h"
@@ -22,7 +20,6 @@
 #include "jigsaw/screen/QmvMultiImagePicker.h"
 #include "platform/core/Application.h"
 #include "platform/core/Bundle.h"
-#include "platform/core/ClassRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Worker.h"
@@ -32,14 +29,17 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "shell/ShellNames.h"
+#include "shell/widgets/PstActivityIndicator.h"
 #include "shell/image/COImage.h"
 #include "shell/notices/SystemAdBannerDelegate.h"
+#include "shell/storage/AlbumPhotoDO.h"
 #include "shell/theme/PublicStyleManager.h"
 #include "shell/widgets/PstActivityIndicator.h"
 #include "shell/widgets/PubLoadingView.h"
+#include "shell/widgets/ShareDialogOpener.h"
 
 using namespace platform;
 
@@ -58,7 +58,6 @@ constexpr float kFreeSwitchExtraInterval = 58;
 constexpr double kAdMoveSeconds = 0.3;
 const QColor kMaskColor(0, 0, 0, 128);
 const QString kShake = QStringLiteral("shake");
-const QString kShareScreen = QStringLiteral("SharedContainerTableViewController");
 const QString kPush = QStringLiteral("push");
 const QString kZoomOut = QStringLiteral("zoomOut");
 // The shake stand-in reports a jolt this strong along one axis.
@@ -565,7 +564,7 @@ void PhotoJigsawViewController::albumSelectedWithController(
         return;
     }
     NotificationCenter::defaultCenter().postNotificationName(
-        QString::fromLatin1(NOTIFICATION_RELOAD_HOME_ALBUMS));
+        shellnames::NOTIFICATION_RELOAD_HOME_ALBUMS);
     if (presentedViewController()) {
         dismissModalViewControllerAnimated(true);
     }
@@ -579,21 +578,9 @@ void PhotoJigsawViewController::albumSelectedWithController(
 
 void PhotoJigsawViewController::exportViewShareButtonPressed(PJExportView* exportView) {
     exportViewCancelButtonPressed(exportView);
-    QObject* object =
-        ClassRegistry::contains(kShareScreen) ? ClassRegistry::create(kShareScreen) : nullptr;
-    auto* dialog = qobject_cast<ViewController*>(object);
-    if (!dialog) {
-        delete object;
-        log(QStringLiteral("Not available yet: %1").arg(kShareScreen));
-        return;
-    }
-    if (!QMetaObject::invokeMethod(dialog, "setImage", Q_ARG(QImage, m_pad->screenshot()))) {
-        log(QStringLiteral("Error: the share dialog takes no picture"));
-    }
-    auto* navigation = new NavigationController(dialog);
-    navigation->navigationBar()->setBarStyle(BarStyle::Black);
     // The content and shakes come back in viewWillAppear when the dialog closes.
-    m_contentView->setHidden(true);
-    setAccelerometerEnabled(false);
-    presentModalViewControllerAnimated(navigation, true);
+    ShareDialogOpener::present(this, m_pad->screenshot(), [this] {
+        m_contentView->setHidden(true);
+        setAccelerometerEnabled(false);
+    });
 }

@@ -48,6 +48,10 @@ QObject* ClassRegistry::create(const QString& name) {
     return factory();  // outside the lock: a constructor may create other registered classes
 }
 
+void ClassRegistry::logNotAvailable(const QString& name) {
+    log(QStringLiteral("Not available yet: %1").arg(name));
+}
+
 bool ClassRegistry::contains(const QString& name) {
     Registry& r = registry();
     const std::lock_guard lock(r.mutex);

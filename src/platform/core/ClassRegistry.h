@@ -30,6 +30,24 @@ public:
     // A new object the caller owns, or nullptr (and a log line) for an unknown name.
     [[nodiscard]] static QObject* create(const QString& name);
     static bool contains(const QString& name);
+
+    // A new T the caller owns, made by the factory registered under `name`. nullptr, with the one
+    // log line "Not available yet: <name>", when no class of that name is registered, its factory
+    // made nothing, or what it made is no T (that object is deleted).
+    template <class T>
+    requires std::derived_from<T, QObject>
+    [[nodiscard]] static T* create(const QString& name) {
+        QObject* object = contains(name) ? create(name) : nullptr;
+        if (auto* typed = qobject_cast<T*>(object)) {
+            return typed;
+        }
+        delete object;
+        logNotAvailable(name);
+        return nullptr;
+    }
+
+private:
+    static void logNotAvailable(const QString& name);
 };
 
 }  // namespace platform

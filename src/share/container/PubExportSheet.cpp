@@ -5,19 +5,15 @@
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/ui/ViewController.h"
+#include "share/ShareNames.h"
 #include "shell/widgets/PubPresentModalMng.h"
 
 using namespace platform;
 
 bool PubExportSheet::present(ViewController* opener, PubExportViewControllerDatasource* datasource,
                              PubExportViewControllerDelegate* delegate) {
-    const QString className = QStringLiteral("PubExportViewController");
-    QObject* object =
-        ClassRegistry::contains(className) ? ClassRegistry::create(className) : nullptr;
-    auto* sheet = qobject_cast<ViewController*>(object);
+    auto* sheet = ClassRegistry::create<ViewController>(sharenames::kPubExportViewController);
     if (!sheet) {
-        delete object;
-        log(QStringLiteral("Not available yet: %1").arg(className));
         return false;
     }
     const bool handedOver =

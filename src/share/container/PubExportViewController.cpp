@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "album/AlbumNames.h"
 #include "album/edit/AlbumSelectController.h"
 #include "album/store/AlbumService.h"
 #include "platform/core/Bundle.h"
@@ -17,8 +18,10 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "share/ShareNames.h"
 #include "share/container/MailUIUtil.h"
 #include "share/services/PstSharer.h"
+#include "shell/ShellNames.h"
 #include "shell/image/COImage.h"
 #include "shell/theme/PublicStyleManager.h"
 #include "shell/widgets/PubLoadingView.h"
@@ -48,9 +51,9 @@ constexpr qreal kCaptionFontSize = 12;
 const QColor kTitleColor(0x4a, 0x2c, 0x14);
 const QColor kCaptionColor(0x5a, 0x36, 0x18);
 
-const QLatin1String kReloadNotices[] = {QLatin1String("NOTIFICATION_RELOAD_HOME_ALBUMS"),
-                                        QLatin1String("NOTIFICATION_RELOAD_ALBUM"),
-                                        QLatin1String("NOTIFICATION_RELOAD_PHOTOS")};
+const QLatin1String kReloadNotices[] = {shellnames::NOTIFICATION_RELOAD_HOME_ALBUMS,
+                                        albumnames::NOTIFICATION_RELOAD_ALBUM,
+                                        albumnames::NOTIFICATION_RELOAD_PHOTOS};
 
 QImage styled(const char* name) {
     return PublicStyleManager::sharedPublicStyleManager().getStyledImage(QString::fromLatin1(name));
@@ -360,7 +363,7 @@ void PubExportViewController::showResultandDoEnd(const QString& result,
 // --- Facebook ---
 
 void PubExportViewController::exportToFaceBook() {
-    PstSharer* sharer = PstSharer::sharerWithClassName(QString::fromLatin1(kFacebookSharer));
+    PstSharer* sharer = PstSharer::sharerWithClassName(sharenames::kPstFacebook);
     if (!sharer) {
         return;
     }

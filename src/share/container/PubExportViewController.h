@@ -36,7 +36,6 @@ class PubExportViewController : public platform::ViewController,
     Q_OBJECT
 public:
     static constexpr double kSlideSeconds = 0.4;
-    static constexpr char kFacebookSharer[] = "PstFacebook";
 
     explicit PubExportViewController(QObject* parent = nullptr);
     ~PubExportViewController() override;

@@ -5,6 +5,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
+#include "share/ShareNames.h"
 #include "share/services/PstSharer.h"
 #include "shell/widgets/ModalAlert.h"
 
@@ -12,8 +13,8 @@ using namespace platform;
 
 namespace {
 
-const QString kTwitter = QStringLiteral("PstTwitter");
-const QString kFacebook = QStringLiteral("PstFacebook");
+const QString kTwitter = sharenames::kPstTwitter;
+const QString kFacebook = sharenames::kPstFacebook;
 const QRectF kViewFrame(0, 0, Window::kScreenWidth,
                         Window::kScreenHeight - Window::kStatusBarHeight - 44);
 

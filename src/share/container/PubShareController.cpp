@@ -7,6 +7,7 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Window.h"
+#include "share/ShareNames.h"
 #include "share/services/Pst.h"
 #include "share/services/PstSharer.h"
 #include "shell/theme/PublicStyleManager.h"
@@ -165,12 +166,12 @@ void PubShareController::postWith(const QString& sharerClass) {
 }
 
 void PubShareController::shareOnFaceBook() {
-    postWith(QStringLiteral("PstFacebook"));
+    postWith(sharenames::kPstFacebook);
 }
 
 void PubShareController::shareOnTwitter() {
     Pst::currentHelper().setRootViewController(this);
-    postWith(QStringLiteral("PstTwitter"));
+    postWith(sharenames::kPstTwitter);
 }
 
 void PubShareController::sendEmail() {

@@ -1,6 +1,7 @@
 #include "share/container/ShareContainerScreens.h"
 
 #include "platform/core/ClassRegistry.h"
+#include "share/ShareNames.h"
 #include "share/container/ExporterViewController.h"
 #include "share/container/PubExportViewController.h"
 #include "share/container/PubSettingShareController.h"
@@ -15,24 +16,23 @@
 #include "share/services/sina/PstSinaWeibo.h"
 #include "share/services/tumblr/PstTumblr.h"
 #include "share/services/twitter/PstTwitter.h"
+#include "shell/ShellNames.h"
 
 void ShareContainerScreens::registerClasses() {
     using platform::ClassRegistry;
-    ClassRegistry::registerClass<PubExportViewController>(
-        QStringLiteral("PubExportViewController"));
-    ClassRegistry::registerClass<ExporterViewController>(QStringLiteral("ExporterViewController"));
+    ClassRegistry::registerClass<PubExportViewController>(sharenames::kPubExportViewController);
+    ClassRegistry::registerClass<ExporterViewController>(sharenames::kExporterViewController);
     ClassRegistry::registerClass<SharedContainerTableViewController>(
-        QStringLiteral("SharedContainerTableViewController"));
-    ClassRegistry::registerClass<PubShareController>(QStringLiteral("PubShareController"));
-    ClassRegistry::registerClass<PubSettingShareController>(
-        QStringLiteral("PubSettingShareController"));
-    ClassRegistry::registerClass<PstTwitter>(QStringLiteral("PstTwitter"));
-    ClassRegistry::registerClass<PstKaixin>(QStringLiteral("PstKaixin"));
-    ClassRegistry::registerClass<PstSinaWeibo>(QStringLiteral("PstSinaWeibo"));
-    ClassRegistry::registerClass<PstQQ>(QStringLiteral("PstQQ"));
-    ClassRegistry::registerClass<Pst163>(QStringLiteral("Pst163"));
-    ClassRegistry::registerClass<PstTumblr>(QStringLiteral("PstTumblr"));
-    ClassRegistry::registerClass<PstFlickr>(QStringLiteral("PstFlickr"));
-    ClassRegistry::registerClass<PstFacebook>(QStringLiteral("PstFacebook"));
-    ClassRegistry::registerClass<PstRenren>(QStringLiteral("PstRenren"));
+        shellnames::kSharedContainerTableViewController);
+    ClassRegistry::registerClass<PubShareController>(sharenames::kPubShareController);
+    ClassRegistry::registerClass<PubSettingShareController>(sharenames::kPubSettingShareController);
+    ClassRegistry::registerClass<PstTwitter>(sharenames::kPstTwitter);
+    ClassRegistry::registerClass<PstKaixin>(sharenames::kPstKaixin);
+    ClassRegistry::registerClass<PstSinaWeibo>(sharenames::kPstSinaWeibo);
+    ClassRegistry::registerClass<PstQQ>(sharenames::kPstQQ);
+    ClassRegistry::registerClass<Pst163>(sharenames::kPst163);
+    ClassRegistry::registerClass<PstTumblr>(sharenames::kPstTumblr);
+    ClassRegistry::registerClass<PstFlickr>(sharenames::kPstFlickr);
+    ClassRegistry::registerClass<PstFacebook>(sharenames::kPstFacebook);
+    ClassRegistry::registerClass<PstRenren>(sharenames::kPstRenren);
 }

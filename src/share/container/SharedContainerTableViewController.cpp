@@ -33,7 +33,7 @@ const QString kSharerIdentifier = QStringLiteral("SharedElementsCell");
 }  // namespace
 
 SharedContainerTableViewController::SharedContainerTableViewController(QObject* parent)
-    : ViewController(parent) {}
+    : PictureShareScreen(parent) {}
 
 unsigned SharedContainerTableViewController::textLimit(const QList<PstSharer*>& sharers) {
     qsizetype longest = -1;

@@ -2,9 +2,8 @@
 // text, a follow switch (append the maker's account to posts of followable sharers) and every
 // sharer with a switch when signed in; a sharer's row opens its configure page. Share hands the
 // picture and text to SharersContainerService and closes the dialog; a Share that is refused (a
-// job runs) keeps the dialog and its text, and a Share with no sharer picked says so. Openers set
-// the picture with setImage and present the dialog inside a navigation controller. Main thread
-// only.
+// job runs) keeps the dialog and its text, and a Share with no sharer picked says so. Other rooms
+// open it through ShareDialogOpener. Main thread only.
 #pragma once
 
 #include <QImage>
@@ -16,11 +15,11 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
-#include "platform/ui/ViewController.h"
 
 #include "share/container/SharedItemPreviewCell.h"
+#include "shell/base/PictureShareScreen.h"
 
-class SharedContainerTableViewController : public platform::ViewController,
+class SharedContainerTableViewController : public PictureShareScreen,
                                            public platform::TableViewDataSource,
                                            public platform::TableViewDelegate {
     Q_OBJECT
@@ -28,7 +27,7 @@ public:
     Q_INVOKABLE explicit SharedContainerTableViewController(QObject* parent = nullptr);
 
     QImage image() const { return m_image; }
-    Q_INVOKABLE void setImage(const QImage& image) { m_image = image; }
+    void setImage(const QImage& image) override { m_image = image; }
     SharedItemPreviewCell* previewCell() const { return m_previewCell; }
     platform::Switch* followingSwitch() const { return m_followingSwitch; }
     platform::TableView* tableView();

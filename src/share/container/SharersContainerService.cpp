@@ -7,6 +7,8 @@
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/ui/AlertView.h"
+#include "share/ShareNames.h"
+#include "shell/widgets/PstActivityIndicator.h"
 #include "share/container/ShortcutSharerService.h"
 #include "share/container/SimpleProgressView.h"
 #include "share/services/PstSharer.h"
@@ -26,11 +28,9 @@ void showAlert(const QString& title, const QString& message) {
 }  // namespace
 
 const QStringList& SharersContainerService::sharerClassNames() {
-    static const QStringList names{QStringLiteral("PstQuivra"),  QStringLiteral("PstFacebook"),
-                                   QStringLiteral("PstTwitter"), QStringLiteral("PstTumblr"),
-                                   QStringLiteral("PstFlickr"),  QStringLiteral("PstKaixin"),
-                                   QStringLiteral("PstRenren"),  QStringLiteral("PstSinaWeibo"),
-                                   QStringLiteral("PstQQ"),      QStringLiteral("Pst163")};
+    using namespace sharenames;
+    static const QStringList names{kPstQuivra, kPstFacebook, kPstTwitter,   kPstTumblr, kPstFlickr,
+                                   kPstKaixin, kPstRenren,   kPstSinaWeibo, kPstQQ,     kPst163};
     return names;
 }
 

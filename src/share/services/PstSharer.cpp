@@ -50,14 +50,7 @@ void showAlert(const QString& title, const QString& text) {
 PstSharer::PstSharer(QObject* parent) : NavigationController(parent) {}
 
 PstSharer* PstSharer::sharerWithClassName(const QString& className) {
-    QObject* object =
-        ClassRegistry::contains(className) ? ClassRegistry::create(className) : nullptr;
-    auto* sharer = qobject_cast<PstSharer*>(object);
-    if (!sharer) {
-        delete object;
-        log(QStringLiteral("Not available yet: %1").arg(className));
-    }
-    return sharer;
+    return ClassRegistry::create<PstSharer>(className);
 }
 
 QString PstSharer::sharerId() const {

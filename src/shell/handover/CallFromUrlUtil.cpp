@@ -5,12 +5,12 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
-#include "download/RpkDownloadUtil.h"
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/ui/ViewController.h"
 #include "shell/handover/CallFromUrlService.h"
 #include "shell/image/COImage.h"
+#include "shell/storage/SandboxPaths.h"
 
 namespace {
 
@@ -117,11 +117,11 @@ void CallFromUrlUtil::dismissChildModalController(platform::ViewController* cont
 }
 
 QString CallFromUrlUtil::dataFilePath(const QString& relativePath) {
-    return RpkDownloadUtil::dataFilePath(relativePath);
+    return SandboxPaths::dataFilePath(relativePath);
 }
 
 void CallFromUrlUtil::createFolderIfNeeded(const QString& folder) {
-    const QString path = RpkDownloadUtil::dataFilePath(folder);
+    const QString path = SandboxPaths::dataFilePath(folder);
     if (QFileInfo::exists(path)) {
         return;
     }

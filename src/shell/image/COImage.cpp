@@ -7,13 +7,13 @@
 #include <functional>
 #include <optional>
 
-#include "album/store/AlbumPhotoDO.h"
 #include "platform/core/Log.h"
 #include "platform/core/NestedWait.h"
 #include "platform/ui/Window.h"
 #include "shell/handover/CallFromUrlUtil.h"
 #include "shell/image/ImageFiles.h"
 #include "shell/image/ImageFit.h"
+#include "shell/storage/AlbumPhotoDO.h"
 #include "shell/storage/PubDataObjectCache.h"
 #include "shell/storage/PubSettingDO.h"
 #include "shell/storage/PublicFileManager.h"

@@ -12,6 +12,7 @@
 #include "platform/ui/Switch.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
+#include "shell/ShellNames.h"
 #include "shell/lock/SecurityViewController.h"
 #include "shell/settings/PubSettingCell.h"
 #include "shell/settings/PubSettingItemSelectController.h"
@@ -40,8 +41,6 @@ const QString kSortTypeIcon = QStringLiteral("Home/al_szjm_aj3_btn");
 const QString kVersionIcon = QStringLiteral("Home/al_szjm_aj6_btn");
 const QString kLockIcon = QStringLiteral("Home/al_szjm_aj7_btn");
 const QString kChangePasswordIcon = QStringLiteral("Home/al_szjm_aj8_btn");
-
-constexpr char kReloadHomeAlbums[] = "NOTIFICATION_RELOAD_HOME_ALBUMS";
 
 QString pixelsText(qint64 pixels) {
     return localizedString(QStringLiteral("%dpx")).arg(pixels);
@@ -401,7 +400,7 @@ void PubSettingController::doEnteredPassWithController(const QString& password,
         m_passCellSwitch->isOn());
     m_tableview->reloadData();
     NotificationCenter::defaultCenter().postNotificationName(
-        QString::fromLatin1(kReloadHomeAlbums));
+        shellnames::NOTIFICATION_RELOAD_HOME_ALBUMS);
 }
 
 void PubSettingController::doCancelWithController(SecurityPassStatus passIntent,

@@ -30,6 +30,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
+#include "shell/base/PictureShareScreen.h"
 #include "shell/image/COImage.h"
 #include "shell/storage/PubDataObjectCache.h"
 #include "shell/storage/RuntimeStatusDO.h"
@@ -126,10 +127,10 @@ public:
     PubExportViewControllerDelegate* told = nullptr;
 };
 
-class ShareDialog : public platform::ViewController {
+class ShareDialog : public PictureShareScreen {
     Q_OBJECT
 public:
-    Q_INVOKABLE void setImage(const QImage& picture) { image = picture; }
+    void setImage(const QImage& picture) override { image = picture; }
     QImage image;
 };
 
@@ -482,25 +483,50 @@ TEST_F(AlbumImageBrowserControllerTest, EditOfAPhotoWithoutItsPictureWarnsInstea
     testsupport::answerAlert(0);
 }
 
-TEST_F(AlbumImageBrowserControllerTest, ScreensNotBuiltYetOnlyLog) {
+TEST_F(AlbumImageBrowserControllerTest, ScreensNotBuiltYetShowNothing) {
     filePlainPhotos(1);
     open();
+    // A share dialog that cannot be made is told to the user; a missing export sheet is only
+    // logged. A screen registered under the dialog's name that is no share dialog counts as none.
+    const QString shareDialogMissing = QStringLiteral("The share dialog could not be opened.");
     const struct {
         int action;
         const char* screen;
-    } cases[] = {{AlbumImageBrowserController::kExport, "PubExportViewController"},
-                 {AlbumImageBrowserController::kShare, "SharedContainerTableViewController"}};
+        bool registeredAsOtherScreen;
+        bool tellsTheUser;
+    } cases[] = {
+        {AlbumImageBrowserController::kExport, "PubExportViewController", false, false},
+        {AlbumImageBrowserController::kShare, "SharedContainerTableViewController", false, true},
+        {AlbumImageBrowserController::kShare, "SharedContainerTableViewController", true, true},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.screen);
-        platform::ClassRegistry::registerClass(QString::fromLatin1(c.screen),
-                                               []() -> QObject* { return nullptr; });
+        SCOPED_TRACE(c.registeredAsOtherScreen ? "another screen" : "nothing");
+        if (c.registeredAsOtherScreen) {
+            platform::ClassRegistry::registerClass<platform::ViewController>(
+                QString::fromLatin1(c.screen));
+        } else {
+            platform::ClassRegistry::registerClass(QString::fromLatin1(c.screen),
+                                                   []() -> QObject* { return nullptr; });
+        }
         LogCapture capture;
         tapGridPhoto(0);
         tapMenuButton(c.action);
         EXPECT_TRUE(capture.contains(QStringLiteral("Not available yet: ") + c.screen));
         EXPECT_EQ(browser->presentedViewController(), nullptr);
         EXPECT_EQ(PubPresentModalMng::sharedPubPresentModalMng().curController(), nullptr);
+        platform::AlertView* alert = testsupport::visibleAlert();
+        if (c.tellsTheUser) {
+            ASSERT_NE(alert, nullptr);
+            EXPECT_EQ(alert->message(), shareDialogMissing);
+            ASSERT_TRUE(testsupport::answerAlert(0));
+            settle();
+        } else {
+            EXPECT_EQ(alert, nullptr);
+        }
     }
+    platform::ClassRegistry::registerClass(QStringLiteral("SharedContainerTableViewController"),
+                                           []() -> QObject* { return nullptr; });
 }
 
 TEST_F(AlbumImageBrowserControllerTest, TheExportSheetAndTheShareDialogGetThePhotoOfTheMenu) {

@@ -166,7 +166,8 @@ TEST_F(AlbumItemViewTest, ReloadNotificationRefillsWithOrWithoutADataSourceAtLoa
     withoutSource->setDataSource(&source);
 
     source.items = 9;
-    platform::NotificationCenter::defaultCenter().postNotificationName(NOTIFICATION_RELOAD_ALBUM);
+    platform::NotificationCenter::defaultCenter().postNotificationName(
+        QStringLiteral("NOTIFICATION_RELOAD_ALBUM"));
 
     for (AlbumItemView* itemView : {withSource, withoutSource}) {
         ASSERT_EQ(itemView->visiableItemPool().size(), 2);

@@ -152,7 +152,7 @@ TEST_F(HomeControllerTest, ShowsTheStoredAlbumsAndRereadsThemOnTheReloadNotifica
 
     createAlbum(QStringLiteral("Garden"));
     platform::NotificationCenter::defaultCenter().postNotificationName(
-        QString::fromLatin1(NOTIFICATION_RELOAD_HOME_ALBUMS));
+        QStringLiteral("NOTIFICATION_RELOAD_HOME_ALBUMS"));
     EXPECT_EQ(home->numberOfItems(), 5);
     EXPECT_TRUE(shownTiles().contains(QStringLiteral("Garden")));
 }

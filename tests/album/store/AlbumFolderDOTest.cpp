@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "album/store/AlbumPhotoDO.h"
+#include "shell/storage/AlbumPhotoDO.h"
 
 namespace {
 

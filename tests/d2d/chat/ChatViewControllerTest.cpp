@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "album/store/AlbumPhotoDO.h"
 #include "d2d/protocol/AlbumD2DManager.h"
 #include "d2d/protocol/D2DPeerProcess.h"
 #include "d2d/screens/AlbumD2DLinkScreens.h"
@@ -20,6 +19,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "shell/storage/AlbumPhotoDO.h"
 #include "shell/widgets/PstActivityIndicator.h"
 #include "support/AlbumFixtures.h"
 #include "support/AlertHelpers.h"

@@ -7,7 +7,6 @@
 
 #include "album/edit/AlbumSelectController.h"
 #include "album/store/AlbumDBService.h"
-#include "album/store/AlbumPhotoDO.h"
 #include "d2d/store/D2DMessageInfoDO.h"
 #include "d2d/store/D2DPicInfoDO.h"
 #include "platform/core/NotificationCenter.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "share/container/DocPhotoAlbumExporter.h"
+#include "shell/storage/AlbumPhotoDO.h"
 #include "shell/widgets/PstActivityIndicator.h"
 #include "support/AlbumFixtures.h"
 #include "support/PlatformTest.h"

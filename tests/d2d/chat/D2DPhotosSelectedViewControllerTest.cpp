@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "album/store/AlbumPhotoDO.h"
 #include "platform/core/Bundle.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "shell/storage/AlbumPhotoDO.h"
 #include "shell/widgets/CrossTableViewCell.h"
 #include "support/AlbumFixtures.h"
 #include "support/PlatformTest.h"

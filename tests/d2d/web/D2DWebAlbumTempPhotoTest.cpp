@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "album/store/AlbumDBService.h"
-#include "album/store/AlbumPhotoDO.h"
 #include "d2d/protocol/D2DManager.h"
 #include "d2d/web/D2DWebAlbum.h"
+#include "shell/storage/AlbumPhotoDO.h"
 #include "support/AlbumFixtures.h"
 #include "support/PlatformTest.h"
 #include "support/RawHttpClient.h"

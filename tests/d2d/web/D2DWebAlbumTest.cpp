@@ -10,13 +10,13 @@
 #include <functional>
 
 #include "album/store/AlbumDBService.h"
-#include "album/store/AlbumPhotoDO.h"
 #include "album/store/AlbumService.h"
 #include "d2d/protocol/D2DManager.h"
 #include "d2d/server/D2DServerDelegate.h"
 #include "d2d/store/D2DFileService.h"
 #include "d2d/web/D2DWebAlbum.h"
 #include "shell/image/COImage.h"
+#include "shell/storage/AlbumPhotoDO.h"
 #include "support/AlbumFixtures.h"
 #include "support/PlatformTest.h"
 

@@ -9,13 +9,13 @@
 #include <gtest/gtest.h>
 
 #include "album/store/AlbumDBService.h"
-#include "album/store/AlbumPhotoDO.h"
 #include "factory/editor/FacImageView.h"
 #include "factory/editor/FacUndoService.h"
 #include "platform/core/Bundle.h"
 #include "platform/ui/AlertView.h"
 #include "shell/handover/CallFromUrlUtil.h"
 #include "shell/image/COImage.h"
+#include "shell/storage/AlbumPhotoDO.h"
 #include "support/AlertHelpers.h"
 #include "support/EditorHelpers.h"
 #include "support/LogCapture.h"

@@ -17,6 +17,7 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationBar.h"
+#include "shell/base/PictureShareScreen.h"
 #include "shell/image/COImage.h"
 #include "shell/storage/PubDataObjectCache.h"
 #include "shell/storage/PubFactoryDO.h"
@@ -74,10 +75,10 @@ public:
     PubExportViewControllerDelegate* delegate = nullptr;
 };
 
-class ShareDialogStandIn : public platform::ViewController {
+class ShareDialogStandIn : public PictureShareScreen {
     Q_OBJECT
 public:
-    Q_INVOKABLE void setImage(const QImage& picture) { image = picture; }
+    void setImage(const QImage& picture) override { image = picture; }
     QImage image;
 };
 
@@ -372,8 +373,17 @@ TEST_F(FactoryViewControllerTest, ExportAndShareGetTheEditAndNeverAStandIn) {
     {
         LogCapture log;
         testsupport::tap(editor->exportButton());
+        // A share dialog that cannot be made is told to the user, and nothing shows.
         testsupport::tap(editor->shareButton());
+        testsupport::settle();
+        ASSERT_NE(testsupport::visibleAlert(), nullptr);
+        EXPECT_EQ(testsupport::visibleAlert()->message(),
+                  QStringLiteral("The share dialog could not be opened."));
+        ASSERT_TRUE(testsupport::answerAlert(0));
         editor->didClickButtonAtIndex(PubExportViewControllerDelegate::kSnsButtonIndex);
+        testsupport::settle();
+        ASSERT_NE(testsupport::visibleAlert(), nullptr);
+        ASSERT_TRUE(testsupport::answerAlert(0));
         testsupport::settle();
         EXPECT_TRUE(log.contains(QStringLiteral("Not available yet: PubExportViewController")));
         EXPECT_EQ(log.lines().filter(QStringLiteral("Not available yet: ") + kShareDialog).size(),

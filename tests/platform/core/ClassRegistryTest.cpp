@@ -39,6 +39,39 @@ TEST(ClassRegistryTest, UnknownNamesGiveNullAndALogLine) {
     EXPECT_TRUE(capture.contains(QStringLiteral("RegistryTestUnknown")));
 }
 
+class RegistryTestOtherScreen : public QObject {
+    Q_OBJECT
+public:
+    RegistryTestOtherScreen() { ++alive; }
+    ~RegistryTestOtherScreen() override { --alive; }
+    static inline int alive = 0;
+};
+
+TEST(ClassRegistryTest, TypedCreateGivesATOrNullWithOneLogLine) {
+    ClassRegistry::registerClass<RegistryTestScreen>(QStringLiteral("RegistryTestTyped"));
+    ClassRegistry::registerClass<RegistryTestOtherScreen>(QStringLiteral("RegistryTestWrongType"));
+    ClassRegistry::registerClass(QStringLiteral("RegistryTestMakesNothing"),
+                                 []() -> QObject* { return nullptr; });
+    {
+        LogCapture capture;
+        std::unique_ptr<RegistryTestScreen> good(
+            ClassRegistry::create<RegistryTestScreen>(QStringLiteral("RegistryTestTyped")));
+        EXPECT_NE(good, nullptr);
+        std::unique_ptr<QObject> base(
+            ClassRegistry::create<QObject>(QStringLiteral("RegistryTestTyped")));
+        EXPECT_NE(qobject_cast<RegistryTestScreen*>(base.get()), nullptr);
+        EXPECT_TRUE(capture.lines().isEmpty());
+    }
+    for (const char* name :
+         {"RegistryTestTypedUnknown", "RegistryTestWrongType", "RegistryTestMakesNothing"}) {
+        SCOPED_TRACE(name);
+        LogCapture capture;
+        EXPECT_EQ(ClassRegistry::create<RegistryTestScreen>(QString::fromLatin1(name)), nullptr);
+        EXPECT_EQ(capture.lines(), QStringList{QStringLiteral("Not available yet: ") + name});
+        EXPECT_EQ(RegistryTestOtherScreen::alive, 0) << "an object of the wrong type is deleted";
+    }
+}
+
 TEST(ClassRegistryTest, ALaterRegistrationReplacesTheEarlierOne) {
     LogCapture capture;
     ClassRegistry::registerClass(QStringLiteral("RegistryTestTwice"), [] { return new QObject; });

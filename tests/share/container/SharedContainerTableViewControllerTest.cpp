@@ -16,6 +16,7 @@
 #include "share/container/SharedElementsCell.h"
 #include "share/container/SharersContainerService.h"
 #include "share/container/ShortcutSharerService.h"
+#include "shell/base/PictureShareScreen.h"
 #include "support/AlertHelpers.h"
 #include "support/EditorHelpers.h"
 #include "support/LogCapture.h"
@@ -124,15 +125,15 @@ TEST_F(SharedContainerTableViewControllerTest, EditorShareAndTheExportSheetOpenT
 }
 
 TEST_F(SharedContainerTableViewControllerTest, TheAlbumScreensMakeItByNameAndHandItThePicture) {
-    // The album browser and the photo viewer make the dialog by class name and give it the
-    // picture through setImage.
-    QObject* object =
-        platform::ClassRegistry::create(QStringLiteral("SharedContainerTableViewController"));
-    auto* dialog = qobject_cast<SharedContainerTableViewController*>(object);
+    // The other rooms make the dialog by class name, as a screen that shares one picture, and
+    // give it the picture through that contract.
+    PictureShareScreen* screen = platform::ClassRegistry::create<PictureShareScreen>(
+        QStringLiteral("SharedContainerTableViewController"));
+    auto* dialog = qobject_cast<SharedContainerTableViewController*>(screen);
     ASSERT_NE(dialog, nullptr);
     QImage picture(30, 20, QImage::Format_RGB32);
     picture.fill(Qt::blue);
-    EXPECT_TRUE(QMetaObject::invokeMethod(dialog, "setImage", Q_ARG(QImage, picture)));
+    screen->setImage(picture);
     EXPECT_EQ(dialog->image().size(), QSize(30, 20));
     delete dialog;
 }

@@ -15,10 +15,10 @@
 
 #include <gtest/gtest.h>
 
-#include "album/store/AlbumPhotoDO.h"
 #include "shell/handover/CallFromUrlUtil.h"
 #include "shell/image/ImageFiles.h"
 #include "shell/image/JpegExifUtil.h"
+#include "shell/storage/AlbumPhotoDO.h"
 #include "shell/storage/PubSettingDO.h"
 #include "shell/storage/PublicFileManager.h"
 #include "support/LogCapture.h"

@@ -8,6 +8,7 @@
 #include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/services/DeviceFacts.h"
+#include "share/ShareNames.h"
 #include "share/services/PstSharer.h"
 #include "share/services/PstUserFile.h"
 #include "share/transport/PstServiceAnswer.h"
@@ -18,7 +19,7 @@ namespace {
 
 const QString kUserIdKey = QStringLiteral("QuivraShareUserId");
 const QString kSkipCheckKey = QStringLiteral("ShouldSkipCheckUser");
-const QString kSharerId = QStringLiteral("PstQuivra");
+const QString kSharerId = sharenames::kPstQuivra;
 
 }  // namespace
 

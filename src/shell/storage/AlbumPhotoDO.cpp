@@ -1,4 +1,4 @@
-#include "album/store/AlbumPhotoDO.h"
+#include "shell/storage/AlbumPhotoDO.h"
 
 #include <QDir>
 
