@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ChatPeerTest.h"
 #include "d2d/chat/CellInfo.h"
 #include "d2d/chat/ChatViewController.h"
 #include "d2d/protocol/AlbumD2DManager.h"
@@ -22,25 +23,9 @@ namespace {
 
 const QString kPeerID = QStringLiteral("0A1B2C3D-0000-4000-8000-0000000ICONS");
 
-class ChatIconRowsTest : public testsupport::UiTest {
+class ChatIconRowsTest : public ChatPeerTest {
 protected:
-    void SetUp() override {
-        UiTest::SetUp();
-        window();
-        PstActivityIndicator::currentIndicator()->setHideDelayMs(600000);
-        peer = std::make_shared<D2DUserInfoDO>();
-        peer->setDeviceID(kPeerID);
-        peer->setUserName(QStringLiteral("Bea"));
-        peer->setUserSex(QStringLiteral("1"));
-        ASSERT_TRUE(D2DLogicService().insertUserInfo(*peer));
-        self = D2DLogicService().getSelfUserInfo();
-        entry = std::make_shared<D2DNetService>();
-        entry->setUserInfo(peer);
-    }
-    void TearDown() override {
-        D2DSqliteWrapper::getInstense().close();
-        UiTest::TearDown();
-    }
+    ChatIconRowsTest() : ChatPeerTest(kPeerID) {}
 
     // A stored message from the peer: a text, or `pictures` pictures.
     std::shared_ptr<D2DMessageInfoDO> storeFromPeer(const QString& text, int pictures = 0) {
@@ -85,9 +70,6 @@ protected:
     }
 
     AlbumD2DManager manager;
-    std::shared_ptr<D2DUserInfoDO> peer;
-    std::shared_ptr<D2DUserInfoDO> self;
-    std::shared_ptr<D2DNetService> entry;
 };
 
 TEST_F(ChatIconRowsTest, WaitingRowsMoveDownWhenOlderPagesLoadAbove) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ChatPeerTest.h"
 #include "d2d/protocol/AlbumD2DManager.h"
 #include "d2d/protocol/D2DPeerProcess.h"
 #include "d2d/screens/AlbumD2DLinkScreens.h"
@@ -46,25 +47,9 @@ public:
     }
 };
 
-class ChatViewControllerTest : public testsupport::UiTest {
+class ChatViewControllerTest : public ChatPeerTest {
 protected:
-    void SetUp() override {
-        UiTest::SetUp();
-        window();
-        PstActivityIndicator::currentIndicator()->setHideDelayMs(600000);
-        peer = std::make_shared<D2DUserInfoDO>();
-        peer->setDeviceID(kPeerID);
-        peer->setUserName(QStringLiteral("Bea"));
-        peer->setUserSex(QStringLiteral("1"));
-        ASSERT_TRUE(D2DLogicService().insertUserInfo(*peer));
-        self = D2DLogicService().getSelfUserInfo();
-        entry = std::make_shared<D2DNetService>();
-        entry->setUserInfo(peer);
-    }
-    void TearDown() override {
-        D2DSqliteWrapper::getInstense().close();
-        UiTest::TearDown();
-    }
+    ChatViewControllerTest() : ChatPeerTest(kPeerID) {}
 
     // Stores texts "1".."count", oldest first, from the peer and the user in turn.
     void storeConversation(int count) {
@@ -108,9 +93,6 @@ protected:
     }
 
     StackManager manager;
-    std::shared_ptr<D2DUserInfoDO> peer;
-    std::shared_ptr<D2DUserInfoDO> self;
-    std::shared_ptr<D2DNetService> entry;
 };
 
 TEST_F(ChatViewControllerTest, HistoryPagesInTensOldestFirstWithLoadMoreUntilAllShown) {
