@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "jigsaw/PJAnimation.h"
+#include "jigsaw/canvas/PJAnimation.h"
 #include "platform/ui/Button.h"
 
 namespace {

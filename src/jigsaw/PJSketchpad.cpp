@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "jigsaw/PJFreeCell.h"
+#include "jigsaw/canvas/PJFreeCell.h"
 #include "jigsaw/canvas/PJModelCell.h"
 #include "platform/core/Log.h"
 #include "platform/ui/ImageView.h"

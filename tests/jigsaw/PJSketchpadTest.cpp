@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "jigsaw/PJFreeCell.h"
+#include "jigsaw/canvas/PJFreeCell.h"
 #include "jigsaw/canvas/PJModelCell.h"
 #include "platform/ui/ImageView.h"
 #include "support/LogCapture.h"

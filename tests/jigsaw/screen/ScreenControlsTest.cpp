@@ -4,8 +4,8 @@
 
 #include <QDir>
 
-#include "jigsaw/PJSegmentedControl.h"
 #include "jigsaw/screen/PJExportView.h"
+#include "jigsaw/screen/PJSegmentedControl.h"
 #include "jigsaw/screen/PhotoJigsawViewController.h"
 #include "jigsaw/screen/QmvMultiImagePicker.h"
 #include "jigsaw/screen/ScreenTestSupport.h"

@@ -1,4 +1,4 @@
-#include "jigsaw/PJAnimation.h"
+#include "jigsaw/canvas/PJAnimation.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "jigsaw/PJFreeCell.h"
+#include "jigsaw/canvas/PJFreeCell.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "jigsaw/PJSegmentedControl.h"
+#include "jigsaw/screen/PJSegmentedControl.h"
 
 #include <QPointer>
 

@@ -15,7 +15,7 @@
 
 #include <optional>
 
-#include "jigsaw/PJSegmentedControlDelegate.h"
+#include "jigsaw/screen/PJSegmentedControlDelegate.h"
 #include "platform/core/DelegatePointer.h"
 #include "platform/ui/View.h"
 
