@@ -157,10 +157,11 @@ BENCHMARK(LargeFilePelmora)->UseManualTime()->Iterations(1)->Unit(benchmark::kMi
 BENCHMARK(LargeFileNginx)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 
 // kUploadRuns uploads with curl; the time is per upload. `headers` gives each upload's extra
-// headers; `afterEach` runs (timed) after each upload.
+// headers; `afterEach` runs (timed) after each upload and says whether it found what it
+// looked for.
 void upload(benchmark::State& state, const QString& url,
             const std::function<QStringList(int)>& headers,
-            const std::function<void(int)>& afterEach = {}) {
+            const std::function<bool(int)>& afterEach = {}) {
     const QString file = bench().dir + QStringLiteral("/upload.jpg");
     double seconds = 0;
     int number = 0;
@@ -180,8 +181,9 @@ void upload(benchmark::State& state, const QString& url,
                 state.SkipWithError("the upload failed");
                 return;
             }
-            if (afterEach) {
-                afterEach(number);
+            if (afterEach && !afterEach(number)) {
+                state.SkipWithError("the uploaded file was not where it should be");
+                return;
             }
         }
         seconds = timer.nsecsElapsed() / 1e9 / kUploadRuns;
@@ -202,8 +204,11 @@ void UploadPelmora(benchmark::State& state) {
                                QStringLiteral("PicID: %1").arg(number)};
         },
         [](int number) {
-            QFile::remove(D2DFileService::rootPath() +
-                          QStringLiteral("/tmp/bench-peer/P%1.jpg").arg(number));
+            // The name the server gives a peer's picture: P and the number in eight digits.
+            const QString kept =
+                D2DFileService::rootPath() +
+                QStringLiteral("/tmp/bench-peer/P%1.jpg").arg(number, 8, 10, QLatin1Char('0'));
+            return QFile::remove(kept);
         });
 }
 void UploadNginx(benchmark::State& state) {

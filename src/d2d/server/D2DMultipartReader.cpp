@@ -14,8 +14,7 @@ bool D2DMultipartReader::processDataChunk(const QByteArray& chunk) {
             m_pending.append(chunk);
             return readHeader();
         case State::Content:
-            m_pending.append(chunk);
-            return readContent();
+            return readContent(chunk);
     }
     return false;
 }
@@ -50,9 +49,10 @@ bool D2DMultipartReader::readHeader() {
             continue;
         }
         if (line.isEmpty()) {
-            m_pending.remove(0, start);
+            const QByteArray rest = m_pending.mid(start);
+            m_pending.clear();
             m_state = State::Content;
-            return readContent();
+            return readContent(rest);
         }
         if (m_lines.size() > kMaxHeaderLines) {
             return fail();
@@ -68,25 +68,63 @@ bool D2DMultipartReader::readHeader() {
     return true;
 }
 
-bool D2DMultipartReader::readContent() {
-    // The delimiter at the very start is an empty part.
-    const qsizetype found = m_pending.indexOf(m_delimiter);
-    if (found >= 0) {
-        const bool ok = found == 0 || m_sink(m_pending.constData(), found);
-        m_pending.clear();
-        m_state = ok ? State::Finished : State::Failed;
-        return ok;
+bool D2DMultipartReader::readContent(QByteArrayView chunk) {
+    // Between chunks only what could be the start of a delimiter is held back (m_pending, fewer
+    // bytes than the delimiter); the rest of a chunk goes to the sink without being copied.
+    const qsizetype held = m_delimiter.size() - 1;
+    if (chunk.size() < m_delimiter.size()) {
+        m_pending.append(chunk);
+        return readPending();
+    }
+    // A delimiter that starts in what was held back ends within the chunk's first bytes.
+    QByteArray joint = m_pending;
+    joint.append(chunk.first(held));
+    if (const qsizetype found = joint.indexOf(m_delimiter);
+        found >= 0 && found < m_pending.size()) {
+        return finishContent(QByteArrayView(m_pending).first(found), {});
+    }
+    if (const qsizetype found = chunk.indexOf(m_delimiter); found >= 0) {
+        return finishContent(m_pending, chunk.first(found));
+    }
+    if (!writeContent(m_pending) || !writeContent(chunk.first(chunk.size() - held))) {
+        return false;
+    }
+    m_pending = chunk.last(held).toByteArray();
+    return true;
+}
+
+bool D2DMultipartReader::readPending() {
+    if (const qsizetype found = m_pending.indexOf(m_delimiter); found >= 0) {
+        return finishContent(QByteArrayView(m_pending).first(found), {});
     }
     // Keep back what could be the start of a delimiter cut by the chunk's end.
     const qsizetype keep = std::min<qsizetype>(m_pending.size(), m_delimiter.size() - 1);
     const qsizetype write = m_pending.size() - keep;
     if (write > 0) {
-        if (!m_sink(m_pending.constData(), write)) {
-            m_state = State::Failed;
+        if (!writeContent(QByteArrayView(m_pending).first(write))) {
             return false;
         }
         m_pending.remove(0, write);
     }
+    return true;
+}
+
+bool D2DMultipartReader::writeContent(QByteArrayView bytes) {
+    // An empty part (the delimiter at the very start) never reaches the sink.
+    if (bytes.isEmpty() || m_sink(bytes.data(), bytes.size())) {
+        return true;
+    }
+    m_state = State::Failed;
+    m_pending.clear();
+    return false;
+}
+
+bool D2DMultipartReader::finishContent(QByteArrayView first, QByteArrayView second) {
+    if (!writeContent(first) || !writeContent(second)) {
+        return false;
+    }
+    m_pending.clear();
+    m_state = State::Finished;
     return true;
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 
 #include <functional>
@@ -44,7 +45,10 @@ private:
     enum class State { Header, Content, Finished, Failed };
 
     bool readHeader();
-    bool readContent();
+    bool readContent(QByteArrayView chunk);
+    bool readPending();
+    bool writeContent(QByteArrayView bytes);
+    bool finishContent(QByteArrayView first, QByteArrayView second);
 
     Sink m_sink;
     State m_state = State::Header;

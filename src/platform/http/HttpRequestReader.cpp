@@ -71,6 +71,13 @@ HttpRequestReader::HttpRequestReader(QList<QByteArray> supportedMethods, qint64 
     : m_supported(std::move(supportedMethods)), m_maxBody(maxBodyLength) {}
 
 void HttpRequestReader::append(const QByteArray& bytes) {
+    if (m_state != State::Failed && m_offset == m_buffer.size()) {
+        // Nothing is waiting: the bytes become the buffer as they are, without a copy, and a
+        // body chunk that is all of them shares them too.
+        m_buffer = bytes;
+        m_offset = 0;
+        return;
+    }
     append(bytes.constData(), bytes.size());
 }
 

@@ -41,7 +41,7 @@ class HttpRequestReader {
 public:
     static constexpr int kMaxLineLength = 8190;
     static constexpr int kMaxHeaderLines = 100;
-    static constexpr int kMaxChunkLength = 32768;
+    static constexpr int kMaxChunkLength = 65536;
     static constexpr qint64 kDefaultMaxBodyLength = qint64(64) << 20;
 
     enum class Event {

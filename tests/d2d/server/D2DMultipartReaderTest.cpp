@@ -33,18 +33,25 @@ Outcome readInChunks(const QByteArray& body, const QList<qsizetype>& cuts) {
     return outcome;
 }
 
-// Content that itself looks like line breaks and delimiters, cut at every position of the body
-// (two cuts, the second just after the first): the content comes out whole and exact.
+// Content that itself looks like line breaks and delimiters, cut at every position of the body:
+// once, or twice with a middle chunk shorter or longer than the delimiter. The content comes out
+// whole and exact.
 TEST(D2DMultipartReaderTest, ContentIsExactWhereverTheBodyIsCut) {
     // Nothing in it is the delimiter ("\r\n--XyZ"), but much of it starts like one.
     const QByteArray content("\r\n--XY\r\n--Xy-Z\0\xff tail\r\n-\r\n--Xy", 30);
     const QByteArray body = kHeader + content + "\r\n--XyZ--\r\nepilogue";
-    for (qsizetype cut = 1; cut < body.size(); ++cut) {
-        const Outcome outcome = readInChunks(body, {cut, std::min(cut + 3, body.size())});
-        ASSERT_TRUE(outcome.ok) << cut;
-        ASSERT_TRUE(outcome.complete) << cut;
-        ASSERT_EQ(outcome.written, content) << "cut at " << cut;
-        ASSERT_EQ(outcome.lines.size(), 3) << cut;
+    for (const qsizetype middle : {0, 3, 9}) {
+        for (qsizetype cut = 1; cut < body.size(); ++cut) {
+            QList<qsizetype> cuts{cut};
+            if (middle > 0) {
+                cuts.append(std::min(cut + middle, body.size()));
+            }
+            const Outcome outcome = readInChunks(body, cuts);
+            ASSERT_TRUE(outcome.ok) << cut << " " << middle;
+            ASSERT_TRUE(outcome.complete) << cut << " " << middle;
+            ASSERT_EQ(outcome.written, content) << "cut at " << cut << ", middle " << middle;
+            ASSERT_EQ(outcome.lines.size(), 3) << cut << " " << middle;
+        }
     }
 }
 
