@@ -13,6 +13,7 @@
 #include <chrono>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -103,6 +104,15 @@ bool isDamageCode(int result) {
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
+// Unless told otherwise, the library counts every allocation under one lock for the whole
+// process, so connections on different threads wait on each other for each page they read (the
+// launch's album readers spent most of their time there). Nothing here reads those counts. It
+// takes the setting only before its first use; refused later, nothing changes.
+void configureLibraryOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { static_cast<void>(sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0)); });
+}
+
 }  // namespace
 
 SqliteWrapper::SqliteWrapper() = default;
@@ -163,6 +173,7 @@ bool SqliteWrapper::open(const QString& path, OpenMode mode) {
     if (mode == OpenMode::CreateIfMissing) {
         flags |= SQLITE_OPEN_CREATE;
     }
+    configureLibraryOnce();
     sqlite3* db = nullptr;
     const int result = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
     if (result != SQLITE_OK) {
