@@ -11,7 +11,6 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Window.h"
 #include "shell/ShellNames.h"
-#include "shell/widgets/PstActivityIndicator.h"
 #include "shell/image/ImageFiles.h"
 #include "shell/widgets/PstActivityIndicator.h"
 

@@ -31,18 +31,24 @@ public:
     [[nodiscard]] static QObject* create(const QString& name);
     static bool contains(const QString& name);
 
+    // What a typed create does when it has no T to give: say so in the log, or nothing (for a
+    // caller that goes through names some of which may not be built).
+    enum class IfMissing { Log, Quiet };
+
     // A new T the caller owns, made by the factory registered under `name`. nullptr, with the one
-    // log line "Not available yet: <name>", when no class of that name is registered, its factory
-    // made nothing, or what it made is no T (that object is deleted).
+    // log line "Not available yet: <name>" (none when Quiet), when no class of that name is
+    // registered, its factory made nothing, or what it made is no T (that object is deleted).
     template <class T>
     requires std::derived_from<T, QObject>
-    [[nodiscard]] static T* create(const QString& name) {
+    [[nodiscard]] static T* create(const QString& name, IfMissing ifMissing = IfMissing::Log) {
         QObject* object = contains(name) ? create(name) : nullptr;
         if (auto* typed = qobject_cast<T*>(object)) {
             return typed;
         }
         delete object;
-        logNotAvailable(name);
+        if (ifMissing == IfMissing::Log) {
+            logNotAvailable(name);
+        }
         return nullptr;
     }
 

@@ -8,7 +8,6 @@
 #include "platform/core/Log.h"
 #include "platform/ui/AlertView.h"
 #include "share/ShareNames.h"
-#include "shell/widgets/PstActivityIndicator.h"
 #include "share/container/ShortcutSharerService.h"
 #include "share/container/SimpleProgressView.h"
 #include "share/services/PstSharer.h"
@@ -59,15 +58,11 @@ QList<PstSharer*> SharersContainerService::allSharersArray() {
         }
         m_allSharersArray.clear();
         for (const QString& name : sharerClassNames()) {
-            if (!ClassRegistry::contains(name)) {
-                continue;
-            }
-            QObject* object = ClassRegistry::create(name);
-            if (auto* sharer = qobject_cast<PstSharer*>(object)) {
+            // A sharer this build leaves out is simply not listed.
+            if (auto* sharer =
+                    ClassRegistry::create<PstSharer>(name, ClassRegistry::IfMissing::Quiet)) {
                 sharer->setParent(this);
                 m_allSharersArray.append(sharer);
-            } else {
-                delete object;
             }
         }
         m_bNew = false;

@@ -69,6 +69,12 @@ TEST(ClassRegistryTest, TypedCreateGivesATOrNullWithOneLogLine) {
         EXPECT_EQ(ClassRegistry::create<RegistryTestScreen>(QString::fromLatin1(name)), nullptr);
         EXPECT_EQ(capture.lines(), QStringList{QStringLiteral("Not available yet: ") + name});
         EXPECT_EQ(RegistryTestOtherScreen::alive, 0) << "an object of the wrong type is deleted";
+        LogCapture quiet;
+        EXPECT_EQ(ClassRegistry::create<RegistryTestScreen>(QString::fromLatin1(name),
+                                                            ClassRegistry::IfMissing::Quiet),
+                  nullptr);
+        EXPECT_TRUE(quiet.lines().isEmpty());
+        EXPECT_EQ(RegistryTestOtherScreen::alive, 0);
     }
 }
 
