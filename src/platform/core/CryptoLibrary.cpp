@@ -10,6 +10,7 @@ const CryptoLibrary* CryptoLibrary::instance() {
         [](CryptoLibrary& f) {
             return LibrarySymbols{{"PKCS5_PBKDF2_HMAC", f.pbkdf2Hmac},
                                   {"EVP_sha256", f.sha256},
+                                  {"EVP_Digest", f.digest},
                                   {"OPENSSL_cleanse", f.cleanse},
                                   {"RAND_bytes", f.randomBytes},
                                   {"CRYPTO_memcmp", f.constantTimeCompare},

@@ -5,8 +5,11 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <array>
+#include <cstddef>
 #include <memory>
 
+#include "platform/core/CryptoLibrary.h"
 #include "platform/core/Log.h"
 #include "share/transport/PstCurlLibrary.h"
 #include "share/transport/PstS3PutObjectRequest.h"
@@ -158,6 +161,17 @@ QUrl PstS3Client::objectUrl(const QString& bucket, const QString& key) const {
 }
 
 QByteArray PstS3Client::sha256Hex(const QByteArray& bytes) {
+    // The payload is a whole picture: OpenSSL's hash is several times faster than Qt's; Qt's
+    // gives the same value when the library cannot be had.
+    if (const platform::CryptoLibrary* crypto = platform::CryptoLibrary::instance()) {
+        std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+        unsigned int length = 0;
+        if (crypto->digest(bytes.constData(), std::size_t(bytes.size()), digest.data(), &length,
+                           crypto->sha256(), nullptr) == 1 &&
+            length == 32) {
+            return QByteArray(reinterpret_cast<const char*>(digest.data()), length).toHex();
+        }
+    }
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
 }
 
