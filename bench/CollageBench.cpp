@@ -14,8 +14,8 @@
 
 #include <memory>
 
-#include "jigsaw/PJSketchpad.h"
-#include "jigsaw/PJTemplateManage.h"
+#include "jigsaw/canvas/PJSketchpad.h"
+#include "jigsaw/templates/PJTemplateManage.h"
 #include "platform/core/Bundle.h"
 #include "support/BenchMain.h"
 #include "support/ReferenceTool.h"

@@ -18,10 +18,10 @@
 #include <memory>
 #include <optional>
 
-#include "jigsaw/PJSketchpad.h"
-#include "jigsaw/PJTemplateManage.h"
+#include "jigsaw/canvas/PJSketchpad.h"
 #include "jigsaw/screen/PJBackgrounds.h"
 #include "jigsaw/screen/QmvMultiImagePicker.h"
+#include "jigsaw/templates/PJTemplateManage.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Worker.h"
 #include "support/BenchMain.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "jigsaw/PJTemplateReader.h"
+#include "jigsaw/templates/PJTemplateReader.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "jigsaw/PJShapeView.h"
+#include "jigsaw/canvas/PJShapeView.h"
 #include "platform/ui/ImageView.h"
 
 namespace {

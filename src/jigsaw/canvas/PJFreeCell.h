@@ -12,8 +12,8 @@
 
 #include <optional>
 
-#include "jigsaw/MTView.h"
-#include "jigsaw/PJFreeTemplate.h"
+#include "jigsaw/canvas/MTView.h"
+#include "jigsaw/templates/PJFreeTemplate.h"
 
 namespace platform {
 class ImageView;

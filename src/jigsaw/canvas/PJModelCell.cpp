@@ -1,6 +1,6 @@
 #include "jigsaw/canvas/PJModelCell.h"
 
-#include "jigsaw/PJShapeView.h"
+#include "jigsaw/canvas/PJShapeView.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/ImageView.h"
 

@@ -17,9 +17,9 @@
 
 #include <optional>
 
-#include "jigsaw/MTView.h"
-#include "jigsaw/PJModelTemplate.h"
-#include "jigsaw/PJShapeView.h"
+#include "jigsaw/canvas/MTView.h"
+#include "jigsaw/canvas/PJShapeView.h"
+#include "jigsaw/templates/PJModelTemplate.h"
 
 namespace platform {
 class ImageView;

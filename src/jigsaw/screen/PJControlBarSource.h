@@ -7,9 +7,9 @@
 #include <QList>
 #include <QObject>
 
-#include "jigsaw/ControlButton.h"
-#include "jigsaw/PJControlBarDataSource.h"
-#include "jigsaw/PJControlBarDelegate.h"
+#include "jigsaw/screen/ControlButton.h"
+#include "jigsaw/screen/PJControlBarDataSource.h"
+#include "jigsaw/screen/PJControlBarDelegate.h"
 
 class PJControlBarSource : public QObject,
                            public PJControlBarDataSource,

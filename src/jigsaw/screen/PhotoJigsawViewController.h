@@ -24,8 +24,8 @@
 #include <optional>
 
 #include "album/edit/AlbumSelectDelegate.h"
-#include "jigsaw/ControlButton.h"
 #include "jigsaw/canvas/PJLayerAnimation.h"
+#include "jigsaw/screen/ControlButton.h"
 #include "jigsaw/screen/PJBgImageListViewControllerDelegate.h"
 #include "jigsaw/screen/PJCollagePhoto.h"
 #include "jigsaw/screen/PJControlBarSource.h"

@@ -1,4 +1,4 @@
-#include "jigsaw/PJTemplateReader.h"
+#include "jigsaw/templates/PJTemplateReader.h"
 
 #include <QFile>
 #include <QXmlStreamReader>

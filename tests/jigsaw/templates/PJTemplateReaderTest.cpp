@@ -1,4 +1,4 @@
-#include "jigsaw/PJTemplateReader.h"
+#include "jigsaw/templates/PJTemplateReader.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

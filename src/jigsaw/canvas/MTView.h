@@ -20,7 +20,7 @@
 
 #include <map>
 
-#include "jigsaw/MTViewDelegate.h"
+#include "jigsaw/canvas/MTViewDelegate.h"
 #include "platform/core/DelegatePointer.h"
 #include "platform/ui/View.h"
 

@@ -1,4 +1,4 @@
-#include "jigsaw/PJTemplateManage.h"
+#include "jigsaw/templates/PJTemplateManage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "jigsaw/PJTemplateManage.h"
+#include "jigsaw/templates/PJTemplateManage.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <cstdlib>
 
-#include "jigsaw/PJTemplateReader.h"
+#include "jigsaw/templates/PJTemplateReader.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 

@@ -26,8 +26,8 @@
 #include <mutex>
 #include <vector>
 
-#include "jigsaw/PJFreeTemplate.h"
-#include "jigsaw/PJModelTemplate.h"
+#include "jigsaw/templates/PJFreeTemplate.h"
+#include "jigsaw/templates/PJModelTemplate.h"
 
 class PJTemplateManage {
 public:

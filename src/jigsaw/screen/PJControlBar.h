@@ -8,9 +8,9 @@
 
 #include <QList>
 
-#include "jigsaw/PJControlBarDataSource.h"
-#include "jigsaw/PJControlBarDelegate.h"
 #include "jigsaw/canvas/PJLayerAnimation.h"
+#include "jigsaw/screen/PJControlBarDataSource.h"
+#include "jigsaw/screen/PJControlBarDelegate.h"
 #include "platform/core/DelegatePointer.h"
 #include "platform/ui/View.h"
 

@@ -19,10 +19,10 @@
 
 #include <memory>
 
-#include "jigsaw/MTViewDelegate.h"
-#include "jigsaw/PJFreeTemplate.h"
-#include "jigsaw/PJModelTemplate.h"
+#include "jigsaw/canvas/MTViewDelegate.h"
 #include "jigsaw/canvas/PJModelCell.h"
+#include "jigsaw/templates/PJFreeTemplate.h"
+#include "jigsaw/templates/PJModelTemplate.h"
 #include "platform/ui/View.h"
 
 namespace platform {

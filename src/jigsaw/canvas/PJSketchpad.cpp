@@ -1,4 +1,4 @@
-#include "jigsaw/PJSketchpad.h"
+#include "jigsaw/canvas/PJSketchpad.h"
 
 #include <QPainter>
 

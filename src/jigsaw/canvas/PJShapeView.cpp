@@ -1,4 +1,4 @@
-#include "jigsaw/PJShapeView.h"
+#include "jigsaw/canvas/PJShapeView.h"
 
 #include <QPainter>
 #include <QPen>

@@ -1,4 +1,4 @@
-#include "jigsaw/MTView.h"
+#include "jigsaw/canvas/MTView.h"
 
 #include <gtest/gtest.h>
 

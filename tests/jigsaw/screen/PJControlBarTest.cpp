@@ -1,4 +1,4 @@
-#include "jigsaw/PJControlBar.h"
+#include "jigsaw/screen/PJControlBar.h"
 
 #include <gtest/gtest.h>
 

@@ -24,8 +24,8 @@
 
 #include <optional>
 
-#include "jigsaw/PJFreeTemplate.h"
-#include "jigsaw/PJModelTemplate.h"
+#include "jigsaw/templates/PJFreeTemplate.h"
+#include "jigsaw/templates/PJModelTemplate.h"
 
 class PJTemplateReader {
 public:
