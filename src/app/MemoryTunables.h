@@ -11,15 +11,27 @@
 namespace memorytunables {
 
 // Transparent huge pages for what malloc takes from the system: one fault maps 2 MB instead of
-// 4 KB, and faults are slow on virtual machines. A picture above malloc's largest mmap threshold
-// (32 MB: a 12-megapixel one) gets fresh pages every time. Measured in one run, medians of 30,
-// same program, machine under load: copying a 12-megapixel picture 2,370 ms wall / 420 ms CPU
+// 4 KB, and faults are slow on virtual machines (about 12 us per 4 KB page here). Copying a
+// 12-megapixel picture, medians of 30, same program, machine under load: 2,370 ms wall / 420 ms CPU
 // without tunables, 119 ms / 22 ms with hugetlb=1.
-// glibc.malloc.top_pad is left out on purpose: setting it turns off malloc's dynamic mmap
-// threshold, so mid-sized pictures came from fresh pages too. Scene Apply's two picture passes
-// (1126 x 1506, then 598 x 800): 2.5 ms with hugetlb=1 alone, 69-86 ms with top_pad=4194304 added
-// (it saved about 3 ms at launch).
-inline constexpr char kTunables[] = "glibc.malloc.hugetlb=1";
+//
+// glibc asks for huge pages only for a growth of the heap of at least 2 MB, and the heap grows by
+// what is asked plus top_pad (128 KB unless set), so with hugetlb=1 alone nearly every small
+// allocation still faulted its page in alone. top_pad=4194304 makes every growth a run of huge
+// pages. A set top_pad turns off malloc's dynamic mmap threshold, which would then stay at 128 KB
+// and give every larger picture fresh pages each time (Scene Apply: 2.5 ms with hugetlb=1 alone,
+// 69-86 ms with top_pad added); mmap_threshold and trim_threshold set it to where the dynamic one
+// ends up (32 MB, and memory given back above 64 MB free), so pictures below 32 MB reuse the
+// heap's pages as before.
+// Launch to the first frame with 5,000 photos in 24 albums, same program, 31 runs interleaved, at
+// load 2-3: 129 ms with hugetlb=1 alone, 90 ms with all four; page faults to the end of the run
+// 8,600 -> 2,900, and peak resident memory 69 -> 86 MB. Picture steps, same benchmark programs,
+// two rounds each, at load 1-2: Scene Apply 5.5 -> 5.4 ms, brightness Apply 1.50 -> 1.48 ms, rotate
+// Apply 0.27 -> 0.27 ms, frame Apply 9.7 -> 9.9 ms, free collage 27.7 -> 27.4 ms; importing one
+// photo 58-77 -> 55-63 ms in three rounds.
+inline constexpr char kTunables[] =
+    "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=4194304:glibc.malloc.mmap_threshold=33554432:"
+    "glibc.malloc.trim_threshold=67108864";
 
 // The variable's value for the application, given the one it has (`own`, null when unset): ours
 // first, then the user's own, which win. A value that already starts with ours is kept as it is,

@@ -125,8 +125,9 @@ TEST_F(PelmoraLauncherTest, TheProgramBecomesTheApplicationWithItsMemoryTunables
         const std::unique_ptr<QProcess> pelmora = startPelmora(false, own);
         ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, kNeverMs));
 
-        // The same process, now the application. (The C library rewrites the variable as it reads
-        // it, so only the tunables of ours it keeps there are looked for.)
+        // The same process, now the application. (The C library cuts the variable short as it
+        // reads it: only the first tunable stays visible there. The whole value the start program
+        // passes on is MemoryTunablesTest's.)
         const QString proc = QStringLiteral("/proc/%1/").arg(pelmora->processId());
         EXPECT_EQ(QFileInfo(proc + QStringLiteral("exe")).symLinkTarget(),
                   QFileInfo(QStringLiteral(PELMORA_EXECUTABLE)).absolutePath() +
@@ -139,10 +140,8 @@ TEST_F(PelmoraLauncherTest, TheProgramBecomesTheApplicationWithItsMemoryTunables
                 tunables = variable;
             }
         }
-        // Huge pages for the heap, and the heap's top left to malloc: a fixed top pad would turn
-        // off its dynamic mmap threshold and fault every large picture in afresh.
-        EXPECT_TRUE(tunables.contains("glibc.malloc.hugetlb=1")) << tunables.toStdString();
-        EXPECT_FALSE(tunables.contains("top_pad")) << tunables.toStdString();
+        EXPECT_TRUE(tunables.startsWith("GLIBC_TUNABLES=glibc.malloc.hugetlb=1"))
+            << tunables.toStdString();
         ASSERT_EQ(::kill(pid_t(pelmora->processId()), SIGTERM), 0);
         expectAQuietOrderlyEnd(*pelmora);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(socket); }, kNeverMs));
