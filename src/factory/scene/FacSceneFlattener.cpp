@@ -25,19 +25,31 @@ QImage FacSceneFlattener::flatten(View* content, FacSceneView* sceneView) {
     const QRectF frame = content->frame();
     const QTransform turn = sceneView->viewTransform();
     const QRectF photoFrame = photo->frame();
-    qreal a = photo->image().width() / photoFrame.width();
+    const QImage picture = photo->image();
+    qreal a = picture.width() / photoFrame.width();
     const qreal longer = std::max(frame.width(), frame.height());
-    if (a * longer > kMaximumFlattenedSide) {
+    const bool capped = a * longer > kMaximumFlattenedSide;
+    if (capped) {
         a = kMaximumFlattenedSide / longer;
     }
+    const QSize pixels(int(std::lround(a * frame.width())), int(std::lround(a * frame.height())));
     // The layer is laid out a times larger, drawn, and put back as it was.
-    content->setFrame(QRectF(0, 0, a * frame.width(), a * frame.height()));
+    QRectF layer(0, 0, a * frame.width(), a * frame.height());
+    QRectF photoInLayer(photoFrame.topLeft() * a, photoFrame.size() * a);
+    if (!capped && turn.isIdentity() && picture.devicePixelRatio() == 1) {
+        // Upright at its own density, the photo is drawn pixel for pixel: the layer a whole
+        // number of pixels, the photo at its own size from a whole pixel. The painter then copies
+        // it rather than resampling it, and it moves by less than a pixel of the layer.
+        layer.setSize(QSizeF(pixels));
+        photoInLayer = QRectF(QPointF(std::round(photoInLayer.x()), std::round(photoInLayer.y())),
+                              QSizeF(picture.size()));
+    }
+    content->setFrame(layer);
     sceneView->setViewTransform(QTransform());
     sceneView->setFrame(content->bounds());
     sceneView->setViewTransform(turn);
-    photo->setFrame(QRectF(photoFrame.topLeft() * a, photoFrame.size() * a));
-    const QImage flattened = content->renderImage(
-        QSize(int(std::lround(a * frame.width())), int(std::lround(a * frame.height()))));
+    photo->setFrame(photoInLayer);
+    const QImage flattened = content->renderImage(pixels);
     content->setFrame(frame);
     sceneView->setViewTransform(QTransform());
     sceneView->setFrame(frame);

@@ -13,6 +13,8 @@
 #include "download/RpkDownloadUtil.h"
 #include "factory/editor/FacMenuTable.h"
 #include "factory/editor/FacUndoService.h"
+#include "factory/scene/FacSceneFlattener.h"
+#include "factory/scene/FacSceneView.h"
 #include "platform/core/Bundle.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -259,6 +261,58 @@ TEST_F(FacSceneViewControllerTest, ApplyWithAndWithoutPreviewAgree) {
     const QRgb shown = applied[0].pixel(middle);
     EXPECT_TRUE(testsupport::closeTo(QColor(shown), QColor(qRgb(30, 90, 200))) ||
                 testsupport::closeTo(QColor(shown), QColor(qRgb(220, 160, 40))));
+}
+
+// Flattened at its own density, an upright photo is copied pixel for pixel: a pattern one pixel
+// fine comes through unblurred, from a whole pixel of the layer near where the photo lies. A
+// turned photo is drawn turned, so it shows there too, only resampled.
+TEST_F(FacSceneViewControllerTest, AnUprightPhotoIsFlattenedPixelForPixel) {
+    QImage checker(QSize(1200, 1600), QImage::Format_RGB32);
+    for (int y = 0; y < checker.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(checker.scanLine(y));
+        for (int x = 0; x < checker.width(); ++x) {
+            line[x] = (x + y) % 2 == 0 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+        }
+    }
+    FacSceneViewController* tool = openOn(checker);
+    ASSERT_NE(tool, nullptr);
+    tool->setScene(FacSceneViewController::kSetSceneTag);
+    testsupport::settle();
+    ASSERT_EQ(tool->sceneState(), FacSceneViewController::SceneState::Editing);
+    platform::ImageView* picture = tool->sceneView()->tapSubview();
+    ASSERT_NE(picture, nullptr);
+
+    for (const bool turned : {false, true}) {
+        SCOPED_TRACE(turned ? "turned" : "upright");
+        if (turned) {
+            tool->sceneView()->setViewTransform(QTransform().rotate(10));
+        }
+        // Where the photo lies in the layer, a layer pixel for each photo pixel.
+        const qreal a = 1200 / picture->frame().width();
+        const QPointF origin = picture->frame().topLeft() * a;
+        const QImage flattened = FacSceneFlattener::flatten(tool->contentView(), tool->sceneView());
+        ASSERT_FALSE(flattened.isNull());
+        // Views are put back as they were.
+        EXPECT_NEAR(picture->frame().width() * a, 1200, 1e-6);
+        const QPoint middle = (origin + QPointF(600, 800)).toPoint();
+        int exact = 0;
+        int sum = 0;
+        for (int x = middle.x() - 50; x < middle.x() + 50; ++x) {
+            const QRgb shown = flattened.pixel(x, middle.y());
+            exact += shown == qRgb(255, 255, 255) || shown == qRgb(0, 0, 0) ? 1 : 0;
+            sum += qGray(shown);
+        }
+        if (!turned) {
+            EXPECT_EQ(exact, 100);
+            // Copied from a whole pixel at most half a pixel from where the photo lies.
+            const QPoint corner(int(std::round(origin.x())), int(std::round(origin.y())));
+            EXPECT_EQ(flattened.pixel(corner), qRgb(255, 255, 255));
+            EXPECT_EQ(flattened.pixel(corner + QPoint(1, 0)), qRgb(0, 0, 0));
+        } else {
+            EXPECT_LT(exact, 100);  // resampled
+        }
+        EXPECT_NEAR(sum / 100.0, 128, 24);  // the pattern's mean, drawn either way
+    }
 }
 
 // Each press of Reselect or Preview/Re-edit runs the one action of the current state; a scene
