@@ -1,4 +1,6 @@
-# Shared by the test fixture scripts (avahi-loopback.sh, keyring-session.sh): sourced, not run.
+# shellcheck shell=bash
+# Shared by the test fixture scripts (avahi-loopback.sh, keyring-session.sh, s3-loopback.sh) and
+# setup.sh: sourced, not run.
 
 # fixture_args ACTION FOLDER: both are required; a usage line otherwise.
 fixture_args() {
@@ -23,4 +25,15 @@ stop_pid() {
         fi
         rm -f "$file"
     fi
+}
+
+# moto_venv: the virtual environment setup.sh installs moto's S3 server into, the user's own
+# (Debian's Python takes no packages from pip outside one).
+moto_venv() {
+    echo "${XDG_CACHE_HOME:-$HOME/.cache}/pelmora/moto-venv"
+}
+
+# moto_install_log: what pip said when setup.sh last failed to install moto's S3 server there.
+moto_install_log() {
+    echo "$(moto_venv).log"
 }

@@ -35,12 +35,22 @@ why_not() {
     exit 0
 }
 
-if command -v moto_server >/dev/null 2>&1; then
+# The one scripts/setup.sh installs, else one installed otherwise.
+venv=$(moto_venv)
+if [ -x "$venv/bin/moto_server" ]; then
+    server=("$venv/bin/moto_server")
+elif command -v moto_server >/dev/null 2>&1; then
     server=(moto_server)
 elif python3 -c 'import moto.server' 2>/dev/null; then
     server=(python3 -m moto.server)
 else
-    why_not "moto's S3 server is not installed (scripts/setup.sh installs moto[server] with pip)"
+    reason="moto's S3 server is not installed (scripts/setup.sh installs moto[server] into $venv"
+    if [ -s "$(moto_install_log)" ]; then
+        reason+="; its last try failed: $(tail -n 1 "$(moto_install_log)")"
+    else
+        reason+=" when the Python registry can be reached"
+    fi
+    why_not "$reason)"
 fi
 command -v curl >/dev/null 2>&1 || why_not "curl is not installed"
 

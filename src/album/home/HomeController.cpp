@@ -35,6 +35,7 @@
 #include "shell/image/COImage.h"
 #include "shell/lock/PasswordCheck.h"
 #include "shell/lock/SecurityViewController.h"
+#include "shell/notices/MakerSettings.h"
 #include "shell/storage/AlbumPhotoDO.h"
 #include "shell/storage/PubDataObjectCache.h"
 #include "shell/storage/PubFactoryDO.h"
@@ -66,10 +67,9 @@ const QRectF kShareButtonFrame(258, 422, 44, 44);
 const QColor kCaptionColor(255, 244, 222);
 const QColor kCaptionShadowColor(60, 30, 10, 200);
 
-// The photo-sharing application: its hand-over address, and its page in the application store.
+// The photo-sharing application's hand-over address (its store page is a build setting).
 const QString kQuivraUrlFormat = QStringLiteral("QUIVRA:%1");
 const QString kQuivraCallWord = QStringLiteral("DornvaleNew");
-const QUrl kQuivraStoreUrl(QStringLiteral("https://apps.quivra.example/download"));
 
 // The screens opened from here, by class name.
 const QString kSettingScreen = shellnames::kPubSettingController;
@@ -386,7 +386,7 @@ void HomeController::showDirudude() {
 void HomeController::alertViewClickedButtonAtIndex(AlertView* alertView, int buttonIndex) {
     (void)alertView;
     if (buttonIndex == 1) {
-        Application::sharedApplication().openURL(kQuivraStoreUrl);
+        Application::sharedApplication().openURL(MakerSettings::quivraStoreURL());
     }
 }
 

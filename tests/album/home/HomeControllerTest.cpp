@@ -427,3 +427,42 @@ TEST_F(HomeControllerTest, QuickEditHandsThePhotoToTheEditor) {
 }
 
 }  // namespace
+
+TEST_F(HomeControllerTest, ThePromotionOffersTheStorePageOfTheBuildSettingWhenTheAppIsMissing) {
+    const QByteArray storePage = "https://store.test.example/app/photo-sharing";
+    // The setting the build declares, pointed elsewhere by its environment variable.
+    struct StorePageSetting {
+        QByteArray previous = qgetenv("PELMORA_QUIVRA_STORE_URL");
+        explicit StorePageSetting(const QByteArray& value) {
+            qputenv("PELMORA_QUIVRA_STORE_URL", value);
+        }
+        ~StorePageSetting() {
+            if (previous.isNull()) {
+                qunsetenv("PELMORA_QUIVRA_STORE_URL");
+            } else {
+                qputenv("PELMORA_QUIVRA_STORE_URL", previous);
+            }
+        }
+    } setting(storePage);
+    platform::Application& application = platform::Application::sharedApplication();
+    ASSERT_FALSE(application.canOpenURL(QUrl(QStringLiteral("QUIVRA:DornvaleNew"))));
+    for (const int answer : {0, 1}) {
+        SCOPED_TRACE(answer == 1 ? "OK" : "Cancel");
+        showHome();
+        const qsizetype openedBefore = application.openedURLs().size();
+        AlbumHomeGridStyleView* itemView = home->albumItemView();
+        ASSERT_FALSE(itemView->visiableItemPool().isEmpty());
+        auto* promotion = qobject_cast<AlbumHomeGridStyleButtonItemView*>(
+            itemView->visiableItemPool().at(0)->itemPool().at(0));
+        ASSERT_NE(promotion, nullptr);
+        testsupport::answerAlertLater(answer);
+        testsupport::tap(promotion->frameButton());
+        testsupport::settle();
+
+        const QList<QUrl> opened = application.openedURLs().mid(openedBefore);
+        EXPECT_EQ(opened,
+                  answer == 1 ? QList<QUrl>{QUrl(QString::fromLatin1(storePage))} : QList<QUrl>{});
+        window()->setRootViewController(nullptr);
+        delete navigation;
+    }
+}
