@@ -7,19 +7,13 @@
 #include <algorithm>
 
 namespace platform {
-namespace {
-
-// Errors that come from the answer's status (the answer itself arrived whole) rather than from
-// its transfer.
-bool isStatusError(QNetworkReply::NetworkError error) {
+bool BoundedReply::isStatusError(QNetworkReply::NetworkError error) {
     return (error >= QNetworkReply::ContentAccessDenied &&
             error <= QNetworkReply::UnknownContentError) ||
            (error >= QNetworkReply::InternalServerError &&
             error <= QNetworkReply::UnknownServerError) ||
            error == QNetworkReply::ProtocolInvalidOperationError;
 }
-
-}  // namespace
 
 BoundedReply::BoundedReply(QNetworkReply* reply, const Limits& limits, QObject* parent)
     : QObject(parent), m_reply(reply), m_limits(limits) {

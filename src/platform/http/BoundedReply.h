@@ -64,6 +64,9 @@ public:
                                            const Limits& limits, QObject* parent = nullptr);
     // Sets what every bounded request needs (an uncompressed answer).
     static void prepare(QNetworkRequest& request);
+    // Whether the network layer's error comes from the answer's status (the answer itself
+    // arrived whole) rather than from its transfer.
+    [[nodiscard]] static bool isStatusError(QNetworkReply::NetworkError error);
 
     Outcome outcome() const { return m_outcome; }
     bool isFinished() const { return m_outcome != Outcome::Running; }

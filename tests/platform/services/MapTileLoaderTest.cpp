@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/services/MapView.h"
 #include "support/FakeMapServices.h"
 #include "support/PlatformTest.h"
@@ -20,6 +22,25 @@ using namespace std::chrono_literals;
 // What a socket pair on the loopback holds between a client that stopped reading and its server,
 // with room to spare: a client that lets in more did not stop.
 constexpr long long kMostInFlight = 32LL * 1024 * 1024;
+
+// A tile and how the server answers it.
+struct TileCase {
+    const char* what;
+    TileKey key;
+    TileAnswer answer;
+};
+
+// The server answers each listed tile as listed, any other with its picture.
+void answerAsListed(FakeTileServer& tiles, const std::vector<TileCase>& cases) {
+    tiles.answerWith([cases](int zoom, int x, int y) {
+        for (const TileCase& c : cases) {
+            if (c.key == TileKey{zoom, x, y}) {
+                return c.answer;
+            }
+        }
+        return TileAnswer::Picture;
+    });
+}
 
 class MapTileLoaderTest : public testsupport::UiTest {
 protected:
@@ -67,25 +88,13 @@ TEST_F(MapTileLoaderTest, BombsOversizeAndNonPicturesAreNeitherDrawnNorKept) {
     FakeTileServer tiles;
     ASSERT_TRUE(tiles.isListening());
     tiles.setPaddedBytes(600 * 1024);
-    struct Case {
-        const char* what;
-        TileKey key;
-        TileAnswer answer;
-    };
-    const Case cases[] = {
+    const std::vector<TileCase> cases = {
         {"a picture", {3, 4, 4}, TileAnswer::Picture},
         {"a bomb", {3, 3, 4}, TileAnswer::Bomb},
         {"a picture of 600 KiB", {3, 3, 3}, TileAnswer::Padded},
         {"a web page kept for a week", {3, 4, 3}, TileAnswer::NotPicture},
     };
-    tiles.answerWith([&](int zoom, int x, int y) {
-        for (const Case& c : cases) {
-            if (c.key == TileKey{zoom, x, y}) {
-                return c.answer;
-            }
-        }
-        return TileAnswer::Picture;
-    });
+    answerAsListed(tiles, cases);
     auto* map = new platform::MapView(QRectF(0, 0, 300, 200));
     window()->windowView()->addSubview(map);
     map->setRegionAnimated({0, 0}, {30, 30}, false);
@@ -98,7 +107,7 @@ TEST_F(MapTileLoaderTest, BombsOversizeAndNonPicturesAreNeitherDrawnNorKept) {
     ASSERT_EQ(map->tileZoom(), 3);
     const QImage drawn = map->renderImage();
     const QPointF corner = map->pointForCoordinate({0, 0});
-    for (const Case& c : cases) {
+    for (const TileCase& c : cases) {
         // 20 points into the tile from the corner the four share.
         const QPointF at = corner + QPointF(c.key.x == 4 ? 20 : -20, c.key.y == 4 ? 20 : -20);
         const QColor colour = FakeTileServer::tileColour(c.key.zoom, c.key.x, c.key.y);
@@ -114,11 +123,11 @@ TEST_F(MapTileLoaderTest, BombsOversizeAndNonPicturesAreNeitherDrawnNorKept) {
     tiles.answerWith({});
     MapTileLoader again;
     QList<TileKey> keys;
-    for (const Case& c : cases) {
+    for (const TileCase& c : cases) {
         keys << c.key;
     }
     ASSERT_TRUE(fetch(again, keys));
-    for (const Case& c : cases) {
+    for (const TileCase& c : cases) {
         EXPECT_EQ(tiles.requestsFor(c.key.zoom, c.key.x, c.key.y),
                   c.answer == TileAnswer::Picture ? 1u : 2u)
             << c.what;
@@ -131,35 +140,23 @@ TEST_F(MapTileLoaderTest, BombsOversizeAndNonPicturesAreNeitherDrawnNorKept) {
 TEST_F(MapTileLoaderTest, EndlessSlowAndOverlongAnswersEndWithinTheirBoundsAndFreeTheSlots) {
     FakeTileServer tiles;
     ASSERT_TRUE(tiles.isListening());
-    struct Case {
-        const char* what;
-        TileKey key;
-        TileAnswer answer;
-    };
-    const Case cases[] = {
+    const std::vector<TileCase> cases = {
         {"endless", {5, 0, 0}, TileAnswer::Endless},
         {"a byte every 200 ms", {5, 1, 0}, TileAnswer::Trickle},
         {"a gigabyte announced", {5, 2, 0}, TileAnswer::HugeLength},
         {"another byte every 200 ms", {5, 3, 0}, TileAnswer::Trickle},
         {"a picture after them", {5, 4, 0}, TileAnswer::Picture},
     };
-    tiles.answerWith([&](int zoom, int x, int y) {
-        for (const Case& c : cases) {
-            if (c.key == TileKey{zoom, x, y}) {
-                return c.answer;
-            }
-        }
-        return TileAnswer::Picture;
-    });
+    answerAsListed(tiles, cases);
     MapTileLoader loader;
     loader.setRequestDeadline(1500ms);
     QList<TileKey> keys;
     // The picture asked for first, so it is sent last (newest first), after both slots were held.
-    for (auto it = std::rbegin(cases); it != std::rend(cases); ++it) {
+    for (auto it = cases.rbegin(); it != cases.rend(); ++it) {
         keys << it->key;
     }
     ASSERT_TRUE(fetch(loader, keys)) << "every answer ended";
-    for (const Case& c : cases) {
+    for (const TileCase& c : cases) {
         EXPECT_EQ(loader.tile(c.key).isNull(), c.answer != TileAnswer::Picture) << c.what;
         EXPECT_EQ(tiles.requestsFor(c.key.zoom, c.key.x, c.key.y), 1u) << c.what;
     }
