@@ -59,6 +59,8 @@ void RpkDownloader::requestWithUrl(const QString& address) {
     // An uncompressed answer, so the Content-Length is the length of the body that arrives.
     request.setRawHeader("Accept-Encoding", "identity");
     m_reply = sharedManager()->get(request);
+    // The network's thread reads no further ahead than this while the main thread is busy.
+    m_reply->setReadBufferSize(kReadBufferBytes);
     m_isLoading = true;
     // The connection's own time-out restarts with every byte; these hold however bytes come.
     if (m_minimumWindowBytes > 0 && m_rateWindowMs > 0) {

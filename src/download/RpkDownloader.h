@@ -5,11 +5,12 @@
 // A request fails, with a reason text for the delegate, when the address is empty or not an http
 // or https address, when the answer's status is not 2xx ("Network status error!"), when the answer
 // has no Content-Length or announces or sends more than the body limit (50 MB by default, smaller
-// for list answers), when the connection fails or nothing moves for 20 seconds, or when the body
-// ends short of its Content-Length. A server that sends a byte now and then keeps the 20 seconds
-// from passing, so a download also fails when a rate window passes with fewer bytes than the
-// minimum rate asks (and the rest of the body is not all there), or when it still runs at its
-// deadline. Progress never exceeds 1 and reaches exactly 1 on the last chunk of a complete body.
+// for list answers; the network reads at most kReadBufferBytes ahead of that check), when the
+// connection fails or nothing moves for 20 seconds, or when the body ends short of its
+// Content-Length. A server that sends a byte now and then keeps the 20 seconds from passing, so a
+// download also fails when a rate window passes with fewer bytes than the minimum rate asks (and
+// the rest of the body is not all there), or when it still runs at its deadline. Progress never
+// exceeds 1 and reaches exactly 1 on the last chunk of a complete body.
 //
 // `cancel` stops a running request with no callback. A new request on a busy downloader replaces
 // the running one. Destroying the downloader cancels. Callbacks may destroy the downloader.
@@ -37,6 +38,7 @@ public:
     static constexpr int kRateWindowMs = kTimeoutMs;
     static constexpr int kDeadlineMs = 15 * 60 * 1000;
     static constexpr qint64 kMaxDownloadBytes = 50LL * 1024 * 1024;
+    static constexpr qint64 kReadBufferBytes = 256 * 1024;
     static constexpr int kPageSize = 12;
 
     // The reason texts.

@@ -70,14 +70,19 @@ size_t FakeRequestLog::count() const {
 }
 
 FakeGeocoder::FakeGeocoder() {
-    m_http.http().Get("/reverse",
-                      [this](const httplib::Request& request, httplib::Response& response) {
-                          m_log.record(seen(request));
-                          m_gate.pass(m_http);
-                          const std::lock_guard lock(m_mutex);
-                          response.status = m_status;
-                          response.set_content(m_body, m_contentType.c_str());
-                      });
+    m_http.http().Get(
+        "/reverse", [this](const httplib::Request& request, httplib::Response& response) {
+            m_log.record(seen(request));
+            m_gate.pass(m_http);
+            const std::lock_guard lock(m_mutex);
+            if (m_hostility) {
+                testsupport::answerHostile(response, *m_hostility, m_http, m_hostileSent,
+                                           std::chrono::milliseconds(200), m_contentType);
+                return;
+            }
+            response.status = m_status;
+            response.set_content(m_body, m_contentType.c_str());
+        });
     if (m_http.start()) {
         qputenv("PELMORA_GEOCODER_URL", (m_http.baseUrl() + QStringLiteral("/reverse")).toUtf8());
     }
@@ -89,8 +94,14 @@ FakeGeocoder::~FakeGeocoder() {
     qputenv("PELMORA_GEOCODER_URL", "http://127.0.0.1:1/reverse");
 }
 
+void FakeGeocoder::answerHostile(Hostility hostility) {
+    const std::lock_guard lock(m_mutex);
+    m_hostility = hostility;
+}
+
 void FakeGeocoder::answer(int status, std::string body, std::string contentType) {
     const std::lock_guard lock(m_mutex);
+    m_hostility.reset();
     m_status = status;
     m_body = std::move(body);
     m_contentType = std::move(contentType);
@@ -100,31 +111,87 @@ QColor FakeTileServer::tileColour(int zoom, int x, int y) {
     return QColor(x & 0xff, y & 0xff, 0x80 + zoom);
 }
 
+QByteArray FakeTileServer::tilePng(int zoom, int x, int y, int side) {
+    // One colour in a palette: a side of thousands still makes a small file.
+    QImage tile(side, side, QImage::Format_Indexed8);
+    tile.setColorTable({tileColour(zoom, x, y).rgb()});
+    tile.fill(0);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    tile.save(&buffer, "PNG");
+    return png;
+}
+
 FakeTileServer::FakeTileServer() {
-    m_http.http().Get(R"(/(\d+)/(\d+)/(\d+)\.png)",
-                      [this](const httplib::Request& request, httplib::Response& response) {
-                          m_log.record(seen(request));
-                          m_gate.pass(m_http);
-                          const int zoom = std::stoi(request.matches[1]);
-                          const int x = std::stoi(request.matches[2]);
-                          const int y = std::stoi(request.matches[3]);
-                          if (zoom > 19 || x >= (1 << zoom) || y >= (1 << zoom)) {
-                              response.status = 404;
-                              return;
-                          }
-                          QImage tile(256, 256, QImage::Format_RGB32);
-                          tile.fill(tileColour(zoom, x, y));
-                          QByteArray png;
-                          QBuffer buffer(&png);
-                          buffer.open(QIODevice::WriteOnly);
-                          tile.save(&buffer, "PNG");
-                          response.set_header("Cache-Control", "max-age=604800");
-                          response.set_content(png.toStdString(), "image/png");
-                      });
+    m_http.http().Get(R"(/(\d+)/(\d+)/(\d+)\.png)", [this](const httplib::Request& request,
+                                                           httplib::Response& response) {
+        m_log.record(seen(request));
+        m_gate.pass(m_http);
+        const int zoom = std::stoi(request.matches[1]);
+        const int x = std::stoi(request.matches[2]);
+        const int y = std::stoi(request.matches[3]);
+        if (zoom > 19 || x >= (1 << zoom) || y >= (1 << zoom)) {
+            response.status = 404;
+            return;
+        }
+        TileAnswer kind = TileAnswer::Picture;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_choose) {
+                kind = m_choose(zoom, x, y);
+            }
+        }
+        response.set_header("Cache-Control", "max-age=604800");
+        switch (kind) {
+            case TileAnswer::Picture:
+                response.set_content(tilePng(zoom, x, y).toStdString(), "image/png");
+                return;
+            case TileAnswer::Bomb:
+                response.set_content(tilePng(zoom, x, y, kBombSide).toStdString(), "image/png");
+                return;
+            case TileAnswer::NotPicture:
+                response.set_content("<html>Busy, come back later</html>", "text/html");
+                return;
+            case TileAnswer::Padded: {
+                std::string body = tilePng(zoom, x, y).toStdString();
+                body.resize(std::max(body.size(), m_paddedBytes.load()), '\0');
+                response.set_content(body, "image/png");
+                return;
+            }
+            case TileAnswer::Endless:
+                testsupport::answerHostile(response, Hostility::Endless, m_http, m_hostileSent,
+                                           std::chrono::milliseconds(200), "image/png");
+                return;
+            case TileAnswer::Trickle:
+                testsupport::answerHostile(response, Hostility::Trickle, m_http, m_hostileSent,
+                                           std::chrono::milliseconds(200), "image/png");
+                return;
+            case TileAnswer::HugeLength:
+                testsupport::answerHostile(response, Hostility::HugeLength, m_http, m_hostileSent,
+                                           std::chrono::milliseconds(200), "image/png");
+                return;
+        }
+    });
     if (m_http.start()) {
         qputenv("PELMORA_MAP_TILE_URL",
                 (m_http.baseUrl() + QStringLiteral("/{z}/{x}/{y}.png")).toUtf8());
     }
+}
+
+void FakeTileServer::answerWith(std::function<TileAnswer(int, int, int)> choose) {
+    const std::lock_guard lock(m_mutex);
+    m_choose = std::move(choose);
+}
+
+size_t FakeTileServer::requestsFor(int zoom, int x, int y) const {
+    const std::string path =
+        "/" + std::to_string(zoom) + "/" + std::to_string(x) + "/" + std::to_string(y) + ".png";
+    size_t count = 0;
+    for (const FakeRequest& request : m_log.requests()) {
+        count += request.path == path ? 1 : 0;
+    }
+    return count;
 }
 
 FakeTileServer::~FakeTileServer() {

@@ -3,7 +3,8 @@
 // - place names: GET /reverse answers what the test set (status and body), optionally held back
 //   until the test lets it go (a slow service);
 // - tiles: GET /<z>/<x>/<y>.png answers a 256 × 256 PNG filled with tileColour(z, x, y), to be
-//   kept for a week, or 404 for tiles that do not exist.
+//   kept for a week, or 404 for tiles that do not exist; or, as the test chooses per tile, a
+//   hostile answer (TileAnswer).
 // Both point the application's setting at themselves while they live (and at a closed local port
 // afterwards). Handlers run on the servers' threads; the members are safe from any thread.
 #pragma once
@@ -12,14 +13,18 @@
 #include <QColor>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "LoopbackHttpServer.h"
+#include "support/HostileAnswers.h"
 
 namespace testsupport {
 
@@ -68,6 +73,9 @@ public:
 
     bool isListening() const { return m_http.isListening(); }
     void answer(int status, std::string body, std::string contentType = "application/json");
+    // Answers from now on as a hostile service does (until answer() is called again).
+    void answerHostile(Hostility hostility);
+    long long hostileBytesSent() const { return m_hostileSent; }
     // Answers wait while the gate holds them.
     AnswerGate& gate() { return m_gate; }
     const FakeRequestLog& log() const { return m_log; }
@@ -79,11 +87,27 @@ private:
     int m_status = 200;
     std::string m_body = "{}";
     std::string m_contentType = "application/json";
+    std::optional<Hostility> m_hostility;
+    std::atomic<long long> m_hostileSent = 0;
     LoopbackHttpServer m_http;
+};
+
+enum class TileAnswer {
+    Picture,     // the tile's PNG
+    Bomb,        // a small PNG of the tile's colour declaring kBombSide × kBombSide pixels
+    NotPicture,  // 200 and an HTML page, to be kept for a week
+    Padded,      // the tile's PNG followed by zeros up to paddedBytes(), to be kept for a week
+    Endless,     // chunked, never ending
+    Trickle,     // chunked, a byte every 200 ms
+    HugeLength,  // a Content-Length of a gigabyte, then a byte every 200 ms
 };
 
 class FakeTileServer {
 public:
+    static constexpr int kBombSide = 5600;
+    // The PNG of a tile's colour and side.
+    static QByteArray tilePng(int zoom, int x, int y, int side = 256);
+
     // The colour of a tile: each of its numbers is told apart (x and y up to 255, zoom to 19).
     static QColor tileColour(int zoom, int x, int y);
 
@@ -95,10 +119,21 @@ public:
     bool isListening() const { return m_http.isListening(); }
     AnswerGate& gate() { return m_gate; }
     const FakeRequestLog& log() const { return m_log; }
+    // How each tile is answered from now on (Picture for all by default).
+    void answerWith(std::function<TileAnswer(int zoom, int x, int y)> choose);
+    void setPaddedBytes(size_t bytes) { m_paddedBytes = bytes; }
+    // The requests for one tile so far.
+    size_t requestsFor(int zoom, int x, int y) const;
+    // The body bytes the hostile answers handed to their sockets.
+    long long hostileBytesSent() const { return m_hostileSent; }
 
 private:
     FakeRequestLog m_log;
     AnswerGate m_gate;
+    mutable std::mutex m_mutex;
+    std::function<TileAnswer(int, int, int)> m_choose;
+    std::atomic<size_t> m_paddedBytes = 600 * 1024;
+    std::atomic<long long> m_hostileSent = 0;
     LoopbackHttpServer m_http;
 };
 

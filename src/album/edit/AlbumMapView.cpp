@@ -74,6 +74,8 @@ void AlbumMapView::initAnnotation() {
     const std::optional<LocationCoordinate2D> location =
         m_delegate ? m_delegate->annotationLocation() : std::nullopt;
     if (location && (!isNoLocation(location->latitude) || !isNoLocation(location->longitude))) {
+        // A stored place opens at street level, where a drag moves the pin along a street.
+        m_mapView->setCenterCoordinateAtZoom(*location, MapView::kStreetZoom);
         addAnnotation();
     }
 }

@@ -51,7 +51,7 @@ public:
 
     // The inner map gets (0, 0, width, height), the view the rectangle.
     void setMapviewFrame(const QRectF& frame);
-    // Drops the pin when the delegate knows a position.
+    // Drops the pin when the delegate knows a position, the map at street level around it.
     void initAnnotation();
     // Drops the pin (at the delegate's position, else the map's centre) when there is none.
     void addAnnotation();

@@ -1,12 +1,17 @@
 #include "platform/services/MapTileLoader.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
-#include <QNetworkReply>
+
+#include <memory>
 
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
+#include "platform/core/Worker.h"
+#include "platform/http/BoundedReply.h"
 #include "platform/services/BuildSetting.h"
 #include "platform/services/MapServiceRequest.h"
 
@@ -14,12 +19,22 @@ namespace platform {
 
 using webmercator::TileKey;
 
+namespace {
+
+// A 512-pixel tile in 32-bit pixels is 1 MB; Qt's unit is whole megabytes.
+constexpr int kDecodeLimitMegabytes = 2;
+
+}  // namespace
+
 MapTileLoader::MapTileLoader(QObject* parent)
-    : QObject(parent), m_network(new QNetworkAccessManager(this)), m_memory(kMemoryTiles) {
-    auto* cache = new QNetworkDiskCache(m_network);
-    cache->setCacheDirectory(QDir(Sandbox::cachesPath()).filePath(QStringLiteral("MapTiles")));
-    cache->setMaximumCacheSize(kMaxDiskCacheBytes);
-    m_network->setCache(cache);
+    : QObject(parent),
+      m_network(new QNetworkAccessManager(this)),
+      m_memory(int(kMemoryCacheBytes / 1024)) {
+    m_diskCache = new QNetworkDiskCache(m_network);
+    m_diskCache->setCacheDirectory(
+        QDir(Sandbox::cachesPath()).filePath(QStringLiteral("MapTiles")));
+    m_diskCache->setMaximumCacheSize(kMaxDiskCacheBytes);
+    m_network->setCache(m_diskCache);
     m_clock.start();
 }
 
@@ -42,6 +57,28 @@ QUrl MapTileLoader::tileUrl(const TileKey& key) {
     return url;
 }
 
+bool MapTileLoader::isTileSize(const QSize& size) {
+    return size.width() == size.height() &&
+           (size.width() == webmercator::kTileSize || size.width() == 2 * webmercator::kTileSize);
+}
+
+QImage MapTileLoader::decodeTile(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(kDecodeLimitMegabytes);
+    // The header alone: a small file may declare a picture of any size.
+    if (!isTileSize(reader.size())) {
+        return {};
+    }
+    QImage image;
+    if (!reader.read(&image) || !isTileSize(image.size())) {
+        return {};
+    }
+    return image;
+}
+
 QImage MapTileLoader::tile(const TileKey& key) {
     if (const QImage* image = m_memory.object(key)) {
         return *image;
@@ -50,7 +87,7 @@ QImage MapTileLoader::tile(const TileKey& key) {
     if (failed != m_failedAt.cend() && m_clock.elapsed() - *failed < kRetryAfter.count()) {
         return {};
     }
-    if (!m_running.contains(key)) {
+    if (!m_running.contains(key) && !m_decoding.contains(key)) {
         m_waiting.removeOne(key);
         m_waiting.append(key);
         while (m_waiting.size() > kMaxWaiting) {
@@ -76,36 +113,49 @@ void MapTileLoader::sendWaiting() {
         QNetworkRequest request = mapServiceRequest(url, kTimeout);
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                              QNetworkRequest::PreferCache);
-        QNetworkReply* reply = m_network->get(request);
+        auto* answer = BoundedReply::get(*m_network, request,
+                                         {kMaxTileBytes, m_deadline, kReadBufferBytes}, this);
         m_running.insert(key);
-        connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 got, qint64 total) {
-            if (got > kMaxTileBytes || total > kMaxTileBytes) {
-                reply->abort();
-            }
-        });
-        connect(reply, &QNetworkReply::finished, this,
-                [this, reply, key] { finished(reply, key); });
+        connect(answer, &BoundedReply::finished, this,
+                [this, answer, key, url] { answered(answer, key, url); });
     }
 }
 
-void MapTileLoader::finished(QNetworkReply* reply, const TileKey& key) {
-    reply->deleteLater();
+void MapTileLoader::answered(BoundedReply* answer, const TileKey& key, const QUrl& url) {
+    answer->deleteLater();
     m_running.remove(key);
-    QImage image;
-    if (reply->error() == QNetworkReply::NoError) {
-        m_offline = false;
-        image.loadFromData(reply->read(kMaxTileBytes + 1));
+    // No status at all: the server was never reached.
+    m_offline = answer->status() == 0 && !answer->isSuccess();
+    if (answer->isSuccess()) {
+        m_decoding.insert(key);
+        auto image = std::make_shared<QImage>();
+        Worker::start(
+            this, [bytes = answer->body(), image](WorkerToken&) { *image = decodeTile(bytes); },
+            [this, key, url, image] {
+                m_decoding.remove(key);
+                if (image->isNull()) {
+                    m_diskCache->remove(url);
+                }
+                settle(key, *image);
+            });
     } else {
-        // No status at all: the server was never reached.
-        m_offline = !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+        // An answer that never came leaves what the cache holds; one that came bad leaves nothing.
+        if (!m_offline) {
+            m_diskCache->remove(url);
+        }
+        settle(key, QImage());
     }
+    sendWaiting();
+}
+
+void MapTileLoader::settle(const TileKey& key, const QImage& image) {
     if (image.isNull()) {
         m_failedAt.insert(key, m_clock.elapsed());
     } else {
         m_failedAt.remove(key);
-        m_memory.insert(key, new QImage(std::move(image)));
+        m_memory.insert(key, new QImage(image),
+                        int(std::max<qsizetype>(1, image.sizeInBytes() / 1024)));
     }
-    sendWaiting();
     emit tileSettled(key);
 }
 

@@ -5,13 +5,18 @@
 // The public server's usage policy is kept: requests name the application (User-Agent), at most
 // kMaxRequests run at once, and tiles are kept in a disk cache in Library/Caches/MapTiles
 // bounded to kMaxDiskCacheBytes (expiry as the server's headers say), so a tile is fetched once.
-// Tiles in view are also kept decoded in memory (kMemoryTiles).
+// Decoded tiles are also kept in memory, up to kMemoryCacheBytes of pixels.
+//
+// A tile server is outside input. An answer is read through a BoundedReply: at most kMaxTileBytes,
+// a bounded read buffer, the whole request within its deadline (kDeadline). A tile is decoded on a
+// worker thread, never on the main one, and only when its header declares a tile's size
+// (isTileSize); an answer that is refused, over the cap or not such a picture leaves nothing in the
+// disk cache, so it is asked for again later rather than served from there.
 //
 // tile() gives a tile at once when it is in memory; otherwise it asks for it (newest asks first;
-// asks beyond kMaxWaiting drop the oldest) and tileSettled() follows when it came or
-// failed. A tile that
-// failed is asked for again only after kRetryAfter. isOffline() holds while the last request
-// failed without reaching a server (no network, refused, time-out), until one succeeds.
+// asks beyond kMaxWaiting drop the oldest) and tileSettled() follows when it came or failed. A
+// tile that failed is asked for again only after kRetryAfter. isOffline() holds while the last
+// request failed without reaching a server (no network, refused, time-out), until one succeeds.
 // Main thread only.
 #pragma once
 
@@ -29,19 +34,24 @@
 #include "platform/services/WebMercator.h"
 
 class QNetworkAccessManager;
-class QNetworkReply;
+class QNetworkDiskCache;
 
 namespace platform {
+
+class BoundedReply;
 
 class MapTileLoader : public QObject {
     Q_OBJECT
 public:
     static constexpr int kMaxRequests = 2;
     static constexpr int kMaxWaiting = 32;
-    static constexpr int kMemoryTiles = 48;
+    static constexpr qint64 kMemoryCacheBytes = 32 * 1024 * 1024;
     static constexpr qint64 kMaxDiskCacheBytes = 64 * 1024 * 1024;
     static constexpr qint64 kMaxTileBytes = 512 * 1024;
+    static constexpr qint64 kReadBufferBytes = 64 * 1024;
+    // Silence allowed before any byte moves, and the longest a whole request may take.
     static constexpr std::chrono::milliseconds kTimeout{15000};
+    static constexpr std::chrono::milliseconds kDeadline{30000};
     static constexpr std::chrono::milliseconds kRetryAfter{30000};
 
     explicit MapTileLoader(QObject* parent = nullptr);
@@ -50,27 +60,43 @@ public:
     // The tile when it is at hand; a null image otherwise (it is then asked for).
     QImage tile(const webmercator::TileKey& key);
     bool isOffline() const { return m_offline; }
-    // Nothing asked for is waiting or on its way.
-    bool isIdle() const { return m_waiting.isEmpty() && m_running.isEmpty(); }
+    // Nothing asked for is waiting, on its way or being decoded.
+    bool isIdle() const {
+        return m_waiting.isEmpty() && m_running.isEmpty() && m_decoding.isEmpty();
+    }
+    // The pixels of the decoded tiles kept in memory.
+    qint64 memoryCacheBytes() const { return qint64(m_memory.totalCost()) * 1024; }
+    // The deadline of requests sent from now on (kDeadline unless set).
+    void setRequestDeadline(std::chrono::milliseconds deadline) { m_deadline = deadline; }
+
     // The text the map shows over its tiles.
     static QString attribution();
     // The tile's address from the setting's template; empty when the setting is not an http(s)
     // template.
     static QUrl tileUrl(const webmercator::TileKey& key);
+    // Tiles are squares of 256 pixels (512 from servers for dense screens).
+    [[nodiscard]] static bool isTileSize(const QSize& size);
+    // The tile in `bytes`; a null image when it is not a picture or its header declares another
+    // size than a tile's, in which case nothing is decoded. Any thread.
+    [[nodiscard]] static QImage decodeTile(const QByteArray& bytes);
 
 signals:
     void tileSettled(const webmercator::TileKey& key);
 
 private:
     void sendWaiting();
-    void finished(QNetworkReply* reply, const webmercator::TileKey& key);
+    void answered(BoundedReply* answer, const webmercator::TileKey& key, const QUrl& url);
+    void settle(const webmercator::TileKey& key, const QImage& image);
 
     QNetworkAccessManager* m_network = nullptr;
-    QCache<webmercator::TileKey, QImage> m_memory;
+    QNetworkDiskCache* m_diskCache = nullptr;
+    QCache<webmercator::TileKey, QImage> m_memory;  // cost: KiB of pixels
     QList<webmercator::TileKey> m_waiting;
     QSet<webmercator::TileKey> m_running;
+    QSet<webmercator::TileKey> m_decoding;
     QHash<webmercator::TileKey, qint64> m_failedAt;  // m_clock's milliseconds
     QElapsedTimer m_clock;
+    std::chrono::milliseconds m_deadline = kDeadline;
     bool m_offline = false;
 };
 

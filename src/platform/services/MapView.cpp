@@ -10,6 +10,7 @@
 #include "platform/services/MapTileLoader.h"
 #include "platform/services/WebMercator.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/TouchDispatcher.h"
 
 namespace platform {
 
@@ -35,6 +36,14 @@ double gridStep(double span, int lines) {
 
 using webmercator::wrapLongitude;
 
+// "45°", "-0.5°": as many decimals as the step has, and never "-0".
+QString degreesLabel(double degrees, double step) {
+    const int decimals = std::max(0, int(-std::floor(std::log10(step) + 1e-9)));
+    const QString text = QString::number(degrees, 'f', decimals);
+    const bool zero = text.toDouble() == 0;
+    return (zero ? QString::number(0.0, 'f', decimals) : text) + QStringLiteral("°");
+}
+
 // The zoom at which `degrees` of longitude fill `pixels`.
 double zoomForLongitudes(double degrees, double pixels) {
     return std::log2(pixels * 360.0 / (webmercator::kTileSize * degrees));
@@ -57,6 +66,7 @@ double zoomForLatitudes(double center, double degrees, double pixels) {
 MapView::MapView(const QRectF& frame, QObject* parent) : View(frame, parent) {
     setBackgroundColor(kSeaColor);
     setClipsToBounds(true);
+    setMultipleTouchEnabled(true);
 }
 
 MapView::~MapView() = default;
@@ -69,8 +79,37 @@ void MapView::setRegionAnimated(const LocationCoordinate2D& center, const Coordi
     m_center.latitude =
         std::clamp(center.latitude, -webmercator::kMaxLatitude, webmercator::kMaxLatitude);
     m_center.longitude = wrapLongitude(center.longitude);
+    m_zoom.reset();
     placePins();
     update();
+}
+
+void MapView::setCenterCoordinateAtZoom(const LocationCoordinate2D& center, double zoom) {
+    m_center.latitude =
+        std::clamp(center.latitude, -webmercator::kMaxLatitude, webmercator::kMaxLatitude);
+    m_center.longitude = wrapLongitude(center.longitude);
+    m_zoom = std::clamp(zoom, 0.0, double(webmercator::kMaxZoom));
+    placePins();
+    update();
+}
+
+CoordinateSpan MapView::span() const {
+    const QSizeF size = bounds().size();
+    if (!m_zoom || size.isEmpty()) {
+        return m_span;
+    }
+    // The longitudes across the view set the zoom exactly; the latitudes are the shorter half's
+    // twice, so that they never ask for less.
+    const double z = zoom();
+    const double world = webmercator::worldSize(z);
+    const double center = webmercator::pointForCoordinate(m_center, z).y();
+    const auto latitudeAt = [z](double y) {
+        return webmercator::coordinateForPoint(QPointF(0, y), z).latitude;
+    };
+    const double north = latitudeAt(center - size.height() / 2) - m_center.latitude;
+    const double south = m_center.latitude - latitudeAt(center + size.height() / 2);
+    return {std::clamp(2 * std::min(north, south), 1e-6, kWorldSpan.latitudeDelta),
+            std::clamp(size.width() / world * 360.0, 1e-6, kWorldSpan.longitudeDelta)};
 }
 
 QList<MapAnnotation*> MapView::annotations() const {
@@ -134,6 +173,13 @@ MapPinView* MapView::dequeueReusableAnnotationViewWithIdentifier(const QString& 
 }
 
 double MapView::zoom() const {
+    if (m_zoom) {
+        return *m_zoom;
+    }
+    return spanZoom();
+}
+
+double MapView::spanZoom() const {
     const QSizeF size = bounds().size();
     if (size.isEmpty()) {
         return 0;
@@ -246,64 +292,128 @@ void MapView::drawNote(QPainter& painter, const QString& text, Qt::Alignment cor
     painter.drawText(box, Qt::AlignCenter, text);
 }
 
-void MapView::drawGrid(QPainter& painter) {
+QList<MapView::GridLine> MapView::gridLines() const {
+    QList<GridLine> lines;
     const QRectF area = bounds();
+    if (area.isEmpty()) {
+        return lines;
+    }
     const LocationCoordinate2D topLeft = coordinateForPoint(area.topLeft());
     const LocationCoordinate2D bottomRight = coordinateForPoint(area.bottomRight());
-    painter.setFont(Font::systemFontOfSize(9));
-
+    // Multiples of the step counted in whole numbers: no sum of steps drifts off a round value.
     const double latitudes = topLeft.latitude - bottomRight.latitude;
     if (latitudes > 0) {
-        const double latStep = gridStep(latitudes, 4);
-        for (double lat = std::ceil(bottomRight.latitude / latStep) * latStep;
-             lat <= topLeft.latitude; lat += latStep) {
-            const qreal y = pointForCoordinate({lat, m_center.longitude}).y();
-            painter.setPen(QPen(std::abs(lat) < latStep / 2 ? kEquatorColor : kLineColor, 1));
-            painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
-            painter.setPen(kLabelColor);
-            painter.drawText(QPointF(area.left() + 3, y - 2), QStringLiteral("%1°").arg(lat));
+        const double step = gridStep(latitudes, 4);
+        for (double n = std::ceil(bottomRight.latitude / step); n * step <= topLeft.latitude; ++n) {
+            const double latitude = n * step;
+            if (std::abs(latitude) <= 90) {
+                lines.append({true, latitude,
+                              pointForCoordinate({latitude, m_center.longitude}).y(),
+                              degreesLabel(latitude, step)});
+            }
         }
     }
-    // Longitudes are evenly spaced across the view.
+    // Longitudes are evenly spaced across the view; beyond the date line they go on wrapped.
     const double longitudes = area.width() / webmercator::worldSize(zoom()) * 360.0;
-    const double lonStep = gridStep(longitudes, 5);
+    const double step = gridStep(longitudes, 5);
     const double west = m_center.longitude - longitudes / 2;
-    for (double lon = std::ceil(west / lonStep) * lonStep; lon <= west + longitudes;
-         lon += lonStep) {
-        const qreal x = area.width() / 2 + (lon - m_center.longitude) / longitudes * area.width();
-        painter.setPen(QPen(kLineColor, 1));
-        painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
-        painter.setPen(kLabelColor);
-        painter.drawText(QPointF(x + 2, area.bottom() - 3),
-                         QStringLiteral("%1°").arg(wrapLongitude(lon)));
+    for (double n = std::ceil(west / step); n * step <= west + longitudes; ++n) {
+        const double longitude = wrapLongitude(n * step);
+        const qreal x =
+            area.width() / 2 + (n * step - m_center.longitude) / longitudes * area.width();
+        lines.append({false, longitude, x, degreesLabel(longitude, step)});
+    }
+    return lines;
+}
+
+void MapView::drawGrid(QPainter& painter) {
+    const QRectF area = bounds();
+    painter.setFont(Font::systemFontOfSize(9));
+    for (const GridLine& line : gridLines()) {
+        const bool equator = line.latitude && line.degrees == 0;
+        painter.setPen(QPen(equator ? kEquatorColor : kLineColor, 1));
+        if (line.latitude) {
+            painter.drawLine(QPointF(area.left(), line.position),
+                             QPointF(area.right(), line.position));
+            painter.setPen(kLabelColor);
+            painter.drawText(QPointF(area.left() + 3, line.position - 2), line.label);
+        } else {
+            painter.drawLine(QPointF(line.position, area.top()),
+                             QPointF(line.position, area.bottom()));
+            painter.setPen(kLabelColor);
+            painter.drawText(QPointF(line.position + 2, area.bottom() - 3), line.label);
+        }
     }
 }
 
 void MapView::touchesBegan(const TouchList& touches) {
-    if (!touches.isEmpty()) {
-        m_panFrom = touches.first().windowPoint;
+    for (const Touch& touch : touches) {
+        const QPointF at = touch.locationInView(this);
+        m_fingers.insert(touch.id, {at, at});
     }
 }
 
 void MapView::touchesMoved(const TouchList& touches) {
-    if (!m_panFrom || touches.isEmpty()) {
+    const QHash<int, Finger> before = m_fingers;
+    for (const Touch& touch : touches) {
+        if (auto finger = m_fingers.find(touch.id); finger != m_fingers.end()) {
+            finger->at = touch.locationInView(this);
+        }
+    }
+    if (m_fingers.size() == 1) {
+        // The point under the finger stays under it.
+        const int id = m_fingers.cbegin().key();
+        moveAndZoom(before.value(id).at, m_fingers.value(id).at, 0);
         return;
     }
-    const QPointF at = touches.first().windowPoint;
-    const QPointF moved = at - *m_panFrom;
-    m_panFrom = at;
+    if (m_fingers.size() < 2) {
+        return;
+    }
+    // Two fingers: the point between them follows their middle, and their spread zooms.
+    QList<int> ids = m_fingers.keys();
+    std::sort(ids.begin(), ids.end());
+    const QPointF a0 = before.value(ids[0]).at;
+    const QPointF b0 = before.value(ids[1]).at;
+    const QPointF a1 = m_fingers.value(ids[0]).at;
+    const QPointF b1 = m_fingers.value(ids[1]).at;
+    const double spread0 = std::hypot(b0.x() - a0.x(), b0.y() - a0.y());
+    const double spread1 = std::hypot(b1.x() - a1.x(), b1.y() - a1.y());
+    const double levels = spread0 > 0 && spread1 > 0 ? std::log2(spread1 / spread0) : 0;
+    moveAndZoom((a0 + b0) / 2, (a1 + b1) / 2, levels);
+}
+
+void MapView::touchesEnded(const TouchList& touches) {
+    for (const Touch& touch : touches) {
+        const QPointF at = touch.locationInView(this);
+        const Finger finger = m_fingers.take(touch.id);
+        const QPointF moved = at - finger.start;
+        if (touch.tapCount >= 2 && m_fingers.isEmpty() &&
+            std::hypot(moved.x(), moved.y()) < TouchDispatcher::kMultiTapDistance) {
+            // A double tap: one level in, the tapped place staying under the finger.
+            moveAndZoom(at, at, 1);
+        }
+    }
+}
+
+void MapView::touchesCancelled(const TouchList& touches) {
+    for (const Touch& touch : touches) {
+        m_fingers.remove(touch.id);
+    }
+}
+
+void MapView::moveAndZoom(const QPointF& from, const QPointF& to, double levels) {
     const QSizeF size = bounds().size();
     if (size.isEmpty()) {
         return;
     }
-    // The point under the finger stays under it.
-    setRegionAnimated(coordinateForPoint(QPointF(size.width() / 2, size.height() / 2) - moved),
-                      m_span, false);
-}
-
-void MapView::touchesEnded(const TouchList& touches) {
-    (void)touches;
-    m_panFrom.reset();
+    const LocationCoordinate2D held = coordinateForPoint(from);
+    const double zoom = std::clamp(this->zoom() + levels, 0.0, double(webmercator::kMaxZoom));
+    const QPointF center = webmercator::pointForCoordinate(held, zoom) -
+                           (to - QPointF(size.width() / 2, size.height() / 2));
+    m_zoom = zoom;
+    m_center = webmercator::coordinateForPoint(center, zoom);
+    placePins();
+    update();
 }
 
 }  // namespace platform

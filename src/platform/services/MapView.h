@@ -1,12 +1,15 @@
-// MapView: a map of the region it shows, panned under one finger, with one pin view per
-// annotation at the annotation's coordinate. The projection is Web Mercator, the one of the map
+// MapView: a map of the region it shows, with one pin view per annotation at the annotation's
+// coordinate. One finger pans it (the point under the finger stays under it); two fingers pinch
+// it (the desktop's stand-ins included), zooming about their middle; a double tap zooms in one
+// level about the tap. The projection is Web Mercator, the one of the map
 // tiles (north up). Tiles come from the tile server of MapTileLoader (asked for on the first
 // drawing, never at start-up), scaled from the nearest whole zoom, with the server's attribution
 // in the bottom right corner. Under them, and wherever a tile is missing, a coordinate grid is
 // drawn (lines of latitude and longitude at round steps, labelled in degrees); while the tile
 // server cannot be reached a short note says the map is offline.
 //
-// The region's span sets the zoom: the largest at which the whole span shows.
+// The region's span sets the zoom: the largest at which the whole span shows. Gestures and
+// setCenterCoordinateAtZoom set the zoom itself, from 0 (the world) to webmercator::kMaxZoom.
 //
 // Pin views come from the delegate (mapViewViewForAnnotation) or are plain MapPinViews; views
 // given back by removeAnnotation are kept for dequeueReusableAnnotationViewWithIdentifier.
@@ -16,6 +19,9 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QString>
+
+#include <optional>
 
 #include "platform/core/DelegatePointer.h"
 #include "platform/services/LocationManager.h"
@@ -56,9 +62,13 @@ public:
 
     static constexpr char kOfflineNote[] = "Offline: no map";
 
+    // Street level: the streets of a town and their names.
+    static constexpr double kStreetZoom = 16;
+
     LocationCoordinate2D centerCoordinate() const { return m_center; }
-    // The span last asked for.
-    CoordinateSpan span() const { return m_span; }
+    // The span last asked for, or after a gesture the one shown: a region of this span about
+    // the centre keeps the zoom.
+    CoordinateSpan span() const;
     // The zoom the region shows at, and the whole zoom of the tiles drawn for it.
     double zoom() const;
     int tileZoom() const;
@@ -67,6 +77,18 @@ public:
     // Shows the region centred on `center` (latitude kept within ±90, longitude wrapped).
     void setRegionAnimated(const LocationCoordinate2D& center, const CoordinateSpan& span,
                            bool animated);
+    // Shows `center` at `zoom` (kept within 0 and the tiles' largest zoom).
+    void setCenterCoordinateAtZoom(const LocationCoordinate2D& center, double zoom);
+
+    // A line of the coordinate grid: a latitude (across) or a longitude (down) at `position`
+    // (the view's y or x), labelled with its degrees.
+    struct GridLine {
+        bool latitude = true;
+        double degrees = 0;
+        qreal position = 0;
+        QString label;
+    };
+    QList<GridLine> gridLines() const;
 
     // Annotations are not owned; a destroyed one leaves the map.
     QList<MapAnnotation*> annotations() const;
@@ -84,8 +106,17 @@ public:
     void touchesBegan(const TouchList& touches) override;
     void touchesMoved(const TouchList& touches) override;
     void touchesEnded(const TouchList& touches) override;
+    void touchesCancelled(const TouchList& touches) override;
 
 private:
+    struct Finger {
+        QPointF start;
+        QPointF at;
+    };
+    // The coordinate under `from` goes to `to`, and the zoom changes by `levels`.
+    void moveAndZoom(const QPointF& from, const QPointF& to, double levels);
+    // The zoom that shows the asked span at the view's size.
+    double spanZoom() const;
     void placePins();
     void drawGrid(QPainter& painter);
     // False when some tile in view is still missing.
@@ -96,10 +127,12 @@ private:
     DelegatePointer<MapViewDelegate> m_delegate;
     LocationCoordinate2D m_center;
     CoordinateSpan m_span = kWorldSpan;
+    // Set by gestures; otherwise the span decides.
+    std::optional<double> m_zoom;
     QList<QPointer<MapAnnotation>> m_annotations;
     QHash<MapAnnotation*, QPointer<MapPinView>> m_pinViews;
     QList<QPointer<MapPinView>> m_reusablePins;
-    std::optional<QPointF> m_panFrom;
+    QHash<int, Finger> m_fingers;  // in the view's points, by touch
     MapTileLoader* m_tiles = nullptr;
 };
 

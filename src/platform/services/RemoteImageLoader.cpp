@@ -7,12 +7,12 @@
 #include <QFile>
 #include <QImageReader>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSaveFile>
 #include <QUrl>
 
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
+#include "platform/http/BoundedReply.h"
 #include "platform/ui/ImageView.h"
 
 namespace platform {
@@ -117,25 +117,11 @@ void RemoteImageLoader::fetch(const QString& url) {
     QNetworkRequest request{QUrl(url, QUrl::StrictMode)};
     request.setTransferTimeout(kTimeoutMs);
     request.setMaximumRedirectsAllowed(kMaxRedirects);
-    QNetworkReply* reply = manager->get(request);
-    auto body = std::make_shared<QByteArray>();
-    connect(reply, &QNetworkReply::readyRead, this, [reply, body] {
-        body->append(reply->readAll());
-        if (body->size() > kMaxImageBytes) {
-            body->clear();
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, body, url] {
-        reply->deleteLater();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        QImage image;
-        if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
-            body->append(reply->readAll());
-            if (body->size() <= kMaxImageBytes) {
-                image = decode(*body);
-            }
-        }
+    auto* answer = BoundedReply::get(
+        *manager, request, {kMaxImageBytes, std::chrono::milliseconds(kDeadlineMs)}, this);
+    connect(answer, &BoundedReply::finished, this, [this, answer, url] {
+        answer->deleteLater();
+        const QImage image = answer->isSuccess() ? decode(answer->body()) : QImage();
         if (image.isNull()) {
             log(QStringLiteral("Error: no picture at %1").arg(url.left(200)));
         } else {
@@ -145,7 +131,7 @@ void RemoteImageLoader::fetch(const QString& url) {
             QFile::setPermissions(cacheFolder(), kOwnerOnly | QFileDevice::ExeOwner);
             QSaveFile file(cacheFilePath(url));
             if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerOnly) ||
-                file.write(*body) != body->size() || !file.commit()) {
+                file.write(answer->body()) != answer->body().size() || !file.commit()) {
                 log(QStringLiteral("Error: %1").arg(file.errorString()));
             }
         }

@@ -4,9 +4,10 @@
 // is known: from memory, from the disk cache, or once fetched. A view that was given another URL
 // in the meantime (a reused table cell) keeps the newer one. Loads of one URL are shared.
 //
-// Only http and https URLs are fetched; other text keeps the placeholder. A download must answer
-// 2xx within 20 seconds of silence and stay within kMaxImageBytes; it is decoded with a size limit
-// and only a picture that decodes is cached. Main thread only.
+// Only http and https URLs are fetched; other text keeps the placeholder. A download is read
+// through a BoundedReply: it must answer 2xx within kTimeoutMs of silence, end within kDeadlineMs
+// and stay within kMaxImageBytes; it is decoded with a size limit and only a picture that decodes
+// is cached. Main thread only.
 #pragma once
 
 #include <QCache>
@@ -27,6 +28,7 @@ public:
     static constexpr qint64 kMaxImageBytes = 2 * 1024 * 1024;
     static constexpr int kMaxImageSide = 4096;
     static constexpr int kTimeoutMs = 20000;
+    static constexpr int kDeadlineMs = 60000;
 
     // The single loader, made on first use; it lives with the application object.
     static RemoteImageLoader& shared();

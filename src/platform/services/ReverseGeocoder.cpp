@@ -4,15 +4,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
-#include <QMetaEnum>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QTimer>
 #include <QUrlQuery>
 
 #include <cmath>
 
 #include "platform/core/Log.h"
+#include "platform/http/BoundedReply.h"
 #include "platform/services/BuildSetting.h"
 #include "platform/services/MapServiceRequest.h"
 
@@ -93,11 +92,10 @@ void ReverseGeocoder::cancel() {
 }
 
 void ReverseGeocoder::dropReply() {
-    if (QNetworkReply* reply = m_reply) {
-        m_reply = nullptr;
-        disconnect(reply, nullptr, this, nullptr);
-        reply->abort();
-        reply->deleteLater();
+    if (BoundedReply* answer = m_answer) {
+        m_answer = nullptr;
+        answer->abort();
+        answer->deleteLater();
     }
 }
 
@@ -123,40 +121,22 @@ void ReverseGeocoder::send() {
     QNetworkRequest request = mapServiceRequest(url, m_timeout);
     request.setRawHeader("Accept-Language",
                          QLocale().uiLanguages().join(QLatin1Char(',')).toUtf8());
-    m_reply = network().get(request);
-    // Refused while it arrives, before it is decoded.
-    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
-        if (received > kMaxAnswerBytes || total > kMaxAnswerBytes) {
-            dropReply();
-            fail(QStringLiteral("the answer is larger than %1 bytes").arg(kMaxAnswerBytes));
-        }
-    });
-    connect(m_reply, &QNetworkReply::finished, this, &ReverseGeocoder::finish);
+    m_answer = BoundedReply::get(network(), request, {kMaxAnswerBytes, m_timeout}, this);
+    connect(m_answer, &BoundedReply::finished, this, &ReverseGeocoder::finish);
 }
 
 void ReverseGeocoder::finish() {
-    QNetworkReply* reply = m_reply;
-    m_reply = nullptr;
-    if (!reply) {
+    BoundedReply* answer = m_answer;
+    m_answer = nullptr;
+    if (!answer) {
         return;
     }
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        // Qt's own error text names the address, and so the coordinate: never logged.
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        fail(
-            status.isValid()
-                ? QStringLiteral("the service answered with status %1").arg(status.toInt())
-                : QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(
-                      reply->error())));
+    answer->deleteLater();
+    if (!answer->isSuccess()) {
+        fail(answer->errorText());
         return;
     }
-    const QByteArray answer = reply->read(kMaxAnswerBytes + 1);
-    if (answer.size() > kMaxAnswerBytes) {
-        fail(QStringLiteral("the answer is larger than %1 bytes").arg(kMaxAnswerBytes));
-        return;
-    }
-    const std::optional<Placemark> placemark = placemarkFromAnswer(answer);
+    const std::optional<Placemark> placemark = placemarkFromAnswer(answer->body());
     if (!placemark) {
         fail(QStringLiteral("the answer is not a place"));
         return;

@@ -5,9 +5,10 @@
 // locality.
 //
 // The public service allows one request a second from an application: lookups of the whole
-// process keep that pace, a later one waits for its turn. Answers are read up to kMaxAnswerBytes
-// and refused beyond, before they are decoded. Without a service, without network, on a refusal,
-// a time-out, an error status or a malformed answer the delegate hears
+// process keep that pace, a later one waits for its turn. Answers are read through a BoundedReply:
+// up to kMaxAnswerBytes (refused beyond, as the bytes arrive or at a head announcing more) and
+// within the timeout, however slowly the bytes come. Without a service, without network, on a
+// refusal, a time-out, an error status or a malformed answer the delegate hears
 // reverseGeocoderDidFailWithError and the reason is logged (never the coordinate). A cancelled
 // lookup aborts its request and answers nothing. Answers come on the main thread, never within
 // start(). Main thread only.
@@ -22,11 +23,11 @@
 #include "platform/core/DelegatePointer.h"
 #include "platform/services/LocationManager.h"
 
-class QNetworkReply;
 class QTimer;
 
 namespace platform {
 
+class BoundedReply;
 class ReverseGeocoder;
 
 struct Placemark {
@@ -57,7 +58,7 @@ public:
     LocationCoordinate2D coordinate() const { return m_coordinate; }
     ReverseGeocoderDelegate* delegate() const { return m_delegate.get(); }
     void setDelegate(ReverseGeocoderDelegate* delegate) { m_delegate.reset(delegate); }
-    // How long the request may take once sent.
+    // How long the request may take once sent, however its bytes come.
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
 
     void start();
@@ -78,7 +79,7 @@ private:
     std::chrono::milliseconds m_timeout = kDefaultTimeout;
     bool m_querying = false;
     QTimer* m_turn = nullptr;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<BoundedReply> m_answer;
 };
 
 }  // namespace platform

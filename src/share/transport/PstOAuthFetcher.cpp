@@ -8,22 +8,9 @@
 
 #include <utility>
 
+#include "platform/http/BoundedReply.h"
 #include "platform/services/BuildSetting.h"
 #include "platform/services/WebView.h"
-
-namespace {
-
-// Errors that come from the answer's status (the answer itself arrived whole) rather than from
-// its transfer.
-bool isStatusError(QNetworkReply::NetworkError error) {
-    return (error >= QNetworkReply::ContentAccessDenied &&
-            error <= QNetworkReply::UnknownContentError) ||
-           (error >= QNetworkReply::InternalServerError &&
-            error <= QNetworkReply::UnknownServerError) ||
-           error == QNetworkReply::ProtocolInvalidOperationError;
-}
-
-}  // namespace
 
 PstOAuthFetcher::PstOAuthFetcher(QObject* parent) : QObject(parent) {
     m_deadline.setSingleShot(true);
@@ -144,8 +131,8 @@ void PstOAuthFetcher::replyFinished(QNetworkReply* reply) {
         // The connection ended before the length the answer announced (whatever error the
         // network layer made of it).
         error = QStringLiteral("The answer was cut off");
-    } else if (ticket.status == 0 ||
-               (reply->error() != QNetworkReply::NoError && !isStatusError(reply->error()))) {
+    } else if (ticket.status == 0 || (reply->error() != QNetworkReply::NoError &&
+                                      !platform::BoundedReply::isStatusError(reply->error()))) {
         // No status, or the answer broke off after it.
         error = reply->errorString();
     }

@@ -9,10 +9,9 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <memory>
-
 #include "platform/core/Log.h"
 #include "platform/core/Worker.h"
+#include "platform/http/BoundedReply.h"
 
 namespace {
 
@@ -25,22 +24,6 @@ QNetworkRequest requestFor(const QUrl& url) {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     return request;
-}
-
-// Collects a reply's bytes up to the cap; aborts it (a failure) past the cap.
-void capReply(QNetworkReply* reply, const std::shared_ptr<QByteArray>& received,
-              const std::shared_ptr<bool>& tooLarge) {
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, received, tooLarge] {
-        if (*tooLarge) {
-            return;
-        }
-        if (received->size() + reply->bytesAvailable() > MakerServerRequest::kMaxAnswerBytes) {
-            *tooLarge = true;
-            reply->abort();
-            return;
-        }
-        received->append(reply->readAll());
-    });
 }
 
 bool isUnreachable(QNetworkReply::NetworkError error) {
@@ -57,28 +40,22 @@ bool isUnreachable(QNetworkReply::NetworkError error) {
     }
 }
 
-std::optional<QByteArray> finishedAnswer(QNetworkReply* reply, const QByteArray& received,
-                                         bool tooLarge) {
-    if (tooLarge) {
-        platform::log(QStringLiteral("Error: the answer of %1 is larger than %2 bytes")
-                          .arg(reply->url().toString(QUrl::RemoveQuery))
-                          .arg(MakerServerRequest::kMaxAnswerBytes));
-        return std::nullopt;
+platform::BoundedReply::Limits limits() {
+    return {MakerServerRequest::kMaxAnswerBytes,
+            std::chrono::milliseconds(MakerServerRequest::kTimeoutMs)};
+}
+
+std::optional<QByteArray> finishedAnswer(const platform::BoundedReply& answer, const QUrl& url) {
+    if (answer.isSuccess()) {
+        return answer.body();
     }
-    if (reply->error() != QNetworkReply::NoError) {
-        // A device without a network is no fault: the notices simply wait for the next start.
-        if (!isUnreachable(reply->error())) {
-            platform::log(QStringLiteral("Error: %1 did not answer: %2")
-                              .arg(reply->url().toString(QUrl::RemoveQuery), reply->errorString()));
-        }
-        return std::nullopt;
+    // A device without a network is no fault: the notices simply wait for the next start.
+    if (answer.outcome() != platform::BoundedReply::Outcome::Unreachable ||
+        !isUnreachable(answer.networkError())) {
+        platform::log(QStringLiteral("Error: %1 did not answer: %2")
+                          .arg(url.toString(QUrl::RemoveQuery), answer.errorText()));
     }
-    QByteArray answer = received;
-    answer.append(reply->readAll());
-    if (answer.size() > MakerServerRequest::kMaxAnswerBytes) {
-        return std::nullopt;
-    }
-    return answer;
+    return std::nullopt;
 }
 
 QNetworkAccessManager& mainThreadManager() {
@@ -104,19 +81,16 @@ void MakerServerRequest::get(const QUrl& url, QObject* context, Completion done)
         });
         return;
     }
-    QNetworkReply* reply = mainThreadManager().get(requestFor(url));
-    auto received = std::make_shared<QByteArray>();
-    auto tooLarge = std::make_shared<bool>(false);
-    capReply(reply, received, tooLarge);
+    auto* answer = platform::BoundedReply::get(mainThreadManager(), requestFor(url), limits(),
+                                               &mainThreadManager());
     const QPointer<QObject> guard = context;
-    QObject::connect(
-        reply, &QNetworkReply::finished, reply, [reply, received, tooLarge, guard, done] {
-            reply->deleteLater();
-            const std::optional<QByteArray> answer = finishedAnswer(reply, *received, *tooLarge);
-            if (guard) {
-                done(answer);
-            }
-        });
+    QObject::connect(answer, &platform::BoundedReply::finished, answer, [answer, url, guard, done] {
+        answer->deleteLater();
+        const std::optional<QByteArray> body = finishedAnswer(*answer, url);
+        if (guard) {
+            done(body);
+        }
+    });
 }
 
 std::optional<QByteArray> MakerServerRequest::getBlocking(const QUrl& url,
@@ -126,25 +100,23 @@ std::optional<QByteArray> MakerServerRequest::getBlocking(const QUrl& url,
     }
     QNetworkAccessManager manager;
     QEventLoop loop;
-    std::unique_ptr<QNetworkReply> reply(manager.get(requestFor(url)));
-    auto received = std::make_shared<QByteArray>();
-    auto tooLarge = std::make_shared<bool>(false);
-    capReply(reply.get(), received, tooLarge);
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    auto* answer = platform::BoundedReply::get(manager, requestFor(url), limits(), &manager);
+    QObject::connect(answer, &platform::BoundedReply::finished, &loop, &QEventLoop::quit);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         if (token.isCancelled()) {
-            reply->abort();
+            answer->abort();
+            loop.quit();
         }
     });
     poll.start(kCancelPollMs);
-    if (!reply->isFinished()) {
+    if (!answer->isFinished()) {
         loop.exec();
     }
-    if (token.isCancelled()) {
+    if (token.isCancelled() || !answer->isFinished()) {
         return std::nullopt;
     }
-    return finishedAnswer(reply.get(), *received, *tooLarge);
+    return finishedAnswer(*answer, url);
 }
 
 std::optional<QJsonObject> MakerServerRequest::decodeObject(const QByteArray& answer) {

@@ -2,9 +2,10 @@
 // prompt's neighbours and the recommendation check. get() runs on the main event loop and calls
 // back there; getBlocking() is for workers and waits on the calling thread.
 //
-// Answers are outside input: a reply larger than kMaxAnswerBytes fails before it is decoded, a
-// request fails after kTimeoutMs, and an HTTP error status is a failure. decodeObject turns the
-// bytes (UTF-8 JSON) into an object, or nothing when they are not one.
+// Answers are outside input, read through a BoundedReply: an answer larger than kMaxAnswerBytes
+// fails as its bytes arrive (or at a head announcing more), a request still running after
+// kTimeoutMs fails however its bytes come, and a status other than 2xx is a failure. decodeObject
+// turns the bytes (UTF-8 JSON) into an object, or nothing when they are not one.
 #pragma once
 
 #include <QByteArray>

@@ -11,6 +11,8 @@
 #include "album/store/AlbumService.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/services/MapAnnotation.h"
+#include "platform/services/MapPinView.h"
+#include "platform/services/MapView.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -175,6 +177,12 @@ TEST_F(AlbumImageEditInfoControllerTest,
     EXPECT_TRUE(map().button()->isHidden());
     EXPECT_DOUBLE_EQ(pin->coordinate().latitude, 10.5);
     EXPECT_DOUBLE_EQ(pin->coordinate().longitude, -20.25);
+    // The map opens at street level around it, the pin in the middle.
+    platform::MapView* inner = map().mapView();
+    EXPECT_EQ(inner->tileZoom(), int(platform::MapView::kStreetZoom));
+    const QRectF pinFrame = inner->viewForAnnotation(pin)->frame();
+    EXPECT_NEAR(pinFrame.center().x(), inner->bounds().center().x(), 0.5);
+    EXPECT_NEAR(pinFrame.bottom(), inner->bounds().center().y(), 0.5);
 
     // The pin is dropped elsewhere and the form closes before the place is found.
     pin->setCoordinate({11, -21});

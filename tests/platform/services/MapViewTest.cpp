@@ -1,6 +1,7 @@
 #include "platform/services/MapView.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "platform/services/MapPinView.h"
 #include "platform/services/MapTileLoader.h"
 #include "platform/services/WebMercator.h"
+#include "platform/ui/DesktopGestures.h"
 #include "support/FakeMapServices.h"
 #include "support/PlatformTest.h"
 #include "support/UiHelpers.h"
@@ -227,6 +229,172 @@ TEST_F(MapTilesTest, TheAttributionShowsOnTheTilesAndOfflineTheGridStaysWithANot
     EXPECT_GT(drawn.pixelColor(150, 0).lightness(), sea.lightness() + 15);
     EXPECT_EQ(drawn.pixelColor(5, 0), drawn.pixelColor(5, 100)) << "the note is short";
     delete offline;
+}
+
+// The pin's point (the bottom centre of its view) and the place drawn just below it.
+QPointF pinPoint(MapView* map, MapAnnotation* pin) {
+    const QRectF frame = map->viewForAnnotation(pin)->frame();
+    return QPointF(frame.center().x(), frame.bottom());
+}
+
+TEST_F(MapTilesTest, EachGestureZoomsAboutItsPlaceAndTheTilesOfThatZoomAreDrawnUnderThePin) {
+    testsupport::FakeTileServer tiles;
+    ASSERT_TRUE(tiles.isListening());
+    const LocationCoordinate2D place{48.8584, 2.2945};
+    const QPointF middle(150, 100);
+    struct Case {
+        const char* gesture;
+        LocationCoordinate2D center;  // of the region shown first
+        // Performs the gesture and says the point it zooms about.
+        std::function<QPointF(MapView*, const QPointF& pin)> perform;
+        double levels;  // as the gesture's rule says
+    };
+    const Case cases[] = {
+        {"Ctrl and the wheel, 8 notches away about the pin",
+         {40, 10},
+         [](MapView* view, const QPointF& pin) {
+             for (int i = 0; i < 8; ++i) {
+                 testsupport::turnWheel(view, pin, 1, Qt::ControlModifier);
+             }
+             testsupport::releaseKey(view, Qt::Key_Control);
+             return pin;
+         },
+         8 * std::log2(platform::DesktopGestures::kZoomPerNotch)},
+        {"Ctrl and the wheel, 3 notches towards the user",
+         {40, 10},
+         [](MapView* view, const QPointF& pin) {
+             for (int i = 0; i < 3; ++i) {
+                 testsupport::turnWheel(view, pin, -1, Qt::ControlModifier);
+             }
+             testsupport::releaseKey(view, Qt::Key_Control);
+             return pin;
+         },
+         -3 * std::log2(platform::DesktopGestures::kZoomPerNotch)},
+        {"two fingers spreading to four times their distance", place,
+         [middle](MapView* view, const QPointF&) {
+             testsupport::pinch(view, 4);
+             return middle;
+         },
+         2},
+        {"two fingers closing to half their distance", place,
+         [middle](MapView* view, const QPointF&) {
+             testsupport::pinch(view, 0.5);
+             return middle;
+         },
+         -1},
+        {"a double tap just below the pin",
+         {40, 10},
+         [](MapView* view, const QPointF& pin) {
+             testsupport::doubleClick(view, pin + QPointF(0, 4));
+             return pin + QPointF(0, 4);
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        map->setRegionAnimated(c.center, {20, 30}, false);
+        const double startZoom = map->zoom();
+        MapAnnotation pin(place);
+        map->addAnnotation(&pin);
+        const QPointF before = pinPoint(map, &pin);
+        const QPointF about = c.perform(map, before);
+        testsupport::settle();
+        EXPECT_NEAR(map->zoom(), startZoom + c.levels, 1e-6) << c.gesture;
+        EXPECT_EQ(pin.coordinate(), place) << c.gesture;
+        // The pin stands on its coordinate at the new zoom, moved away from the place the gesture
+        // zoomed about as much as the zoom grew.
+        const QPointF after = pinPoint(map, &pin);
+        const QPointF onCoordinate = map->pointForCoordinate(place);
+        const QPointF scaled = about + (before - about) * std::exp2(c.levels);
+        EXPECT_NEAR(after.x(), onCoordinate.x(), 0.5) << c.gesture;
+        EXPECT_NEAR(after.y(), onCoordinate.y(), 0.5) << c.gesture;
+        EXPECT_NEAR(after.x(), scaled.x(), 0.5) << c.gesture;
+        EXPECT_NEAR(after.y(), scaled.y(), 0.5) << c.gesture;
+        const int zoom = int(std::lround(startZoom + c.levels));
+        ASSERT_EQ(map->tileZoom(), zoom) << c.gesture;
+        ASSERT_TRUE(waitForTiles()) << c.gesture;
+        const platform::webmercator::TileKey expected = tileOf(place, zoom);
+        EXPECT_EQ(drawnAt(after + QPointF(0, 2)), testsupport::FakeTileServer::tileColour(
+                                                      zoom, expected.x & 0xff, expected.y & 0xff))
+            << c.gesture;
+        map->removeAnnotation(&pin);
+    }
+}
+
+TEST_F(MapTilesTest, AtStreetLevelADragPansTheMapAndADroppedPinGivesTheStreet) {
+    testsupport::FakeTileServer tiles;
+    ASSERT_TRUE(tiles.isListening());
+    // The whole world, and the pin at a street corner of Paris.
+    const LocationCoordinate2D corner{48.86061, 2.33764};
+    map->setRegionAnimated({0, 0}, MapView::kWorldSpan, false);
+    MapAnnotation pin(corner);
+    map->addAnnotation(&pin);
+    // Zoomed in about the pin with the wheel, notch after notch, to the streets.
+    for (int pinch = 0; pinch < 8; ++pinch) {
+        for (int notch = 0; notch < 8; ++notch) {
+            testsupport::turnWheel(map, pinPoint(map, &pin), 1, Qt::ControlModifier);
+        }
+        testsupport::releaseKey(map, Qt::Key_Control);
+    }
+    const double zoom = map->zoom();
+    EXPECT_GE(zoom, MapView::kStreetZoom);
+    EXPECT_EQ(map->tileZoom(), platform::webmercator::kMaxZoom) << "no deeper than the tiles";
+
+    // A drag on the map, away from the pin, carries the pin along.
+    const QPointF onPin = pinPoint(map, &pin);
+    const QPointF away = onPin.y() > 100 ? QPointF(150, 40) : QPointF(150, 160);
+    testsupport::drag(map, away, away + QPointF(-40, 25));
+    const QPointF panned = pinPoint(map, &pin);
+    EXPECT_NEAR(panned.x(), onPin.x() - 40, 0.5);
+    EXPECT_NEAR(panned.y(), onPin.y() + 25, 0.5);
+    EXPECT_EQ(pin.coordinate(), corner);
+    ASSERT_TRUE(waitForTiles());
+    const platform::webmercator::TileKey under = tileOf(corner, map->tileZoom());
+    EXPECT_EQ(drawnAt(panned + QPointF(0, 2)),
+              testsupport::FakeTileServer::tileColour(under.zoom, under.x & 0xff, under.y & 0xff));
+
+    // The pin lifted by its head and dropped 30 points east and 20 south.
+    platform::MapPinView* view = map->viewForAnnotation(&pin);
+    const QPointF head(view->bounds().center().x(), 8);
+    testsupport::drag(view, head, head + QPointF(30, 20));
+    // By the projection's rule: 256 · 2^zoom points for the world's 360° and for its Mercator
+    // height.
+    const double world = 256 * std::exp2(zoom);
+    const double x = (corner.longitude + 180) / 360 * world + 30;
+    const double y =
+        (1 - std::asinh(std::tan(corner.latitude * M_PI / 180)) / M_PI) / 2 * world + 20;
+    const double longitude = x / world * 360 - 180;
+    const double latitude = std::atan(std::sinh(M_PI * (1 - 2 * y / world))) * 180 / M_PI;
+    // Within a few centimetres: a street, not a region.
+    EXPECT_NEAR(pin.coordinate().longitude, longitude, 1e-6);
+    EXPECT_NEAR(pin.coordinate().latitude, latitude, 1e-6);
+    EXPECT_LT(std::abs(pin.coordinate().longitude - corner.longitude), 0.001);
+    map->removeAnnotation(&pin);
+}
+
+TEST_F(MapViewTest, GridLabelsStayWithinTheWorldsDegreesAtEveryZoomAndPlace) {
+    const QRegularExpression label(QStringLiteral("^-?\\d+(\\.\\d+)?°$"));
+    int lines = 0;
+    for (const QSizeF size : {QSizeF(291, 185), QSizeF(320, 480), QSizeF(600, 120)}) {
+        map->setFrame(QRectF(QPointF(0, 0), size));
+        for (double zoom = 0; zoom <= 19; zoom += 0.75) {
+            for (const LocationCoordinate2D center :
+                 {LocationCoordinate2D{0, 0}, LocationCoordinate2D{84.9, 179.9},
+                  LocationCoordinate2D{-85, -179.5}, LocationCoordinate2D{-60, 100},
+                  LocationCoordinate2D{45, -0.0001}}) {
+                map->setCenterCoordinateAtZoom(center, zoom);
+                for (const MapView::GridLine& line : map->gridLines()) {
+                    ++lines;
+                    const double limit = line.latitude ? 90 : 180;
+                    EXPECT_TRUE(label.match(line.label).hasMatch()) << line.label.toStdString();
+                    const double shown = line.label.chopped(1).toDouble();
+                    EXPECT_LE(std::abs(shown), limit)
+                        << line.label.toStdString() << " at zoom " << zoom;
+                    EXPECT_NEAR(shown, line.degrees, 1e-9) << line.label.toStdString();
+                }
+            }
+        }
+    }
+    EXPECT_GT(lines, 1000);
 }
 
 }  // namespace

@@ -134,6 +134,36 @@ TEST_F(ReverseGeocoderTest, EveryFailureAnswersWithAnErrorAndNoPlace) {
     qputenv("PELMORA_GEOCODER_URL", fake);
 }
 
+TEST_F(ReverseGeocoderTest, EndlessSlowAndOverlongAnswersFailWithinTheirBounds) {
+    FakeGeocoder service;
+    ASSERT_TRUE(service.isListening());
+    struct Case {
+        const char* what;
+        testsupport::Hostility hostility;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"endless", testsupport::Hostility::Endless, "larger than 65536 bytes"},
+        // Refused at its head, long before the deadline.
+        {"a gigabyte announced", testsupport::Hostility::HugeLength, "larger than 65536 bytes"},
+        {"a byte every 200 ms", testsupport::Hostility::Trickle, "no whole answer within"},
+    };
+    for (const Case& c : cases) {
+        service.answerHostile(c.hostility);
+        answers = {};
+        ReverseGeocoder geocoder({48.8606, 2.3376});
+        geocoder.setTimeout(std::chrono::milliseconds(
+            c.hostility == testsupport::Hostility::Trickle ? 1500 : 60000));
+        lookUp(geocoder);
+        EXPECT_TRUE(answers.places.isEmpty()) << c.what;
+        ASSERT_EQ(answers.errors.size(), 1) << c.what;
+        EXPECT_TRUE(answers.errors[0].contains(QLatin1String(c.reason)))
+            << c.what << ": " << answers.errors[0].toStdString();
+    }
+    // What a socket pair on the loopback holds, with room to spare: nothing read on past the cap.
+    EXPECT_LT(service.hostileBytesSent(), 32LL * 1024 * 1024);
+}
+
 TEST_F(ReverseGeocoderTest, ACancelledLookupNeverAnswersAndTheNextOneDoes) {
     FakeGeocoder service;
     ASSERT_TRUE(service.isListening());

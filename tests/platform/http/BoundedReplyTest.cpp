@@ -1,0 +1,185 @@
+#include "platform/http/BoundedReply.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "LoopbackHttpServer.h"
+#include "support/HostileAnswers.h"
+#include "support/PlatformTest.h"
+
+namespace {
+
+using platform::BoundedReply;
+using Outcome = BoundedReply::Outcome;
+using namespace std::chrono_literals;
+
+constexpr qint64 kCap = 64 * 1024;
+// What a socket pair on the loopback can hold between a client that stopped reading and its
+// server, with room to spare: a client that lets in more did not stop.
+constexpr long long kMostInFlight = 32LL * 1024 * 1024;
+
+// One server whose answer each case sets.
+class BoundedReplyTest : public testsupport::PlatformTest {
+protected:
+    using Answer = std::function<void(httplib::Response&)>;
+
+    void SetUp() override {
+        PlatformTest::SetUp();
+        server.http().Get("/answer", [this](const httplib::Request&, httplib::Response& response) {
+            const std::lock_guard lock(mutex);
+            answer(response);
+        });
+        ASSERT_TRUE(server.start());
+    }
+    void TearDown() override {
+        server.stop();
+        PlatformTest::TearDown();
+    }
+    void answerWith(Answer next) {
+        const std::lock_guard lock(mutex);
+        answer = std::move(next);
+    }
+    QUrl url() const { return QUrl(server.baseUrl() + QStringLiteral("/answer")); }
+    // Sends the request and waits for the end, whichever it is.
+    BoundedReply* fetch(const BoundedReply::Limits& limits, const QUrl& address) {
+        QNetworkRequest request(address);
+        auto* reply = BoundedReply::get(network, request, limits, &network);
+        finishedCount = 0;
+        QObject::connect(reply, &BoundedReply::finished, [this] { ++finishedCount; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 60000));
+        QTest::qWait(20);
+        EXPECT_EQ(finishedCount, 1) << "finished once";
+        return reply;
+    }
+
+    LoopbackHttpServer server;
+    std::mutex mutex;
+    Answer answer = [](httplib::Response&) {};
+    std::atomic<long long> sent = 0;
+    QNetworkAccessManager network;
+    int finishedCount = 0;
+};
+
+TEST_F(BoundedReplyTest, HostileAnswersEndAtTheirBoundWithWhatWasLetInBounded) {
+    struct Case {
+        const char* what;
+        testsupport::Hostility hostility;
+        std::chrono::milliseconds deadline;
+        Outcome expected;
+    };
+    const Case cases[] = {
+        {"endless", testsupport::Hostility::Endless, 60s, Outcome::TooLarge},
+        // Refused at its head: the deadline is far, and nothing of the body is taken in.
+        {"a length over the cap", testsupport::Hostility::HugeLength, 60s, Outcome::TooLarge},
+        {"a trickle", testsupport::Hostility::Trickle, 1s, Outcome::TooLate},
+    };
+    for (const Case& c : cases) {
+        sent = 0;
+        answerWith([&](httplib::Response& response) {
+            testsupport::answerHostile(response, c.hostility, server, sent);
+        });
+        BoundedReply* reply = fetch({kCap, c.deadline}, url());
+        EXPECT_EQ(reply->outcome(), c.expected) << c.what;
+        EXPECT_FALSE(reply->isSuccess()) << c.what;
+        EXPECT_LE(reply->body().size(), kCap) << c.what;
+        EXPECT_LT(sent.load(), kMostInFlight) << c.what;
+        EXPECT_FALSE(reply->errorText().isEmpty()) << c.what;
+        if (c.hostility == testsupport::Hostility::HugeLength) {
+            EXPECT_TRUE(reply->body().isEmpty()) << c.what;
+        }
+        delete reply;
+    }
+}
+
+TEST_F(BoundedReplyTest, AnEndlessAnswerStaysBoundedWhileTheMainThreadIsBusy) {
+    answerWith([&](httplib::Response& response) {
+        testsupport::answerHostile(response, testsupport::Hostility::Endless, server, sent);
+    });
+    QNetworkRequest request(url());
+    auto* reply = BoundedReply::get(network, request, {kCap, 60s}, &network);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent.load() > 0; }, 60000));
+    // The main thread does something else for a while: the network's own thread must not read
+    // on meanwhile.
+    std::this_thread::sleep_for(1500ms);
+    const long long sentWhileBusy = sent.load();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 60000));
+    EXPECT_EQ(reply->outcome(), Outcome::TooLarge);
+    EXPECT_LT(sentWhileBusy, kMostInFlight);
+    delete reply;
+}
+
+TEST_F(BoundedReplyTest, WholeAnswersAndTheirFaults) {
+    struct Case {
+        const char* what;
+        int status;
+        qint64 size;
+        qint64 announced;  // the Content-Length when it differs from the size
+        Outcome expected;
+        bool success;
+    };
+    const Case cases[] = {
+        {"small", 200, 1000, -1, Outcome::Complete, true},
+        {"exactly the cap", 200, kCap, -1, Outcome::Complete, true},
+        {"a byte over the cap", 200, kCap + 1, -1, Outcome::TooLarge, false},
+        {"an error status", 404, 100, -1, Outcome::Complete, false},
+        {"cut short", 200, 10, 1000, Outcome::CutShort, false},
+    };
+    for (const Case& c : cases) {
+        const std::string body(size_t(c.size), 'b');
+        answerWith([&](httplib::Response& response) {
+            response.status = c.status;
+            if (c.announced < 0) {
+                response.set_content(body, "text/plain");
+                return;
+            }
+            response.set_content_provider(size_t(c.announced), "text/plain",
+                                          [&body](size_t offset, size_t, httplib::DataSink& sink) {
+                                              if (offset == 0) {
+                                                  sink.write(body.data(), body.size());
+                                              }
+                                              return false;  // all it has: the connection closes
+                                          });
+        });
+        BoundedReply* reply = fetch({kCap, 60s}, url());
+        EXPECT_EQ(reply->outcome(), c.expected) << c.what;
+        EXPECT_EQ(reply->isSuccess(), c.success) << c.what;
+        EXPECT_EQ(reply->errorText().isEmpty(), c.success) << c.what;
+        if (c.expected == Outcome::Complete) {
+            EXPECT_EQ(reply->status(), c.status) << c.what;
+            EXPECT_EQ(reply->body(), QByteArray::fromStdString(body)) << c.what;
+        }
+        delete reply;
+    }
+}
+
+TEST_F(BoundedReplyTest, NoServerIsUnreachableAndAnAbortedRequestNeverFinishes) {
+    BoundedReply* refused = fetch({kCap, 60s}, QUrl(QStringLiteral("http://127.0.0.1:1/x")));
+    EXPECT_EQ(refused->outcome(), Outcome::Unreachable);
+    EXPECT_EQ(refused->errorText(), QStringLiteral("ConnectionRefusedError"));
+    delete refused;
+
+    answerWith([&](httplib::Response& response) {
+        testsupport::answerHostile(response, testsupport::Hostility::Trickle, server, sent);
+    });
+    QNetworkRequest request(url());
+    auto* reply = BoundedReply::get(network, request, {kCap, 60s}, &network);
+    int finished = 0;
+    QObject::connect(reply, &BoundedReply::finished, [&] { ++finished; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent.load() > 0; }, 60000));
+    reply->abort();
+    QTest::qWait(300);
+    EXPECT_EQ(finished, 0);
+    EXPECT_FALSE(reply->isFinished());
+    delete reply;
+}
+
+}  // namespace
