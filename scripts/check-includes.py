@@ -86,7 +86,8 @@ ALLOWED_SIDEWAYS = {
     ("share", "album/store/AlbumService.h"): "the export sheet files into the album store",
 }
 
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+# Both forms: src/ is on the include path, so an angle include of a room's header compiles too.
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)', re.MULTILINE)
 
 
 def room_of(path):
@@ -105,7 +106,7 @@ def problems(root):
             continue
         text = source.read_text(encoding="utf-8", errors="replace")
         for match in INCLUDE.finditer(text):
-            target = match.group(1)
+            target = match.group(1) or match.group(2)
             target_room = room_of(target)
             if target_room not in LAYERS or target_room == source_room:
                 continue

@@ -178,22 +178,39 @@ INSTANTIATE_TEST_SUITE_P(
                   "{\"error\":\"busy\"}\n", 503, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The status came, the body did not: a success status over a cut-off answer is no success.
-TEST_F(PstOAuthFetcherTest, AnAnswerCutOffBeforeItsLengthFails) {
-    for (const char* status : {"200 OK", "404 Not Found"}) {
-        SCOPED_TRACE(status);
-        RawServer server(Behaviour::CutShort,
-                         std::string("HTTP/1.1 ") + status + "\r\nContent-Length: 1000\r\n\r\n",
-                         "only ten b");
-        PstOAuthFetcher fetcher;
-        Outcome outcome;
-        fetch(fetcher, server.url(), outcome);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.answered; }, 30000));
-        EXPECT_FALSE(outcome.finished)
-            << "status " << outcome.ticket.status << ", " << outcome.body.size() << " bytes";
-        EXPECT_FALSE(outcome.error.isEmpty());
-    }
+struct CutOffCase {
+    const char* name;
+    std::string head;
+    int status;
+};
+
+class PstOAuthFetcherCutOffTest : public PstOAuthFetcherTest,
+                                  public ::testing::WithParamInterface<CutOffCase> {};
+
+// The status came, the body did not: whatever the status, an answer that ends before the length
+// it announced is a cut-off failure, never a short success nor a whole refusal handed over.
+TEST_P(PstOAuthFetcherCutOffTest, FailsAsCutOff) {
+    RawServer server(Behaviour::CutShort, GetParam().head, "only ten b");
+    PstOAuthFetcher fetcher;
+    Outcome outcome;
+    fetch(fetcher, server.url(), outcome);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.answered; }, 30000));
+    EXPECT_FALSE(outcome.finished) << outcome.body.size() << " bytes handed over";
+    EXPECT_EQ(outcome.error, QStringLiteral("The answer was cut off"));
+    EXPECT_EQ(outcome.ticket.status, GetParam().status);
+    EXPECT_FALSE(outcome.ticket.didSucceed);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , PstOAuthFetcherCutOffTest,
+    ::testing::Values(CutOffCase{"Success", "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n", 200},
+                      CutOffCase{"Refusal",
+                                 "HTTP/1.1 404 Not Found\r\nContent-Length: 1000\r\n\r\n", 404},
+                      CutOffCase{"ServerErrorClosing",
+                                 "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 1000\r\n"
+                                 "Connection: close\r\n\r\n",
+                                 500}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // One byte in time keeps the inactivity time-out away for ever; the overall deadline (a setting)
 // ends the request.

@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""The include checks on small source trees: each refuses the one include that breaks its rule, in
+either form (quotes or angle brackets), and passes a tree that keeps it.
+
+Usage: include_checks_test.py [test class ...]   (every test by default)
+"""
+
+import pathlib
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SCRIPTS = pathlib.Path(__file__).resolve().parent.parent.parent / "scripts"
+
+
+def run_on_tree(command, files):
+    """Writes `files` (relative path -> text) into a fresh folder, runs `command` + [folder]."""
+    with tempfile.TemporaryDirectory() as folder:
+        for relative, text in files.items():
+            path = pathlib.Path(folder, relative)
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_text(text, encoding="utf-8")
+        return subprocess.run(command + [folder], capture_output=True, text=True, timeout=120)
+
+
+class CheckIncludesTest(unittest.TestCase):
+    """scripts/check-includes.py: the rooms of src/ include one another one way only."""
+
+    def check(self, files):
+        return run_on_tree([sys.executable, str(SCRIPTS / "check-includes.py")], files)
+
+    # Headers every tree below has; each case adds one file that includes them.
+    ROOMS = {
+        "platform/core/Log.h": "#pragma once\n",
+        "shell/widgets/HintBoard.h": '#pragma once\n#include "platform/core/Log.h"\n',
+        "album/AlbumNames.h": "#pragma once\n",
+        "jigsaw/canvas/Cell.h": "#pragma once\n",
+    }
+
+    def test_a_tree_that_keeps_the_order_passes(self):
+        for form in ('"{}"', "<{}>"):
+            with self.subTest(form=form):
+                source = "".join(f"#include {form.format(header)}\n" for header in (
+                    "shell/widgets/HintBoard.h", "platform/core/Log.h", "album/AlbumNames.h"))
+                result = self.check({**self.ROOMS, "share/services/Sharer.cpp":
+                                     "#include <QObject>\n#include <vector>\n" + source})
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+    def test_an_include_against_the_order_fails_in_either_form(self):
+        cases = [
+            ("upward", "platform/core/Log.cpp", "shell/widgets/HintBoard.h",
+             "platform includes the higher room shell"),
+            ("sideways", "share/services/Sharer.cpp", "jigsaw/canvas/Cell.h",
+             "share includes a header of jigsaw"),
+        ]
+        for name, source, header, finding in cases:
+            for form in ('"{}"', "<{}>"):
+                include = "#  include " + form.format(header)
+                with self.subTest(case=name, include=include):
+                    result = self.check({**self.ROOMS, source: f"// one\n{include}\n"})
+                    self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                    # Besides the notes on the allowances this small tree does not use.
+                    found = [line for line in result.stdout.splitlines()
+                             if not line.startswith("note: ")]
+                    self.assertEqual(len(found), 1, result.stdout)
+                    self.assertTrue(found[0].startswith(f"{source}:2: {header}: {finding}"),
+                                    found[0])
+
+
+class CheckProtocolIncludesTest(unittest.TestCase):
+    """scripts/check-protocol-includes.sh: the device-link protocol includes no screen."""
+
+    def check(self, text):
+        return run_on_tree(["bash", str(SCRIPTS / "check-protocol-includes.sh")],
+                           {"D2DManager.h": "#pragma once\n", "D2DManager.cpp": text})
+
+    def test_the_protocols_own_headers_pass(self):
+        text = "".join(f"#include {header}\n" for header in (
+            '"d2d/protocol/D2DManager.h"', '"d2d/store/D2DDBService.h"', '"platform/core/Log.h"',
+            "<QObject>", "<QNetworkReply>", "<QHttpMultiPart>", "<QImage>", "<functional>",
+            # Headers Qt Widgets only forwards to Qt Gui.
+            "<QAction>", "<qaction.h>"))
+        result = self.check(text)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+    def test_a_screen_or_widget_header_fails(self):
+        for header in ("<QLabel>", '"QLabel"', "<qlabel.h>", "<QPushButton>", "<QApplication>",
+                       "<QGraphicsView>", "<QWidget>", "<QtWidgets>", "<QtWidgets/QLabel>",
+                       '"platform/ui/Label.h"', '"shell/widgets/PubLoadingView.h"',
+                       '"d2d/screens/D2DTabViewController.h"', '"d2d/chat/ChatBubble.h"'):
+            with self.subTest(header=header):
+                result = self.check(f"#include <QObject>\n # include {header}\n")
+                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                self.assertIn(f"D2DManager.cpp:2: # include {header}", result.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()
