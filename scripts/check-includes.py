@@ -37,10 +37,6 @@ NAMES_HEADERS = {
 # Sideways includes between subsystems that remain: (including room, included header) -> reason.
 ALLOWED_SIDEWAYS = {
     # album
-    ("album", "factory/editor/FactoryViewController.h"):
-        "the home, browser and viewer hand the editor its photo and push it",
-    ("album", "jigsaw/screen/PhotoJigsawViewController.h"):
-        "the home hands the collage screen the pictures it picked",
     ("album", "jigsaw/screen/QmvMultiImagePicker.h"): "the home opens the collage's photo picker",
     ("album", "jigsaw/screen/QmvMultiImagePickerDelegate.h"): "the home is that picker's delegate",
     ("album", "share/container/PubExportSheet.h"): "the browser opens the export sheet",

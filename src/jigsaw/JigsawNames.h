@@ -6,7 +6,5 @@
 namespace jigsawnames {
 
 inline constexpr QLatin1String kPhotoJigsawViewController{"PhotoJigsawViewController"};
-inline constexpr QLatin1String kPJBgImageListViewController{"PJBgImageListViewController"};
-inline constexpr QLatin1String kPJPubSettingVersionsController{"PJPubSettingVersionsController"};
 
 }  // namespace jigsawnames

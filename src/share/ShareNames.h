@@ -7,9 +7,7 @@
 namespace sharenames {
 
 inline constexpr QLatin1String kPubExportViewController{"PubExportViewController"};
-inline constexpr QLatin1String kExporterViewController{"ExporterViewController"};
 inline constexpr QLatin1String kPubShareController{"PubShareController"};
-inline constexpr QLatin1String kPubSettingShareController{"PubSettingShareController"};
 
 inline constexpr QLatin1String kPstQuivra{"PstQuivra"};
 inline constexpr QLatin1String kPstFacebook{"PstFacebook"};

@@ -44,6 +44,9 @@ public:
     // The sheet over the editor, after its Export button.
     PubExportViewController* openEditorSheet() {
         ShareContainerScreens::registerClasses();
+        // The album picker, as the application registers it.
+        platform::ClassRegistry::registerClass<AlbumSelectController>(
+            QStringLiteral("AlbumSelectController"));
         testsupport::createAlbum(QStringLiteral("Holiday 2024"));
         const auto photo = testsupport::filedPhoto(false, qRgb(40, 120, 200));
         EXPECT_NE(photo, nullptr);

@@ -7,10 +7,14 @@
 
 #include <optional>
 
+#include "factory/FactoryNames.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/ClassRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationController.h"
+#include "shell/base/PhotoEditScreen.h"
 #include "shell/image/COImage.h"
 #include "shell/image/JpegDecoder.h"
 #include "shell/theme/PublicStyleManager.h"
@@ -160,6 +164,22 @@ bool loadWorkingPicture(const std::shared_ptr<COImage>& photo, const QObject* ow
         return false;
     }
     return true;
+}
+
+void pushEditor(platform::ViewController* opener, const std::shared_ptr<COImage>& photo) {
+    auto* editor =
+        platform::ClassRegistry::create<PhotoEditScreen>(factorynames::kFactoryViewController);
+    if (!editor) {
+        return;
+    }
+    editor->setImage(photo);
+    platform::NavigationController* navigation = opener->navigationController();
+    if (!navigation) {
+        platform::log(QStringLiteral("Error: no navigation controller to push the editor onto"));
+        delete editor;
+        return;
+    }
+    navigation->pushViewControllerAnimated(editor, true);
 }
 
 }  // namespace albumbrowser

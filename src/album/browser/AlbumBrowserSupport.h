@@ -1,7 +1,7 @@
 // What the album browser's layouts, cells and screens share: theme art lookups,
 // the star badge of a rating text, the shown form of a date text, the pictures of the cells and
-// the photo shapes of the grid's frames, and loading a photo's working picture for the editor.
-// Main thread only.
+// the photo shapes of the grid's frames, and loading a photo's working picture for the editor and
+// opening the editor on it. Main thread only.
 #pragma once
 
 #include <memory>
@@ -12,6 +12,10 @@
 
 class COImage;
 class QObject;
+
+namespace platform {
+class ViewController;
+}
 
 namespace albumbrowser {
 
@@ -45,5 +49,11 @@ inline constexpr int kShownDateLength = 20;
 // `owner` was closed meanwhile, or when the picture could not be read: that is logged and the
 // user is warned, since an editor on an empty picture could only save an empty photo.
 [[nodiscard]] bool loadWorkingPicture(const std::shared_ptr<COImage>& photo, const QObject* owner);
+
+// Makes the editor by its class name, hands it the photo and pushes it onto the opener's
+// navigation controller. Nothing shows when no editor is registered under that name (logged
+// "Not available yet: FactoryViewController") or the opener has no navigation controller
+// (logged).
+void pushEditor(platform::ViewController* opener, const std::shared_ptr<COImage>& photo);
 
 }  // namespace albumbrowser

@@ -18,7 +18,6 @@
 #include "album/store/AlbumFolderDO.h"
 #include "album/store/AlbumImageDataSource.h"
 #include "album/store/AlbumService.h"
-#include "factory/editor/FactoryViewController.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
@@ -316,12 +315,9 @@ void AlbumImageBrowserController::openInfoForm() {
 }
 
 void AlbumImageBrowserController::editPhoto(const std::shared_ptr<COImage>& photo) {
-    if (!albumbrowser::loadWorkingPicture(photo, this)) {
-        return;
+    if (albumbrowser::loadWorkingPicture(photo, this)) {
+        albumbrowser::pushEditor(this, photo);
     }
-    auto* editor = new FactoryViewController;
-    editor->setImage(photo);
-    navigationController()->pushViewControllerAnimated(editor, true);
 }
 
 void AlbumImageBrowserController::askAboutPhoto(const std::shared_ptr<COImage>& photo,

@@ -3,7 +3,6 @@
 #include "album/AlbumNames.h"
 #include "album/browser/AlbumBrowserSupport.h"
 #include "album/store/AlbumService.h"
-#include "factory/editor/FactoryViewController.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
@@ -476,15 +475,8 @@ void AlbumImagePreviewController::editButtonAction() {
         return;
     }
     const std::shared_ptr<COImage> photo = m_imageViewPoolArray->at(m_centerPhoto);
-    if (!albumbrowser::loadWorkingPicture(photo, this)) {
-        return;
-    }
-    auto* editor = new FactoryViewController;
-    editor->setImage(photo);
-    if (NavigationController* navigation = navigationController()) {
-        navigation->pushViewControllerAnimated(editor, true);
-    } else {
-        delete editor;
+    if (albumbrowser::loadWorkingPicture(photo, this)) {
+        albumbrowser::pushEditor(this, photo);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "album/AlbumNames.h"
+#include "album/browser/AlbumBrowserSupport.h"
 #include "album/browser/AlbumImageBrowserController.h"
 #include "album/edit/AlbumFolderEditInfoController.h"
 #include "album/edit/AlbumFolderSortController.h"
@@ -13,10 +14,7 @@
 #include "album/store/AlbumFolderDO.h"
 #include "album/store/AlbumService.h"
 #include "d2d/D2DNames.h"
-#include "factory/FactoryNames.h"
-#include "factory/editor/FactoryViewController.h"
 #include "jigsaw/JigsawNames.h"
-#include "jigsaw/screen/PhotoJigsawViewController.h"
 #include "jigsaw/screen/QmvMultiImagePicker.h"
 #include "platform/core/Application.h"
 #include "platform/core/Bundle.h"
@@ -32,6 +30,7 @@
 #include "share/ShareNames.h"
 #include "share/services/quivra/PstQuivraCheckService.h"
 #include "shell/ShellNames.h"
+#include "shell/base/PhotoCollageScreen.h"
 #include "shell/image/COImage.h"
 #include "shell/lock/PasswordCheck.h"
 #include "shell/lock/SecurityViewController.h"
@@ -79,7 +78,6 @@ const QString kDeviceLinkScreen = d2dnames::kIPhoneCommunicationTabController;
 const QString kShareScreen = sharenames::kPubShareController;
 const QString kPhotoSourceScreen = albumnames::kPubEntranceViewController;
 const QString kBrowserScreen = albumnames::kAlbumImageBrowserController;
-const QString kEditorScreen = factorynames::kFactoryViewController;
 const QString kCollageScreen = jigsawnames::kPhotoJigsawViewController;
 
 QImage styled(const QString& name) {
@@ -304,19 +302,15 @@ void HomeController::settingButtonClicked() {
 }
 
 void HomeController::editButtonClicked() {
-    if (ViewController* screen = ClassRegistry::create<ViewController>(kAlbumSortScreen)) {
-        if (auto* editor = qobject_cast<AlbumFolderSortController*>(screen)) {
-            editor->setDelegate(this);
-        }
+    if (auto* screen = ClassRegistry::create<AlbumFolderSortController>(kAlbumSortScreen)) {
+        screen->setDelegate(this);
         presentInNavigation(screen, true, ModalTransitionStyle::FlipHorizontal);
     }
 }
 
 void HomeController::addButtonClicked() {
-    if (ViewController* screen = ClassRegistry::create<ViewController>(kAlbumFormScreen)) {
-        if (auto* form = qobject_cast<AlbumFolderEditInfoController*>(screen)) {
-            form->setDelegate(this);
-        }
+    if (auto* screen = ClassRegistry::create<AlbumFolderEditInfoController>(kAlbumFormScreen)) {
+        screen->setDelegate(this);
         presentInNavigation(screen, true, ModalTransitionStyle::CoverVertical);
     }
 }
@@ -336,23 +330,19 @@ void HomeController::shareButtonClicked() {
 }
 
 void HomeController::gotoPubEntranceViewController() {
-    if (ViewController* screen = ClassRegistry::create<ViewController>(kPhotoSourceScreen)) {
-        if (auto* sheet = qobject_cast<PubEntranceViewController*>(screen)) {
-            sheet->setDelegate(this);
-        }
+    if (auto* screen = ClassRegistry::create<PubEntranceViewController>(kPhotoSourceScreen)) {
+        screen->setDelegate(this);
         PubPresentModalMng::sharedPubPresentModalMng().persentControllerOnControllerWithAnimation(
             screen, this, PubPresentModalMngAnimType_None);
     }
 }
 
 void HomeController::showAlbumBrowser() {
-    ViewController* screen = ClassRegistry::create<ViewController>(kBrowserScreen);
+    auto* screen = ClassRegistry::create<AlbumImageBrowserController>(kBrowserScreen);
     if (!screen) {
         return;
     }
-    if (auto* browser = qobject_cast<AlbumImageBrowserController*>(screen)) {
-        browser->setDelegate(this);
-    }
+    screen->setDelegate(this);
     auto* navigation = new NavigationController(screen, this);
     navigation->setNavigationBarHidden(true);
 
@@ -459,19 +449,7 @@ void HomeController::gotoFactoryWithImag(const std::shared_ptr<COImage>& image) 
     // The record is weak; this screen keeps the photo alive as long as it is the edited one.
     m_editingImage = image;
     PubDataObjectCache::sharedPubDataObjectCache().factoryDO()->setCurrentEditingCOImage(image);
-    ViewController* editor = ClassRegistry::create<ViewController>(kEditorScreen);
-    if (!editor) {
-        return;
-    }
-    if (auto* factory = qobject_cast<FactoryViewController*>(editor)) {
-        factory->setImage(image);
-    }
-    if (NavigationController* navigation = navigationController()) {
-        navigation->pushViewControllerAnimated(editor, true);
-    } else {
-        log(QStringLiteral("Error: the home screen has no navigation controller for the editor"));
-        delete editor;
-    }
+    albumbrowser::pushEditor(this, image);
 }
 
 void HomeController::openJigSaw() {
@@ -497,13 +475,11 @@ void HomeController::showJigSaw() {
 void HomeController::multiImagePickerDidFinishLoadImages(QmvMultiImagePicker* picker,
                                                          const QList<QImage>& images) {
     Q_UNUSED(picker);
-    ViewController* screen = ClassRegistry::create<ViewController>(kCollageScreen);
+    auto* screen = ClassRegistry::create<PhotoCollageScreen>(kCollageScreen);
     if (!screen) {
         return;
     }
-    if (auto* collage = qobject_cast<PhotoJigsawViewController*>(screen)) {
-        collage->setDefaultImages(images);
-    }
+    screen->setDefaultImages(images);
     if (NavigationController* navigation = navigationController()) {
         navigation->pushViewControllerAnimated(screen, true);
     } else {

@@ -1,7 +1,9 @@
 #include "d2d/chat/D2DAlbumPicker.h"
 
+#include "album/AlbumNames.h"
 #include "album/edit/AlbumSelectController.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/ClassRegistry.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -11,7 +13,11 @@ using platform::localizedString;
 platform::NavigationController* D2DAlbumPicker::present(platform::ViewController* opener,
                                                         AlbumSelectDelegate* delegate,
                                                         std::function<void()> cancel) {
-    auto* albums = new AlbumSelectController;
+    auto* albums =
+        platform::ClassRegistry::create<AlbumSelectController>(albumnames::kAlbumSelectController);
+    if (!albums) {
+        return nullptr;
+    }
     albums->setDelegate(delegate);
     albums->setTitle(localizedString(QStringLiteral("impt_type_doc")));
     auto* cancelItem =

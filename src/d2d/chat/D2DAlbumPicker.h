@@ -16,6 +16,7 @@ class ViewController;
 class D2DAlbumPicker {
 public:
     // Presents the picker and answers its navigation controller; `cancel` runs on "cancel".
+    // nullptr, with nothing shown, when no album picker is registered.
     static platform::NavigationController* present(platform::ViewController* opener,
                                                    AlbumSelectDelegate* delegate,
                                                    std::function<void()> cancel);

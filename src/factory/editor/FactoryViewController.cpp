@@ -80,7 +80,7 @@ ImageView* makeImageView(View* parent, const QRectF& frame) {
 
 }  // namespace
 
-FactoryViewController::FactoryViewController(QObject* parent) : ViewController(parent) {}
+FactoryViewController::FactoryViewController(QObject* parent) : PhotoEditScreen(parent) {}
 
 FactoryViewController::~FactoryViewController() = default;
 

@@ -30,13 +30,14 @@
 #include "platform/ui/ViewController.h"
 #include "share/container/PubExportViewControllerDatasource.h"
 #include "share/container/PubExportViewControllerDelegate.h"
+#include "shell/base/PhotoEditScreen.h"
 
 class AlbumFolderDO;
 class COImage;
 class FacNavigateButton;
 class FacUndoService;
 
-class FactoryViewController : public platform::ViewController,
+class FactoryViewController : public PhotoEditScreen,
                               public PubExportViewControllerDatasource,
                               public PubExportViewControllerDelegate {
     Q_OBJECT
@@ -48,7 +49,7 @@ public:
 
     std::shared_ptr<COImage> image() const { return m_image; }
     // Before the view loads, with a photo whose working rendition is loaded.
-    void setImage(std::shared_ptr<COImage> image) { m_image = std::move(image); }
+    void setImage(std::shared_ptr<COImage> image) override { m_image = std::move(image); }
     std::shared_ptr<FacUndoService> undoService() const { return m_undoService; }
 
     // Opening a tool screen by its class name; a tool not built yet is logged and nothing changes.

@@ -1,8 +1,6 @@
 #include "jigsaw/screen/JigsawScreens.h"
 
 #include "jigsaw/JigsawNames.h"
-#include "jigsaw/screen/PJBgImageListViewController.h"
-#include "jigsaw/screen/PJPubSettingVersionsController.h"
 #include "jigsaw/screen/PhotoJigsawViewController.h"
 #include "platform/core/ClassRegistry.h"
 
@@ -10,8 +8,4 @@ void JigsawScreens::registerClasses() {
     using platform::ClassRegistry;
     ClassRegistry::registerClass<PhotoJigsawViewController>(
         jigsawnames::kPhotoJigsawViewController);
-    ClassRegistry::registerClass<PJBgImageListViewController>(
-        jigsawnames::kPJBgImageListViewController);
-    ClassRegistry::registerClass<PJPubSettingVersionsController>(
-        jigsawnames::kPJPubSettingVersionsController);
 }

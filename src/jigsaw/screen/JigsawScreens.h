@@ -1,5 +1,5 @@
-// The collage screens other subsystems open by class name: the collage screen, the background
-// picker and the about page.
+// The collage screen, which other subsystems open by class name (the home screen, typed as
+// PhotoCollageScreen).
 #pragma once
 
 class JigsawScreens {

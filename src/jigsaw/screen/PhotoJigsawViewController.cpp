@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "album/AlbumNames.h"
 #include "album/edit/AlbumSelectController.h"
 #include "album/store/AlbumService.h"
 #include "jigsaw/canvas/PJAnimation.h"
@@ -20,6 +21,7 @@
 #include "jigsaw/templates/PJTemplateManage.h"
 #include "platform/core/Application.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/ClassRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Worker.h"
@@ -69,7 +71,7 @@ void PhotoJigsawViewController::setLocationSource(LocationSource source) {
 }
 
 PhotoJigsawViewController::PhotoJigsawViewController(QObject* parent)
-    : ViewController(parent), m_barSource(new PJControlBarSource(this)) {
+    : PhotoCollageScreen(parent), m_barSource(new PJControlBarSource(this)) {
     // The desktop has no memory warnings of its own; whoever posts one reaches this screen too.
     NotificationCenter::defaultCenter().addObserver(
         this, QString::fromLatin1(ApplicationDidReceiveMemoryWarningNotification),
@@ -540,7 +542,10 @@ void PhotoJigsawViewController::exportViewSaveToDocButtonPressed(PJExportView* e
     if (presentedViewController()) {
         return;
     }
-    auto* albums = new AlbumSelectController;
+    auto* albums = ClassRegistry::create<AlbumSelectController>(albumnames::kAlbumSelectController);
+    if (!albums) {
+        return;
+    }
     albums->setDelegate(this);
     presentModalViewControllerAnimated(new NavigationController(albums), true);
 }

@@ -37,6 +37,7 @@
 #include "platform/core/Worker.h"
 #include "platform/services/LocationManager.h"
 #include "platform/ui/ViewController.h"
+#include "shell/base/PhotoCollageScreen.h"
 #include "shell/notices/PubAdBannerDelegate.h"
 
 class COImage;
@@ -50,7 +51,7 @@ class Label;
 class View;
 }  // namespace platform
 
-class PhotoJigsawViewController : public platform::ViewController,
+class PhotoJigsawViewController : public PhotoCollageScreen,
                                   public PJSegmentedControlDelegate,
                                   public PJBgImageListViewControllerDelegate,
                                   public QmvMultiImagePickerDelegate,
@@ -71,7 +72,7 @@ public:
     explicit PhotoJigsawViewController(QObject* parent = nullptr);
     ~PhotoJigsawViewController() override;
 
-    void setDefaultImages(const QList<QImage>& images) { m_defaultImages = images; }
+    void setDefaultImages(const QList<QImage>& images) override { m_defaultImages = images; }
 
     platform::View* contentView() const { return m_contentView; }
     PJSketchpad* pad() const { return m_pad; }

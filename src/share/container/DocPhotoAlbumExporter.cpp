@@ -2,9 +2,11 @@
 
 #include <utility>
 
+#include "album/AlbumNames.h"
 #include "album/edit/AlbumSelectController.h"
 #include "album/store/AlbumService.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/ClassRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
@@ -27,7 +29,11 @@ void DocPhotoAlbumExporter::beginWithView(platform::View* view) {
     if (!checkRootViewController() || m_exporterController) {
         return;
     }
-    auto* picker = new AlbumSelectController;
+    auto* picker =
+        platform::ClassRegistry::create<AlbumSelectController>(albumnames::kAlbumSelectController);
+    if (!picker) {
+        return;
+    }
     picker->setDelegate(this);
     picker->setTitle(localizedString(QStringLiteral("Documents")));
     m_exporterController = new platform::NavigationController(picker);

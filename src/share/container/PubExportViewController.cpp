@@ -9,6 +9,7 @@
 #include "album/edit/AlbumSelectController.h"
 #include "album/store/AlbumService.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/ClassRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Worker.h"
@@ -275,7 +276,10 @@ void PubExportViewController::openAlbumPicker() {
     if (presentedViewController() != nullptr) {
         return;
     }
-    auto* picker = new AlbumSelectController;
+    auto* picker = ClassRegistry::create<AlbumSelectController>(albumnames::kAlbumSelectController);
+    if (!picker) {
+        return;
+    }
     picker->setDelegate(this);
     presentModalViewControllerAnimated(new NavigationController(picker), true);
 }

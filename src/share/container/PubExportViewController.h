@@ -41,13 +41,11 @@ public:
     ~PubExportViewController() override;
 
     PubExportViewControllerDatasource* datasource() const { return m_datasource.get(); }
-    Q_INVOKABLE void setDatasource(PubExportViewControllerDatasource* datasource) {
+    void setDatasource(PubExportViewControllerDatasource* datasource) {
         m_datasource.reset(datasource);
     }
     PubExportViewControllerDelegate* delegate() const { return m_delegate.get(); }
-    Q_INVOKABLE void setDelegate(PubExportViewControllerDelegate* delegate) {
-        m_delegate.reset(delegate);
-    }
+    void setDelegate(PubExportViewControllerDelegate* delegate) { m_delegate.reset(delegate); }
 
     // The one action of all six buttons.
     void buttonsActions(platform::Button* sender);

@@ -2,9 +2,7 @@
 
 #include "platform/core/ClassRegistry.h"
 #include "share/ShareNames.h"
-#include "share/container/ExporterViewController.h"
 #include "share/container/PubExportViewController.h"
-#include "share/container/PubSettingShareController.h"
 #include "share/container/PubShareController.h"
 #include "share/container/SharedContainerTableViewController.h"
 #include "share/services/facebook/PstFacebook.h"
@@ -21,11 +19,9 @@
 void ShareContainerScreens::registerClasses() {
     using platform::ClassRegistry;
     ClassRegistry::registerClass<PubExportViewController>(sharenames::kPubExportViewController);
-    ClassRegistry::registerClass<ExporterViewController>(sharenames::kExporterViewController);
     ClassRegistry::registerClass<SharedContainerTableViewController>(
         shellnames::kSharedContainerTableViewController);
     ClassRegistry::registerClass<PubShareController>(sharenames::kPubShareController);
-    ClassRegistry::registerClass<PubSettingShareController>(sharenames::kPubSettingShareController);
     ClassRegistry::registerClass<PstTwitter>(sharenames::kPstTwitter);
     ClassRegistry::registerClass<PstKaixin>(sharenames::kPstKaixin);
     ClassRegistry::registerClass<PstSinaWeibo>(sharenames::kPstSinaWeibo);

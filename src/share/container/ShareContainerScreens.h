@@ -7,7 +7,7 @@ class ShareContainerScreens {
 public:
     ShareContainerScreens() = delete;
 
-    // Registers the export sheet, the exporter screen, the share dialog, the home share panel and
-    // the share settings under their class names.
+    // Registers the export sheet, the share dialog, the home share panel and the nine sharers
+    // under their class names.
     static void registerClasses();
 };

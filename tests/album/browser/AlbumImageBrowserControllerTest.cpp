@@ -30,6 +30,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
+#include "share/container/PubExportViewController.h"
 #include "shell/base/PictureShareScreen.h"
 #include "shell/image/COImage.h"
 #include "shell/storage/PubDataObjectCache.h"
@@ -37,6 +38,7 @@
 #include "shell/widgets/PubLoadingView.h"
 #include "support/AlertHelpers.h"
 #include "support/LogCapture.h"
+#include "support/ScreenStandIns.h"
 #include "support/TextFit.h"
 
 namespace {
@@ -115,18 +117,7 @@ protected:
     QPointer<NavigationController> navigation;
 };
 
-// Stand-ins of the export sheet and the share dialog, as they take their opener's answers.
-class ExportSheet : public platform::ViewController {
-    Q_OBJECT
-public:
-    Q_INVOKABLE void setDatasource(PubExportViewControllerDatasource* datasource) {
-        source = datasource;
-    }
-    Q_INVOKABLE void setDelegate(PubExportViewControllerDelegate* delegate) { told = delegate; }
-    PubExportViewControllerDatasource* source = nullptr;
-    PubExportViewControllerDelegate* told = nullptr;
-};
-
+// A stand-in of the share dialog, as it takes its picture.
 class ShareDialog : public PictureShareScreen {
     Q_OBJECT
 public:
@@ -496,8 +487,11 @@ TEST_F(AlbumImageBrowserControllerTest, ScreensNotBuiltYetShowNothing) {
         bool tellsTheUser;
     } cases[] = {
         {AlbumImageBrowserController::kExport, "PubExportViewController", false, false},
+        {AlbumImageBrowserController::kExport, "PubExportViewController", true, false},
         {AlbumImageBrowserController::kShare, "SharedContainerTableViewController", false, true},
         {AlbumImageBrowserController::kShare, "SharedContainerTableViewController", true, true},
+        {AlbumImageBrowserController::kEdit, "FactoryViewController", false, false},
+        {AlbumImageBrowserController::kEdit, "FactoryViewController", true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.screen);
@@ -513,6 +507,7 @@ TEST_F(AlbumImageBrowserControllerTest, ScreensNotBuiltYetShowNothing) {
         tapGridPhoto(0);
         tapMenuButton(c.action);
         EXPECT_TRUE(capture.contains(QStringLiteral("Not available yet: ") + c.screen));
+        EXPECT_EQ(navigation->topViewController(), browser);
         EXPECT_EQ(browser->presentedViewController(), nullptr);
         EXPECT_EQ(PubPresentModalMng::sharedPubPresentModalMng().curController(), nullptr);
         platform::AlertView* alert = testsupport::visibleAlert();
@@ -525,27 +520,46 @@ TEST_F(AlbumImageBrowserControllerTest, ScreensNotBuiltYetShowNothing) {
             EXPECT_EQ(alert, nullptr);
         }
     }
-    platform::ClassRegistry::registerClass(QStringLiteral("SharedContainerTableViewController"),
-                                           []() -> QObject* { return nullptr; });
+    testsupport::unregisterScreens({QStringLiteral("PubExportViewController"),
+                                    QStringLiteral("SharedContainerTableViewController"),
+                                    QStringLiteral("FactoryViewController")});
+}
+
+TEST_F(AlbumImageBrowserControllerTest, EditPushesTheEditorWithThePhotoOfTheMenu) {
+    filePlainPhotos(2);
+    testsupport::registerStandIn<testsupport::EditorStandIn>(
+        QStringLiteral("FactoryViewController"));
+    open();
+    const auto second = browser->photoArray()->at(1);
+    tapGridPhoto(1);
+    tapMenuButton(AlbumImageBrowserController::kEdit);
+    auto* editor = qobject_cast<testsupport::EditorStandIn*>(navigation->topViewController());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->image, second);
+    EXPECT_FALSE(editor->image->modifyImage().isNull()) << "handed over with its working picture";
+    testsupport::unregisterScreens({QStringLiteral("FactoryViewController")});
 }
 
 TEST_F(AlbumImageBrowserControllerTest, TheExportSheetAndTheShareDialogGetThePhotoOfTheMenu) {
     const auto photos = filePlainPhotos(2);
-    platform::ClassRegistry::registerClass<ExportSheet>(QStringLiteral("PubExportViewController"));
+    platform::ClassRegistry::registerClass<PubExportViewController>(
+        QStringLiteral("PubExportViewController"));
     platform::ClassRegistry::registerClass<ShareDialog>(
         QStringLiteral("SharedContainerTableViewController"));
     open();
     const auto second = browser->photoArray()->at(1);
     tapGridPhoto(1);
     tapMenuButton(AlbumImageBrowserController::kExport);
-    auto* sheet =
-        qobject_cast<ExportSheet*>(PubPresentModalMng::sharedPubPresentModalMng().curController());
+    auto* sheet = qobject_cast<PubExportViewController*>(
+        PubPresentModalMng::sharedPubPresentModalMng().curController());
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->source, static_cast<PubExportViewControllerDatasource*>(browser));
-    EXPECT_EQ(sheet->told, static_cast<PubExportViewControllerDelegate*>(browser));
-    EXPECT_FALSE(sheet->source->isExportToDocumnet());
-    EXPECT_EQ(sheet->source->photoPathForExport(), second->photo()->getModifyImagePath());
-    EXPECT_EQ(sheet->source->imageForExport().size(),
+    PubExportViewControllerDatasource* source = sheet->datasource();
+    EXPECT_EQ(source, static_cast<PubExportViewControllerDatasource*>(browser));
+    EXPECT_EQ(sheet->delegate(), static_cast<PubExportViewControllerDelegate*>(browser));
+    ASSERT_NE(source, nullptr);
+    EXPECT_FALSE(source->isExportToDocumnet());
+    EXPECT_EQ(source->photoPathForExport(), second->photo()->getModifyImagePath());
+    EXPECT_EQ(source->imageForExport().size(),
               QImage(second->photo()->getModifyImagePath()).size());
     PubPresentModalMng::sharedPubPresentModalMng().removeCurController();
 
@@ -557,10 +571,8 @@ TEST_F(AlbumImageBrowserControllerTest, TheExportSheetAndTheShareDialogGetThePho
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->image.size(), QImage(second->photo()->getPreviewImagePath()).size());
     EXPECT_EQ(shown->navigationBar()->barStyle(), platform::BarStyle::Black);
-    for (const char* name : {"PubExportViewController", "SharedContainerTableViewController"}) {
-        platform::ClassRegistry::registerClass(QString::fromLatin1(name),
-                                               []() -> QObject* { return nullptr; });
-    }
+    testsupport::unregisterScreens({QStringLiteral("PubExportViewController"),
+                                    QStringLiteral("SharedContainerTableViewController")});
 }
 
 TEST_F(AlbumImageBrowserControllerTest, SingleDeleteAndCloneAskFirst) {

@@ -18,6 +18,8 @@
 #include "shell/image/COImage.h"
 #include "support/AlertHelpers.h"
 #include "support/EditorHelpers.h"
+#include "support/LogCapture.h"
+#include "support/ScreenStandIns.h"
 
 namespace {
 
@@ -118,6 +120,35 @@ TEST_F(AlbumImagePreviewControllerTest, PagesArrowsAndSwipesMoveBetweenPhotos) {
     EXPECT_EQ(counter(), QStringLiteral("3/3"));
     EXPECT_FALSE(viewer->rightButton()->isEnabled());
     EXPECT_TRUE(viewer->leftButton()->isEnabled());
+}
+
+// Edit pushes the editor with the shown photo; a screen of another class registered under the
+// editor's name is no editor: logged, and the viewer stays.
+TEST_F(AlbumImagePreviewControllerTest, EditPushesTheEditorWithTheShownPhoto) {
+    const QString name = QStringLiteral("FactoryViewController");
+    open(2, 1);
+    for (const bool editorRegistered : {false, true}) {
+        SCOPED_TRACE(editorRegistered ? "an editor" : "another screen");
+        if (editorRegistered) {
+            testsupport::registerStandIn<testsupport::EditorStandIn>(name);
+        } else {
+            testsupport::registerStandIn<platform::ViewController>(name);
+        }
+        LogCapture log;
+        tap(viewer->editButton());
+        settle();
+        EXPECT_EQ(log.contains(QStringLiteral("Not available yet: ") + name), !editorRegistered);
+        if (editorRegistered) {
+            auto* editor =
+                qobject_cast<testsupport::EditorStandIn*>(navigation->topViewController());
+            ASSERT_NE(editor, nullptr);
+            EXPECT_EQ(editor->image, source.list->at(1));
+            EXPECT_FALSE(editor->image->modifyImage().isNull());
+        } else {
+            EXPECT_EQ(navigation->topViewController(), viewer);
+        }
+    }
+    testsupport::unregisterScreens({name});
 }
 
 TEST_F(AlbumImagePreviewControllerTest, DeleteRemovesRowAndFilesOrKeepsThePhotoWhenRefused) {

@@ -29,6 +29,7 @@
 #include "shell/storage/PubFactoryDO.h"
 #include "support/AlertHelpers.h"
 #include "support/LogCapture.h"
+#include "support/ScreenStandIns.h"
 
 namespace {
 
@@ -305,11 +306,8 @@ TEST_F(PubEntranceViewControllerTest, TheBoardFallsWithABounceAndBackSendsOneCan
 
 TEST_F(PubEntranceViewControllerTest, QuickEditFilesTheLibraryPictureAsTheTemporaryPhoto) {
     const QString path = libraryPicture(QStringLiteral("IMG_7.jpg"), Qt::cyan, {300, 200});
-    platform::ClassRegistry::registerClass(QStringLiteral("FactoryViewController"), [] {
-        auto* editor = new platform::ViewController;
-        editor->setObjectName(QStringLiteral("FactoryViewController"));
-        return editor;
-    });
+    testsupport::registerStandIn<testsupport::EditorStandIn>(
+        QStringLiteral("FactoryViewController"));
     window()->setRootViewController(nullptr);
     showHome();
     testsupport::tap(home->quickEditButton());
@@ -323,11 +321,13 @@ TEST_F(PubEntranceViewControllerTest, QuickEditFilesTheLibraryPictureAsTheTempor
     const auto temps = AlbumDBService::sharedAlbumDBService().getAllTempPhotos();
     ASSERT_EQ(temps.size(), 1);
     EXPECT_TRUE(QFileInfo::exists(temps.first()->getModifyImagePath()));
-    EXPECT_EQ(home->navigationController()->topViewController()->objectName(),
-              QStringLiteral("FactoryViewController"));
+    auto* editor = qobject_cast<testsupport::EditorStandIn*>(
+        home->navigationController()->topViewController());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor->image, nullptr);
+    EXPECT_EQ(editor->image->photo()->pID(), temps.first()->pID());
     EXPECT_EQ(PubPresentModalMng::sharedPubPresentModalMng().curController(), nullptr);
-    platform::ClassRegistry::registerClass(QStringLiteral("FactoryViewController"),
-                                           []() -> QObject* { return nullptr; });
+    testsupport::unregisterScreens({QStringLiteral("FactoryViewController")});
 }
 
 // The picker's answer may come after the file changed: the file is checked again against the

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "album/browser/AlbumImageBrowserController.h"
+#include "album/edit/AlbumFolderEditInfoController.h"
+#include "album/edit/AlbumFolderSortController.h"
+#include "album/edit/PubEntranceViewController.h"
 #include "album/home/AlbumHomeGridStyleButtonItemView.h"
 #include "album/home/AlbumHomeGridStyleView.h"
 #include "album/home/AlbumItemPage.h"
@@ -31,11 +35,15 @@
 #include "support/AlertHelpers.h"
 #include "support/LogCapture.h"
 #include "support/PlatformTest.h"
+#include "support/ScreenStandIns.h"
 #include "support/UiHelpers.h"
 
 using platform::ClassRegistry;
 using platform::NavigationController;
 using platform::ViewController;
+using testsupport::CollageStandIn;
+using testsupport::EditorStandIn;
+using testsupport::registerStandIn;
 
 namespace {
 
@@ -51,6 +59,13 @@ const QStringList kScreenNames = {
     QStringLiteral("PhotoJigsawViewController"),
 };
 
+// The browser as the home screen opens it, but without loading the album when it appears, so the
+// loading overlay it would remove stays for the test to see.
+class BrowserStandIn : public AlbumImageBrowserController {
+public:
+    void viewDidAppear(bool animated) override { ViewController::viewDidAppear(animated); }
+};
+
 class HomeControllerTest : public testsupport::UiTest {
 protected:
     void SetUp() override {
@@ -63,21 +78,10 @@ protected:
     }
     void TearDown() override {
         // The registry outlives the test: leave every screen unavailable again.
-        for (const QString& name : kScreenNames) {
-            ClassRegistry::registerClass(name, []() -> QObject* { return nullptr; });
-        }
+        testsupport::unregisterScreens(kScreenNames);
         platform::Application::sharedApplication().setDelegate(nullptr);
         PubPresentModalMng::sharedPubPresentModalMng().removeCurController();
         UiTest::TearDown();
-    }
-
-    // Stand-ins named after the screen they replace.
-    static void registerStandIn(const QString& name) {
-        ClassRegistry::registerClass(name, [name] {
-            auto* screen = new ViewController;
-            screen->setObjectName(name);
-            return screen;
-        });
     }
 
     void showHome() {
@@ -176,7 +180,7 @@ TEST_F(HomeControllerTest, CoversAreLoadedOnceTheWindowHasDrawnItsFirstFrame) {
 }
 
 TEST_F(HomeControllerTest, AnAlbumOpensBehindTheLockOnlyWhileTheLockIsOn) {
-    registerStandIn(QStringLiteral("AlbumImageBrowserController"));
+    registerStandIn<BrowserStandIn>(QStringLiteral("AlbumImageBrowserController"));
     createAlbum(QStringLiteral("Private"));
     for (const bool lockOn : {false, true}) {
         SCOPED_TRACE(lockOn ? "lock on" : "lock off");
@@ -216,8 +220,8 @@ TEST_F(HomeControllerTest, AnAlbumOpensBehindTheLockOnlyWhileTheLockIsOn) {
 }
 
 TEST_F(HomeControllerTest, TheAddAlbumTileShowsOnlyBelowTheAlbumLimit) {
-    registerStandIn(QStringLiteral("AlbumFolderEditInfoController"));
-    registerStandIn(QStringLiteral("AlbumImageBrowserController"));
+    registerStandIn<AlbumFolderEditInfoController>(QStringLiteral("AlbumFolderEditInfoController"));
+    registerStandIn<BrowserStandIn>(QStringLiteral("AlbumImageBrowserController"));
     PelmoraAppDelegate application(window());
     platform::Application::sharedApplication().setDelegate(&application);
     int created = 0;
@@ -262,8 +266,8 @@ TEST_F(HomeControllerTest, TheAddAlbumTileShowsOnlyBelowTheAlbumLimit) {
 }
 
 TEST_F(HomeControllerTest, QuickEditAsksToContinueOnlyWithATemporaryPhoto) {
-    registerStandIn(QStringLiteral("PubEntranceViewController"));
-    registerStandIn(QStringLiteral("FactoryViewController"));
+    registerStandIn<PubEntranceViewController>(QStringLiteral("PubEntranceViewController"));
+    registerStandIn<EditorStandIn>(QStringLiteral("FactoryViewController"));
     struct Case {
         const char* name;
         bool withTempPhoto;
@@ -314,7 +318,7 @@ TEST_F(HomeControllerTest, QuickEditAsksToContinueOnlyWithATemporaryPhoto) {
 }
 
 TEST_F(HomeControllerTest, APickedPhotoReplacesTheTemporaryPhotoAndOpensTheEditor) {
-    registerStandIn(QStringLiteral("FactoryViewController"));
+    registerStandIn<EditorStandIn>(QStringLiteral("FactoryViewController"));
     ASSERT_TRUE(AlbumService().importTempPhoto(picture()));
     const int earlierID = AlbumDBService::sharedAlbumDBService().getAllTempPhotos().first()->pID();
     // A later photo keeps the new temporary photo from reusing the earlier one's key.
@@ -330,8 +334,9 @@ TEST_F(HomeControllerTest, APickedPhotoReplacesTheTemporaryPhotoAndOpensTheEdito
     ASSERT_NE(picked->photo(), nullptr);
     EXPECT_EQ(temps.first()->pID(), picked->photo()->pID());
     EXPECT_EQ(AlbumDBService::sharedAlbumDBService().getPhotoByID(earlierID), nullptr);
-    EXPECT_EQ(navigation->topViewController()->objectName(),
-              QStringLiteral("FactoryViewController"));
+    auto* editor = qobject_cast<EditorStandIn*>(navigation->topViewController());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->image, picked);
     EXPECT_EQ(PubDataObjectCache::sharedPubDataObjectCache().factoryDO()->currentEditingCOImage(),
               picked);
 }
@@ -341,25 +346,37 @@ TEST_F(HomeControllerTest, ButtonsOpenTheirScreensOnceTheyExist) {
         const char* screen;
         std::function<platform::Button*(HomeController*)> button;
         bool asSheet;
+        std::function<void(const QString&)> registerScreen;
+        // The home screen hands this screen its delegate: a screen of another class under its
+        // name counts as none.
+        bool typed;
     };
     const Case cases[] = {
-        {"PubSettingController", &HomeController::settingButton, false},
-        {"AlbumFolderSortController", &HomeController::editAlbumButton, false},
-        {"iPhoneCommunicationTabController", &HomeController::d2dButton, false},
-        {"PubShareController", &HomeController::shareButton, true},
+        {"PubSettingController", &HomeController::settingButton, false,
+         &registerStandIn<ViewController>, false},
+        {"AlbumFolderSortController", &HomeController::editAlbumButton, false,
+         &registerStandIn<AlbumFolderSortController>, true},
+        {"iPhoneCommunicationTabController", &HomeController::d2dButton, false,
+         &registerStandIn<ViewController>, false},
+        {"PubShareController", &HomeController::shareButton, true, &registerStandIn<ViewController>,
+         false},
     };
     showHome();
     for (const Case& c : cases) {
         const QString name = QString::fromLatin1(c.screen);
         SCOPED_TRACE(c.screen);
-        {
+        for (const bool otherScreen : {false, c.typed}) {
+            if (otherScreen) {
+                registerStandIn<ViewController>(name);
+            }
             LogCapture log;
             testsupport::tap(c.button(home));
             testsupport::settle();
             EXPECT_TRUE(log.contains(QStringLiteral("Not available yet: ") + name));
             EXPECT_EQ(home->presentedViewController(), nullptr);
+            EXPECT_EQ(PubPresentModalMng::sharedPubPresentModalMng().curController(), nullptr);
         }
-        registerStandIn(name);
+        c.registerScreen(name);
         testsupport::tap(c.button(home));
         testsupport::settle();
         ViewController* shown = c.asSheet
@@ -377,7 +394,7 @@ TEST_F(HomeControllerTest, ButtonsOpenTheirScreensOnceTheyExist) {
 namespace {
 
 TEST_F(HomeControllerTest, PhotosWallPicksTwoToTenPhotosThenPushesTheCollageWithThem) {
-    registerStandIn(QStringLiteral("PhotoJigsawViewController"));
+    registerStandIn<CollageStandIn>(QStringLiteral("PhotoJigsawViewController"));
     showHome();
     // 720 x 720 pixels on a 640 x 960 pixel screen (the window at scale 2), else 360 x 360.
     const std::pair<qreal, QSizeF> limits[] = {{2, QSizeF(720, 720)}, {1, QSizeF(360, 360)}};
@@ -402,8 +419,62 @@ TEST_F(HomeControllerTest, PhotosWallPicksTwoToTenPhotosThenPushesTheCollageWith
     const QList<QImage> photos{picture()->originImage(), picture()->originImage()};
     home->multiImagePickerDidFinishLoadImages(picker, photos);
     testsupport::settle();
-    EXPECT_EQ(navigation->topViewController()->objectName(),
-              QStringLiteral("PhotoJigsawViewController"));
+    auto* collage = qobject_cast<CollageStandIn*>(navigation->topViewController());
+    ASSERT_NE(collage, nullptr);
+    EXPECT_EQ(collage->images, photos);
+}
+
+// The editor and the collage screen are handed what they show: a screen of another class
+// registered under their names would show without it, so it counts as none.
+TEST_F(HomeControllerTest, TheEditorAndTheCollageOpenOnlyAsScreensThatTakeTheirPictures) {
+    const QList<QImage> pictures{picture()->originImage(), picture()->originImage()};
+    const auto picked = picture();
+    struct Case {
+        const char* screen;
+        std::function<void(HomeController*)> open;
+        std::function<void(const QString&)> registerScreen;
+        // True when the shown screen holds what the home screen handed it.
+        std::function<bool(ViewController*)> handedOver;
+    };
+    const Case cases[] = {
+        {"FactoryViewController", [&](HomeController* h) { h->gotoFactoryWithImag(picked); },
+         &registerStandIn<EditorStandIn>,
+         [&](ViewController* shown) {
+             auto* editor = qobject_cast<EditorStandIn*>(shown);
+             return editor && editor->image == picked;
+         }},
+        {"PhotoJigsawViewController",
+         [&](HomeController* h) { h->multiImagePickerDidFinishLoadImages(nullptr, pictures); },
+         &registerStandIn<CollageStandIn>,
+         [&](ViewController* shown) {
+             auto* collage = qobject_cast<CollageStandIn*>(shown);
+             return collage && collage->images == pictures;
+         }},
+    };
+    showHome();
+    for (const Case& c : cases) {
+        const QString name = QString::fromLatin1(c.screen);
+        for (const bool rightType : {false, true}) {
+            SCOPED_TRACE(QString(name + (rightType ? " as its own type" : " as another screen"))
+                             .toStdString());
+            if (rightType) {
+                c.registerScreen(name);
+            } else {
+                registerStandIn<ViewController>(name);
+            }
+            LogCapture log;
+            c.open(home);
+            testsupport::settle();
+            EXPECT_EQ(log.contains(QStringLiteral("Not available yet: ") + name), !rightType);
+            if (rightType) {
+                EXPECT_TRUE(c.handedOver(navigation->topViewController()));
+                navigation->popToRootViewControllerAnimated(false);
+                testsupport::settle();
+            } else {
+                EXPECT_EQ(navigation->topViewController(), home);
+            }
+        }
+    }
 }
 
 TEST_F(HomeControllerTest, QuickEditHandsThePhotoToTheEditor) {

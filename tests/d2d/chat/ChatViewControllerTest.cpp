@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ChatPeerTest.h"
+#include "album/edit/AlbumSelectController.h"
 #include "d2d/protocol/AlbumD2DManager.h"
 #include "d2d/protocol/D2DPeerProcess.h"
 #include "d2d/screens/AlbumD2DLinkScreens.h"
@@ -12,6 +13,7 @@
 #include "d2d/store/D2DMessageInfoDO.h"
 #include "d2d/store/D2DSqliteWrapper.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/ClassRegistry.h"
 #include "platform/services/DeviceFacts.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
@@ -50,6 +52,12 @@ public:
 class ChatViewControllerTest : public ChatPeerTest {
 protected:
     ChatViewControllerTest() : ChatPeerTest(kPeerID) {}
+    void SetUp() override {
+        ChatPeerTest::SetUp();
+        // The album picker, as the application registers it.
+        platform::ClassRegistry::registerClass<AlbumSelectController>(
+            QStringLiteral("AlbumSelectController"));
+    }
 
     // Stores texts "1".."count", oldest first, from the peer and the user in turn.
     void storeConversation(int count) {

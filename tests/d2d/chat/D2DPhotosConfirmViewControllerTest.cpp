@@ -9,6 +9,7 @@
 #include "album/store/AlbumDBService.h"
 #include "d2d/store/D2DMessageInfoDO.h"
 #include "d2d/store/D2DPicInfoDO.h"
+#include "platform/core/ClassRegistry.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/ImageView.h"
@@ -35,6 +36,9 @@ protected:
         UiTest::SetUp();
         window();
         PstActivityIndicator::currentIndicator()->setHideDelayMs(600000);
+        // The album picker, as the application registers it.
+        platform::ClassRegistry::registerClass<AlbumSelectController>(
+            QStringLiteral("AlbumSelectController"));
         testsupport::resetAlbumStore();
         album = testsupport::createAlbum(QStringLiteral("From Bea"));
         auto& center = platform::NotificationCenter::defaultCenter();

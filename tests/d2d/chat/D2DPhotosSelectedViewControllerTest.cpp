@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "album/edit/AlbumSelectController.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/ClassRegistry.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
@@ -32,6 +34,9 @@ protected:
     void SetUp() override {
         UiTest::SetUp();
         window();
+        // The album picker, as the application registers it.
+        platform::ClassRegistry::registerClass<AlbumSelectController>(
+            QStringLiteral("AlbumSelectController"));
         testsupport::resetAlbumStore();
         photos = testsupport::fileSamplePhotos(testsupport::createAlbum(QStringLiteral("A")), 6);
         stack = showRoot(new platform::NavigationController(new platform::ViewController));

@@ -17,6 +17,7 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationBar.h"
+#include "share/container/PubExportViewController.h"
 #include "shell/base/PictureShareScreen.h"
 #include "shell/image/COImage.h"
 #include "shell/storage/PubDataObjectCache.h"
@@ -63,18 +64,7 @@ QStringList toolNames(const QList<FacNavigateButton*>& buttons) {
     return all;
 }
 
-// Stand-ins for the export sheet and the share dialog, which take what the editor hands them.
-class ExportSheetStandIn : public platform::ViewController {
-    Q_OBJECT
-public:
-    Q_INVOKABLE void setDatasource(PubExportViewControllerDatasource* source) {
-        datasource = source;
-    }
-    Q_INVOKABLE void setDelegate(PubExportViewControllerDelegate* answers) { delegate = answers; }
-    PubExportViewControllerDatasource* datasource = nullptr;
-    PubExportViewControllerDelegate* delegate = nullptr;
-};
-
+// A stand-in for the share dialog, which takes the picture the editor hands it.
 class ShareDialogStandIn : public PictureShareScreen {
     Q_OBJECT
 public:
@@ -391,20 +381,20 @@ TEST_F(FactoryViewControllerTest, ExportAndShareGetTheEditAndNeverAStandIn) {
         EXPECT_EQ(editor->presentedViewController(), nullptr);
     }
 
-    ClassRegistry::registerClass<ExportSheetStandIn>(kExportSheet);
+    ClassRegistry::registerClass<PubExportViewController>(kExportSheet);
     testsupport::tap(editor->saveButton());  // disabled: nothing opens
     EXPECT_EQ(PubPresentModalMng::sharedPubPresentModalMng().curController(), nullptr);
     testsupport::tap(editor->exportButton());
-    auto* sheet = qobject_cast<ExportSheetStandIn*>(
+    auto* sheet = qobject_cast<PubExportViewController*>(
         PubPresentModalMng::sharedPubPresentModalMng().curController());
     ASSERT_NE(sheet, nullptr);
-    ASSERT_EQ(sheet->datasource, static_cast<PubExportViewControllerDatasource*>(editor));
-    EXPECT_EQ(sheet->delegate, static_cast<PubExportViewControllerDelegate*>(editor));
-    EXPECT_TRUE(sheet->datasource->isExportToDocumnet());
-    EXPECT_EQ(sheet->datasource->imageForExport().size(), photo->modifyImage().size());
+    ASSERT_EQ(sheet->datasource(), static_cast<PubExportViewControllerDatasource*>(editor));
+    EXPECT_EQ(sheet->delegate(), static_cast<PubExportViewControllerDelegate*>(editor));
+    EXPECT_TRUE(sheet->datasource()->isExportToDocumnet());
+    EXPECT_EQ(sheet->datasource()->imageForExport().size(), photo->modifyImage().size());
 
     ClassRegistry::registerClass<ShareDialogStandIn>(kShareDialog);
-    sheet->delegate->didClickButtonAtIndex(PubExportViewControllerDelegate::kSnsButtonIndex);
+    sheet->delegate()->didClickButtonAtIndex(PubExportViewControllerDelegate::kSnsButtonIndex);
     testsupport::settle();
     auto* shown = qobject_cast<platform::NavigationController*>(editor->presentedViewController());
     ASSERT_NE(shown, nullptr);
@@ -419,7 +409,7 @@ TEST_F(FactoryViewControllerTest, ExportAndShareGetTheEditAndNeverAStandIn) {
     photo->removeModifyImage();
     ASSERT_TRUE(QFile::remove(photo->getModifyImageFilePath()));
     LogCapture log;
-    EXPECT_TRUE(sheet->datasource->imageForExport().isNull());
+    EXPECT_TRUE(sheet->datasource()->imageForExport().isNull());
     platform::AlertView* alert = testsupport::visibleAlert();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->title(), platform::localizedString(QStringLiteral("FacExport_NoPhoto_Title")));

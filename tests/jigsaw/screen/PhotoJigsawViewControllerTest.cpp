@@ -20,6 +20,7 @@
 #include "jigsaw/screen/PJSegmentedControl.h"
 #include "jigsaw/screen/ScreenTestSupport.h"
 #include "platform/core/Application.h"
+#include "platform/core/ClassRegistry.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -90,6 +91,9 @@ protected:
         UiTest::SetUp();
         testsupport::resetAlbumStore();
         ASSERT_TRUE(m_library.isValid());
+        // The album picker, as the application registers it.
+        platform::ClassRegistry::registerClass<AlbumSelectController>(
+            QStringLiteral("AlbumSelectController"));
         PhotoJigsawViewController::setLocationSource({});
     }
     void TearDown() override {

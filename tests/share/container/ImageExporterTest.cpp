@@ -13,6 +13,7 @@
 #include "album/edit/AlbumSelectController.h"
 #include "album/store/AlbumDBService.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/ClassRegistry.h"
 #include "platform/services/MailComposeViewController.h"
 #include "platform/services/SavedPhotosAlbum.h"
 #include "platform/ui/ImageView.h"
@@ -66,6 +67,9 @@ protected:
         ASSERT_TRUE(m_library.isValid());
         m_previousLibrary = qgetenv("PELMORA_PHOTO_LIBRARY");
         qputenv("PELMORA_PHOTO_LIBRARY", m_library.path().toUtf8());
+        // The album picker, as the application registers it.
+        platform::ClassRegistry::registerClass<AlbumSelectController>(
+            QStringLiteral("AlbumSelectController"));
         testsupport::resetAlbumStore();
         m_root = new platform::NavigationController(new platform::ViewController);
         window()->setRootViewController(m_root);

@@ -95,6 +95,9 @@ protected:
         m_previousLibrary = qgetenv("PELMORA_PHOTO_LIBRARY");
         qputenv("PELMORA_PHOTO_LIBRARY", m_library.path().toUtf8());
         ShareContainerScreens::registerClasses();
+        // The album picker, as the application registers it.
+        platform::ClassRegistry::registerClass<AlbumSelectController>(
+            QStringLiteral("AlbumSelectController"));
         for (const QString& name : kReloads) {
             platform::NotificationCenter::defaultCenter().addObserver(
                 &m_observer, name,
@@ -370,6 +373,40 @@ TEST_F(PubExportViewControllerTest, FromTheBrowserOnlyAlbumFacebookAndMailShowCe
     EXPECT_EQ(alert->message(),
               localizedString(QStringLiteral("Could not authenticate you. Please relogin.")));
     EXPECT_TRUE(testsupport::answerAlert(0));
+}
+
+// The album picker is made by its class name: a screen of another class under that name is no
+// picker, so nothing opens and the log says so.
+TEST_F(PubExportViewControllerTest, AScreenThatIsNoAlbumPickerOpensNothing) {
+    class EditSource : public BrowserSource {
+    public:
+        bool isExportToDocumnet() override { return true; }
+    } source;
+    auto* sheet = new PubExportViewController;
+    sheet->setDatasource(&source);
+    PubPresentModalMng::sharedPubPresentModalMng().persentControllerOnControllerWithAnimation(
+        sheet, navigation->topViewController(), PubPresentModalMngAnimType_None);
+    testsupport::settle();
+    for (const bool picker : {false, true}) {
+        SCOPED_TRACE(picker ? "the picker" : "another screen");
+        if (picker) {
+            platform::ClassRegistry::registerClass<AlbumSelectController>(
+                QStringLiteral("AlbumSelectController"));
+        } else {
+            platform::ClassRegistry::registerClass<platform::ViewController>(
+                QStringLiteral("AlbumSelectController"));
+        }
+        LogCapture log;
+        sheet->buttonsActions(sheet->docButton());
+        testsupport::settle();
+        EXPECT_EQ(log.contains(QStringLiteral("Not available yet: AlbumSelectController")),
+                  !picker);
+        AlbumSelectController* shown = pickerOf(sheet);
+        EXPECT_EQ(shown != nullptr, picker);
+        if (shown) {
+            EXPECT_EQ(shown->delegate(), static_cast<AlbumSelectDelegate*>(sheet));
+        }
+    }
 }
 
 // The editor hears of each button; taps while the board slides do nothing.
