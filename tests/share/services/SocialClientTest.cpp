@@ -121,6 +121,7 @@ using SocialClientFreshStateTest = SocialClientTest<std::tuple<Service>>;
 TEST_P(SocialClientFreshStateTest, EachSignInAsksWithAFreshStateAndAnOldOneIsRefused) {
     subject.service->sendSignInStraightTo(Hop::Redirect, tokenCallback("&expires_in=3600"));
     signInAndWait();
+    ASSERT_EQ(log.events, QStringList({"signing in", "sign-in failed:"}));
     ASSERT_EQ(subject.service->signInStates().size(), 1U);
     const std::string first = subject.service->signInStates()[0];
     // The first request's state, given back to the second.
