@@ -7,6 +7,7 @@
 #include <array>
 #include <utility>
 
+#include "platform/core/ConstantTime.h"
 #include "share/services/Pst.h"
 #include "share/services/PstOAuthView.h"
 #include "share/transport/PstOAuthFetcher.h"
@@ -25,19 +26,9 @@ QString newState() {
             .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
-// Compares without stopping at the first difference, so the time taken tells nothing of the
-// expected text.
+// Whether the callback gave back the state this sign-in sent.
 bool sameState(const QString& given, const QString& expected) {
-    const QByteArray a = given.toUtf8();
-    const QByteArray b = expected.toUtf8();
-    if (b.isEmpty() || a.size() != b.size()) {
-        return false;
-    }
-    unsigned char difference = 0;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-    }
-    return difference == 0;
+    return !expected.isEmpty() && platform::constantTimeEqual(given.toUtf8(), expected.toUtf8());
 }
 
 // The date a token given for `expiresIn` seconds ends: "0" never; an invalid date for anything

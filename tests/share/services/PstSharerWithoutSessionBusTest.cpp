@@ -72,11 +72,8 @@ TEST_F(PstSharerWithoutSessionBusTest, ASignInLogsOneLineAndLaunchesNoBus) {
     std::fprintf(stderr, "%s\n", kBegins);
     sharer.authorize();
     ASSERT_NE(sharer.pendingForm(), nullptr);
-    sharetest::fillFormAndTap(
-        window(),
-        {{QStringLiteral("Email"), QString::fromUtf8(FakeTumblrService::kEmail)},
-         {QStringLiteral("Password"), QString::fromUtf8(FakeTumblrService::kPassword)}},
-        QStringLiteral("Login"));
+    sharetest::fillLoginFormAndTap(window(), QString::fromUtf8(FakeTumblrService::kEmail),
+                                   QString::fromUtf8(FakeTumblrService::kPassword));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !events.events.isEmpty(); }, 20000));
     QTest::qWait(50);
     std::fprintf(stderr, "%s\n", kEnds);

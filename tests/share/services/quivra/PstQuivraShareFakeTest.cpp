@@ -87,9 +87,7 @@ TEST_F(PstQuivraShareFakeTest, TheAccountTheProgramPrintsSignsIn) {
 
     m_sharer.authorize();
     ASSERT_NE(m_sharer.pendingForm(), nullptr);
-    sharetest::fillFormAndTap(
-        window(), {{QStringLiteral("Email"), email}, {QStringLiteral("Password"), password}},
-        QStringLiteral("Login"));
+    sharetest::fillLoginFormAndTap(window(), email, password);
     ASSERT_TRUE(QTest::qWaitFor(
         [this] { return m_log.ended() || testsupport::visibleAlert() != nullptr; }, kDeadlineMs));
 
