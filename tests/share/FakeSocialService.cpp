@@ -30,14 +30,16 @@ FakeSocialService::~FakeSocialService() {
     m_http.stop();
 }
 
-std::string FakeSocialService::allowLink(const std::string& redirect,
-                                         const std::string& expiresIn) {
+std::string FakeSocialService::allowLink(const std::string& redirect, const std::string& expiresIn,
+                                         const std::string& state) {
     return redirect + "#expires_in=" + expiresIn +
-           "&access_token=" + FakeOAuthService::encode(kAccessToken);
+           "&access_token=" + FakeOAuthService::encode(kAccessToken) +
+           "&state=" + FakeOAuthService::encode(state);
 }
 
-std::string FakeSocialService::refuseLink(const std::string& redirect) {
-    return redirect + "?error=access_denied&error_reason=user_denied";
+std::string FakeSocialService::refuseLink(const std::string& redirect, const std::string& state) {
+    return redirect +
+           "?error=access_denied&error_reason=user_denied&state=" + FakeOAuthService::encode(state);
 }
 
 void FakeSocialService::setExpiresIn(const std::string& seconds) {
@@ -45,24 +47,53 @@ void FakeSocialService::setExpiresIn(const std::string& seconds) {
     m_expiresIn = seconds;
 }
 
-void FakeSocialService::signInPage(const httplib::Request& request, std::string& page,
-                                   std::string& type) {
-    type = "text/html";
+void FakeSocialService::sendSignInStraightTo(Hop hop, const std::string& target) {
+    const std::lock_guard lock(m_mutex);
+    m_straightTo.emplace(hop, target);
+}
+
+std::vector<std::string> FakeSocialService::signInStates() const {
+    const std::lock_guard lock(m_mutex);
+    return m_signInStates;
+}
+
+void FakeSocialService::signInPage(const httplib::Request& request, httplib::Response& response) {
+    const std::string state = request.get_param_value("state");
+    std::optional<std::pair<Hop, std::string>> straightTo;
+    std::string expiresIn;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_signInStates.push_back(state);
+        straightTo = m_straightTo;
+        expiresIn = m_expiresIn;
+    }
+    if (straightTo) {
+        std::string target = straightTo->second;
+        if (const size_t at = target.find("{state}"); at != std::string::npos) {
+            target.replace(at, 7, FakeOAuthService::encode(state));
+        }
+        if (straightTo->first == Hop::Redirect) {
+            response.set_redirect(target);
+        } else {
+            response.set_content(
+                "<p>One moment</p><script>window.location.href = '" + target + "';</script>",
+                "text/html");
+        }
+        return;
+    }
+    if (state.empty()) {
+        problem("sign-in page asked for without a state");
+    }
     if (!clientIdIsGood(request.get_param_value("client_id")) ||
         request.get_param_value("scope") != m_scope ||
         request.get_param_value("response_type") != "token" ||
         request.get_param_value("redirect_uri").empty()) {
         problem("sign-in page asked for with client_id=" + request.get_param_value("client_id") +
                 " scope=" + request.get_param_value("scope"));
-        page = "<p>Invalid request</p>";
+        response.set_content("<p>Invalid request</p>", "text/html");
         return;
     }
     const std::string redirect = request.get_param_value("redirect_uri");
-    std::string expiresIn;
-    {
-        const std::lock_guard lock(m_mutex);
-        expiresIn = m_expiresIn;
-    }
     const auto escaped = [](std::string text) {
         std::string out;
         for (const char c : text) {
@@ -71,10 +102,12 @@ void FakeSocialService::signInPage(const httplib::Request& request, std::string&
         return out;
     };
     // The form carries where to go on to; the server sends a good post there with the token.
-    page = fakesignin::page(
-        m_signInPath + "/login?redirect_uri=" + FakeOAuthService::encode(redirect) +
-            "&expires_in=" + expiresIn,
-        "<p><a href=\"" + escaped(refuseLink(redirect)) + "\">Don't Allow</a></p>");
+    response.set_content(
+        fakesignin::page(
+            m_signInPath + "/login?redirect_uri=" + FakeOAuthService::encode(redirect) +
+                "&expires_in=" + expiresIn + "&state=" + FakeOAuthService::encode(state),
+            "<p><a href=\"" + escaped(refuseLink(redirect, state)) + "\">Don't Allow</a></p>"),
+        "text/html");
 }
 
 void FakeSocialService::start() {
@@ -146,18 +179,16 @@ void FakeSocialService::start() {
     m_http.http().set_payload_max_length(16 * 1024 * 1024);
     m_http.http().Get(m_signInPath,
                       [this](const httplib::Request& request, httplib::Response& response) {
-                          std::string page;
-                          std::string type;
-                          signInPage(request, page, type);
-                          response.set_content(page, type);
+                          signInPage(request, response);
                       });
     m_http.http().Post(m_signInPath + "/login", [this](const httplib::Request& request,
                                                        httplib::Response& response) {
         std::string why;
-        if (!fakesignin::answer(request, response,
-                                allowLink(request.get_param_value("redirect_uri"),
-                                          request.get_param_value("expires_in")),
-                                &why)) {
+        if (!fakesignin::answer(
+                request, response,
+                allowLink(request.get_param_value("redirect_uri"),
+                          request.get_param_value("expires_in"), request.get_param_value("state")),
+                &why)) {
             problem(m_signInPath + "/login: " + why);
         }
     });

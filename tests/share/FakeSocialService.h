@@ -1,23 +1,27 @@
 // The common part of the fake Facebook and Renren services on 127.0.0.1 (cpp-httplib): the
 // sign-in page, which sends the browser on to the client's callback address with an access token
-// in the fragment (or a refusal in the query), and the strict reading of every API request: its
-// query, a form body or a multipart body (cpp-httplib refuses a malformed one), where a name given
-// twice, an unknown body type or a request without the issued token is a problem. A request is
-// known by a key (its path, or the method it names); a key can be made to answer otherwise, or to
-// hang until the service stops.
+// in the fragment (or a refusal in the query), each with the "state" the page was asked with, as
+// the services do (a page asked for without one is a problem); and the strict reading of every API
+// request: its query, a form body or a multipart body (cpp-httplib refuses a malformed one), where
+// a name given twice, an unknown body type or a request without the issued token is a problem. A
+// request is known by a key (its path, or the method it names); a key can be made to answer
+// otherwise, or to hang until the service stops.
 #pragma once
 
 #include <QString>
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "LoopbackHttpServer.h"
 
 namespace httplib {
 struct Request;
+struct Response;
 }  // namespace httplib
 
 class FakeSocialService {
@@ -39,12 +43,19 @@ public:
     virtual ~FakeSocialService();
 
     QString baseUrl() const { return m_http.baseUrl(); }
-    // The address the sign-in page's Allow link leads to (as the page writes it) for `redirect`.
-    static std::string allowLink(const std::string& redirect, const std::string& expiresIn = "0");
+    // The address a good sign-in on the page leads to for `redirect` and the page's `state`.
+    static std::string allowLink(const std::string& redirect, const std::string& expiresIn,
+                                 const std::string& state);
     // The sign-in page's link for a user who refuses.
-    static std::string refuseLink(const std::string& redirect);
+    static std::string refuseLink(const std::string& redirect, const std::string& state);
     // The sign-in page hands out a token that expires after this many seconds ("0": never).
     void setExpiresIn(const std::string& seconds);
+    // The sign-in page is replaced by one that sends the browser straight on to `target`, where
+    // "{state}" stands for the state the page was asked with: by a redirect, or by its script.
+    enum class Hop { Redirect, Script };
+    void sendSignInStraightTo(Hop hop, const std::string& target);
+    // The "state" of every request for the sign-in page, in order ("" when it had none).
+    std::vector<std::string> signInStates() const;
 
     void answer(const std::string& key, int status, const std::string& body);
     void hang(const std::string& key);
@@ -71,12 +82,14 @@ protected:
                          const Files& files) = 0;
 
 private:
-    void signInPage(const httplib::Request& request, std::string& page, std::string& type);
+    void signInPage(const httplib::Request& request, httplib::Response& response);
 
     std::string m_signInPath;
     std::string m_scope;
     mutable std::mutex m_mutex;
     std::string m_expiresIn = "0";
+    std::optional<std::pair<Hop, std::string>> m_straightTo;
+    std::vector<std::string> m_signInStates;
     std::map<std::string, Answer> m_answers;
     std::vector<std::string> m_hanging;
     std::vector<std::string> m_problems;

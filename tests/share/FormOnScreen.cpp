@@ -81,6 +81,12 @@ void fillFormAndTap(platform::Window* window, const QList<FormEntry>& entries,
     tapBarButton(window, send);
 }
 
+void fillLoginFormAndTap(platform::Window* window, const QString& email, const QString& password) {
+    fillFormAndTap(window,
+                   {{QStringLiteral("Email"), email}, {QStringLiteral("Password"), password}},
+                   QStringLiteral("Login"));
+}
+
 int darkPixelsDrawnIn(platform::Window* window, platform::TextField* field) {
     const QImage drawn = window->grab().toImage();
     const qreal scale = window->scale();

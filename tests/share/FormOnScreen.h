@@ -26,6 +26,8 @@ struct FormEntry {
 // Types each entry into the field beside its label, checks that the window then draws something
 // in each field (an empty one draws nothing), and taps the bar button titled `send`.
 void fillFormAndTap(platform::Window* window, const QList<FormEntry>& entries, const QString& send);
+// The login form of the sharers that sign in with an e-mail address: both fields, then "Login".
+void fillLoginFormAndTap(platform::Window* window, const QString& email, const QString& password);
 // How many dark pixels the window, drawn, shows inside the field: its text or bullets.
 int darkPixelsDrawnIn(platform::Window* window, platform::TextField* field);
 

@@ -30,29 +30,37 @@ bool runsWithoutSecretStore() {
 }
 
 std::optional<QString> failureWithoutSecretStore() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kWithoutSecretStore), QStringLiteral("1"));
+    const ChildRun run = runCurrentTestInChild(environment);
+    if (run.passed) {
+        return std::nullopt;
+    }
+    return QStringLiteral("the run without a secret store failed:\n") + run.output + run.errors;
+}
+
+ChildRun runCurrentTestInChild(const QProcessEnvironment& environment) {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const QString name =
         QString::fromUtf8(test->test_suite_name()) + u'.' + QString::fromUtf8(test->name());
-    QProcess run;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kWithoutSecretStore), QStringLiteral("1"));
-    run.setProcessEnvironment(environment);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QCoreApplication::applicationFilePath(),
-              {QStringLiteral("--gtest_filter=") + name, QStringLiteral("--gtest_color=no")});
-    if (!run.waitForFinished(110000)) {
-        run.kill();
-        run.waitForFinished();
-        return QStringLiteral("the run without a secret store did not end:\n") +
-               QString::fromUtf8(run.readAll());
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=") + name, QStringLiteral("--gtest_color=no")});
+    ChildRun run;
+    const bool ended = process.waitForFinished(110000);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished();
     }
-    const QString output = QString::fromUtf8(run.readAll());
-    // It passed, and was not skipped or filtered away.
-    if (run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0 &&
-        output.contains(QLatin1String("[  PASSED  ] 1 test"))) {
-        return std::nullopt;
+    run.output = QString::fromUtf8(process.readAllStandardOutput());
+    run.errors = QString::fromUtf8(process.readAllStandardError());
+    if (!ended) {
+        run.output.prepend(QStringLiteral("the run did not end:\n"));
     }
-    return QStringLiteral("the run without a secret store failed:\n") + output;
+    run.passed = ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 &&
+                 run.output.contains(QLatin1String("[  PASSED  ] 1 test"));
+    return run;
 }
 
 }  // namespace sharetest

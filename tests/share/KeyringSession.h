@@ -2,6 +2,7 @@
 // also run itself again in a process of its own where no secret store answers at all.
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <optional>
@@ -16,6 +17,14 @@ bool runsWithoutSecretStore();
 // Runs the current test again in a process without a secret store: nullopt when it passed there,
 // else what that run wrote.
 std::optional<QString> failureWithoutSecretStore();
+
+// The current test run again in a process of its own with `environment`.
+struct ChildRun {
+    bool passed = false;  // it ended, passed and was not skipped or filtered away
+    QString output;
+    QString errors;  // what it wrote to stderr
+};
+ChildRun runCurrentTestInChild(const QProcessEnvironment& environment);
 
 }  // namespace sharetest
 

@@ -13,11 +13,17 @@ namespace {
 class ShareTestEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        // A test's run without a secret store gets a session bus that leads nowhere.
-        qputenv("DBUS_SESSION_BUS_ADDRESS",
+        // A test's run without a secret store gets a session bus that leads nowhere; its run
+        // without a session bus gets none at all.
+        if (qEnvironmentVariableIsSet("PELMORA_TEST_WITHOUT_SESSION_BUS")) {
+            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        } else {
+            qputenv(
+                "DBUS_SESSION_BUS_ADDRESS",
                 QByteArray("unix:path=") + PELMORA_KEYRING_DIR +
                     (qEnvironmentVariableIsSet("PELMORA_TEST_WITHOUT_SECRET_STORE") ? "/no-bus.sock"
                                                                                     : "/bus.sock"));
+        }
         testsupport::installLoopbackOnlyNetwork();
         // The local S3 server's address and keys, when the test run started one.
         QFile s3(QStringLiteral(PELMORA_S3_DIR "/s3.env"));

@@ -72,6 +72,11 @@ Settings microblog(const std::string& service, const std::string& hostSetting) {
 constexpr const char* kSignInOnPage = "sign in on the fake's page with the web account below";
 constexpr const char* kAllowOnPage = "sign in with \"Allow\" on the fake's page";
 
+// The fake signs with the key the application is built with; an empty one would refuse every
+// request the application signs.
+static_assert(sizeof(PELMORA_PHOTO_SERVICE_KEY) == 32 + 1,
+              "the photo service key is 32 characters (PELMORA_PHOTO_SERVICE_KEY)");
+
 // The maker's photo service's account, and the storage settings scripts/s3-loopback.sh wrote.
 constexpr const char* kPhotoEmail = "ann@example.org";
 constexpr const char* kPhotoPassword = "photo pass";

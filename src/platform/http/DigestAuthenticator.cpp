@@ -5,6 +5,8 @@
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 
+#include "platform/core/ConstantTime.h"
+
 namespace platform {
 
 namespace {
@@ -64,17 +66,6 @@ QHash<QByteArray, QByteArray> parseParameters(const QByteArray& text) {
         }
     }
     return parameters;
-}
-
-bool constantTimeEqual(const QByteArray& a, const QByteArray& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    unsigned char difference = 0;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-    }
-    return difference == 0;
 }
 
 QByteArray quoted(const QString& text) {

@@ -1,6 +1,7 @@
 #include "platform/services/SecretStore.h"
 
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QTimer>
 
@@ -17,8 +18,22 @@ namespace {
 
 const QString kService = QStringLiteral("Pelmora");
 
-// Starts the job and waits for its answer; false when it did not answer in time.
-bool runJob(QKeychain::Job& job) {
+// Whether a session bus is there to ask. Without one, the D-Bus libraries under QtKeychain would
+// try to launch a bus for every request (dbus-launch): each try fails at length, or leaves a bus
+// of their own running that holds no secret store either.
+bool sessionBusConfigured() {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+        return true;
+    }
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
+}
+
+// Starts the job and waits for its answer; why not, when it did not answer (in time).
+std::optional<QString> runJob(QKeychain::Job& job) {
+    if (!sessionBusConfigured()) {
+        return QStringLiteral("no session bus runs, so no secret store can be asked");
+    }
     job.setAutoDelete(false);
     // Never the clear-text store QtKeychain offers where no secret store runs.
     job.setInsecureFallback(false);
@@ -33,7 +48,10 @@ bool runJob(QKeychain::Job& job) {
     if (!finished) {
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    return finished;
+    if (!finished) {
+        return QStringLiteral("the secret store did not answer");
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -56,19 +74,17 @@ QJsonObject SecretStore::read(const QString& group) {
     job.setKey(name);
     QJsonObject values;
     m_unanswered.remove(name);
-    if (!runJob(job)) {
+    if (const std::optional<QString> why = runJob(job)) {
         m_unanswered.insert(name);
-        m_available = false;
-        log(QStringLiteral("Error: the secret store did not answer"));
+        unavailable(*why);
     } else if (job.error() == QKeychain::NoError) {
-        m_available = true;
+        answered();
         values = QJsonDocument::fromJson(job.textData().toUtf8()).object();
     } else if (job.error() == QKeychain::EntryNotFound) {
-        m_available = true;
+        answered();
     } else {
         m_unanswered.insert(name);
-        m_available = false;
-        log(QStringLiteral("Error: %1").arg(job.errorString()));
+        unavailable(job.errorString());
     }
     // Without a store the group reads as empty until a write asks the store again, so a poll or
     // a list of sharers never waits on an absent store twice.
@@ -102,20 +118,38 @@ bool SecretStore::write(const QString& group, const QJsonObject& values) {
         store->setTextData(QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact)));
         job = std::move(store);
     }
-    if (!runJob(*job)) {
-        m_available = false;
-        log(QStringLiteral("Error: the secret store did not answer"));
+    if (const std::optional<QString> why = runJob(*job)) {
+        unavailable(*why);
         return false;
     }
     if (job->error() != QKeychain::NoError &&
         !(values.isEmpty() && job->error() == QKeychain::EntryNotFound)) {
-        m_available = job->error() != QKeychain::NoBackendAvailable;
-        log(QStringLiteral("Error: %1").arg(job->errorString()));
+        if (job->error() == QKeychain::NoBackendAvailable) {
+            unavailable(job->errorString());
+        } else {
+            // The store answered and refused this one value.
+            answered();
+            log(QStringLiteral("Error: %1").arg(job->errorString()));
+        }
         return false;
     }
-    m_available = true;
+    answered();
     m_cache.insert(name, values);
     return true;
+}
+
+void SecretStore::answered() {
+    m_available = true;
+    m_lastUnavailable.clear();
+}
+
+void SecretStore::unavailable(const QString& why) {
+    m_available = false;
+    // Once for as long as the reason stays: every value of a sign-in would repeat it.
+    if (why != m_lastUnavailable) {
+        m_lastUnavailable = why;
+        log(QStringLiteral("Error: %1").arg(why));
+    }
 }
 
 std::optional<QString> SecretStore::value(const QString& key, const QString& group) {

@@ -9,8 +9,9 @@
 // is refreshed by every write, so repeated reads (a settings screen's poll, a dialog asking ten
 // sharers) cost no D-Bus round trip. A write to a group the store did not answer for asks again
 // first, so it never replaces values it could not read. Where no secret store answers, reads find
-// nothing and writes fail: values are never kept anywhere else, and never in the clear. Nothing
-// here logs a value.
+// nothing and writes fail: values are never kept anywhere else, and never in the clear. Where no
+// session bus runs, the store is not asked at all (no bus is launched for it). Why the store is
+// unavailable is logged once, until it answers again. Nothing here logs a value.
 //
 // Calls wait for the store's answer in a nested event loop (at most kTimeoutMs). Main thread
 // only.
@@ -57,10 +58,13 @@ private:
     // nullopt when it still does not.
     std::optional<QJsonObject> readForWrite(const QString& group);
     bool write(const QString& group, const QJsonObject& values);
+    void answered();
+    void unavailable(const QString& why);
 
     QHash<QString, QJsonObject> m_cache;  // keyed by itemName
     QSet<QString> m_unanswered;           // item names whose read the store did not answer
     bool m_available = true;
+    QString m_lastUnavailable;  // the reason last logged, until the store answers
 };
 
 }  // namespace platform

@@ -2,8 +2,10 @@
 // sign-in page is the service's own, shown in a web view (PstOAuthView) over the root screen; the
 // service sends the browser on to the client's callback address with the access token and its
 // lifetime in seconds in the fragment ("access_token", "expires_in"; 0: it never expires), or
-// with "error" when the user refused ("access_denied" counts as a cancel). The session is the
-// token and its expiration date; it is valid while both are held and the date lies ahead.
+// with "error" when the user refused ("access_denied" counts as a cancel), and with the "state"
+// the request carried, fresh for every sign-in: a callback without it is a failed sign-in, and so
+// is a token whose lifetime is no count of seconds. The session is the token and its expiration
+// date; it is valid while both are held and the date lies ahead.
 // Requests made by the subclasses carry the token as "access_token". Nothing here logs the token
 // or an address that holds it. Main thread only.
 #pragma once
@@ -59,5 +61,6 @@ private:
     QUrl m_callbackURL;
     QString m_accessToken;
     QDateTime m_expirationDate;
+    QString m_state;  // of the sign-in page shown; empty when none waits for its answer
     QPointer<PstOAuthView> m_authorizeView;
 };

@@ -122,7 +122,9 @@ TEST_P(PstClientSharerTest, SignInWithoutASecretStoreFailsAndKeepsNothing) {
 TEST_P(PstClientSharerTest, RefusingOnTheSignInPageCancelsAndKeepsNothing) {
     SKIP_WITHOUT_KEYRING();
     openSignInPage();
-    tapLink(FakeSocialService::refuseLink(callback().toStdString()));
+    ASSERT_EQ(subject.service->signInStates().size(), 1U);
+    tapLink(FakeSocialService::refuseLink(callback().toStdString(),
+                                          subject.service->signInStates().front()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return log.ended(); }, 20000));
     settleEvents();
     EXPECT_EQ(log.events, QStringList({"signing in", "sign-in cancelled"}));
