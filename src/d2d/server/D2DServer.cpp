@@ -159,9 +159,9 @@ bool D2DServer::start(QString* error) {
     settings->canonicalRoot =
         m_documentRoot.isEmpty() ? QString() : QFileInfo(m_documentRoot).canonicalFilePath();
     settings->uploadFolder = D2DFileService::rootPath();
-    settings->uploadBudget = std::make_shared<D2DUploadBudget>(
-        settings->uploadFolder + QStringLiteral("/tmp"), m_uploadBudget,
-        m_limits.uploadSharePerAddress);
+    settings->uploadBudget =
+        std::make_shared<D2DUploadBudget>(settings->uploadFolder + QStringLiteral("/tmp"),
+                                          m_uploadBudget, m_limits.uploadSharePerAddress);
     settings->authenticator =
         std::make_unique<platform::DigestAuthenticator>(m_realm, m_user, m_password);
     settings->limits = m_limits;
@@ -171,7 +171,8 @@ bool D2DServer::start(QString* error) {
     addressLimits.maxConnections = 2 * m_limits.clients.maxConnections;
     m_clients = std::make_shared<platform::AddressLimiter>(addressLimits);
     settings->clients = m_clients;
-    settings->connectionSlots = std::make_shared<D2DConnectionSlots>(m_limits.clients.maxConnections);
+    settings->connectionSlots =
+        std::make_shared<D2DConnectionSlots>(m_limits.clients.maxConnections);
     settings->workerResponder = m_workerResponder;
     settings->peerUploads = std::make_shared<std::atomic<int>>(0);
     m_settings = settings;

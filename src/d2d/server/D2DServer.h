@@ -22,8 +22,9 @@
 // D2D_Files/tmp may take up at most uploadBudget bytes (507 beyond), an upload counting the bytes
 // of it that arrived and the uploads of one client address at most the limits' share per
 // address; none may leave the disk with less than the limits' free-space floor (507). Peers'
-// uploads hold at most half the server's connections (503 beyond). A web-album upload must come from the album's own
-// pages (Origin and Referer, when sent, name the address the request went to; 403 otherwise).
+// uploads hold at most half the server's connections (503 beyond). A web-album upload must come
+// from the album's own pages (Origin and Referer, when sent, name the address the request went to;
+// 403 otherwise).
 #pragma once
 
 #include <QHostAddress>

@@ -58,8 +58,7 @@ std::error_code D2DUploadBudget::Reservation::keepAs(const QString& partialPath,
     if (!m_budget) {
         return std::make_error_code(std::errc::invalid_argument);
     }
-    const std::error_code error =
-        m_budget->moveIntoPlace(m_address, m_bytes, partialPath, path);
+    const std::error_code error = m_budget->moveIntoPlace(m_address, m_bytes, partialPath, path);
     m_budget.reset();
     return error;
 }
@@ -71,7 +70,7 @@ D2DUploadBudget::D2DUploadBudget(QString folder, qint64 limit, qint64 sharePerAd
 }
 
 std::optional<D2DUploadBudget::Reservation> D2DUploadBudget::reserve(qint64 expected,
-                                                                      const QHostAddress& address) {
+                                                                     const QHostAddress& address) {
     if (expected < 0) {
         return std::nullopt;
     }

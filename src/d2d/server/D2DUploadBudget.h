@@ -7,12 +7,12 @@
 // body (refused when that length could not fit now), and grows by each piece before the piece is
 // written, so a client that announces much and sends little holds only what it sent. What one
 // client address holds, its uploads under way and the pictures it sent that still wait, stays
-// within the share per address, so no address can take the budget from the others. When an upload ends, the reservation moves the finished
-// file into place and counts it instead (a file it replaces no longer counts), or is given back
-// by its destructor, on every other path. Files of the folder count in whole blocks of
-// kBlockBytes, so many tiny files cannot slip through. Files that others remove are noticed by
-// counting the folder again, which happens only when the budget looks full, at most every
-// kRecountInterval. Any thread.
+// within the share per address, so no address can take the budget from the others. When an upload
+// ends, the reservation moves the finished file into place and counts it instead (a file it
+// replaces no longer counts), or is given back by its destructor, on every other path. Files of the
+// folder count in whole blocks of kBlockBytes, so many tiny files cannot slip through. Files that
+// others remove are noticed by counting the folder again, which happens only when the budget looks
+// full, at most every kRecountInterval. Any thread.
 //
 //     auto reservation = budget->reserve(contentLength, clientAddress);
 //     if (!reservation) answer 507;

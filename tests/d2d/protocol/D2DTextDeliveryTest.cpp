@@ -155,19 +155,17 @@ TEST_P(D2DTextDeliveryTest, OnlyAStatusBelow400IsADelivery) {
 
 INSTANTIATE_TEST_SUITE_P(
     Statuses, D2DTextDeliveryTest,
-    ::testing::Values(DeliveryCase{"Ok", 200, true}, DeliveryCase{"Accepted", 202, true},
-                      DeliveryCase{"NoContent", 204, true}, DeliveryCase{"BadRequest", 400, false},
-                      DeliveryCase{"Forbidden", 403, false}, DeliveryCase{"NotFound", 404, false},
-                      DeliveryCase{"LastOf4xx", 499, false},
-                      DeliveryCase{"ServerError", 500, false},
-                      DeliveryCase{"AnswerOfTheCap", 200, true, kCap},
-                      DeliveryCase{"AnswerJustOverTheCap", 200, false, kCap + 1},
-                      DeliveryCase{"AnswerOfAMebibyte", 200, false, 1 << 20},
-                      DeliveryCase{"ChunkedAnswerOfTheCap", 200, true, kCap, Framing::Chunks},
-                      DeliveryCase{"ChunkedAnswerJustOverTheCap", 200, false, kCap + 1,
-                                   Framing::Chunks},
-                      DeliveryCase{"ChunkedAnswerOfAMebibyte", 200, false, 1 << 20,
-                                   Framing::Chunks}),
+    ::testing::Values(
+        DeliveryCase{"Ok", 200, true}, DeliveryCase{"Accepted", 202, true},
+        DeliveryCase{"NoContent", 204, true}, DeliveryCase{"BadRequest", 400, false},
+        DeliveryCase{"Forbidden", 403, false}, DeliveryCase{"NotFound", 404, false},
+        DeliveryCase{"LastOf4xx", 499, false}, DeliveryCase{"ServerError", 500, false},
+        DeliveryCase{"AnswerOfTheCap", 200, true, kCap},
+        DeliveryCase{"AnswerJustOverTheCap", 200, false, kCap + 1},
+        DeliveryCase{"AnswerOfAMebibyte", 200, false, 1 << 20},
+        DeliveryCase{"ChunkedAnswerOfTheCap", 200, true, kCap, Framing::Chunks},
+        DeliveryCase{"ChunkedAnswerJustOverTheCap", 200, false, kCap + 1, Framing::Chunks},
+        DeliveryCase{"ChunkedAnswerOfAMebibyte", 200, false, 1 << 20, Framing::Chunks}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

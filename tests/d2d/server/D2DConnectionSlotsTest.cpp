@@ -1,6 +1,6 @@
-// How the server's connection slots are shared when all are taken: a newcomer of a host holding fewer
-// connections takes the place of a richer host's connection that has sent least of its head for
-// longest; connections with a request under way, and hosts as rich as the newcomer's would be,
+// How the server's connection slots are shared when all are taken: a newcomer of a host holding
+// fewer connections takes the place of a richer host's connection that has sent least of its head
+// for longest; connections with a request under way, and hosts as rich as the newcomer's would be,
 // keep theirs. The clock is the test's.
 #include "d2d/server/D2DConnectionSlots.h"
 

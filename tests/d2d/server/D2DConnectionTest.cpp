@@ -64,11 +64,6 @@ protected:
         startServer(&delegate, 120000);
     }
 
-    void restartWith(const D2DServerLimits& limits) {
-        server->stop();
-        server->setLimits(limits);
-        ASSERT_TRUE(server->start());
-    }
     // Limits under which only the limit a test sets closes a connection.
     static D2DServerLimits patientLimits() {
         D2DServerLimits limits;
@@ -77,9 +72,6 @@ protected:
         return limits;
     }
 
-    std::unique_ptr<RawHttpConnection> connect(const char* from = "127.0.0.1") const {
-        return std::make_unique<RawHttpConnection>(quint16(server->port()), from);
-    }
     bool serverHolds(int connections) const {
         return QTest::qWaitFor([&] { return server->connectionCount() == connections; }, 20000);
     }

@@ -15,7 +15,6 @@
 #include "d2d/store/D2DFileService.h"
 #include "platform/core/NotificationCenter.h"
 #include "shell/image/JpegTestFiles.h"
-#include "support/RawHttpConnection.h"
 
 using testsupport::RawHttpClient;
 using testsupport::RawHttpResult;
@@ -97,9 +96,9 @@ QByteArray peerPost(const QByteArray& content, const QByteArray& picID = "7") {
 
 // The head of a picture upload from `deviceID` announcing `length` bytes of body.
 QByteArray peerHeadOf(const QByteArray& deviceID, const QByteArray& picID, qint64 length) {
-    return postHead("/post/image", length,
-                    "Action: /post/image\r\nDeviceID: " + deviceID + "\r\nPicID: " + picID +
-                        "\r\n");
+    return postHead(
+        "/post/image", length,
+        "Action: /post/image\r\nDeviceID: " + deviceID + "\r\nPicID: " + picID + "\r\n");
 }
 
 class D2DServerTest : public D2DServerFixture {
@@ -136,19 +135,11 @@ protected:
         ASSERT_TRUE(socket.waitForBytesWritten(10000));
     }
 
-    void restartWith(const D2DServerLimits& limits) {
-        server->stop();
-        server->setLimits(limits);
-        ASSERT_TRUE(server->start());
-    }
     // Limits under which no client is closed for idling while a test holds it.
     static D2DServerLimits patientLimits() {
         D2DServerLimits limits;
         limits.idleTimeout = std::chrono::seconds(60);
         return limits;
-    }
-    std::unique_ptr<testsupport::RawHttpConnection> connectFrom(const char* address) const {
-        return std::make_unique<testsupport::RawHttpConnection>(quint16(server->port()), address);
     }
 
     QByteArray authorizedGet(const QByteArray& target) const {
@@ -724,8 +715,8 @@ TEST_F(D2DServerTest, TheFreeSpaceFloorCountsThePictureAboutToBeWritten) {
     ASSERT_GT(free, kLength);
     limits.minFreeDiskBytes = free - kLength / 2;
     restartWith(limits);
-    const RawHttpResult result = client().exchange(
-        {peerPostStart(kLength, partHead() + jpegClaiming({40, 30}))}, {}, true);
+    const RawHttpResult result =
+        client().exchange({peerPostStart(kLength, partHead() + jpegClaiming({40, 30}))}, {}, true);
     EXPECT_EQ(result.status(), 507) << result.response.left(200).constData();
     EXPECT_TRUE(result.closedByServer);
     EXPECT_TRUE(uploadedFiles().isEmpty()) << uploadedFiles().join(' ').toStdString();
@@ -759,13 +750,14 @@ TEST_F(D2DServerTest, AnnouncedBodiesThatDoNotArriveHoldNoRoom) {
     restartWith(patientLimits());
     std::vector<std::unique_ptr<testsupport::RawHttpConnection>> trickles;
     for (int i = 0; i < 4; ++i) {
-        trickles.push_back(connectFrom("127.0.0.2"));
+        trickles.push_back(connect("127.0.0.2"));
         ASSERT_TRUE(trickles.back()->send(
             peerHeadOf("greedy", QByteArray::number(i + 1), kUploadBudget / 4) + partHead() +
             jpegClaiming({40, 30})));
     }
     ASSERT_TRUE(QTest::qWaitFor([this] { return delegate.picturesBegun == 4; }, 10000));
-    const RawHttpResult other = client().exchange(peerPost(jpegOfSize(kUploadBudget * 6 / 10), "9"));
+    const RawHttpResult other =
+        client().exchange(peerPost(jpegOfSize(kUploadBudget * 6 / 10), "9"));
     EXPECT_EQ(other.status(), 200) << other.response.left(200).constData();
     EXPECT_TRUE(uploadedFiles().contains(QStringLiteral("peer-1/P00000009.jpg")));
 }
@@ -780,10 +772,10 @@ TEST_F(D2DServerTest, OneHostsUploadsHoldNoMoreThanItsShareOfTheBudget) {
     // another of 20 % from the same host, whole: together they would be past its half. Whichever
     // the server finds past it is refused.
     const QByteArray held = multipartBody(jpegOfSize(kUploadBudget * 4 / 10));
-    const auto first = connectFrom("127.0.0.2");
+    const auto first = connect("127.0.0.2");
     ASSERT_TRUE(first->send(peerHeadOf("greedy", "1", held.size()) + held.left(held.size() - 100)));
     const QByteArray more = multipartBody(jpegOfSize(kUploadBudget * 2 / 10));
-    const auto second = connectFrom("127.0.0.2");
+    const auto second = connect("127.0.0.2");
     ASSERT_TRUE(second->send(peerHeadOf("greedy", "2", more.size()) + more));
     const RawHttpResult secondAnswer = second->readResponse();
     if (secondAnswer.status() == 200) {

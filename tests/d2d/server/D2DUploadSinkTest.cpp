@@ -83,7 +83,7 @@ TEST_F(D2DUploadSinkTest, APeersPictureIsKeptWholeUnderItsNameAndGivesItsSlotBac
 struct EndCase {
     const char* name;
     QByteArray content;
-    qsizetype cut;  // bytes of the body written; -1 for all
+    qsizetype cut;            // bytes of the body written; -1 for all
     int refusedWhileWriting;  // the status; 0 when writing went on to the end
 };
 
