@@ -20,11 +20,11 @@
 // Nothing outside the document root is listed or served. A peer's upload must be a JPEG of at most
 // 64 megapixels with a numeric picture identifier, and the pictures peers sent that still wait in
 // D2D_Files/tmp may take up at most uploadBudget bytes (507 beyond), an upload counting the bytes
-// of it that arrived and the uploads of one client address at most the limits' share per
-// address; none may leave the disk with less than the limits' free-space floor (507). Peers'
-// uploads hold at most half the server's connections (503 beyond). A web-album upload must come
-// from the album's own pages (Origin and Referer, when sent, name the address the request went to;
-// 403 otherwise).
+// of it that arrived and one client address's uploads and waiting pictures at most the limits'
+// share per address; none may leave the disk with less than the limits' free-space floor (507).
+// Peers' uploads hold at most half the server's connections (503 beyond). A web-album upload must
+// come from the album's own pages (Origin and Referer, when sent, name the address the request
+// went to; 403 otherwise).
 #pragma once
 
 #include <QHostAddress>

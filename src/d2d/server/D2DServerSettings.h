@@ -38,9 +38,9 @@ struct D2DServerLimits {
     // A peer's picture is refused (507) when it would leave less than this free on the disk:
     // accepted pictures leave the upload budget, and no peer may fill the disk.
     qint64 minFreeDiskBytes = qint64(256) << 20;
-    // The peers' pictures under way from one client address hold at most this much of the upload
-    // budget together (507 beyond): a quarter of the default budget, one picture of the largest
-    // body.
+    // What one client address holds of the upload budget, its pictures under way and those that
+    // still wait, stays within this (507 beyond): a quarter of the default budget, one picture of
+    // the largest body.
     qint64 uploadSharePerAddress = qint64(64) << 20;
 };
 
