@@ -281,7 +281,9 @@ D2DServerDelegate::Response D2DManager::responseForGetRequestForConnection(
         D2DPeerDirectory::rememberPeer(message->MessageSender());
         // The reply goes first; the verdict follows as a request of its own.
         if (confirmedEntry(deviceID, connection.peerAddress)) {
-            QTimer::singleShot(0, this, [this, message] { responseSendMessage(message); });
+            QTimer::singleShot(0, this, [this, message, from = connection.peerAddress] {
+                responseSendMessage(message, from);
+            });
         }
         return platform::HttpResponse::withData("{\"status\":\"1\"}", "application/json");
     }
@@ -297,7 +299,7 @@ D2DServerDelegate::Response D2DManager::responseForGetRequestForConnection(
     return std::nullopt;
 }
 
-void D2DManager::responseSendMessage(const Message& message) {
+void D2DManager::responseSendMessage(const Message& message, const QHostAddress& from) {
     const QString deviceID = message->DeviceID();
     if (m_isSendingBusy && m_chatEntry && m_chatEntry->userInfo() &&
         m_chatEntry->userInfo()->DeviceID() != deviceID) {
@@ -332,7 +334,16 @@ void D2DManager::responseSendMessage(const Message& message) {
         waiting->append(message);
         return;
     }
+    // And one per host: a host may publish any number of services, each naming a device of its
+    // own choosing; the others it names are answered busy, unasked, until the user answered.
+    if (const auto asked = m_questionOfHost.constFind(from);
+        asked != m_questionOfHost.cend() && *asked != deviceID) {
+        sendVerdict(message, kStatusBusy);
+        D2DMessageWriter::dropUploads(message);
+        return;
+    }
     m_waitingForAnswer.insert(deviceID, {message});
+    m_questionOfHost.insert(from, deviceID);
     askForAcceptMessage(message);
 }
 
@@ -354,6 +365,9 @@ void D2DManager::askForAcceptMessage(const Message& message) {
 void D2DManager::acceptMessage(const Message& message, bool accepted) {
     const QString deviceID = message->DeviceID();
     QList<Message> answered = m_waitingForAnswer.take(deviceID);
+    m_questionOfHost.removeIf([&deviceID](const QHash<QHostAddress, QString>::iterator& asked) {
+        return asked.value() == deviceID;
+    });
     if (!answered.contains(message)) {
         answered.prepend(message);
     }
@@ -449,7 +463,9 @@ void D2DManager::didRecievedImageFromFromConnection(const platform::HttpRequestH
     picture->setRecievedPicID(picID);
     picture->setPicUrl(QUrl::fromLocalFile(uploaded).toString());
     message->addPic(picture);
-    QTimer::singleShot(0, this, [this, message] { responseSendMessage(message); });
+    QTimer::singleShot(0, this, [this, message, from = connection.peerAddress] {
+        responseSendMessage(message, from);
+    });
 }
 
 void D2DManager::recieveImageDisconnectWithConnection(const D2DConnectionInfo& connection) {

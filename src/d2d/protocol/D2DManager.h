@@ -7,7 +7,8 @@
 //
 // Peers are the resolved entries of the peer browser, or entries added by address (addPeer) where
 // no discovery runs. A message from a trusted peer the user has never chatted with waits for the
-// user's yes (askForAcceptMessage); known peers are accepted at once.
+// user's yes (askForAcceptMessage), one question at a time per peer and per host address; known
+// peers are accepted at once.
 //
 // Main thread only.
 #pragma once
@@ -162,7 +163,8 @@ protected:
 private:
     void requestUserInfoOf(const std::shared_ptr<platform::NetService>& service);
     void userInfoArrived(const QString& remoteHost, const QByteArray& answer);
-    void responseSendMessage(const Message& message);
+    // The verdict on a message that came from the host at `from`.
+    void responseSendMessage(const Message& message, const QHostAddress& from);
     void sendVerdict(const Message& message, int status);
     void beginProcessRecievedMessage(const Message& message);
     Response handleResponseSendMessage(const QVariantMap& parameters,
@@ -172,10 +174,12 @@ private:
     bool m_loopbackOnly = false;
     QPointer<D2DBonjourBrowser> m_browser;
     D2DPeerDirectory m_peers;
-    // Messages of peers the user is being asked about (the asked one first), and peers the user
-    // said No to; both last as long as the manager (the device-link screens).
+    // Messages of peers the user is being asked about (the asked one first), the device each host
+    // address has a question waiting about, and peers the user said No to; all last as long as
+    // the manager (the device-link screens).
     static constexpr int kMaxWaitingPerPeer = 32;
     QHash<QString, QList<Message>> m_waitingForAnswer;
+    QHash<QHostAddress, QString> m_questionOfHost;
     QSet<QString> m_refusedPeers;
     std::unique_ptr<D2DChatScreen> m_chat;
     std::shared_ptr<D2DNetService> m_chatEntry;  // the open chat's peer

@@ -5,7 +5,10 @@
 #include <QHttpMultiPart>
 #include <QNetworkReply>
 #include <QSysInfo>
+#include <QTimer>
 #include <QUrl>
+
+#include <limits>
 
 #include "d2d/protocol/D2DPeerDirectory.h"
 #include "d2d/store/D2DMessageInfoDO.h"
@@ -18,11 +21,19 @@
 
 namespace {
 
+// Nothing arriving for this long fails a request.
 constexpr int kActionTimeoutMs = 10000;
-// Every answer a peer gives to an action (a profile, a verdict's acknowledgement) is small; a
-// larger one is dropped unread beyond this.
-constexpr qint64 kMaxAnswerBytes = 64 * 1024;
 constexpr int kPictureTimeoutMs = 30000;
+// However steadily it trickles, an action has ended by this time, and a picture by this plus its
+// size at the rate below (the peer's server cuts slower bodies too).
+constexpr int kActionDeadlineMs = 30000;
+constexpr int kPictureDeadlineMs = 30000;
+constexpr qint64 kMinPictureBytesPerSecond = 32768;
+
+int pictureDeadlineMs(qint64 pictureBytes) {
+    const qint64 msec = kPictureDeadlineMs + pictureBytes * 1000 / kMinPictureBytesPerSecond;
+    return int(qMin<qint64>(msec, std::numeric_limits<int>::max()));
+}
 
 // Where requests to a peer go: the first address the discovery daemon resolved its host to, so
 // no system resolver module for ".local." names is needed; the host name for peers known by it.
@@ -33,6 +44,74 @@ QString requestHost(const platform::NetService& service) {
 
 int httpStatus(QNetworkReply* reply) {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+// What a peer answered: its status and body, or why there was no answer.
+struct PeerAnswer {
+    int status = 0;
+    QByteArray body;
+    QString error;  // empty when answered
+};
+
+// Reads a peer's answer as it arrives, at most D2DPeerClient::kMaxAnswerBytes of it, through a
+// read buffer of that size: an answer announcing more, or bringing more, is aborted at once, and
+// so is one still running after `deadlineMs`. `done` gets the answer once the reply ended.
+void readAnswer(QNetworkReply* reply, QObject* context, int deadlineMs,
+                std::function<void(const PeerAnswer&)> done) {
+    constexpr qint64 kCap = D2DPeerClient::kMaxAnswerBytes;
+    struct State {
+        QByteArray body;
+        bool tooLong = false;
+        bool late = false;
+    };
+    auto state = std::make_shared<State>();
+    reply->setReadBufferSize(kCap + 1);
+    // A request with a body starts on the next turn of the event loop, and a size set before that
+    // never reaches the network thread, which would then read ahead without end: set it again
+    // once the request has started (before any of its body, let alone its answer, has gone).
+    QMetaObject::invokeMethod(
+        reply, [reply] { reply->setReadBufferSize(kCap + 1); }, Qt::QueuedConnection);
+    const auto take = [reply, state] {
+        while (!state->tooLong && reply->bytesAvailable() > 0) {
+            state->body += reply->read(kCap + 1 - state->body.size());
+            state->tooLong = state->body.size() > kCap;
+        }
+        if (state->tooLong && reply->isRunning()) {
+            reply->abort();
+        }
+    };
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, reply, [reply, state] {
+        state->late = true;
+        reply->abort();
+    });
+    deadline->start(deadlineMs);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, context, [reply, state] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > kCap && reply->isRunning()) {
+            state->tooLong = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, context, take);
+    QObject::connect(reply, &QNetworkReply::finished, context,
+                     [reply, state, take, done = std::move(done)] {
+                         reply->deleteLater();
+                         take();
+                         PeerAnswer answer;
+                         answer.status = httpStatus(reply);
+                         if (state->tooLong) {
+                             answer.error = QStringLiteral("an answer over %1 bytes").arg(kCap);
+                         } else if (state->late) {
+                             answer.error = QStringLiteral("no whole answer in time");
+                         } else if (answer.status == 0) {
+                             answer.error = reply->errorString();
+                         } else {
+                             answer.body = std::move(state->body);
+                         }
+                         done(answer);
+                     });
 }
 
 }  // namespace
@@ -77,6 +156,8 @@ std::optional<QNetworkRequest> D2DPeerClient::generateRequestFromActionInfoToSer
         QStringLiteral("%1-%2-%3(%4)")
             .arg(platform::localizedString(QStringLiteral("app_name")), QStringLiteral("1.0"),
                  platform::DeviceFacts::model(), QSysInfo::kernelVersion()));
+    // Answers come as sent: a compressed one could unpack to any size past the cap.
+    request.setRawHeader("Accept-Encoding", "identity");
     request.setTransferTimeout(kActionTimeoutMs);
     return request;
 }
@@ -101,34 +182,19 @@ void D2DPeerClient::sendAction(const QVariantMap& actionInfo, const platform::Ne
         return;
     }
     QNetworkReply* reply = m_network.get(*request);
-    // One byte over the cap is enough to know; the network layer buffers no more than that.
-    reply->setReadBufferSize(kMaxAnswerBytes + 1);
-    auto oversize = std::make_shared<bool>(false);
-    connect(reply, &QNetworkReply::downloadProgress, this,
-            [reply, oversize](qint64 received, qint64 total) {
-                if (received > kMaxAnswerBytes || total > kMaxAnswerBytes) {
-                    *oversize = true;
-                    reply->abort();
-                }
-            });
-    connect(reply, &QNetworkReply::finished, this,
-            [reply, oversize, answered = std::move(answered), failed = std::move(failed)] {
-                reply->deleteLater();
-                const int status = httpStatus(reply);
-                if (status == 0 || *oversize) {
-                    const QString error =
-                        *oversize ? QStringLiteral("an answer over %1 bytes").arg(kMaxAnswerBytes)
-                                  : reply->errorString();
-                    platform::log(QStringLiteral("error: %1").arg(error));
-                    if (failed) {
-                        failed(error);
-                    }
-                    return;
-                }
-                if (answered) {
-                    answered(status, reply->readAll());
-                }
-            });
+    readAnswer(reply, this, kActionDeadlineMs,
+               [answered = std::move(answered), failed = std::move(failed)](const PeerAnswer& a) {
+                   if (!a.error.isEmpty()) {
+                       platform::log(QStringLiteral("error: %1").arg(a.error));
+                       if (failed) {
+                           failed(a.error);
+                       }
+                       return;
+                   }
+                   if (answered) {
+                       answered(a.status, a.body);
+                   }
+               });
 }
 
 void D2DPeerClient::postPicture(const std::shared_ptr<D2DPicInfoDO>& picture) {
@@ -176,6 +242,7 @@ void D2DPeerClient::postPicture(const std::shared_ptr<D2DPicInfoDO>& picture) {
     request.setRawHeader("PicID", QByteArray::number(picture->PicID()));
     request.setRawHeader("MessageType", QByteArray::number(message->MessageType()));
     request.setRawHeader("MessageDate", headerSafeText(message->MessageDate()));
+    request.setRawHeader("Accept-Encoding", "identity");
     request.setTransferTimeout(kPictureTimeoutMs);
     QNetworkReply* reply = m_network.post(request, multipart);
     multipart->setParent(reply);
@@ -192,19 +259,20 @@ void D2DPeerClient::postPicture(const std::shared_ptr<D2DPicInfoDO>& picture) {
                         picture->postedBytes(), picture->picBytes(), message, picture);
                 });
             });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, picture, message, tell] {
-        m_uploads.removeAll(reply);
-        reply->deleteLater();
-        const int status = httpStatus(reply);
-        if (status == 0 || status >= 400) {
-            const QString error =
-                status == 0 ? reply->errorString() : QStringLiteral("HTTP %1").arg(status);
-            tell([&](D2DMessageInfoDODelegate& d) {
-                d.picUploadFailedFromMessageWithError(picture, message, error);
-            });
-            return;
-        }
-        tell(
-            [&](D2DMessageInfoDODelegate& d) { d.picUploadFinishedFromMessage(picture, message); });
-    });
+    readAnswer(reply, this, pictureDeadlineMs(picture->picBytes()),
+               [this, reply, picture, message, tell](const PeerAnswer& answer) {
+                   m_uploads.removeAll(reply);
+                   if (!answer.error.isEmpty() || answer.status >= 400) {
+                       const QString error = answer.error.isEmpty()
+                                                 ? QStringLiteral("HTTP %1").arg(answer.status)
+                                                 : answer.error;
+                       tell([&](D2DMessageInfoDODelegate& d) {
+                           d.picUploadFailedFromMessageWithError(picture, message, error);
+                       });
+                       return;
+                   }
+                   tell([&](D2DMessageInfoDODelegate& d) {
+                       d.picUploadFinishedFromMessage(picture, message);
+                   });
+               });
 }

@@ -1,6 +1,9 @@
 // The device link's HTTP client to peers: actions as GET requests (a profile, a text message, a
-// verdict), each answer capped in size, and pictures as multipart POSTs with their message's
-// headers, whose progress and end go to the message's delegate (or the picture's own).
+// verdict), and pictures as multipart POSTs with their message's headers, whose progress and end
+// go to the message's delegate (or the picture's own). Every answer of a peer is small: it is read
+// as it arrives through a bounded buffer and aborted once it announces or brings more than
+// kMaxAnswerBytes (a failure, never an answer), and every request has an overall deadline however
+// steadily a peer trickles.
 //
 // Main thread only.
 #pragma once
@@ -25,6 +28,8 @@ class QNetworkReply;
 class D2DPeerClient : public QObject {
     Q_OBJECT
 public:
+    static constexpr qint64 kMaxAnswerBytes = 64 * 1024;
+
     explicit D2DPeerClient(QObject* parent = nullptr);
     ~D2DPeerClient() override;
 

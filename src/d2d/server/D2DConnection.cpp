@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "d2d/D2DNames.h"
+#include "d2d/server/D2DConnectionSlots.h"
 #include "d2d/server/D2DFileCache.h"
 #include "d2d/server/D2DResponseWriter.h"
 #include "d2d/server/D2DRouting.h"
@@ -240,6 +241,7 @@ D2DConnection::D2DConnection(qintptr descriptor, quint64 id, const QHostAddress&
 
 D2DConnection::~D2DConnection() {
     discardUpload();
+    m_settings->connectionSlots->release(m_id);
 }
 
 D2DConnectionInfo D2DConnection::info() const {
@@ -248,6 +250,11 @@ D2DConnectionInfo D2DConnection::info() const {
 
 QVariantMap D2DConnection::getRequestParamaters(const QByteArray& target) {
     return D2DRouting::getRequestParamaters(target);
+}
+
+void D2DConnection::evict() {
+    m_closing = true;
+    m_socket->abort();
 }
 
 void D2DConnection::touch() {
@@ -278,14 +285,18 @@ void D2DConnection::pump() {
                     m_reader.append(m_socket->read(kReadAhead));
                     continue;
                 }
-                // The next request's clock starts with its first byte.
-                if (m_awaitingHead && m_reader.bufferedBytes() > 0 && !m_headDeadline->isActive()) {
-                    m_headDeadline->start();
+                if (m_awaitingHead) {
+                    m_settings->connectionSlots->awaitingHead(m_id, m_reader.bufferedBytes());
+                    // The next request's clock starts with its first byte.
+                    if (m_reader.bufferedBytes() > 0 && !m_headDeadline->isActive()) {
+                        m_headDeadline->start();
+                    }
                 }
                 return;
             case platform::HttpRequestReader::Event::Head:
                 m_headDeadline->stop();
                 m_awaitingHead = false;
+                m_settings->connectionSlots->working(m_id);
                 m_head = m_reader.head();
                 onHead();
                 if (!m_closing) {
@@ -398,15 +409,16 @@ bool D2DConnection::beginPeerUpload(QString& folder) {
         m_upload->holdPeerSlot(uploads);
     }
     const qint64 length = m_head.contentLength.value_or(0);
-    // Room for the whole body, before any of it is read: in the budget of what waits, and on the
-    // disk, which accepted pictures fill.
+    // Room for the whole body on the disk, which accepted pictures fill; and in the budget of what
+    // waits, where the body is counted as it arrives (a body announced but never sent holds
+    // nothing).
     const qint64 free = freeBytesAt(m_settings->uploadFolder);
     if (free >= 0 && free - length < m_settings->limits.minFreeDiskBytes) {
         platform::log(QStringLiteral("Error: too little free disk space for a picture"));
         refuse(507);
         return false;
     }
-    auto room = m_settings->uploadBudget->reserve(length);
+    auto room = m_settings->uploadBudget->reserve(length, m_peerAddress);
     if (!room) {
         platform::log(QStringLiteral("Error: no room for pictures from %1").arg(deviceID));
         refuse(507);
@@ -419,8 +431,16 @@ bool D2DConnection::beginPeerUpload(QString& folder) {
 }
 
 void D2DConnection::onBody(const QByteArray& chunk) {
-    if (m_upload && !m_upload->write(chunk)) {
-        refuse(415);  // known from its first bytes: the rest is never read
+    if (!m_upload) {
+        return;
+    }
+    // Not a picture (known from its first bytes), or no room left: the rest is never read.
+    if (const int status = m_upload->write(chunk); status != 0) {
+        if (status == 507) {
+            platform::log(QStringLiteral("Error: no more room for pictures from %1")
+                              .arg(m_peerAddress.toString()));
+        }
+        refuse(status);
     }
 }
 

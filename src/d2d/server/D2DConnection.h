@@ -7,7 +7,9 @@
 // device-link actions and the web album's pages go to the server's delegate on the main thread
 // (unless the server's worker responder answers them at once), everything else to a file or a
 // directory page of the document root. A refused request is answered and never routed: the
-// connection closes after the answer. A request head must arrive within the head deadline.
+// connection closes after the answer. A request head must arrive within the head deadline; while
+// it waits for one, the connection tells the server's slots how much of it arrived, so that on a
+// full server it may give way to a newcomer (D2DConnectionSlots).
 //
 // Only the worker thread touches it; the main thread's answer comes back through deliver().
 #pragma once
@@ -50,6 +52,8 @@ public:
     // The main thread's answer to the request being served; std::nullopt means "not answered
     // there": the document root serves it.
     void deliver(const std::optional<platform::HttpResponse>& answer);
+    // Its slot went to a newcomer: the connection closes at once.
+    void evict();
 
     // The query parameters of a request target (see D2DRouting).
     static QVariantMap getRequestParamaters(const QByteArray& target);

@@ -14,6 +14,7 @@
 #include <atomic>
 
 #include "d2d/D2DNames.h"
+#include "d2d/server/D2DConnectionSlots.h"
 #include "d2d/server/D2DFileCache.h"
 #include "d2d/server/D2DServerSettings.h"
 #include "d2d/server/D2DServerWorker.h"
@@ -158,13 +159,20 @@ bool D2DServer::start(QString* error) {
     settings->canonicalRoot =
         m_documentRoot.isEmpty() ? QString() : QFileInfo(m_documentRoot).canonicalFilePath();
     settings->uploadFolder = D2DFileService::rootPath();
-    settings->uploadBudget = std::make_shared<D2DUploadBudget>(
-        settings->uploadFolder + QStringLiteral("/tmp"), m_uploadBudget);
+    settings->uploadBudget =
+        std::make_shared<D2DUploadBudget>(settings->uploadFolder + QStringLiteral("/tmp"),
+                                          m_uploadBudget, m_limits.uploadSharePerAddress);
     settings->authenticator =
         std::make_unique<platform::DigestAuthenticator>(m_realm, m_user, m_password);
     settings->limits = m_limits;
-    m_clients = std::make_shared<platform::AddressLimiter>(m_limits.clients);
+    // The slots bound the connections served; the limiter's own bound (per address as set) leaves
+    // room for connections whose slot a newcomer took and that are still closing.
+    platform::AddressLimits addressLimits = m_limits.clients;
+    addressLimits.maxConnections = 2 * m_limits.clients.maxConnections;
+    m_clients = std::make_shared<platform::AddressLimiter>(addressLimits);
     settings->clients = m_clients;
+    settings->connectionSlots =
+        std::make_shared<D2DConnectionSlots>(m_limits.clients.maxConnections);
     settings->workerResponder = m_workerResponder;
     settings->peerUploads = std::make_shared<std::atomic<int>>(0);
     m_settings = settings;
@@ -242,8 +250,21 @@ void D2DServer::accept(qintptr descriptor) {
         ::close(int(descriptor));
         return;
     }
-    D2DServerWorker* worker = m_workers.at(m_nextWorker++ % m_workers.size());
+    const int index = m_nextWorker++ % m_workers.size();
+    D2DServerWorker* worker = m_workers.at(index);
     const quint64 id = nextConnectionID().fetch_add(1);
+    const auto admission = m_settings->connectionSlots->admit({index, id}, address);
+    if (!admission.admitted) {
+        m_clients->release(address, false);
+        ::close(int(descriptor));
+        return;
+    }
+    if (const auto evicted = admission.evicted) {
+        // Queued after its own adoption on its worker, so it is always found there.
+        D2DServerWorker* holder = m_workers.at(evicted->worker);
+        QMetaObject::invokeMethod(
+            holder, [holder, id = evicted->id] { holder->evict(id); }, Qt::QueuedConnection);
+    }
     QMetaObject::invokeMethod(
         worker, [worker, descriptor, id, address] { worker->adopt(descriptor, id, address); },
         Qt::QueuedConnection);

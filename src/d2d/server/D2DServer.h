@@ -15,12 +15,16 @@
 // their connections close. The limits (D2DServerLimits) bound how long a client may idle or take
 // to send a request head or body, how large a body may be, how many connections the server and each
 // client address may hold, and how many wrong passwords an address may try before it is locked
-// out for a while. Nothing outside the document root is listed or served. A peer's upload must be a
-// JPEG of at most 64 megapixels with a numeric picture identifier, and the pictures peers sent that
-// still wait in D2D_Files/tmp may take up at most uploadBudget bytes (507 beyond), and none may
-// leave the disk with less than the limits' free-space floor (507). Peers' uploads hold at most
-// half the server's connections (503 beyond). A web-album upload must come from the album's own
-// pages (Origin and Referer, when sent, name the address the request went to; 403 otherwise).
+// out for a while; when every connection is taken, a client address holding fewer takes the place
+// of a richer address's connection that is only waiting for a request head (D2DConnectionSlots).
+// Nothing outside the document root is listed or served. A peer's upload must be a JPEG of at most
+// 64 megapixels with a numeric picture identifier, and the pictures peers sent that still wait in
+// D2D_Files/tmp may take up at most uploadBudget bytes (507 beyond), an upload counting the bytes
+// of it that arrived and one client address's uploads and waiting pictures at most the limits'
+// share per address; none may leave the disk with less than the limits' free-space floor (507).
+// Peers' uploads hold at most half the server's connections (503 beyond). A web-album upload must
+// come from the album's own pages (Origin and Referer, when sent, name the address the request
+// went to; 403 otherwise).
 #pragma once
 
 #include <QHostAddress>

@@ -12,6 +12,7 @@
 #include "platform/http/AddressLimiter.h"
 #include "platform/http/DigestAuthenticator.h"
 
+class D2DConnectionSlots;
 class D2DServer;
 class D2DUploadBudget;
 class D2DWorkerResponder;
@@ -37,6 +38,10 @@ struct D2DServerLimits {
     // A peer's picture is refused (507) when it would leave less than this free on the disk:
     // accepted pictures leave the upload budget, and no peer may fill the disk.
     qint64 minFreeDiskBytes = qint64(256) << 20;
+    // What one client address holds of the upload budget, its pictures under way and those that
+    // still wait, stays within this (507 beyond): a quarter of the default budget, one picture of
+    // the largest body.
+    qint64 uploadSharePerAddress = qint64(64) << 20;
 };
 
 struct D2DServerSettings {
@@ -47,6 +52,7 @@ struct D2DServerSettings {
     std::unique_ptr<platform::DigestAuthenticator> authenticator;
     D2DServerLimits limits;
     std::shared_ptr<platform::AddressLimiter> clients;
+    std::shared_ptr<D2DConnectionSlots> connectionSlots;  // the connections served, fairly
     std::shared_ptr<D2DWorkerResponder> workerResponder;  // may be null
     // The peers' picture uploads under way (null: not counted).
     std::shared_ptr<std::atomic<int>> peerUploads;

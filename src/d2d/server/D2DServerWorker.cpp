@@ -23,6 +23,12 @@ void D2DServerWorker::deliver(quint64 id, const std::optional<platform::HttpResp
     }
 }
 
+void D2DServerWorker::evict(quint64 id) {
+    if (const QPointer<D2DConnection> connection = m_connections.value(id)) {
+        connection->evict();
+    }
+}
+
 void D2DServerWorker::closeAll() {
     const auto connections = m_connections;
     m_connections.clear();

@@ -28,6 +28,8 @@ public:
     // Serves a connection the server admitted for `peerAddress` (given back when it ends).
     void adopt(qintptr descriptor, quint64 id, const QHostAddress& peerAddress);
     void deliver(quint64 id, const std::optional<platform::HttpResponse>& answer);
+    // Closes a connection whose slot a newcomer took.
+    void evict(quint64 id);
     // Closes every connection (before the thread ends).
     void closeAll();
     D2DFileCache& fileCache() { return *m_fileCache; }

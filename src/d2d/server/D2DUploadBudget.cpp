@@ -10,19 +10,23 @@
 
 namespace fs = std::filesystem;
 
-D2DUploadBudget::Reservation::Reservation(std::shared_ptr<D2DUploadBudget> budget, qint64 bytes)
-    : m_budget(std::move(budget)), m_bytes(bytes) {}
+D2DUploadBudget::Reservation::Reservation(std::shared_ptr<D2DUploadBudget> budget,
+                                          QHostAddress address)
+    : m_budget(std::move(budget)), m_address(std::move(address)) {}
 
 D2DUploadBudget::Reservation::Reservation(Reservation&& other) noexcept
-    : m_budget(std::move(other.m_budget)), m_bytes(other.m_bytes) {}
+    : m_budget(std::move(other.m_budget)),
+      m_address(std::move(other.m_address)),
+      m_bytes(other.m_bytes) {}
 
 D2DUploadBudget::Reservation& D2DUploadBudget::Reservation::operator=(
     Reservation&& other) noexcept {
     if (this != &other) {
         if (m_budget) {
-            m_budget->release(m_bytes);
+            m_budget->release(m_address, m_bytes);
         }
         m_budget = std::move(other.m_budget);
+        m_address = std::move(other.m_address);
         m_bytes = other.m_bytes;
     }
     return *this;
@@ -30,8 +34,23 @@ D2DUploadBudget::Reservation& D2DUploadBudget::Reservation::operator=(
 
 D2DUploadBudget::Reservation::~Reservation() {
     if (m_budget) {
-        m_budget->release(m_bytes);
+        m_budget->release(m_address, m_bytes);
     }
+}
+
+bool D2DUploadBudget::Reservation::grow(qint64 bytes) {
+    if (!m_budget || bytes < 0) {
+        return false;
+    }
+    D2DUploadBudget& budget = *m_budget;
+    const std::lock_guard lock(budget.m_mutex);
+    if (!budget.fits(bytes, m_address)) {
+        return false;
+    }
+    budget.m_reserved += bytes;
+    budget.m_heldBy[m_address] += bytes;
+    m_bytes += bytes;
+    return true;
 }
 
 std::error_code D2DUploadBudget::Reservation::keepAs(const QString& partialPath,
@@ -39,42 +58,65 @@ std::error_code D2DUploadBudget::Reservation::keepAs(const QString& partialPath,
     if (!m_budget) {
         return std::make_error_code(std::errc::invalid_argument);
     }
-    const std::error_code error = m_budget->moveIntoPlace(m_bytes, partialPath, path);
+    const std::error_code error = m_budget->moveIntoPlace(m_address, m_bytes, partialPath, path);
     m_budget.reset();
     return error;
 }
 
-D2DUploadBudget::D2DUploadBudget(QString folder, qint64 limit)
-    : m_folder(std::move(folder)), m_limit(limit) {
+D2DUploadBudget::D2DUploadBudget(QString folder, qint64 limit, qint64 sharePerAddress)
+    : m_folder(std::move(folder)), m_limit(limit), m_sharePerAddress(sharePerAddress) {
     m_kept = countFolder(true);
     m_counted = std::chrono::steady_clock::now();
 }
 
-std::optional<D2DUploadBudget::Reservation> D2DUploadBudget::reserve(qint64 bytes) {
-    if (bytes < 0) {
+std::optional<D2DUploadBudget::Reservation> D2DUploadBudget::reserve(qint64 expected,
+                                                                     const QHostAddress& address) {
+    if (expected < 0) {
         return std::nullopt;
     }
     const std::lock_guard lock(m_mutex);
-    if (m_kept + m_reserved + bytes > m_limit) {
-        // Files may have been taken away since the last count; look again, but not on every
-        // request of a client that keeps knocking on a full budget.
-        const auto now = std::chrono::steady_clock::now();
-        if (now - m_counted < kRecountInterval) {
-            return std::nullopt;
-        }
-        m_counted = now;
-        m_kept = countFolder(false);
-        if (m_kept + m_reserved + bytes > m_limit) {
-            return std::nullopt;
-        }
+    if (!fits(expected, address)) {
+        return std::nullopt;
     }
-    m_reserved += bytes;
-    return Reservation(shared_from_this(), bytes);
+    return Reservation(shared_from_this(), address);
+}
+
+bool D2DUploadBudget::fits(qint64 bytes, const QHostAddress& address) {
+    const auto within = [&] {
+        return m_heldBy.value(address) + bytes <= m_sharePerAddress &&
+               m_kept + m_reserved + bytes <= m_limit;
+    };
+    if (within()) {
+        return true;
+    }
+    // Files may have been taken away since the last count; look again, but not on every request
+    // of a client that keeps knocking on a full budget.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_counted < kRecountInterval) {
+        return false;
+    }
+    m_counted = now;
+    m_kept = countFolder(false);
+    for (auto file = m_keptFiles.begin(); file != m_keptFiles.end();) {
+        std::error_code error;
+        if (fs::exists(fs::path(QFile::encodeName(file.key()).toStdString()), error)) {
+            ++file;
+            continue;
+        }
+        unhold(file->address, file->charged);
+        file = m_keptFiles.erase(file);
+    }
+    return within();
 }
 
 qint64 D2DUploadBudget::used() const {
     const std::lock_guard lock(m_mutex);
     return m_kept + m_reserved;
+}
+
+qint64 D2DUploadBudget::heldBy(const QHostAddress& address) const {
+    const std::lock_guard lock(m_mutex);
+    return m_heldBy.value(address);
 }
 
 qint64 D2DUploadBudget::charge(qint64 size) {
@@ -106,18 +148,27 @@ qint64 D2DUploadBudget::countFolder(bool removePartial) const {
     return total;
 }
 
-void D2DUploadBudget::release(qint64 reserved) {
-    const std::lock_guard lock(m_mutex);
-    m_reserved -= reserved;
+void D2DUploadBudget::unhold(const QHostAddress& address, qint64 bytes) {
+    const auto held = m_heldBy.find(address);
+    if (held != m_heldBy.end() && (*held -= bytes) <= 0) {
+        m_heldBy.erase(held);
+    }
 }
 
-std::error_code D2DUploadBudget::moveIntoPlace(qint64 reserved, const QString& partialPath,
-                                               const QString& path) {
+void D2DUploadBudget::release(const QHostAddress& address, qint64 reserved) {
+    const std::lock_guard lock(m_mutex);
+    m_reserved -= reserved;
+    unhold(address, reserved);
+}
+
+std::error_code D2DUploadBudget::moveIntoPlace(const QHostAddress& address, qint64 reserved,
+                                               const QString& partialPath, const QString& path) {
     const fs::path from(QFile::encodeName(partialPath).toStdString());
     const fs::path to(QFile::encodeName(path).toStdString());
     // Under the lock, so a count of the folder sees the file either before or after, never both.
     const std::lock_guard lock(m_mutex);
     m_reserved -= reserved;
+    unhold(address, reserved);
     std::error_code error;
     const auto size = fs::file_size(from, error);
     if (error) {
@@ -131,6 +182,14 @@ std::error_code D2DUploadBudget::moveIntoPlace(qint64 reserved, const QString& p
     if (error) {
         return error;
     }
-    m_kept = std::max<qint64>(0, m_kept + charge(qint64(size)) - replaced);
+    const qint64 charged = charge(qint64(size));
+    m_kept = std::max<qint64>(0, m_kept + charged - replaced);
+    // The file stays its sender's until it is taken away (noticed by a count of the folder).
+    if (const auto before = m_keptFiles.find(path); before != m_keptFiles.end()) {
+        unhold(before->address, before->charged);
+        m_keptFiles.erase(before);
+    }
+    m_keptFiles.insert(path, KeptFile{address, charged});
+    m_heldBy[address] += charged;
     return {};
 }

@@ -52,12 +52,17 @@ void D2DUploadSink::open(const QString& folder) {
     });
 }
 
-bool D2DUploadSink::write(const QByteArray& chunk) {
+int D2DUploadSink::write(const QByteArray& chunk) {
     if (!m_multipart) {
-        return true;
+        return 0;
+    }
+    if (m_room && !m_room->grow(chunk.size())) {
+        return 507;
     }
     static_cast<void>(m_multipart->processDataChunk(chunk));
-    return !m_pictureCheck || m_pictureCheck->verdict() != JpegHeaderCheck::Verdict::Refused;
+    const bool refused =
+        m_pictureCheck && m_pictureCheck->verdict() == JpegHeaderCheck::Verdict::Refused;
+    return refused ? 415 : 0;
 }
 
 QByteArray D2DUploadSink::finish() {

@@ -1,7 +1,8 @@
 // Where the body of one upload goes: a temporary file of its own in the upload folder, written
 // by a multipart reader as the body streams in. A peer's picture also holds its connection slot
-// among the peers' uploads and its room in the upload budget, and is checked to be a JPEG from
-// its first bytes on; nothing more of it is written once it is known not to be one.
+// among the peers' uploads and its room in the upload budget, which grows by each piece before it
+// is written, and is checked to be a JPEG from its first bytes on; nothing more of it is written
+// once it is known not to be one, or once the budget has no room for it.
 //
 // Destroying the sink gives back the slot and the room, then removes the file (unless it was
 // kept or handed on). One thread: the connection's.
@@ -34,8 +35,9 @@ public:
 
     // Makes the folder and the temporary file the body goes to; a failure shows in finish().
     void open(const QString& folder);
-    // Feeds a chunk of the body; false once the body is known not to be a picture.
-    bool write(const QByteArray& chunk);
+    // Feeds a chunk of the body. The status refusing the upload (415: not a picture, 507: no
+    // room left for it), or 0 while it may go on.
+    [[nodiscard]] int write(const QByteArray& chunk);
 
     // The file name the multipart part names, once the whole body was written; empty when it
     // was cut short, could not be written, or names no file.

@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <memory>
+#include <vector>
+
 #include "LoopbackHttpServer.h"
 #include "d2d/protocol/D2DManager.h"
 #include "d2d/store/D2DFileService.h"
@@ -20,6 +23,7 @@
 #include "support/LogCapture.h"
 #include "support/PlatformTest.h"
 #include "support/RawHttpClient.h"
+#include "support/RawHttpConnection.h"
 #include "support/TemporaryPackage.h"
 
 namespace {
@@ -403,6 +407,128 @@ TEST_P(D2DForgedVerdictTest, AVerdictOnNoMessageOfOursNeverMakesAPeerKnown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, D2DForgedVerdictTest,
+                         ::testing::Values(AnswerCase{"Yes", true}, AnswerCase{"No", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Message identifiers are small integers a listed device can guess: a verdict counts only for a
+// message this device sent to the device giving it. One sent to another peer, or one received,
+// leaves the verdict's sender unknown, stores nothing, and its next text is still asked about.
+struct StoredMessageCase {
+    const char* name;
+    bool sentByUs;  // else received from the other peer
+};
+
+class D2DVerdictOnAnotherMessageTest : public D2DManagerTest,
+                                       public ::testing::WithParamInterface<StoredMessageCase> {};
+
+TEST_P(D2DVerdictOnAnotherMessageTest, ChangesNothingAndTheNextTextIsAskedAbout) {
+    start();
+    FakePeer peer(QStringLiteral("PEER-1"));
+    FakePeer other(QStringLiteral("PEER-2"));
+    ASSERT_TRUE(addAndCheck(peer));
+    ASSERT_TRUE(addAndCheck(other));
+    D2DLogicService logic;
+    const auto self = logic.getSelfUserInfo();
+    const auto otherUser = manager->confirmedEntry(QStringLiteral("PEER-2"))->userInfo();
+    ASSERT_TRUE(logic.insertUserInfo(*otherUser));
+    auto stored = D2DMessageInfoDO::init();
+    stored->setMessageType(0);
+    stored->setMessageText(QStringLiteral("not yours"));
+    stored->setMessageDate(QStringLiteral("2026-12-15 10:00:00"));
+    stored->setDeviceID(QStringLiteral("PEER-2"));
+    stored->setMessageSender(GetParam().sentByUs ? self : otherUser);
+    stored->setMessageReciever(GetParam().sentByUs ? otherUser : self);
+    ASSERT_TRUE(logic.insertMessage(*stored));
+    const qint32 id = stored->MessageID();
+    QList<qint32> verdicts;
+    QObject::connect(manager.get(), &D2DManager::verdictArrived, manager.get(),
+                     [&](qint32 messageID, int) { verdicts.append(messageID); });
+
+    EXPECT_EQ(sendVerdictOf(QStringLiteral("PEER-1"), id, 2).body(), QByteArray("1"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(verdicts.isEmpty());
+    EXPECT_EQ(logic.getUserInfoByDeviceID(QStringLiteral("PEER-1")), nullptr);
+    EXPECT_EQ(storedMessagesWith(QStringLiteral("PEER-1")), 0);
+    sendText(QStringLiteral("PEER-1"), 7);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager->asked.isEmpty(); }, kWaitMs));
+    EXPECT_EQ(manager->asked.first()->DeviceID(), QStringLiteral("PEER-1"));
+    EXPECT_TRUE(peer.verdicts().isEmpty());
+    EXPECT_EQ(storedMessagesWith(QStringLiteral("PEER-1")), 0);
+    // The device the message went to is heard on it.
+    sendVerdictOf(QStringLiteral("PEER-2"), id, 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(verdicts, GetParam().sentByUs ? QList<qint32>{id} : QList<qint32>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, D2DVerdictOnAnotherMessageTest,
+                         ::testing::Values(StoredMessageCase{"SentToAnotherPeer", true},
+                                           StoredMessageCase{"ReceivedFromAnotherPeer", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// One host may publish any number of services, each naming a device of its own choosing: while
+// the user is asked about one of them, the others it names are answered busy without asking;
+// another host is asked all the same, and once the user answered, the host may be asked again.
+class D2DOneQuestionPerHostTest : public D2DManagerTest,
+                                  public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(D2DOneQuestionPerHostTest, OtherDevicesOfTheHostAreRefusedUnaskedUntilTheAnswer) {
+    start();
+    constexpr int kDevices = 6;
+    std::vector<std::unique_ptr<FakePeer>> devices;
+    QStringList ids;
+    for (int i = 0; i < kDevices; ++i) {
+        ids.append(QStringLiteral("HOST-DEVICE-%1").arg(i));
+        devices.push_back(std::make_unique<FakePeer>(ids.last()));
+        ASSERT_TRUE(addAndCheck(*devices.back()));
+    }
+    for (int i = 0; i < kDevices; ++i) {
+        ASSERT_EQ(sendText(ids.at(i), 100 + i).status(), 200);
+    }
+    const auto verdictsOfTheOthers = [&] {
+        int count = 0;
+        for (int i = 1; i < kDevices; ++i) {
+            count += int(devices[i]->verdicts().size());
+        }
+        return count;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return verdictsOfTheOthers() == kDevices - 1; }, kWaitMs));
+    ASSERT_EQ(manager->asked.size(), 1);
+    EXPECT_EQ(manager->asked.first()->DeviceID(), ids.first());
+    for (int i = 1; i < kDevices; ++i) {
+        EXPECT_EQ(devices[i]->verdicts(), QStringList{QStringLiteral("0")}) << i;
+    }
+    EXPECT_TRUE(devices[0]->verdicts().isEmpty());
+
+    // A device of another host (its service resolved to 127.0.0.2 as well) is asked meanwhile.
+    FakePeer elsewhere(QStringLiteral("OTHER-HOST"));
+    ASSERT_TRUE(addAndCheck(elsewhere));
+    const auto entry = manager->confirmedEntry(QStringLiteral("OTHER-HOST"));
+    ASSERT_NE(entry, nullptr);
+    const QHostAddress otherHost(QStringLiteral("127.0.0.2"));
+    entry->netService()->setResolved(QStringLiteral("127.0.0.1"), elsewhere.port(),
+                                     {QHostAddress::LocalHost, otherHost});
+    testsupport::RawHttpConnection fromOtherHost(quint16(manager->d2dServer()->port()),
+                                                 "127.0.0.2");
+    ASSERT_TRUE(fromOtherHost.send(
+        "GET /?D2D=1&action=requestSendMessage&DeviceID=OTHER-HOST&MessageType=0&MessageText=hi"
+        "&MessageID=9&MessageDate=d HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+    EXPECT_EQ(fromOtherHost.readResponse().status(), 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->asked.size() == 2; }, kWaitMs));
+    EXPECT_EQ(manager->asked.last()->DeviceID(), QStringLiteral("OTHER-HOST"));
+
+    manager->acceptMessage(manager->asked.first(), GetParam().accepted);
+    const QString expected = GetParam().accepted ? QStringLiteral("2") : QStringLiteral("3");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !devices[0]->verdicts().isEmpty(); }, kWaitMs));
+    EXPECT_EQ(devices[0]->verdicts(), QStringList{expected});
+    // Answered (and the chat a Yes opened closed again): the host may be asked about another of
+    // its devices.
+    manager->endSendMessageView();
+    sendText(ids.at(1), 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->asked.size() == 3; }, kWaitMs));
+    EXPECT_EQ(manager->asked.last()->DeviceID(), ids.at(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, D2DOneQuestionPerHostTest,
                          ::testing::Values(AnswerCase{"Yes", true}, AnswerCase{"No", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,7 +1,24 @@
-// What the client to peers puts into a picture's headers.
-#include <gtest/gtest.h>
+// What the client to peers puts into a picture's headers, and how it reads what a hostile peer
+// answers to a picture: an answer that announces or brings more than the cap fails the upload at
+// once, having read no more than the cap through a bounded buffer.
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
 
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <string>
+
+#include "LoopbackHttpServer.h"
 #include "d2d/protocol/D2DPeerClient.h"
+#include "d2d/store/D2DMessageInfoDO.h"
+#include "d2d/store/D2DMessageInfoDODelegate.h"
+#include "d2d/store/D2DNetService.h"
+#include "d2d/store/D2DPicInfoDO.h"
+#include "support/PlatformTest.h"
 
 namespace {
 
@@ -26,5 +43,122 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"Latin1Kept", QStringLiteral("caf\u00e9"), "caf\xe9"},
         HeaderCase{"BeyondLatin1Dropped", QStringLiteral("a\u4f60\U0001F600b"), "ab"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A peer answering a picture with far too much --------------------------------------------
+
+constexpr int kWaitMs = 60000;
+// What a reader without a bound would take in before the peer gives up.
+constexpr size_t kGiveUpBytes = size_t(256) << 20;
+// The peer cannot write more than this before the client's abort reaches it: the cap, and the
+// loopback socket buffers of both sides, with room to spare.
+constexpr size_t kMostWritten = size_t(32) << 20;
+
+enum class Answer { HugeContentLength, EndlessChunks };
+
+// Takes the picture, then answers 200 with an endless body: announced as 3000 MiB, or in chunks
+// that never end. It counts what it managed to write until the client went.
+class HostilePicturePeer {
+public:
+    explicit HostilePicturePeer(Answer answer) {
+        m_server.http().Post(
+            "/post/image", [this, answer](const httplib::Request&, httplib::Response& response) {
+                ++m_pictures;
+                const auto released = [this](bool) { m_ended = true; };
+                if (answer == Answer::HugeContentLength) {
+                    response.set_content_provider(
+                        size_t(3000) << 20, "application/json",
+                        [this](size_t, size_t, httplib::DataSink& sink) { return write(sink); },
+                        released);
+                } else {
+                    response.set_chunked_content_provider(
+                        "application/json",
+                        [this](size_t, httplib::DataSink& sink) { return write(sink); }, released);
+                }
+            });
+        EXPECT_TRUE(m_server.start());
+    }
+    int port() const { return m_server.port(); }
+    int pictures() const { return m_pictures; }
+    size_t written() const { return m_written; }
+    bool ended() const { return m_ended; }
+
+private:
+    bool write(httplib::DataSink& sink) {
+        static const std::string chunk(64 * 1024, 'x');
+        if (m_server.isStopping() || m_written >= kGiveUpBytes ||
+            !sink.write(chunk.data(), chunk.size())) {
+            return false;
+        }
+        m_written += chunk.size();
+        return true;
+    }
+
+    std::atomic<int> m_pictures = 0;
+    std::atomic<size_t> m_written = 0;
+    std::atomic<bool> m_ended = false;
+    LoopbackHttpServer m_server;
+};
+
+class UploadOutcome : public D2DMessageInfoDODelegate {
+public:
+    void picUploadFinishedFromMessage(const Picture&, const Message&) override { ++finished; }
+    void picUploadFailedFromMessageWithError(const Picture&, const Message&,
+                                             const QString& error) override {
+        ++failed;
+        lastError = error;
+    }
+    int finished = 0;
+    int failed = 0;
+    QString lastError;
+};
+
+class D2DPictureAnswerTest : public testsupport::PlatformTest,
+                             public ::testing::WithParamInterface<Answer> {};
+
+TEST_P(D2DPictureAnswerTest, AnEndlessAnswerFailsTheUploadHavingReadNoMoreThanTheCap) {
+    HostilePicturePeer peer(GetParam());
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("picture.jpg"));
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    ASSERT_TRUE(image.save(path, "JPEG"));
+
+    auto service = std::make_shared<platform::NetService>(
+        QStringLiteral("quivra.local."), QStringLiteral("_http._tcp."), QStringLiteral("Peer"));
+    service->setResolved(QStringLiteral("127.0.0.1"), peer.port(), {QHostAddress::LocalHost});
+    auto entry = std::make_shared<D2DNetService>();
+    entry->setNetService(service);
+    auto message = D2DMessageInfoDO::init();
+    message->setMessageType(1);
+    message->setMessageID(3);
+    auto picture = D2DPicInfoDO::init();
+    picture->setPicID(1);
+    picture->setPicUrl(QUrl::fromLocalFile(path).toString());
+    picture->setDService(entry);
+    message->addPic(picture);
+    UploadOutcome outcome;
+    picture->setDelegate(&outcome);
+
+    D2DPeerClient client;
+    client.postPicture(picture);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.finished + outcome.failed > 0; }, kWaitMs));
+    EXPECT_EQ(peer.pictures(), 1);
+    EXPECT_EQ(outcome.finished, 0);
+    EXPECT_EQ(outcome.failed, 1);
+    EXPECT_TRUE(outcome.lastError.contains(QString::number(D2DPeerClient::kMaxAnswerBytes)))
+        << outcome.lastError.toStdString();
+    // The client let go: the peer's writing failed long before it would have given up.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.ended(); }, kWaitMs));
+    EXPECT_LE(peer.written(), kMostWritten);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, D2DPictureAnswerTest,
+                         ::testing::Values(Answer::HugeContentLength, Answer::EndlessChunks),
+                         [](const auto& info) {
+                             return std::string(info.param == Answer::HugeContentLength
+                                                    ? "HugeContentLength"
+                                                    : "EndlessChunks");
+                         });
 
 }  // namespace

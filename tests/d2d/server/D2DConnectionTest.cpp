@@ -64,11 +64,6 @@ protected:
         startServer(&delegate, 120000);
     }
 
-    void restartWith(const D2DServerLimits& limits) {
-        server->stop();
-        server->setLimits(limits);
-        ASSERT_TRUE(server->start());
-    }
     // Limits under which only the limit a test sets closes a connection.
     static D2DServerLimits patientLimits() {
         D2DServerLimits limits;
@@ -77,9 +72,6 @@ protected:
         return limits;
     }
 
-    std::unique_ptr<RawHttpConnection> connect(const char* from = "127.0.0.1") const {
-        return std::make_unique<RawHttpConnection>(quint16(server->port()), from);
-    }
     bool serverHolds(int connections) const {
         return QTest::qWaitFor([&] { return server->connectionCount() == connections; }, 20000);
     }
@@ -437,6 +429,40 @@ TEST_F(D2DConnectionTest, OneAddressCannotTakeEveryConnection) {
     const auto again = connect();
     ASSERT_TRUE(again->send(kPing));
     EXPECT_EQ(again->readResponse().status(), 200);
+}
+
+// Several hosts fill every slot with slow heads, each at its own maximum, and open another as
+// soon as one goes: a host holding fewer connections still gets in, in the place of the slowest
+// head of a richer host, and is answered.
+TEST_F(D2DConnectionTest, AnotherHostIsAnsweredWhileSlowHeadsOfSeveralHostsHoldEverySlot) {
+    D2DServerLimits limits = patientLimits();
+    limits.clients.maxConnections = 16;
+    limits.clients.maxPerAddress = 4;
+    limits.clients.maxUnauthenticatedPerAddress = 4;
+    restartWith(limits);
+    const char* hosts[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
+    std::vector<std::unique_ptr<RawHttpConnection>> slowHeads(16);
+    const auto holdEverySlot = [&] {
+        return QTest::qWaitFor(
+            [&] {
+                for (size_t i = 0; i < slowHeads.size(); ++i) {
+                    if (!slowHeads[i] || slowHeads[i]->waitUntilClosed(milliseconds(0))) {
+                        slowHeads[i] = connect(hosts[i % 4]);
+                        slowHeads[i]->send("GET /?D2D=1&action=ping HTTP/1.1\r\nX-Slow: a");
+                    }
+                }
+                return server->connectionCount() >= limits.clients.maxConnections;
+            },
+            20000);
+    };
+    for (int round = 0; round < 5; ++round) {
+        ASSERT_TRUE(holdEverySlot()) << round;
+        const auto bystander = connect("127.0.0.9");
+        ASSERT_TRUE(bystander->send(kPing));
+        const RawHttpResult answer = bystander->readResponse();
+        EXPECT_EQ(answer.status(), 200) << round;
+        EXPECT_EQ(answer.body(), "pong") << round;
+    }
 }
 
 // Connections that have not shown the credential are capped per address; one that showed it

@@ -1,6 +1,7 @@
 // What the server tests share: a fresh sandbox with a document root (home()/root, holding an
 // empty "album" folder), the embedded server on 127.0.0.1 serving it unpublished, and helpers
-// to write files and to sign requests with this run's credential.
+// to restart it with other limits, write files, hold connections from other addresses and sign
+// requests with this run's credential.
 #pragma once
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include "d2d/server/D2DServer.h"
 #include "support/PlatformTest.h"
 #include "support/RawHttpClient.h"
+#include "support/RawHttpConnection.h"
 
 class D2DServerFixture : public testsupport::PlatformTest {
 protected:
@@ -38,10 +40,21 @@ protected:
         ASSERT_TRUE(server->start());
     }
 
+    void restartWith(const D2DServerLimits& limits) {
+        server->stop();
+        server->setLimits(limits);
+        ASSERT_TRUE(server->start());
+    }
+
     static void writeFile(const QString& path, const QByteArray& bytes) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
+    }
+
+    // A connection held open, from any address of 127/8.
+    std::unique_ptr<testsupport::RawHttpConnection> connect(const char* from = "127.0.0.1") const {
+        return std::make_unique<testsupport::RawHttpConnection>(quint16(server->port()), from);
     }
 
     testsupport::RawHttpClient client() const {

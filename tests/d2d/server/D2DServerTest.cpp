@@ -94,6 +94,13 @@ QByteArray peerPost(const QByteArray& content, const QByteArray& picID = "7") {
     return post("/post/image", multipartBody(content), peerHeaders(picID));
 }
 
+// The head of a picture upload from `deviceID` announcing `length` bytes of body.
+QByteArray peerHeadOf(const QByteArray& deviceID, const QByteArray& picID, qint64 length) {
+    return postHead(
+        "/post/image", length,
+        "Action: /post/image\r\nDeviceID: " + deviceID + "\r\nPicID: " + picID + "\r\n");
+}
+
 class D2DServerTest : public D2DServerFixture {
 protected:
     void SetUp() override {
@@ -126,6 +133,13 @@ protected:
         ASSERT_TRUE(socket.waitForConnected(10000));
         socket.write(request.left(request.size() / 2));
         ASSERT_TRUE(socket.waitForBytesWritten(10000));
+    }
+
+    // Limits under which no client is closed for idling while a test holds it.
+    static D2DServerLimits patientLimits() {
+        D2DServerLimits limits;
+        limits.idleTimeout = std::chrono::seconds(60);
+        return limits;
     }
 
     QByteArray authorizedGet(const QByteArray& target) const {
@@ -688,6 +702,92 @@ TEST_F(D2DServerTest, APictureThatWouldTakeTheDiskUnderItsFloorIsRefused) {
         EXPECT_EQ(result.status(), c.status) << c.floor;
         EXPECT_EQ(uploadedFiles().size(), c.status == 200 ? 1 : 0);
     }
+}
+
+// The floor counts the picture about to be written: one that would take the disk under it is
+// refused, though the disk has more free than the floor now.
+TEST_F(D2DServerTest, TheFreeSpaceFloorCountsThePictureAboutToBeWritten) {
+    constexpr qint64 kLength = qint64(48) << 20;
+    server->stop();
+    server->setUploadBudget(qint64(256) << 20);  // the budget holds it: only the disk refuses
+    D2DServerLimits limits = server->limits();
+    const qint64 free = QStorageInfo(D2DFileService::rootPath()).bytesAvailable();
+    ASSERT_GT(free, kLength);
+    limits.minFreeDiskBytes = free - kLength / 2;
+    restartWith(limits);
+    const RawHttpResult result =
+        client().exchange({peerPostStart(kLength, partHead() + jpegClaiming({40, 30}))}, {}, true);
+    EXPECT_EQ(result.status(), 507) << result.response.left(200).constData();
+    EXPECT_TRUE(result.closedByServer);
+    EXPECT_TRUE(uploadedFiles().isEmpty()) << uploadedFiles().join(' ').toStdString();
+}
+
+// A body's deadline grows with its length: one sent steadily for longer than the base grace, but
+// well within its own deadline, is kept.
+TEST_F(D2DServerTest, ABodySentSteadilyPastTheBaseGraceIsKept) {
+    D2DServerLimits limits = patientLimits();
+    limits.bodyGrace = std::chrono::seconds(1);
+    limits.minBodyBytesPerSecond = 2000;  // about 60 kB below: a deadline of about 31 s
+    restartWith(limits);
+    const QByteArray request = peerPost(jpegOfSize(60000), "5");
+    const qsizetype bodyStart = request.indexOf("\r\n\r\n") + 4;
+    // The head, then the body in pieces 100 ms apart: at least 3 s, three times the grace.
+    constexpr qsizetype kPieces = 30;
+    const qsizetype piece = (request.size() - bodyStart + kPieces - 1) / kPieces;
+    QList<QByteArray> pieces{request.left(bodyStart)};
+    for (qsizetype at = bodyStart; at < request.size(); at += piece) {
+        pieces.append(request.mid(at, piece));
+    }
+    const RawHttpResult result =
+        client().exchange(pieces, std::chrono::milliseconds(100), false, std::chrono::seconds(60));
+    EXPECT_EQ(result.status(), 200) << result.response.left(200).constData();
+    EXPECT_EQ(uploadedFiles(), QStringList{QStringLiteral("peer-1/P00000005.jpg")});
+}
+
+// Uploads that announce large bodies and then hardly send hold only what arrived: another peer's
+// picture still finds room in the budget they announced to fill.
+TEST_F(D2DServerTest, AnnouncedBodiesThatDoNotArriveHoldNoRoom) {
+    restartWith(patientLimits());
+    std::vector<std::unique_ptr<testsupport::RawHttpConnection>> trickles;
+    for (int i = 0; i < 4; ++i) {
+        trickles.push_back(connect("127.0.0.2"));
+        ASSERT_TRUE(trickles.back()->send(
+            peerHeadOf("greedy", QByteArray::number(i + 1), kUploadBudget / 4) + partHead() +
+            jpegClaiming({40, 30})));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([this] { return delegate.picturesBegun == 4; }, 10000));
+    const RawHttpResult other =
+        client().exchange(peerPost(jpegOfSize(kUploadBudget * 6 / 10), "9"));
+    EXPECT_EQ(other.status(), 200) << other.response.left(200).constData();
+    EXPECT_TRUE(uploadedFiles().contains(QStringLiteral("peer-1/P00000009.jpg")));
+}
+
+// The uploads of one host hold at most its share of the budget together: its bytes beyond it are
+// refused, and another host's picture still finds room.
+TEST_F(D2DServerTest, OneHostsUploadsHoldNoMoreThanItsShareOfTheBudget) {
+    D2DServerLimits limits = patientLimits();
+    limits.uploadSharePerAddress = kUploadBudget / 2;
+    restartWith(limits);
+    // Nearly all of a picture of 40 % of the budget is sent, and the upload stays open; then
+    // another of 20 % from the same host, whole: together they would be past its half. Whichever
+    // the server finds past it is refused.
+    const QByteArray held = multipartBody(jpegOfSize(kUploadBudget * 4 / 10));
+    const auto first = connect("127.0.0.2");
+    ASSERT_TRUE(first->send(peerHeadOf("greedy", "1", held.size()) + held.left(held.size() - 100)));
+    const QByteArray more = multipartBody(jpegOfSize(kUploadBudget * 2 / 10));
+    const auto second = connect("127.0.0.2");
+    ASSERT_TRUE(second->send(peerHeadOf("greedy", "2", more.size()) + more));
+    const RawHttpResult secondAnswer = second->readResponse();
+    if (secondAnswer.status() == 200) {
+        EXPECT_EQ(first->readResponse().status(), 507);
+    } else {
+        EXPECT_EQ(secondAnswer.status(), 507) << secondAnswer.response.left(200).constData();
+    }
+    // Nearly half the budget from another host fits beside the first.
+    const RawHttpResult other =
+        client().exchange(peerPost(jpegOfSize(kUploadBudget * 45 / 100), "9"));
+    EXPECT_EQ(other.status(), 200) << other.response.left(200).constData();
+    EXPECT_TRUE(uploadedFiles().contains(QStringLiteral("peer-1/P00000009.jpg")));
 }
 
 TEST_F(D2DServerTest, EachStartMakesANewCredential) {

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <vector>
+
 #include "support/QtPrinters.h"
 
 namespace {
@@ -24,8 +27,9 @@ protected:
         ASSERT_EQ(file.write(QByteArray(size, 'x')), size);
     }
 
-    std::shared_ptr<D2DUploadBudget> budget(qint64 limit) const {
-        return std::make_shared<D2DUploadBudget>(m_dir.path(), limit);
+    std::shared_ptr<D2DUploadBudget> budget(
+        qint64 limit, qint64 sharePerAddress = std::numeric_limits<qint64>::max()) const {
+        return std::make_shared<D2DUploadBudget>(m_dir.path(), limit, sharePerAddress);
     }
 
 private:
@@ -40,16 +44,72 @@ TEST_F(D2DUploadBudgetTest, CountsTheFolderInWholeBlocksAndDropsPartialFilesOfEa
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("peer-2/.upload-Ab12Cd"))));
 }
 
-TEST_F(D2DUploadBudgetTest, ReservesUpToTheLimitAndTakesRoomBackWhenAReservationEnds) {
+// A reservation holds the bytes that arrived, never the length a head announced: a client that
+// announces much and sends little holds little.
+TEST_F(D2DUploadBudgetTest, AReservationHoldsWhatArrivedUpToTheLimit) {
     const auto limited = budget(100000);
-    auto first = limited->reserve(60000);
-    ASSERT_TRUE(first.has_value());
-    auto second = limited->reserve(40000);
-    ASSERT_TRUE(second.has_value());
+    std::vector<D2DUploadBudget::Reservation> announced;
+    for (int i = 0; i < 10; ++i) {
+        auto reservation = limited->reserve(90000);
+        ASSERT_TRUE(reservation.has_value()) << i;
+        announced.push_back(std::move(*reservation));
+    }
+    EXPECT_EQ(limited->used(), 0);
+    ASSERT_TRUE(announced[0].grow(60000));
+    ASSERT_TRUE(announced[1].grow(40000));
+    EXPECT_EQ(limited->used(), 100000);
+    EXPECT_FALSE(announced[2].grow(1));
+    EXPECT_EQ(announced[2].bytes(), 0);
     EXPECT_FALSE(limited->reserve(1).has_value());
-    first.reset();
+    announced.erase(announced.begin());
+    EXPECT_EQ(limited->used(), 40000);
     EXPECT_TRUE(limited->reserve(60000).has_value());
+    EXPECT_FALSE(limited->reserve(60001).has_value());
     EXPECT_FALSE(limited->reserve(-1).has_value());
+}
+
+// What one address's uploads hold together stays within its share, whatever room the budget has;
+// other addresses are not held back by it.
+TEST_F(D2DUploadBudgetTest, AnAddressHoldsAtMostItsShare) {
+    const auto shared = budget(100000, 40000);
+    const QHostAddress greedy(QStringLiteral("127.0.0.2"));
+    const QHostAddress other(QStringLiteral("127.0.0.3"));
+    auto first = shared->reserve(30000, greedy);
+    ASSERT_TRUE(first.has_value());
+    ASSERT_TRUE(first->grow(30000));
+    EXPECT_FALSE(shared->reserve(10001, greedy).has_value());
+    auto second = shared->reserve(10000, greedy);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_FALSE(second->grow(10001));
+    EXPECT_TRUE(second->grow(10000));
+    EXPECT_EQ(shared->heldBy(greedy), 40000);
+    auto third = shared->reserve(40000, other);
+    ASSERT_TRUE(third.has_value());
+    EXPECT_TRUE(third->grow(40000));
+    EXPECT_FALSE(third->grow(1));
+    EXPECT_EQ(shared->used(), 80000);
+    second.reset();
+    EXPECT_EQ(shared->heldBy(greedy), 30000);
+    first.reset();
+    EXPECT_EQ(shared->heldBy(greedy), 0);
+    EXPECT_EQ(shared->used(), 40000);
+}
+
+// A picture that was kept still counts for the address that sent it, until it is taken away.
+TEST_F(D2DUploadBudgetTest, AKeptPictureCountsForItsSenderUntilItIsTakenAway) {
+    const auto shared = budget(100000, 40000);
+    const QHostAddress sender(QStringLiteral("127.0.0.2"));
+    auto reservation = shared->reserve(30000, sender);
+    ASSERT_TRUE(reservation.has_value());
+    ASSERT_TRUE(reservation->grow(30000));
+    writeFile(QStringLiteral("peer/.upload-1"), 30000);
+    ASSERT_FALSE(reservation->keepAs(path(QStringLiteral("peer/.upload-1")),
+                                     path(QStringLiteral("peer/P00000001.jpg"))));
+    EXPECT_EQ(shared->heldBy(sender), 32768);
+    EXPECT_FALSE(shared->reserve(10000, sender).has_value());
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("peer/P00000001.jpg"))));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shared->reserve(10000, sender).has_value(); }, 10000));
+    EXPECT_EQ(shared->heldBy(sender), 0);
 }
 
 TEST_F(D2DUploadBudgetTest, KeptUploadCountsItsFileAndAReplacedFileNoLonger) {
@@ -58,6 +118,7 @@ TEST_F(D2DUploadBudgetTest, KeptUploadCountsItsFileAndAReplacedFileNoLonger) {
     ASSERT_EQ(limited->used(), 12288);
     auto reservation = limited->reserve(50000);
     ASSERT_TRUE(reservation.has_value());
+    ASSERT_TRUE(reservation->grow(5200));  // the body: the file and its multipart lines
     writeFile(QStringLiteral("peer/.upload-1"), 5000);
     EXPECT_FALSE(reservation->keepAs(path(QStringLiteral("peer/.upload-1")),
                                      path(QStringLiteral("peer/P00000002.jpg"))));
@@ -66,6 +127,7 @@ TEST_F(D2DUploadBudgetTest, KeptUploadCountsItsFileAndAReplacedFileNoLonger) {
 
     auto again = limited->reserve(50000);
     ASSERT_TRUE(again.has_value());
+    ASSERT_TRUE(again->grow(300));
     writeFile(QStringLiteral("peer/.upload-2"), 100);
     EXPECT_FALSE(again->keepAs(path(QStringLiteral("peer/.upload-2")),
                                path(QStringLiteral("peer/P00000001.jpg"))));
@@ -77,6 +139,7 @@ TEST_F(D2DUploadBudgetTest, FailedMoveGivesTheRoomBack) {
     const auto limited = budget(100000);
     auto reservation = limited->reserve(50000);
     ASSERT_TRUE(reservation.has_value());
+    ASSERT_TRUE(reservation->grow(50000));
     EXPECT_TRUE(reservation->keepAs(path(QStringLiteral("missing")),
                                     path(QStringLiteral("P00000001.jpg"))));
     EXPECT_EQ(limited->used(), 0);

@@ -66,8 +66,8 @@ TEST_F(D2DUploadSinkTest, APeersPictureIsKeptWholeUnderItsNameAndGivesItsSlotBac
     auto sink = peerSink(body.size());
     // Split inside the closing delimiter: it is found all the same.
     const qsizetype split = body.size() - 8;
-    EXPECT_TRUE(sink->write(body.left(split)));
-    EXPECT_TRUE(sink->write(body.mid(split)));
+    EXPECT_EQ(sink->write(body.left(split)), 0);
+    EXPECT_EQ(sink->write(body.mid(split)), 0);
     EXPECT_EQ(sink->finish(), "P1.jpg");
     EXPECT_EQ(sink->refusalOfPeerPicture(), 0);
     const QString target = folder + QStringLiteral("/P00000001.jpg");
@@ -83,8 +83,8 @@ TEST_F(D2DUploadSinkTest, APeersPictureIsKeptWholeUnderItsNameAndGivesItsSlotBac
 struct EndCase {
     const char* name;
     QByteArray content;
-    qsizetype cut;  // bytes of the body written; -1 for all
-    bool refusedWhileWriting;
+    qsizetype cut;            // bytes of the body written; -1 for all
+    int refusedWhileWriting;  // the status; 0 when writing went on to the end
 };
 
 class D2DUploadSinkEndTest : public D2DUploadSinkTest,
@@ -94,8 +94,8 @@ TEST_P(D2DUploadSinkEndTest, AnUploadNotKeptLeavesNoFileAndGivesSlotAndRoomBack)
     const QByteArray body = multipart(GetParam().content);
     auto sink = peerSink(body.size());
     const QByteArray written = GetParam().cut < 0 ? body : body.left(GetParam().cut);
-    EXPECT_EQ(sink->write(written), !GetParam().refusedWhileWriting);
-    if (!GetParam().refusedWhileWriting) {
+    EXPECT_EQ(sink->write(written), GetParam().refusedWhileWriting);
+    if (GetParam().refusedWhileWriting == 0) {
         const QByteArray name = sink->finish();
         EXPECT_TRUE(name.isEmpty() || sink->refusalOfPeerPicture() != 0);
     }
@@ -103,20 +103,35 @@ TEST_P(D2DUploadSinkEndTest, AnUploadNotKeptLeavesNoFileAndGivesSlotAndRoomBack)
     EXPECT_EQ(*uploads, 0);
     EXPECT_TRUE(files().isEmpty()) << files().join(QLatin1Char(' ')).toStdString();
     // The whole budget is free again.
-    EXPECT_TRUE(budget->reserve(qint64(1) << 20).has_value());
+    EXPECT_EQ(budget->used(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, D2DUploadSinkEndTest,
-                         ::testing::Values(EndCase{"NotAPicture", QByteArray(4096, 'x'), -1, true},
-                                           EndCase{"CutShort", jpeg(), 300, false},
-                                           EndCase{"Empty", QByteArray(), -1, false}),
+                         ::testing::Values(EndCase{"NotAPicture", QByteArray(4096, 'x'), -1, 415},
+                                           EndCase{"CutShort", jpeg(), 300, 0},
+                                           EndCase{"Empty", QByteArray(), -1, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Two pictures whose announced bodies each fit the budget, but not both: the one whose bytes find
+// no room is refused as they arrive, and neither leaves a file or holds room once gone.
+TEST_F(D2DUploadSinkTest, AnUploadWhoseBytesFindNoRoomIsRefused) {
+    const QByteArray body = multipart(jpeg() + QByteArray(600 * 1024, 'p'));
+    auto first = peerSink(body.size());
+    auto second = peerSink(body.size());
+    EXPECT_EQ(first->write(body), 0);
+    EXPECT_EQ(second->write(body), 507);
+    EXPECT_EQ(budget->used(), body.size());
+    first.reset();
+    second.reset();
+    EXPECT_EQ(budget->used(), 0);
+    EXPECT_TRUE(files().isEmpty()) << files().join(QLatin1Char(' ')).toStdString();
+}
 
 TEST_F(D2DUploadSinkTest, AWebAlbumUploadIsHandedOnAndStays) {
     D2DUploadSink sink;
     sink.open(folder);
     const QByteArray content("any file at all");
-    EXPECT_TRUE(sink.write(multipart(content)));
+    EXPECT_EQ(sink.write(multipart(content)), 0);
     EXPECT_EQ(sink.finish(), "P1.jpg");
     const QString path = sink.release();
     QFile handed(path);
