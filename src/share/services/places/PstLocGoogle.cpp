@@ -57,13 +57,7 @@ const QStringList kTypes{"airport",
 
 PstLocGoogle::PstLocGoogle(QObject* parent) : PstLocQuerier(parent) {}
 
-PstLocGoogle::~PstLocGoogle() {
-    if (QNetworkReply* reply = m_request) {
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
-}
+PstLocGoogle::~PstLocGoogle() = default;
 
 QUrl PstLocGoogle::endpoint() {
     QUrl url(platform::BuildSetting::value("PELMORA_PLACE_SEARCH_URL", PELMORA_PLACE_SEARCH_URL));
@@ -114,33 +108,19 @@ void PstLocGoogle::query() {
     if (PstLocQuerierDelegate* d = delegate()) {
         d->locQuerierStartedQuerying(this);
     }
-    if (QNetworkReply* previous = m_request) {
-        previous->disconnect(this);
-        previous->abort();
-        previous->deleteLater();
-    }
     QNetworkRequest request(queryURL());
     request.setTransferTimeout(PstOAuthFetcher::kInactivityTimeoutMs);
-    QNetworkReply* reply = PstOAuthFetcher::networkAccessManager()->get(request);
-    m_request = reply;
-    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64) {
-        if (received > kMaxAnswerBytes) {
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        if (reply != m_request) {
-            return;
-        }
-        m_request.clear();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QByteArray body = reply->readAll();
-        // The progress check may come too late to stop an answer that arrived in one piece: the
-        // cap holds for what was read, whatever the transfer reported.
-        const bool whole =
-            reply->error() == QNetworkReply::NoError && body.size() <= kMaxAnswerBytes;
-        queryFinish(whole ? status : 0, body);
+    // A new query replaces the one under way, which is aborted unheard.
+    m_request.reset(platform::BoundedReply::get(
+        *PstOAuthFetcher::networkAccessManager(), request,
+        {kMaxAnswerBytes, std::chrono::milliseconds(PstOAuthFetcher::deadlineMs())}));
+    platform::BoundedReply* answer = m_request.get();
+    connect(answer, &platform::BoundedReply::finished, this, [this, answer] {
+        // Never deleted inside its own signal.
+        m_request.release()->deleteLater();
+        queryFinish(
+            answer->outcome() == platform::BoundedReply::Outcome::Complete ? answer->status() : 0,
+            answer->body());
     });
 }
 

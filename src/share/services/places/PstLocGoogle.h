@@ -7,6 +7,9 @@
 
 #include <QUrl>
 
+#include <memory>
+
+#include "platform/http/BoundedReply.h"
 #include "share/services/places/PstLocQuerier.h"
 #include "share/transport/PstOAuthFetcher.h"
 
@@ -34,5 +37,6 @@ public:
 
 private:
     QString m_key;
-    QPointer<QNetworkReply> m_request;
+    // The query under way; deleting it aborts it.
+    std::unique_ptr<platform::BoundedReply> m_request;
 };

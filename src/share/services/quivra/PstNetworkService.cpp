@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QMessageAuthenticationCode>
 #include <QNetworkAccessManager>
+#include <QTimer>
 #include <QUrl>
 
 #include "share/transport/PstDataAes.h"
@@ -37,6 +38,11 @@ void PstNetworkService::requestWithUrl(const QString& url) {
     // The answer's length must be announced; a compressed answer would lose it in decoding.
     request.setRawHeader("Accept-Encoding", "identity");
     QNetworkReply* reply = PstOAuthFetcher::networkAccessManager()->get(request);
+    // The network layer reads no further ahead of the cap check than this.
+    reply->setReadBufferSize(kReadBufferBytes);
+    // The transfer time-out only notices silence; a trickle ends here. The timer dies with the
+    // reply, and the abort reaches replyFinished as a failure.
+    QTimer::singleShot(kDeadlineMs, reply, [reply] { reply->abort(); });
     m_urlConnection = reply;
     m_isLoading = true;
     connect(reply, &QNetworkReply::metaDataChanged, this, &PstNetworkService::replyMetaDataChanged);

@@ -29,6 +29,9 @@ public:
     static constexpr int kTimeoutMs = 20000;
     // The service answers with small documents; anything longer is not one of them.
     static constexpr qint64 kMaxAnswerBytes = 1024 * 1024;
+    static constexpr qint64 kReadBufferBytes = 64 * 1024;
+    // However the bytes come, a request has ended by then.
+    static constexpr int kDeadlineMs = 60000;
 
     explicit PstNetworkService(QObject* parent = nullptr);
     ~PstNetworkService() override;

@@ -1,9 +1,15 @@
 // The nearby-place query: the parameters each kind of query asks with, and how answers read.
+#include <QTest>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
+#include <atomic>
+
+#include "LoopbackHttpServer.h"
 #include "share/services/places/PstLocGoogle.h"
+#include "support/HostileAnswers.h"
 #include "support/PlatformTest.h"
 
 namespace {
@@ -79,6 +85,32 @@ TEST_F(PstLocGoogleTest, AnswersReadAsPlacesNoPlacesOrAFailure) {
     google.queryFinish(0, {});
     EXPECT_EQ(recorder.events.last(),
               QStringLiteral("failed:There was a problem querying your position."));
+}
+
+TEST_F(PstLocGoogleTest, EndlessAndOverlongAnswersFailWithoutBeingReadOn) {
+    std::atomic<long long> sent{0};
+    std::atomic<int> hostility{0};
+    LoopbackHttpServer server;
+    server.http().Get(
+        "/maps/api/place/search/json", [&](const httplib::Request&, httplib::Response& response) {
+            testsupport::answerHostile(
+                response, static_cast<testsupport::Hostility>(hostility.load()), server, sent);
+        });
+    ASSERT_TRUE(server.start());
+    qputenv("PELMORA_PLACE_SEARCH_URL", server.baseUrl().toUtf8());
+    for (const testsupport::Hostility h :
+         {testsupport::Hostility::Endless, testsupport::Hostility::HugeLength}) {
+        hostility = static_cast<int>(h);
+        recorder.events.clear();
+        google.queryByLocation(48.5, 9.25);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.events.size() == 2; }, 60000))
+            << static_cast<int>(h);
+        EXPECT_EQ(recorder.events.last(),
+                  QStringLiteral("failed:There was a problem querying your position."));
+    }
+    server.stop();
+    // The cap is 1 MiB; what a loopback socket pair holds besides stays well under this.
+    EXPECT_LT(sent.load(), 32LL * 1024 * 1024);
 }
 
 }  // namespace
