@@ -16,6 +16,7 @@
 #include "platform/core/OnDemandLibrary.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/SharedLibrary.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Window.h"
 
 namespace platform {
@@ -347,7 +348,15 @@ void WebView::touchesBegan(const TouchList& touches) {
         return;
     }
     if (m_proxy) {
+        // The page takes the keys from the text input that had them.
+        if (const Window* shownIn = window()) {
+            Keyboard::endEditing(shownIn->windowView(), true);
+        }
         m_proxy->setFocus(Qt::MouseFocusReason);
+        // Within the proxied widget, the keys go to the engine's input widget (as a click on
+        // it would make them), not to the view around it.
+        QWidget* widget = m_page->widget();
+        (widget->focusProxy() ? widget->focusProxy() : widget)->setFocus(Qt::MouseFocusReason);
     }
     m_touchStart = touches.first().locationInView(this);
     m_touchLast = m_touchStart;
