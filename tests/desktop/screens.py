@@ -70,10 +70,12 @@ EDITOR_SHARE = (255, 22)
 # The share dialog's sharer rows (the first four under the picture and the follow switch).
 SHARER_ROWS = {"Quivra Photos": 229, "Facebook": 273, "Twitter": 317, "Tumblr": 361,
                "Flickr": 405}
+# The last rows, once the list has been dragged to its end.
+LAST_ROWS = {"Weibo": 305}
 # A sharer's page: its first row (Login, or Logout under the user's name once signed in).
 LOGIN_ROW = (150, 66)
-# Where the Logout row lies once the user's name heads the page (the Login row ends above it).
-SIGNED_IN_PROBE = (300, 100)
+# The page's first rows: Login, or Logout (under the user's name where the sharer keeps one).
+FIRST_ROWS = (0, 44, 320, 80)
 
 
 def open_share_dialog(app):
@@ -85,19 +87,31 @@ def open_share_dialog(app):
 
 
 def open_sharer_page(app, row):
-    tap_and_wait(app, 150, SHARER_ROWS[row], "the page of " + row)
+    if row in LAST_ROWS:
+        # Dragged to its end, the list shows its last rows.
+        for _ in range(3):
+            app.x.drag(app.at(160, 420), app.at(160, 120))
+        wait_still(app, "the share dialog scrolled to its end")
+        tap_and_wait(app, 150, LAST_ROWS[row], "the page of " + row)
+    else:
+        tap_and_wait(app, 150, SHARER_ROWS[row], "the page of " + row)
 
 
 def tap_login(app):
+    """Taps Login on a sharer's page; answers the digest of the page's first rows before it."""
     before = wait_still(app, "the sharer's page at rest")
+    rows = fingerprint(app, FIRST_ROWS)
     app.tap(*LOGIN_ROW)
     wait_until("the sign-in to start", lambda: fingerprint(app) != before)
+    return rows
 
 
-def wait_signed_in(app):
+def wait_signed_in(app, rows_before):
+    """The sharer's own page again (its dark navigation bar, not a form's or a web page's), its
+    first rows changed from Login (to Logout, under the user's name where the sharer keeps one)."""
     def signed_in():
-        r, g, b = app.x.grab().pixel(*app.at(*SIGNED_IN_PROBE))
-        return r >= 245 and g >= 245 and b >= 245
+        bar = app.x.grab().pixel(*app.at(160, 40))
+        return sum(bar) < 180 and fingerprint(app, FIRST_ROWS) != rows_before
     wait_until("the sharer's page to show the user signed in", signed_in)
     wait_still(app, "the sharer's page signed in")
 

@@ -135,7 +135,7 @@ def main():
         # Login, then Cancel: the page shows, and goes without a trace.
         screens.open_share_dialog(app)
         screens.open_sharer_page(app, row)
-        screens.tap_login(app)
+        rows = screens.tap_login(app)
         wait_for_page(app, form)
         note("the sign-in page is drawn in the window")
         screens.tap_navigation_button(app, "right")
@@ -144,7 +144,7 @@ def main():
 
         # Login again, this time typing the account on the X server's keyboard.
         screens.wait_still(app, "the sharer's page again")
-        screens.tap_login(app)
+        rows = screens.tap_login(app)
         seen = wait_for_page(app, form)
         if form:
             click_in_field(app, seen, 0)
@@ -156,7 +156,7 @@ def main():
             lx, ly, lw, lh = seen.link
             x.click(lx + lw // 2, ly + lh // 2)
         wait_for_no_page(app, "after the sign-in")
-        screens.wait_signed_in(app)
+        screens.wait_signed_in(app, rows)
         note("signed in through the page")
 
         screens.share_from_dialog(app)

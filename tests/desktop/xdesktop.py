@@ -23,8 +23,18 @@ SCREEN_HEIGHT = 480
 NAVIGATION_BAR = 44
 
 
+_screens = []  # the X server in use, for a grab of the screen when a test fails
+
+
 def fail(message):
     print("FAIL: " + message, flush=True)
+    if _screens:
+        path = os.path.join(tempfile.gettempdir(), "pelmora-desktop-failure-%d.ppm" % os.getpid())
+        try:
+            _screens[0].grab().save(path)
+            print("the screen at the failure: " + path, flush=True)
+        except Exception:  # noqa: BLE001 - the failure itself is what counts
+            pass
     sys.exit(1)
 
 
@@ -126,6 +136,7 @@ class XServer:
     def __init__(self, display):
         self.display = display
         self.env = dict(os.environ, DISPLAY=display)
+        _screens[:] = [self]
 
     def run(self, *args, check=True):
         result = subprocess.run(list(args), env=self.env, capture_output=True, timeout=DEADLINE)
@@ -224,12 +235,18 @@ class Fakes:
                                         stdout=subprocess.PIPE, text=True, bufsize=1)
         self.settings = {}
         self.bases = {}
+        self.accounts = {}
         end = time.monotonic() + DEADLINE
         for line in self.process.stdout:
             words = line.split()
             # "<Name> http://127.0.0.1:<port>  (note)"
             if len(words) >= 2 and words[1].startswith("http://127.0.0.1:"):
                 self.bases[words[0]] = words[1]
+            # "<Name>'s account: <user> / <password>"
+            if "'s account: " in line:
+                owner, _, account = line.strip().partition("'s account: ")
+                user, _, password = account.partition(" / ")
+                self.accounts[owner] = (user, password)
             if line.strip().startswith("env "):
                 pairs = shlex.split(line.strip())[1:-1]
                 self.settings = dict(pair.split("=", 1) for pair in pairs)
