@@ -23,8 +23,8 @@ void logRequest(int port, const httplib::Request& request, const httplib::Respon
     }
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     file.write(QByteArray::number(port) + ' ' + QByteArray::fromStdString(request.method) + ' ' +
-               QByteArray::fromStdString(request.path) + ' ' +
-               QByteArray::number(response.status) + '\n');
+               QByteArray::fromStdString(request.path) + ' ' + QByteArray::number(response.status) +
+               '\n');
 }
 
 }  // namespace
@@ -62,10 +62,10 @@ bool LoopbackHttpServer::start(int port) {
     if (bound <= 0) {
         return false;
     }
-    m_server->set_logger([bound](const httplib::Request& request,
-                                 const httplib::Response& response) {
-        logRequest(bound, request, response);
-    });
+    m_server->set_logger(
+        [bound](const httplib::Request& request, const httplib::Response& response) {
+            logRequest(bound, request, response);
+        });
     // cpp-httplib asks for its worker pool right after it marks itself running and before it
     // accepts: the one moment from which its stop takes effect. (The socket listens already.)
     auto running = std::make_shared<std::promise<void>>();

@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "LoopbackHttpServer.h"
 #include "share/FakeFacebookService.h"
 #include "share/FakeFlickrService.h"
 #include "share/FakeKaixinService.h"
@@ -38,7 +39,6 @@
 #include "share/FakeSinaService.h"
 #include "share/FakeTumblrService.h"
 #include "share/FakeTwitterService.h"
-#include "LoopbackHttpServer.h"
 
 namespace {
 

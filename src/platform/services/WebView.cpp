@@ -336,8 +336,8 @@ void WebView::sendScroll(const QPointF& pointInView, const QPointF& delta) {
     // each of 20 pixels.
     const int lines = std::max(1, QGuiApplication::styleHints()->wheelScrollLines());
     const QPoint angle = (pixels * QWheelEvent::DefaultDeltasPerStep / (lines * 20.0)).toPoint();
-    QWheelEvent event(at, target->mapToGlobal(at), pixels.toPoint(), angle, Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+    QWheelEvent event(at, target->mapToGlobal(at), pixels.toPoint(), angle, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(target, &event);
 }
 

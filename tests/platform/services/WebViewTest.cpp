@@ -7,9 +7,9 @@
 
 #include <optional>
 
+#include "platform/ui/Window.h"
 #include "support/FakeMakerServer.h"
 #include "support/PlatformTest.h"
-#include "platform/ui/Window.h"
 #include "support/UiHelpers.h"
 
 using platform::WebView;
@@ -81,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A page shown in a window, as a sign-in screen shows it: under a 44-point bar, the rest of the
 // screen below the status bar.
-class WebViewInWindowTest : public testsupport::UiTest, public ::testing::WithParamInterface<qreal> {
+class WebViewInWindowTest : public testsupport::UiTest,
+                            public ::testing::WithParamInterface<qreal> {
 protected:
     static constexpr qreal kTop = platform::Window::kStatusBarHeight + 44;
 
@@ -110,9 +111,7 @@ protected:
     // The window's pixels as a viewer of the screen gets them.
     QImage screen() { return window()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
     // The screen pixel of a window point.
-    QPoint pixel(qreal x, qreal y) {
-        return QPointF(x * GetParam(), y * GetParam()).toPoint();
-    }
+    QPoint pixel(qreal x, qreal y) { return QPointF(x * GetParam(), y * GetParam()).toPoint(); }
     QVariant evaluate(const QString& script) {
         QVariant result;
         bool done = false;
@@ -132,8 +131,9 @@ protected:
 // The page lies in the view's rectangle of the window's own pixels: a CSS pixel is a point, and
 // edges fall on whole pixels at every scale.
 TEST_P(WebViewInWindowTest, PageIsDrawnInTheViewAtTheWindowsScale) {
-    show("<body style=\"margin:0;background:#ff00ff\"><div style=\"position:absolute;left:10px;"
-         "top:20px;width:100px;height:50px;background:#00ff00\"></div></body>");
+    show(
+        "<body style=\"margin:0;background:#ff00ff\"><div style=\"position:absolute;left:10px;"
+        "top:20px;width:100px;height:50px;background:#00ff00\"></div></body>");
     const QRgb magenta = qRgb(255, 0, 255);
     const QRgb green = qRgb(0, 255, 0);
     QImage shot;
@@ -184,8 +184,9 @@ TEST_P(WebViewInWindowTest, PageIsDrawnInTheViewAtTheWindowsScale) {
 
 // A tap gives the field the keyboard, and the window's keys are typed into it.
 TEST_P(WebViewInWindowTest, TapThenKeysTypeIntoTheField) {
-    show("<body style=\"margin:0\"><input id=\"f\" style=\"position:absolute;left:20px;"
-         "top:30px;width:200px;height:30px\"></body>");
+    show(
+        "<body style=\"margin:0\"><input id=\"f\" style=\"position:absolute;left:20px;"
+        "top:30px;width:200px;height:30px\"></body>");
     window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
     testsupport::tapAt(m_view, QPointF(100, 45));
@@ -203,8 +204,9 @@ TEST_P(WebViewInWindowTest, TapThenKeysTypeIntoTheField) {
 
 // A drag scrolls the page with the finger and follows no link under it; a tap on the link does.
 TEST_P(WebViewInWindowTest, DragScrollsAndTapClicks) {
-    show("<body style=\"margin:0\"><a id=\"a\" href=\"#tapped\" style=\"display:block;"
-         "height:3000px\">link</a></body>");
+    show(
+        "<body style=\"margin:0\"><a id=\"a\" href=\"#tapped\" style=\"display:block;"
+        "height:3000px\">link</a></body>");
     testsupport::drag(m_view, QPointF(160, 300), QPointF(160, 100), 10);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return evaluate(QStringLiteral("window.scrollY")).toDouble() >= 150; },
