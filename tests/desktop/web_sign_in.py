@@ -88,7 +88,12 @@ def wait_for_page(app, form):
     def shown():
         seen = page(app)
         return seen if (seen.form_shown() if form else seen.link_shown()) else None
-    seen = wait_until("the sign-in page drawn in the web view's rectangle", shown)
+    wait_until("the sign-in page drawn in the web view's rectangle", shown)
+    # Judged where it comes to rest, once the screen's slide-in has ended.
+    screens.wait_still(app, "the sign-in page at rest")
+    seen = page(app)
+    if not (seen.form_shown() if form else seen.link_shown()):
+        fail("the sign-in page did not stay drawn: " + seen.describe())
     # It lies exactly there: from the first row under the bar, nothing of it above.
     if seen.first_row_white < 0.9 or seen.row_above_white > 0.5 or seen.frames_above:
         fail("the page is not where the web view is: first row white %.2f, row above white "
