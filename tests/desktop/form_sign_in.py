@@ -57,9 +57,7 @@ def main():
             fail("the %s fake's record holds no %s: %s" % (name, sign_in, answered))
         if not any(status == 200 for _, _, status in answered):
             fail("the %s fake answered nothing of the sign-in: %s" % (name, answered))
-        others = app.foreign_windows()
-        if others:
-            fail("other windows on the screen: %s" % others)
+        app.check_alone("at the end")
     finally:
         if app:
             app.close()

@@ -36,9 +36,7 @@ class Tour:
         self.check("home")
 
     def check(self, name):
-        others = self.app.foreign_windows()
-        if others:
-            fail("other windows on the screen at %s: %s" % (name, others))
+        self.app.check_alone("at " + name)
         note("%s: shown" % name)
 
     def tap(self, point, name):

@@ -99,9 +99,7 @@ def wait_for_page(app, form):
         fail("the page is not where the web view is: first row white %.2f, row above white "
              "%.2f, frames above %s" % (seen.first_row_white, seen.row_above_white,
                                         seen.frames_above))
-    others = app.foreign_windows()
-    if others:
-        fail("other windows on the screen beside the application's: %s" % others)
+    app.check_alone("beside the sign-in page")
     return seen
 
 
@@ -110,9 +108,7 @@ def wait_for_no_page(app, why):
         seen = page(app)
         return seen if not seen.anything_shown() else None
     wait_until("no page pixels left " + why, gone)
-    others = app.foreign_windows()
-    if others:
-        fail("other windows left on the screen %s: %s" % (why, others))
+    app.check_alone(why)
 
 
 def click_in_field(app, seen, index):
@@ -168,9 +164,7 @@ def main():
         wait_until("the share reaching the %s fake" % name,
                    lambda: (method, path, 200) in fakes.requests(name))
         note("the share reached the fake")
-        others = app.foreign_windows()
-        if others:
-            fail("other windows on the screen: %s" % others)
+        app.check_alone("at the end")
     finally:
         if app:
             app.close()

@@ -214,6 +214,16 @@ class XServer:
         self.run("xdotool", "windowfocus", "--sync", window, check=False)
 
 
+def stop(process):
+    """Ends a process this test started, killing it when it does not end in time."""
+    process.terminate()
+    try:
+        process.wait(timeout=DEADLINE)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
 def wait_until(what, probe, deadline=DEADLINE, interval=0.25):
     """Polls probe() until it answers something true, and answers that; fails after deadline."""
     end = time.monotonic() + deadline
@@ -273,11 +283,7 @@ class Fakes:
         return found
 
     def close(self):
-        self.process.terminate()
-        try:
-            self.process.wait(timeout=DEADLINE)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
+        stop(self.process)
 
 
 # The maker's servers and the desktop's: no request of the application leaves this machine.
@@ -369,13 +375,14 @@ class App:
         return [w for w in self.x.top_level_windows()
                 if w[0] != self.window[0] and w[4] > 3 and w[5] > 3]
 
+    def check_alone(self, when):
+        """Fails when any window but the application's is on the screen."""
+        others = self.foreign_windows()
+        if others:
+            fail("other windows on the screen %s: %s" % (when, others))
+
     def close(self):
-        self.process.terminate()
-        try:
-            self.process.wait(timeout=DEADLINE)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+        stop(self.process)
         self.log.close()
         subprocess.run([os.path.join(ROOT, "scripts", "keyring-session.sh"), "stop", self.keyring],
                        capture_output=True, timeout=DEADLINE)
