@@ -304,6 +304,11 @@ void WebView::didMoveToWindow() {
     layoutSubviews();
 }
 
+QWidget* WebView::inputWidget() const {
+    QWidget* widget = m_page->widget();
+    return widget->focusProxy() ? widget->focusProxy() : widget;
+}
+
 QPointF WebView::pagePoint(const QPointF& pointInView) const {
     return (pointInView - bounds().topLeft()) * pixelScale();
 }
@@ -313,9 +318,8 @@ void WebView::sendMouse(QEvent::Type type, const QPointF& pointInView) {
     if (!m_page) {
         return;
     }
-    QWidget* widget = m_page->widget();
-    QWidget* target = widget->focusProxy() ? widget->focusProxy() : widget;
-    const QPointF at = target->mapFrom(widget, pagePoint(pointInView));
+    QWidget* target = inputWidget();
+    const QPointF at = target->mapFrom(m_page->widget(), pagePoint(pointInView));
     const Qt::MouseButtons buttons =
         type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
@@ -328,9 +332,8 @@ void WebView::sendScroll(const QPointF& pointInView, const QPointF& delta) {
     if (!m_page) {
         return;
     }
-    QWidget* widget = m_page->widget();
-    QWidget* target = widget->focusProxy() ? widget->focusProxy() : widget;
-    const QPointF at = target->mapFrom(widget, pagePoint(pointInView));
+    QWidget* target = inputWidget();
+    const QPointF at = target->mapFrom(m_page->widget(), pagePoint(pointInView));
     const QPointF pixels = delta * pixelScale();
     // The engine scrolls by the wheel's angle alone: a notch (120) of the desktop's wheel lines,
     // each of 20 pixels.
@@ -355,8 +358,7 @@ void WebView::touchesBegan(const TouchList& touches) {
         m_proxy->setFocus(Qt::MouseFocusReason);
         // Within the proxied widget, the keys go to the engine's input widget (as a click on
         // it would make them), not to the view around it.
-        QWidget* widget = m_page->widget();
-        (widget->focusProxy() ? widget->focusProxy() : widget)->setFocus(Qt::MouseFocusReason);
+        inputWidget()->setFocus(Qt::MouseFocusReason);
     }
     m_touchStart = touches.first().locationInView(this);
     m_touchLast = m_touchStart;

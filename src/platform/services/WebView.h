@@ -32,6 +32,7 @@
 #include "platform/ui/View.h"
 
 class QGraphicsProxyWidget;
+class QWidget;
 
 namespace platform {
 
@@ -102,6 +103,8 @@ private:
     void sendMouse(QEvent::Type type, const QPointF& pointInView);
     void sendScroll(const QPointF& pointInView, const QPointF& delta);
     QPointF pagePoint(const QPointF& pointInView) const;
+    // The engine's widget that takes the page's mouse and keys (with a page open).
+    QWidget* inputWidget() const;
     qreal pixelScale() const;
 
     bool pageAcceptsNavigation(const QUrl& url, webengine::Navigation type) override;
