@@ -7,6 +7,7 @@ the sign-in it answered.
 Usage: form_sign_in.py <pelmora> <pelmora_sharefake> tumblr|sina|quivra <scale>
 """
 import os
+import shutil
 import sys
 import tempfile
 
@@ -62,6 +63,7 @@ def main():
         if app:
             app.close()
         fakes.close()
+        shutil.rmtree(folder, ignore_errors=True)
     print("PASS")
     return 0
 

@@ -7,6 +7,7 @@ screen at any step.
 Usage: screen_tour.py <pelmora> <pelmora_sharefake> <scale>
 """
 import os
+import shutil
 import sys
 import tempfile
 
@@ -104,6 +105,7 @@ def main():
                 app.close()
     finally:
         fakes.close()
+        shutil.rmtree(folder, ignore_errors=True)
     print("PASS")
     return 0
 

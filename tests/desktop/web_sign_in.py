@@ -8,6 +8,7 @@ page is submitted, and the picture shared afterwards must reach the fake.
 Usage: web_sign_in.py <pelmora> <pelmora_sharefake> twitter|facebook|flickr <scale>
 """
 import os
+import shutil
 import sys
 import tempfile
 
@@ -169,6 +170,7 @@ def main():
         if app:
             app.close()
         fakes.close()
+        shutil.rmtree(folder, ignore_errors=True)
     print("PASS")
     return 0
 
