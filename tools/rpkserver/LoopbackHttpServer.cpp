@@ -2,7 +2,37 @@
 
 #include <httplib.h>
 
+#include <QFile>
+
 #include <future>
+#include <mutex>
+
+namespace {
+
+std::mutex logMutex;
+QString logPath;
+
+void logRequest(int port, const httplib::Request& request, const httplib::Response& response) {
+    const std::lock_guard lock(logMutex);
+    if (logPath.isEmpty()) {
+        return;
+    }
+    QFile file(logPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        return;
+    }
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    file.write(QByteArray::number(port) + ' ' + QByteArray::fromStdString(request.method) + ' ' +
+               QByteArray::fromStdString(request.path) + ' ' + QByteArray::number(response.status) +
+               '\n');
+}
+
+}  // namespace
+
+void LoopbackHttpServer::setRequestLog(const QString& path) {
+    const std::lock_guard lock(logMutex);
+    logPath = path;
+}
 
 LoopbackHttpServer::LoopbackHttpServer() : m_server(std::make_unique<httplib::Server>()) {
     m_server->set_read_timeout(5, 0);
@@ -32,6 +62,10 @@ bool LoopbackHttpServer::start(int port) {
     if (bound <= 0) {
         return false;
     }
+    m_server->set_logger(
+        [bound](const httplib::Request& request, const httplib::Response& response) {
+            logRequest(bound, request, response);
+        });
     // cpp-httplib asks for its worker pool right after it marks itself running and before it
     // accepts: the one moment from which its stop takes effect. (The socket listens already.)
     auto running = std::make_shared<std::promise<void>>();

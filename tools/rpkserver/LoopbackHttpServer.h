@@ -45,6 +45,11 @@ public:
     // "http://127.0.0.1:<port>".
     QString baseUrl() const;
 
+    // From this call on, every server appends a line per answered request to `path` (made
+    // owner-only): "<port> <method> <path> <status>", the path without its query. For the
+    // hand-run fakes, whose users and scripts want to see what reached them. Empty turns it off.
+    static void setRequestLog(const QString& path);
+
 private:
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;

@@ -6,6 +6,8 @@
 //     env <the printed settings> build/src/app/pelmora
 //
 // Without --s3 the maker's photo service still binds accounts, but an upload has no storage.
+// --record FILE appends a line per request any fake answered to FILE ("<port> <method> <path>
+// <status>"), for scripts that check what reached the fakes.
 // The fakes are the tests' own (tests/share): they check signatures, bodies and credentials as
 // the services would, print nothing per request, and answer with the services' shapes. Each
 // listens on a free port; Ctrl+C stops them all.
@@ -24,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "LoopbackHttpServer.h"
 #include "share/FakeFacebookService.h"
 #include "share/FakeFlickrService.h"
 #include "share/FakeKaixinService.h"
@@ -177,15 +180,22 @@ std::string quoted(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--s3") == 0) {
-        if (!readStorageSettings(argv[2])) {
-            std::fprintf(stderr, "%s/s3.env cannot be read: run scripts/s3-loopback.sh start %s\n",
-                         argv[2], argv[2]);
-            return 1;
+    for (int i = 1; i < argc; i += 2) {
+        if (i + 1 < argc && std::strcmp(argv[i], "--s3") == 0) {
+            if (!readStorageSettings(argv[i + 1])) {
+                std::fprintf(stderr,
+                             "%s/s3.env cannot be read: run scripts/s3-loopback.sh start %s\n",
+                             argv[i + 1], argv[i + 1]);
+                return 1;
+            }
+        } else if (i + 1 < argc && std::strcmp(argv[i], "--record") == 0) {
+            LoopbackHttpServer::setRequestLog(QString::fromLocal8Bit(argv[i + 1]));
+        } else {
+            std::fprintf(stderr,
+                         "usage: %s [--s3 <folder of scripts/s3-loopback.sh>] [--record <file>]\n",
+                         argv[0]);
+            return 2;
         }
-    } else if (argc != 1) {
-        std::fprintf(stderr, "usage: %s [--s3 <folder of scripts/s3-loopback.sh>]\n", argv[0]);
-        return 2;
     }
     // Ctrl+C and termination are waited for below, never delivered to a thread of a fake.
     sigset_t stop;

@@ -3,13 +3,21 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGraphicsProxyWidget>
+#include <QGuiApplication>
+#include <QLineF>
 #include <QMouseEvent>
+#include <QStyleHints>
+#include <QWheelEvent>
 #include <QWidget>
+
+#include <algorithm>
 
 #include "platform/core/Log.h"
 #include "platform/core/OnDemandLibrary.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/SharedLibrary.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Window.h"
 
 namespace platform {
 namespace {
@@ -274,10 +282,35 @@ void WebView::stringByEvaluatingJavaScript(const QString& script,
     });
 }
 
+qreal WebView::pixelScale() const {
+    const Window* shownIn = window();
+    return shownIn ? shownIn->scale() : 1.0;
+}
+
+// The page's widget has the window's pixels, its zoom making a CSS pixel a point, and the proxy
+// scales it back to points: at the window's scale its pixels land one on one on the screen's.
 void WebView::layoutSubviews() {
-    if (m_proxy) {
-        m_proxy->setGeometry(QRectF(QPointF(0, 0), bounds().size()));
+    if (!m_proxy) {
+        return;
     }
+    const qreal scale = pixelScale();
+    const QSize pixels((bounds().size() * scale).toSize());
+    m_proxy->setScale(1.0 / scale);
+    m_proxy->setGeometry(QRectF(bounds().topLeft(), QSizeF(pixels)));
+    m_page->setZoomFactor(scale);
+}
+
+void WebView::didMoveToWindow() {
+    layoutSubviews();
+}
+
+QWidget* WebView::inputWidget() const {
+    QWidget* widget = m_page->widget();
+    return widget->focusProxy() ? widget->focusProxy() : widget;
+}
+
+QPointF WebView::pagePoint(const QPointF& pointInView) const {
+    return (pointInView - bounds().topLeft()) * pixelScale();
 }
 
 // Touches are the mouse on the page; a touch also gives the page the keyboard.
@@ -285,9 +318,8 @@ void WebView::sendMouse(QEvent::Type type, const QPointF& pointInView) {
     if (!m_page) {
         return;
     }
-    QWidget* widget = m_page->widget();
-    QWidget* target = widget->focusProxy() ? widget->focusProxy() : widget;
-    const QPointF at = target->mapFrom(widget, pointInView);
+    QWidget* target = inputWidget();
+    const QPointF at = target->mapFrom(m_page->widget(), pagePoint(pointInView));
     const Qt::MouseButtons buttons =
         type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
@@ -295,32 +327,73 @@ void WebView::sendMouse(QEvent::Type type, const QPointF& pointInView) {
     QCoreApplication::sendEvent(target, &event);
 }
 
+// A drag moves the page's content with the finger, as the wheel turned by as much would.
+void WebView::sendScroll(const QPointF& pointInView, const QPointF& delta) {
+    if (!m_page) {
+        return;
+    }
+    QWidget* target = inputWidget();
+    const QPointF at = target->mapFrom(m_page->widget(), pagePoint(pointInView));
+    const QPointF pixels = delta * pixelScale();
+    // The engine scrolls by the wheel's angle alone: a notch (120) of the desktop's wheel lines,
+    // each of 20 pixels.
+    const int lines = std::max(1, QGuiApplication::styleHints()->wheelScrollLines());
+    const QPoint angle = (pixels * QWheelEvent::DefaultDeltasPerStep / (lines * 20.0)).toPoint();
+    QWheelEvent event(at, target->mapToGlobal(at), pixels.toPoint(), angle, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+// A touch is a tap (the mouse pressed and let go where it ended) unless it moves: then it scrolls
+// the page and clicks nothing.
 void WebView::touchesBegan(const TouchList& touches) {
     if (touches.size() != 1) {
         return;
     }
     if (m_proxy) {
+        // The page takes the keys from the text input that had them.
+        if (const Window* shownIn = window()) {
+            Keyboard::endEditing(shownIn->windowView(), true);
+        }
         m_proxy->setFocus(Qt::MouseFocusReason);
+        // Within the proxied widget, the keys go to the engine's input widget (as a click on
+        // it would make them), not to the view around it.
+        inputWidget()->setFocus(Qt::MouseFocusReason);
     }
-    sendMouse(QEvent::MouseButtonPress, touches.first().locationInView(this));
+    m_touchStart = touches.first().locationInView(this);
+    m_touchLast = m_touchStart;
+    m_scrolling = false;
 }
 
 void WebView::touchesMoved(const TouchList& touches) {
-    if (touches.size() == 1) {
-        sendMouse(QEvent::MouseMove, touches.first().locationInView(this));
+    if (touches.size() != 1) {
+        return;
+    }
+    const QPointF at = touches.first().locationInView(this);
+    if (!m_scrolling && QLineF(at, m_touchStart).length() >= kDragSlop) {
+        m_scrolling = true;
+    }
+    if (m_scrolling) {
+        sendScroll(at, at - m_touchLast);
+        m_touchLast = at;
     }
 }
 
 void WebView::touchesEnded(const TouchList& touches) {
-    if (touches.size() == 1) {
-        sendMouse(QEvent::MouseButtonRelease, touches.first().locationInView(this));
+    if (touches.size() != 1) {
+        return;
     }
+    if (!m_scrolling) {
+        const QPointF at = touches.first().locationInView(this);
+        sendMouse(QEvent::MouseMove, at);
+        sendMouse(QEvent::MouseButtonPress, at);
+        sendMouse(QEvent::MouseButtonRelease, at);
+    }
+    m_scrolling = false;
 }
 
 void WebView::touchesCancelled(const TouchList& touches) {
-    if (touches.size() == 1) {
-        sendMouse(QEvent::MouseButtonRelease, touches.first().locationInView(this));
-    }
+    m_scrolling = false;
 }
 
 }  // namespace platform

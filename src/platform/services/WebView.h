@@ -1,7 +1,9 @@
 // WebView: the phone framework's web view, on a real browser engine (Qt WebEngine, in a module of
 // its own that opens with the first page: launches that show no page never load it). Pages run
 // their scripts, keep their cookies and submit their forms as in any browser; taps on the view
-// are the mouse on the page, and keys go to the page once it has been tapped.
+// are the mouse on the page, a drag (or the wheel) scrolls it, and keys go to the page once it has
+// been tapped. The page is drawn in the window's scene like any view (under views above it,
+// clipped and moved with its superviews) at the window's own pixel density: a CSS pixel is a point.
 //
 // Every main-frame navigation asks the delegate first, before anything is loaded from the new
 // address: a refusal stops it there and the page shown stays. Safe by default: only http and
@@ -30,6 +32,7 @@
 #include "platform/ui/View.h"
 
 class QGraphicsProxyWidget;
+class QWidget;
 
 namespace platform {
 
@@ -87,6 +90,7 @@ public:
     static QString storagePath();
 
     void layoutSubviews() override;
+    void didMoveToWindow() override;
     void touchesBegan(const TouchList& touches) override;
     void touchesMoved(const TouchList& touches) override;
     void touchesEnded(const TouchList& touches) override;
@@ -97,6 +101,11 @@ private:
     void load(const QUrl& url);
     void fail(const QString& error);
     void sendMouse(QEvent::Type type, const QPointF& pointInView);
+    void sendScroll(const QPointF& pointInView, const QPointF& delta);
+    QPointF pagePoint(const QPointF& pointInView) const;
+    // The engine's widget that takes the page's mouse and keys (with a page open).
+    QWidget* inputWidget() const;
+    qreal pixelScale() const;
 
     bool pageAcceptsNavigation(const QUrl& url, webengine::Navigation type) override;
     void pageDidStart(const QUrl& url) override;
@@ -115,6 +124,11 @@ private:
     int m_pageSerial = 0;  // what the engine reports of its current load
     QString m_pageText;
     QHash<QString, QRectF> m_links;
+    // The touch on the page: a tap until it has moved kDragSlop points, a scroll from then on.
+    static constexpr qreal kDragSlop = 6;
+    QPointF m_touchStart;
+    QPointF m_touchLast;
+    bool m_scrolling = false;
 };
 
 }  // namespace platform

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QNetworkCookie>
 #include <QPointer>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QWebEngineCookieStore>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -56,6 +58,10 @@ public:
 
 private:
     explicit Engine(const QString& storagePath) {
+        // The page's widget is a Qt Quick one; drawn through the graphics API it would render into
+        // a texture that only a window's own compositor shows, never a graphics scene (which
+        // draws its widgets with a painter). Drawn in software it paints like any widget.
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         // The profile's folder is its user's alone: cookies are sign-ins.
         QDir().mkpath(storagePath);
         QFile::setPermissions(storagePath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -157,6 +163,11 @@ public:
     void load(const QUrl& url) override {
         m_stopped = false;
         m_page->load(url);
+    }
+    void setZoomFactor(qreal factor) override {
+        if (!qFuzzyCompare(m_page->zoomFactor(), factor)) {
+            m_page->setZoomFactor(factor);
+        }
     }
     void stop() override {
         m_stopped = true;

@@ -6,7 +6,9 @@
 //
 // Every page shares one profile: its cookies, cache and local storage live in the folder given
 // (made owner-only). Pages run no plug-ins, open no windows, never reach local files and ask the
-// host before every navigation of their main frame. Main thread only.
+// host before every navigation of their main frame. Pages draw in software into their widget's
+// own paint events, so the widget draws wherever Qt paints it (a graphics scene, an image) and
+// never asks for a native window or a graphics context of its own. Main thread only.
 #pragma once
 
 #include <QString>
@@ -40,6 +42,8 @@ public:
     // The widget that draws the page and takes its mouse and key events.
     virtual QWidget* widget() = 0;
     virtual void load(const QUrl& url) = 0;
+    // How many of the widget's pixels a page's CSS pixel takes.
+    virtual void setZoomFactor(qreal factor) = 0;
     // Stops a load in progress; no report follows for it.
     virtual void stop() = 0;
     virtual void runJavaScript(const QString& script,
