@@ -1,12 +1,20 @@
 #!/usr/bin/env python3
-"""Checks that includes between the rooms of src/ point one way.
+"""Checks that includes between the rooms of src/, and between the folders inside a room, point
+one way.
 
 The rooms in layers, lowest first:
     platform < shell < {album, factory, download, share, jigsaw, d2d} < app
 A file may include its own room and any lower layer. Between the subsystems of the middle layer
 only the names headers (<room>/<Room>Names.h) may be included; screens of another subsystem are
 opened through the class registry. The few sideways includes that remain are listed below, each
-with its reason. Prints every include that breaks the rules and exits 1 when there is one.
+with its reason.
+
+Inside a room, each folder names the folders it stands on (FOLDERS below); a file may include its
+own folder, the folders its folder stands on and, through them, theirs, and the room's top-level
+headers. A folder of a listed room that has no place in its order is itself a finding. The few
+exceptions are listed with their reasons.
+
+Prints every include that breaks the rules and exits 1 when there is one.
 Usage: check-includes.py [source root]   (the repository's src/ by default)
 """
 
@@ -82,6 +90,77 @@ ALLOWED_SIDEWAYS = {
     ("share", "album/store/AlbumService.h"): "the export sheet files into the album store",
 }
 
+# Inside the rooms: folder -> the folders it stands on directly. "services/*" is any one service
+# folder of share; a service folder stands on the sharer base, never on another service.
+FOLDERS = {
+    "platform": {
+        "core": [],
+        "http": ["core"],
+        "remote": ["core"],
+        "ui": ["core"],
+        "services": ["http", "remote", "ui"],
+    },
+    "shell": {
+        "storage": [],
+        "theme": [],
+        "base": [],
+        "lock": [],
+        "handover": ["storage"],
+        "image": ["handover", "theme"],
+        "widgets": ["storage", "theme", "base"],
+        "notices": ["base", "handover"],
+        "settings": ["storage", "theme", "lock", "notices"],
+    },
+    "album": {
+        "store": [],
+        "backup": ["store"],
+        "edit": ["store"],
+        "browser": ["edit"],
+        "home": ["browser"],
+    },
+    "factory": {
+        "effects": [],
+        "editor": [],
+        "tools": ["editor", "effects"],
+        "beauty": ["tools"],
+        "overlay": ["editor"],
+        "scene": ["overlay"],
+    },
+    "share": {
+        "transport": [],
+        "services": ["transport"],
+        "services/*": ["services"],
+        "container": ["services/*"],
+    },
+    "jigsaw": {
+        "templates": [],
+        "canvas": ["templates"],
+        "screen": ["canvas"],
+    },
+    "d2d": {
+        "store": [],
+        "server": ["store"],
+        "discovery": ["store"],
+        "web": ["server"],
+        "protocol": ["server", "discovery", "web"],
+        "chat": ["protocol"],
+        "screens": ["chat"],
+    },
+}
+
+# Includes against a room's inner order that remain: (including file, included folder) -> reason.
+ALLOWED_INNER = {
+    ("factory/editor/FacToolRegistry.cpp", "tools"): "builds the tool menu from every tool room",
+    ("factory/editor/FacToolRegistry.cpp", "beauty"): "builds the tool menu from every tool room",
+    ("factory/editor/FacToolRegistry.cpp", "overlay"): "builds the tool menu from every tool room",
+    ("factory/editor/FacToolRegistry.cpp", "scene"): "builds the tool menu from every tool room",
+    ("d2d/web/D2DWebAlbum.cpp", "protocol"): "the web album asks the manager for its server",
+    ("shell/storage/PubDataObjectCache.cpp", "widgets"):
+        "the shared data cache keeps a weak pointer to the editor's hint board",
+    ("shell/storage/SettingCacheService.h", "widgets"):
+        "the second settings holder keeps a weak pointer to the hint board",
+}
+
 # Both forms: src/ is on the include path, so an angle include of a room's header compiles too.
 INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)', re.MULTILINE)
 
@@ -90,9 +169,59 @@ def room_of(path):
     return path.split("/", 1)[0]
 
 
+def folder_of(path):
+    """The folder of a path inside its room ("" for the room's top-level files); a service folder
+    of share is "services/*"."""
+    parts = path.split("/")
+    if len(parts) < 3:
+        return ""
+    if parts[0] == "share" and parts[1] == "services" and len(parts) > 3:
+        return "services/*"
+    return parts[1]
+
+
+def lower_folders(order, folder):
+    """Every folder `folder` stands on, directly or through others. The room's top level ("") is
+    the bottom of the order unless the order places it."""
+    found, todo = set(), list(order.get(folder, []))
+    if "" not in order and folder != "":
+        todo.append("")
+    while todo:
+        below = todo.pop()
+        if below not in found:
+            found.add(below)
+            todo.extend(order.get(below, []))
+    return found
+
+
+def shown(folder):
+    return f"{folder}/" if folder else "the top level"
+
+
+def inner_problem(source, target, used_allowances):
+    """Why an include inside one room breaks the room's order, or None."""
+    order = FOLDERS.get(room_of(source))
+    if order is None:
+        return None
+    source_folder, target_folder = folder_of(source), folder_of(target)
+    if source_folder == target_folder == "services/*":
+        if source.split("/")[2] != target.split("/")[2]:
+            return "a share service includes another service"
+        return None
+    if source_folder == target_folder or target_folder in lower_folders(order, source_folder):
+        return None
+    key = (source, target_folder)
+    if key in ALLOWED_INNER:
+        used_allowances.add(key)
+        return None
+    return (f"{shown(source_folder)} includes {shown(target_folder)}, "
+            "which stands above it or beside it")
+
+
 def problems(root):
     found = []
     used_allowances = set()
+    used_inner = set()
     for source in sorted(root.rglob("*")):
         if source.suffix not in (".h", ".cpp"):
             continue
@@ -100,14 +229,23 @@ def problems(root):
         source_room = room_of(relative)
         if source_room not in LAYERS:
             continue
+        order = FOLDERS.get(source_room, {})
+        folder = folder_of(relative)
+        if folder and folder not in order and order:
+            found.append(f"{relative}: the folder {folder}/ has no place in {source_room}'s order")
         text = source.read_text(encoding="utf-8", errors="replace")
         for match in INCLUDE.finditer(text):
             target = match.group(1) or match.group(2)
             target_room = room_of(target)
-            if target_room not in LAYERS or target_room == source_room:
+            if target_room not in LAYERS:
                 continue
             line = text.count("\n", 0, match.start()) + 1
             where = f"{relative}:{line}: {target}"
+            if target_room == source_room:
+                problem = inner_problem(relative, target, used_inner)
+                if problem:
+                    found.append(f"{where}: {problem}")
+                continue
             if LAYERS[target_room] > LAYERS[source_room]:
                 found.append(f"{where}: {source_room} includes the higher room {target_room}")
             elif LAYERS[target_room] == LAYERS[source_room]:
@@ -121,6 +259,7 @@ def problems(root):
                 found.append(f"{where}: {source_room} includes a header of {target_room}; "
                              f"use {names} or the class registry")
     unused = [f"{key[0]} -> {key[1]}" for key in sorted(set(ALLOWED_SIDEWAYS) - used_allowances)]
+    unused += [f"{key[0]} -> {key[1]}/" for key in sorted(set(ALLOWED_INNER) - used_inner)]
     return found, unused
 
 

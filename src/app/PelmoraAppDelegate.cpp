@@ -443,7 +443,7 @@ bool PelmoraAppDelegate::applicationHandleOpenURL(const QUrl& url) {
     }
     CallFromUrlUtil::setCalledFromisCalledFromOtherApp(true);
     CallFromUrlUtil::setCalledAppUrl(callerScheme);
-    const std::shared_ptr<COImage> photo = CallFromUrlUtil::createPhotoFromOperationImage();
+    const std::shared_ptr<COImage> photo = COImage::createFromOperationImage();
     if (!photo || !openEditorForHandOver(photo)) {
         CallFromUrlUtil::goBackToCalledAppWithImageWithType(QImage(), CallFromUrlUtil::kCancelType);
         return false;

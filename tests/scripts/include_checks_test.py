@@ -36,6 +36,8 @@ class CheckIncludesTest(unittest.TestCase):
         "shell/widgets/HintBoard.h": '#pragma once\n#include "platform/core/Log.h"\n',
         "album/AlbumNames.h": "#pragma once\n",
         "jigsaw/canvas/Cell.h": "#pragma once\n",
+        "d2d/discovery/PeerList.h": "#pragma once\n",
+        "share/services/twitter/TwitterSharer.h": "#pragma once\n",
     }
 
     def test_a_tree_that_keeps_the_order_passes(self):
@@ -47,12 +49,38 @@ class CheckIncludesTest(unittest.TestCase):
                                      "#include <QObject>\n#include <vector>\n" + source})
                 self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
+    def test_a_room_may_include_its_lower_folders_and_top_level_headers(self):
+        includes = {
+            "jigsaw/screen/Screen.cpp": ["jigsaw/canvas/Cell.h", "jigsaw/JigsawNames.h"],
+            "share/container/Dialog.cpp": ["share/services/twitter/TwitterSharer.h"],
+            "share/services/twitter/TwitterSharer.cpp": ["share/services/twitter/TwitterSharer.h"],
+            # Two folders down, through protocol/.
+            "d2d/screens/Tab.cpp": ["d2d/discovery/PeerList.h"],
+        }
+        files = dict(self.ROOMS, **{"jigsaw/JigsawNames.h": "#pragma once\n"})
+        for source, headers in includes.items():
+            files[source] = "".join(f'#include "{header}"\n' for header in headers)
+        result = self.check(files)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+    def test_a_folder_without_a_place_in_its_rooms_order_fails(self):
+        result = self.check({**self.ROOMS, "jigsaw/gadgets/Gadget.h": "#pragma once\n"})
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertIn("jigsaw/gadgets/Gadget.h: the folder gadgets/ has no place in jigsaw's order",
+                      result.stdout)
+
     def test_an_include_against_the_order_fails_in_either_form(self):
         cases = [
             ("upward", "platform/core/Log.cpp", "shell/widgets/HintBoard.h",
              "platform includes the higher room shell"),
             ("sideways", "share/services/Sharer.cpp", "jigsaw/canvas/Cell.h",
              "share includes a header of jigsaw"),
+            ("a folder above", "jigsaw/templates/Template.cpp", "jigsaw/canvas/Cell.h",
+             "templates/ includes canvas/"),
+            ("a folder beside", "d2d/server/Server.cpp", "d2d/discovery/PeerList.h",
+             "server/ includes discovery/"),
+            ("another service", "share/services/flickr/FlickrSharer.cpp",
+             "share/services/twitter/TwitterSharer.h", "a share service includes another service"),
         ]
         for name, source, header, finding in cases:
             for form in ('"{}"', "<{}>"):

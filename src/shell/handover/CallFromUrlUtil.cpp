@@ -9,7 +9,6 @@
 #include "platform/core/Log.h"
 #include "platform/ui/ViewController.h"
 #include "shell/handover/CallFromUrlService.h"
-#include "shell/image/COImage.h"
 #include "shell/storage/SandboxPaths.h"
 
 namespace {
@@ -59,21 +58,6 @@ void CallFromUrlUtil::saveOperationImage(const QImage& image) {
 QImage CallFromUrlUtil::getOperationImage() {
     QClipboard* pasteboard = generalPasteboard();
     return pasteboard != nullptr ? pasteboard->image() : QImage();
-}
-
-std::shared_ptr<COImage> CallFromUrlUtil::createPhotoFromOperationImage() {
-    const QImage picture = getOperationImage();
-    if (picture.isNull()) {
-        platform::log(QStringLiteral("Error: the pasteboard holds no picture to edit"));
-        return nullptr;
-    }
-    std::shared_ptr<COImage> photo = COImage::create();
-    photo->setOriginImage(picture);
-    if (!photo->resizeAndSaveOriginImage()) {
-        platform::log(QStringLiteral("Error: the handed-over picture could not be written"));
-        return nullptr;
-    }
-    return photo;
 }
 
 QUrl CallFromUrlUtil::answerUrlWithType(const QString& type) {

@@ -11,10 +11,6 @@
 #include <QString>
 #include <QUrl>
 
-#include <memory>
-
-class COImage;
-
 namespace platform {
 class ViewController;
 }
@@ -38,11 +34,6 @@ public:
     // The general pasteboard's picture; a null image when it holds none.
     static void saveOperationImage(const QImage& image);
     static QImage getOperationImage();
-    // A photo made from the pasteboard's picture with its renditions written to the hand-over
-    // folder; nullptr (nothing written) when the pasteboard holds no picture, so the caller
-    // refuses the hand-over instead of opening the editor on a photo without renditions.
-    static std::shared_ptr<COImage> createPhotoFromOperationImage();
-
     // "<return scheme>:DornvaleNew:<type>".
     static QUrl answerUrlWithType(const QString& type);
     // Puts a non-null image on the pasteboard, closes the editor, returns to idle and then opens

@@ -188,6 +188,21 @@ std::shared_ptr<COImage> COImage::create() {
     return std::shared_ptr<COImage>(new COImage());
 }
 
+std::shared_ptr<COImage> COImage::createFromOperationImage() {
+    const QImage picture = CallFromUrlUtil::getOperationImage();
+    if (picture.isNull()) {
+        platform::log(QStringLiteral("Error: the pasteboard holds no picture to edit"));
+        return nullptr;
+    }
+    std::shared_ptr<COImage> photo = create();
+    photo->setOriginImage(picture);
+    if (!photo->resizeAndSaveOriginImage()) {
+        platform::log(QStringLiteral("Error: the handed-over picture could not be written"));
+        return nullptr;
+    }
+    return photo;
+}
+
 COImage::~COImage() = default;
 
 void COImage::setOriginImage(const QImage& originImage) {

@@ -26,6 +26,11 @@ public:
     static constexpr std::chrono::milliseconds kDefaultLoaderTimeLimit{10'000};
 
     static std::shared_ptr<COImage> create();
+    // A photo made from the picture another application handed over on the pasteboard, with its
+    // renditions written (to the hand-over folder while a hand-over runs); nullptr (nothing
+    // written) when the pasteboard holds no picture, so the caller refuses the hand-over instead
+    // of opening the editor on a photo without renditions.
+    static std::shared_ptr<COImage> createFromOperationImage();
     ~COImage();
     COImage(const COImage&) = delete;
     COImage& operator=(const COImage&) = delete;

@@ -20,6 +20,7 @@
 #include "shell/image/ImageFit.h"
 #include "shell/image/JpegDecoder.h"
 #include "shell/image/JpegExifUtil.h"
+#include "shell/storage/AlbumPhotoDO.h"
 
 namespace {
 
@@ -174,7 +175,7 @@ bool saveImageFileWithFullPath(const QImage& image, const QString& path) {
 
 bool saveImageFileWithFullPathWithLocation(const QImage& image, const QString& path,
                                            double latitude, double longitude) {
-    if (latitude == kNoLocationValue || longitude == kNoLocationValue) {
+    if (latitude == AlbumPhotoDO::kNoLocationValue || longitude == AlbumPhotoDO::kNoLocationValue) {
         return saveImageFileWithFullPath(image, path);
     }
     const QByteArray plain = encodeJpeg(image, kLocationQuality);

@@ -58,12 +58,10 @@ enum class FileTimes {
 // Writes the image as JPEG at quality 0.7, atomically.
 [[nodiscard]] bool saveImageFileWithFullPath(const QImage& image, const QString& path);
 
-// The value that means "no position" for either coordinate.
-inline constexpr double kNoLocationValue = 9999999.0;
-
-// When either value equals kNoLocationValue: the same as saveImageFileWithFullPath. Otherwise
-// JPEG at quality 1.0 with the GPS latitude and longitude tags (JpegExifUtil). When the tags
-// cannot be set, the picture is still written (quality 1.0, without tags) and the failure logged,
-// so no rendition is lost; the result then says whether that write succeeded.
+// When either value equals AlbumPhotoDO::kNoLocationValue ("no position"): the same as
+// saveImageFileWithFullPath. Otherwise JPEG at quality 1.0 with the GPS latitude and longitude tags
+// (JpegExifUtil). When the tags cannot be set, the picture is still written (quality 1.0, without
+// tags) and the failure logged, so no rendition is lost; the result then says whether that write
+// succeeded.
 [[nodiscard]] bool saveImageFileWithFullPathWithLocation(const QImage& image, const QString& path,
                                                          double latitude, double longitude);

@@ -5,8 +5,6 @@
 // Main thread only.
 #pragma once
 
-#include "shell/image/ImageFiles.h"
-
 #include <QDateTime>
 #include <QLatin1String>
 #include <QString>
@@ -20,7 +18,7 @@ public:
     // A coordinate with this decimal value means the photo has no location. It is stored as
     // kNoLocationText by the database and as "9999999" when filed without a record, so readers
     // compare values, never texts.
-    static constexpr double kNoLocationValue = ::kNoLocationValue;
+    static constexpr double kNoLocationValue = 9999999.0;
     static constexpr QLatin1String kNoLocationText{"9999999.0"};
 
     qint32 pID() const { return m_pID; }

@@ -13,7 +13,6 @@
 #include "platform/core/Sandbox.h"
 #include "platform/ui/Window.h"
 #include "shell/handover/CallFromUrlService.h"
-#include "shell/image/COImage.h"
 #include "support/ControllerHelpers.h"
 #include "support/LogCapture.h"
 #include "support/PlatformTest.h"
@@ -160,26 +159,6 @@ TEST_F(CallFromUrlUtilTest, PasteboardCarriesThePictureInAndOut) {
     CallFromUrlUtil::saveOperationImage(QImage());
     EXPECT_EQ(CallFromUrlUtil::getOperationImage().pixel(3, 2), qRgb(255, 128, 0));
     EXPECT_TRUE(logged.contains("no picture"));
-}
-
-TEST_F(CallFromUrlUtilTest, EmptyPasteboardGivesNoPhotoAndWritesNothing) {
-    CallFromUrlUtil::setCalledFromisCalledFromOtherApp(true);
-    LogCapture logged;
-    EXPECT_EQ(CallFromUrlUtil::createPhotoFromOperationImage(), nullptr);
-    EXPECT_TRUE(logged.contains("no picture"));
-    EXPECT_FALSE(QFileInfo::exists(documents("CallFromOthersTemp/modify.jpg")));
-}
-
-TEST_F(CallFromUrlUtilTest, PastedPictureBecomesAPhotoWithRenditionsInTheHandOverFolder) {
-    CallFromUrlUtil::saveOperationImage(picture(qRgb(30, 60, 90)).scaled(400, 300));
-    CallFromUrlUtil::setCalledFromisCalledFromOtherApp(true);
-    const std::shared_ptr<COImage> photo = CallFromUrlUtil::createPhotoFromOperationImage();
-    ASSERT_NE(photo, nullptr);
-    EXPECT_FALSE(photo->modifyImage().isNull());
-    for (const char* name : {"modify.jpg", "preview.jpg", "icon.jpg"}) {
-        SCOPED_TRACE(name);
-        EXPECT_TRUE(QFileInfo::exists(documents(QStringLiteral("CallFromOthersTemp/") + name)));
-    }
 }
 
 TEST_F(CallFromUrlUtilTest, DismissingAChildClosesEverythingItPresentsInnermostFirst) {

@@ -2,11 +2,13 @@
 
 #include "platform/core/Sandbox.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
 #include <QTest>
@@ -68,6 +70,30 @@ int firstQuantStep(const QString& path) {
     const QByteArray bytes = file.readAll();
     const int dqt = bytes.indexOf("\xFF\xDB");
     return dqt < 0 || dqt + 5 >= bytes.size() ? -1 : static_cast<unsigned char>(bytes[dqt + 5]);
+}
+
+// A hand-over: the picture another application left on the pasteboard becomes the photo, its
+// renditions in the hand-over folder; an empty pasteboard gives no photo and writes nothing.
+TEST_F(COImageTest, HandedOverPictureBecomesAPhotoWithRenditionsInTheHandOverFolder) {
+    const QDir handOver(QDir(platform::Sandbox::documentsPath()).filePath("CallFromOthersTemp"));
+    CallFromUrlUtil::setCalledFromisCalledFromOtherApp(true);
+    QGuiApplication::clipboard()->clear();
+    {
+        LogCapture logged;
+        EXPECT_EQ(COImage::createFromOperationImage(), nullptr);
+        EXPECT_TRUE(logged.contains("no picture"));
+        EXPECT_FALSE(QFileInfo::exists(handOver.filePath("modify.jpg")));
+    }
+
+    CallFromUrlUtil::saveOperationImage(picture(QSize(400, 300)));
+    const std::shared_ptr<COImage> photo = COImage::createFromOperationImage();
+    QGuiApplication::clipboard()->clear();
+    ASSERT_NE(photo, nullptr);
+    EXPECT_FALSE(photo->modifyImage().isNull());
+    for (const char* name : {"modify.jpg", "preview.jpg", "icon.jpg"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(QFileInfo::exists(handOver.filePath(name)));
+    }
 }
 
 TEST_F(COImageTest, RenditionSizesInMemoryAndOnDisk) {
@@ -160,8 +186,8 @@ TEST_F(COImageTest, WorkingRenditionCarriesGpsOnlyForARealPosition) {
             EXPECT_NEAR(location.longitude, 2.35, 1e-5);
         } else {
             EXPECT_GT(firstQuantStep(path), 1) << "quality 0.7";
-            EXPECT_EQ(location.latitude, kNoLocationValue) << "never 0 N 0 E";
-            EXPECT_EQ(location.longitude, kNoLocationValue);
+            EXPECT_EQ(location.latitude, AlbumPhotoDO::kNoLocationValue) << "never 0 N 0 E";
+            EXPECT_EQ(location.longitude, AlbumPhotoDO::kNoLocationValue);
         }
         EXPECT_GT(firstQuantStep(image->getPreviewImageFilePath()), 1);
         EXPECT_GT(firstQuantStep(image->getIconImageFilePath()), 1);
