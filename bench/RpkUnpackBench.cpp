@@ -12,7 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "ResourceFixtures.h"
-#include "download/RpkZipExtractor.h"
+#include "download/install/RpkZipExtractor.h"
 #include "support/BenchMain.h"
 #include "support/ReferenceTool.h"
 

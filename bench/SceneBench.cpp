@@ -21,8 +21,8 @@
 
 #include <memory>
 
-#include "download/DownloadItemDO.h"
 #include "download/RpkDownloadUtil.h"
+#include "download/store/DownloadItemDO.h"
 #include "factory/scene/FacSceneCatalogue.h"
 #include "factory/scene/FacSceneViewController.h"
 #include "platform/ui/Animation.h"

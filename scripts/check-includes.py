@@ -65,7 +65,7 @@ ALLOWED_SIDEWAYS = {
     # factory
     ("factory", "album/store/AlbumFolderDO.h"): "the editor files its result into an album",
     ("factory", "album/store/AlbumService.h"): "the editor files its result into an album",
-    ("factory", "download/EncodedDownloadImage.h"): "tools list the downloaded resource packs",
+    ("factory", "download/store/EncodedDownloadImage.h"): "tools list the downloaded resource packs",
     ("factory", "download/RpkDownloadUtil.h"): "tools list, delete and fetch resource packs",
     ("factory", "download/RpkResourceBatchControllerDelegate.h"):
         "tools answer the pack download screen",
@@ -80,7 +80,7 @@ ALLOWED_SIDEWAYS = {
     ("jigsaw", "album/edit/AlbumSelectController.h"): "the collage is filed into a picked album",
     ("jigsaw", "album/edit/AlbumSelectDelegate.h"): "the collage is filed into a picked album",
     ("jigsaw", "album/store/AlbumService.h"): "the collage is filed into the album store",
-    ("jigsaw", "download/EncodedDownloadImage.h"): "lists the downloaded background packs",
+    ("jigsaw", "download/store/EncodedDownloadImage.h"): "lists the downloaded background packs",
     ("jigsaw", "download/RpkDownloadUtil.h"): "lists, deletes and fetches background packs",
     ("jigsaw", "download/RpkResourceBatchControllerDelegate.h"):
         "answers the pack download screen",

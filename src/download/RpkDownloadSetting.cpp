@@ -5,10 +5,10 @@
 
 #include <mutex>
 
-#include "download/DLPubLoadingView.h"
-#include "download/EncodedDownloadImage.h"
 #include "download/RpkDownloadUtil.h"
-#include "download/RpkIndexArchive.h"
+#include "download/screens/DLPubLoadingView.h"
+#include "download/store/EncodedDownloadImage.h"
+#include "download/store/RpkIndexArchive.h"
 #include "platform/core/Log.h"
 
 RpkDownloadSetting& RpkDownloadSetting::sharedManager() {

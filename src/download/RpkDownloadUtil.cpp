@@ -5,14 +5,14 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "download/DLPubLoadingView.h"
-#include "download/DownloadItemDO.h"
-#include "download/EncodedDownloadImage.h"
 #include "download/RpkDownloadSetting.h"
-#include "download/RpkIndexArchive.h"
-#include "download/RpkInputCheck.h"
-#include "download/RpkResourceBatchController.h"
 #include "download/RpkResourceBatchControllerDelegate.h"
+#include "download/screens/DLPubLoadingView.h"
+#include "download/screens/RpkResourceBatchController.h"
+#include "download/store/DownloadItemDO.h"
+#include "download/store/EncodedDownloadImage.h"
+#include "download/store/RpkIndexArchive.h"
+#include "download/store/RpkInputCheck.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"

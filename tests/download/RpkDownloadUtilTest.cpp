@@ -4,10 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "download/DownloadItemDO.h"
-#include "download/EncodedDownloadImage.h"
 #include "download/RpkDownloadSetting.h"
-#include "download/RpkIndexArchive.h"
+#include "download/store/DownloadItemDO.h"
+#include "download/store/EncodedDownloadImage.h"
+#include "download/store/RpkIndexArchive.h"
 #include "platform/core/Sandbox.h"
 #include "support/LogCapture.h"
 #include "support/PlatformTest.h"

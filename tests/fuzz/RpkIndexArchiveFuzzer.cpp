@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "download/EncodedDownloadImage.h"
-#include "download/RpkIndexArchive.h"
-#include "download/RpkInputCheck.h"
+#include "download/store/EncodedDownloadImage.h"
+#include "download/store/RpkIndexArchive.h"
+#include "download/store/RpkInputCheck.h"
 #include "platform/core/Log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

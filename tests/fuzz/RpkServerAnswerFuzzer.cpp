@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "download/DownloadBatchDO.h"
-#include "download/DownloadItemDO.h"
-#include "download/RpkInputCheck.h"
-#include "download/RpkServerProtocol.h"
+#include "download/net/DownloadBatchDO.h"
+#include "download/net/RpkServerProtocol.h"
+#include "download/store/DownloadItemDO.h"
+#include "download/store/RpkInputCheck.h"
 #include "platform/core/Log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

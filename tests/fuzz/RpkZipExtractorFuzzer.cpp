@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "download/RpkZipExtractor.h"
+#include "download/install/RpkZipExtractor.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <QFileInfo>
 
-#include "download/EncodedDownloadImage.h"
 #include "download/RpkDownloadUtil.h"
+#include "download/store/EncodedDownloadImage.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "factory/scene/FacFrameList.h"
 
-#include "download/EncodedDownloadImage.h"
 #include "download/RpkDownloadUtil.h"
+#include "download/store/EncodedDownloadImage.h"
 #include "factory/overlay/ElementResourceList.h"
 #include "shell/image/ProjectUtil.h"
 

@@ -8,8 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 
-#include "download/EncodedDownloadImage.h"
 #include "download/RpkDownloadUtil.h"
+#include "download/store/EncodedDownloadImage.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "shell/image/ProjectUtil.h"

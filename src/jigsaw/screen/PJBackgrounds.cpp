@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 
-#include "download/EncodedDownloadImage.h"
 #include "download/RpkDownloadUtil.h"
+#include "download/store/EncodedDownloadImage.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 

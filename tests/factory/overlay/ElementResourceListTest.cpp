@@ -6,9 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "download/DownloadItemDO.h"
-#include "download/EncodedDownloadImage.h"
 #include "download/RpkDownloadUtil.h"
+#include "download/store/DownloadItemDO.h"
+#include "download/store/EncodedDownloadImage.h"
 #include "support/PlatformTest.h"
 
 namespace {
@@ -83,7 +83,8 @@ TEST_F(ElementResourceListTest, ListsPresentDownloadsAndDropsMissingOnesFromTheI
 }
 
 TEST_F(ElementResourceListTest, OtherTypesAreLeftAlone) {
-    record(QStringLiteral("cached"), QStringLiteral("PNG"), QStringLiteral("/downloads/BLUSH/x.png"));
+    record(QStringLiteral("cached"), QStringLiteral("PNG"),
+           QStringLiteral("/downloads/BLUSH/x.png"));
     EXPECT_TRUE(ElementResourceList::addDownloadedResources(QStringLiteral("WIG")).isEmpty());
     EXPECT_EQ(indexIds(), QStringList({QStringLiteral("cached")}));
 }

@@ -12,10 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "FakeResourceServer.h"
-#include "download/DownloadItemDO.h"
-#include "download/EncodedDownloadImage.h"
 #include "download/RpkDownloadUtil.h"
-#include "download/RpkResourceBatchController.h"
+#include "download/screens/RpkResourceBatchController.h"
+#include "download/store/DownloadItemDO.h"
+#include "download/store/EncodedDownloadImage.h"
 #include "factory/editor/FacImageView.h"
 #include "factory/editor/FacUndoService.h"
 #include "factory/overlay/ImageElementMngView.h"

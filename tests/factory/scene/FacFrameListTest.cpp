@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "FrameFixtures.h"
-#include "download/DownloadItemDO.h"
-#include "download/EncodedDownloadImage.h"
 #include "download/RpkDownloadUtil.h"
-#include "download/RpkZipExtractor.h"
+#include "download/install/RpkZipExtractor.h"
+#include "download/store/DownloadItemDO.h"
+#include "download/store/EncodedDownloadImage.h"
 #include "factory/scene/FacFrameRenderer.h"
 #include "shell/image/ProjectUtil.h"
 #include "support/PlatformTest.h"

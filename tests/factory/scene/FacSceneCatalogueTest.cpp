@@ -12,9 +12,9 @@
 #include <QImage>
 
 #include "SceneFixtures.h"
-#include "download/DownloadItemDO.h"
-#include "download/EncodedDownloadImage.h"
 #include "download/RpkDownloadUtil.h"
+#include "download/store/DownloadItemDO.h"
+#include "download/store/EncodedDownloadImage.h"
 #include "support/LogCapture.h"
 #include "support/PlatformTest.h"
 

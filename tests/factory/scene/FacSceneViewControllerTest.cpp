@@ -9,8 +9,8 @@
 #include <cmath>
 
 #include "SceneFixtures.h"
-#include "download/DownloadItemDO.h"
 #include "download/RpkDownloadUtil.h"
+#include "download/store/DownloadItemDO.h"
 #include "factory/editor/FacMenuTable.h"
 #include "factory/editor/FacUndoService.h"
 #include "factory/scene/FacSceneFlattener.h"

@@ -5,9 +5,9 @@
 #include <cctype>
 #include <string>
 
-#include "download/DownloadItemDO.h"
-#include "download/EncodedDownloadImage.h"
 #include "download/RpkDownloadUtil.h"
+#include "download/store/DownloadItemDO.h"
+#include "download/store/EncodedDownloadImage.h"
 #include "jigsaw/screen/ScreenTestSupport.h"
 #include "support/PlatformTest.h"
 #include "support/TemporaryPackage.h"

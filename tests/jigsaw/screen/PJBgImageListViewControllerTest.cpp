@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "download/DownloadItemDO.h"
 #include "download/RpkDownloadUtil.h"
-#include "download/RpkResourceBatchController.h"
+#include "download/screens/RpkResourceBatchController.h"
+#include "download/store/DownloadItemDO.h"
 #include "jigsaw/screen/PJBackgrounds.h"
 #include "jigsaw/screen/ScreenTestSupport.h"
 #include "platform/ui/NavigationController.h"

@@ -1,0 +1,88 @@
+#include "download/install/RpkResourceInstaller.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "download/RpkDownloadUtil.h"
+#include "download/install/RpkZipExtractor.h"
+#include "download/store/DownloadItemDO.h"
+#include "download/store/RpkInputCheck.h"
+#include "platform/core/Log.h"
+
+namespace {
+
+RpkResourceInstaller::Result failed(const QString& why) {
+    platform::log(QStringLiteral("Error: %1").arg(why));
+    return {false, why};
+}
+
+// Puts the unpacked folder in place of `target` (an earlier copy goes).
+bool replaceFolder(const QString& unpacked, const QString& target) {
+    const QFileInfo existing(target);
+    if (existing.isSymLink() || existing.isFile()) {
+        if (!QFile::remove(target)) {
+            return false;
+        }
+    } else if (existing.isDir() && !QDir(target).removeRecursively()) {
+        return false;
+    }
+    return QDir().rename(unpacked, target);
+}
+
+}  // namespace
+
+QString RpkResourceInstaller::recordedPath(const DownloadItemDO& item) {
+    const QString name =
+        item.isZipPack() ? item.resId() : QStringLiteral("%1.png").arg(item.resId());
+    return QStringLiteral("/downloads/%1/%2").arg(item.restype(), name);
+}
+
+RpkResourceInstaller::Result RpkResourceInstaller::installDownloadedItem(DownloadItemDO& item,
+                                                                         const QByteArray& body) {
+    if (!RpkInputCheck::isSafeName(item.resId()) || !RpkInputCheck::isSafeName(item.restype())) {
+        return failed(QStringLiteral("refused resource id or type %1 / %2")
+                          .arg(item.resId().left(80), item.restype().left(80)));
+    }
+    const QString folder = QStringLiteral("/downloads/%1").arg(item.restype());
+    if (!item.isZipPack()) {
+        const QString name = QStringLiteral("%1.png").arg(item.resId());
+        if (!RpkDownloadUtil::saveDataIntoFileAtPath(body, name, folder)) {
+            return failed(QStringLiteral("cannot store %1").arg(name));
+        }
+    } else {
+        const QString name = QStringLiteral("%1.zip").arg(item.resId());
+        const std::optional<QString> typeFolder =
+            RpkDownloadUtil::confinedDownloadsFolder(item.restype());
+        if (!typeFolder || !RpkDownloadUtil::saveDataIntoFileAtPath(body, name, folder)) {
+            return failed(QStringLiteral("cannot store %1").arg(name));
+        }
+        const QString archive = *typeFolder + QLatin1Char('/') + name;
+        // Hidden (ids never start with a dot) and removed with everything in it unless kept.
+        QTemporaryDir unpacked(*typeFolder +
+                               QStringLiteral("/.%1.unpack-XXXXXX").arg(item.resId()));
+        if (!unpacked.isValid()) {
+            QFile::remove(archive);
+            return failed(QStringLiteral("cannot make a folder to unpack %1").arg(name));
+        }
+        const RpkZipExtractor::Result result =
+            RpkZipExtractor::unpackFile(archive, unpacked.path());
+        if (!result.ok) {
+            QFile::remove(archive);
+            return failed(QStringLiteral("cannot unpack %1: %2").arg(name, result.error));
+        }
+        const QString target = *typeFolder + QLatin1Char('/') + item.resId();
+        if (!replaceFolder(unpacked.path(), target)) {
+            QFile::remove(archive);
+            return failed(QStringLiteral("cannot put %1 in place").arg(item.resId()));
+        }
+        unpacked.setAutoRemove(false);
+    }
+    item.setPath(recordedPath(item));
+    if (!RpkDownloadUtil::saveDownloadedItem(item)) {
+        item.setPath(QString());
+        return failed(QStringLiteral("cannot record %1 in the resource index").arg(item.resId()));
+    }
+    return {true, QString()};
+}
