@@ -126,6 +126,14 @@ FOLDERS = {
         "overlay": ["editor"],
         "scene": ["overlay"],
     },
+    "download": {
+        "store": [],
+        "net": ["store"],
+        # The public face (RpkDownloadUtil) and the index and loading window behind it.
+        "": ["net"],
+        "install": [""],
+        "screens": ["install"],
+    },
     "share": {
         "transport": [],
         "services": ["transport"],
@@ -154,6 +162,9 @@ ALLOWED_INNER = {
     ("factory/editor/FacToolRegistry.cpp", "beauty"): "builds the tool menu from every tool room",
     ("factory/editor/FacToolRegistry.cpp", "overlay"): "builds the tool menu from every tool room",
     ("factory/editor/FacToolRegistry.cpp", "scene"): "builds the tool menu from every tool room",
+    ("download/RpkDownloadUtil.cpp", "screens"):
+        "the public face opens the pack download screen and shows the loading window",
+    ("download/RpkDownloadSetting.cpp", "screens"): "keeps the loading window",
     ("d2d/web/D2DWebAlbum.cpp", "protocol"): "the web album asks the manager for its server",
     ("shell/storage/PubDataObjectCache.cpp", "widgets"):
         "the shared data cache keeps a weak pointer to the editor's hint board",
