@@ -58,17 +58,14 @@ protected:
         EXPECT_TRUE(D2DLogicService().insertUserInfo(*user));
         return user;
     }
-    // The peer is online: resolved and its profile arrived.
+    // The peer is online: found, resolved and its profile arrived.
     std::shared_ptr<D2DNetService> bringOnline(const std::shared_ptr<D2DUserInfoDO>& user) {
         auto service = std::make_shared<platform::NetService>(
             QStringLiteral("quivra.local."), QStringLiteral("_http._tcp."), user->UserName());
-        list->services().append(service);
-        auto entry = std::make_shared<D2DNetService>();
-        entry->setNetService(service);
+        list->model()->addFoundService(service, false);
+        auto entry = list->model()->addEntry(service);
         entry->setUserInfo(user);
-        list->userinfos().append(entry);
-        list->displayServices().append(entry);
-        list->reloadData();
+        list->model()->listEntry(entry);
         return entry;
     }
     void chooseSegment(int segment) {
