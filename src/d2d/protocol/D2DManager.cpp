@@ -5,7 +5,6 @@
 #include <QJsonObject>
 #include <QTimer>
 #include <QUrl>
-#include <QUuid>
 
 #include "album/store/AlbumDBService.h"
 #include "d2d/D2DNames.h"
@@ -13,6 +12,7 @@
 #include "d2d/protocol/D2DLinkScreens.h"
 #include "d2d/protocol/D2DMessageWriter.h"
 #include "d2d/protocol/D2DServerAnswers.h"
+#include "d2d/store/D2DBaseMgrService.h"
 #include "d2d/store/D2DFileService.h"
 #include "d2d/store/D2DLogicService.h"
 #include "d2d/web/D2DWebAlbum.h"
@@ -40,7 +40,9 @@ bool sentTo(const D2DMessageInfoDO& message, const QString& deviceID) {
 D2DManager::D2DManager(QObject* parent)
     : QObject(parent),
       m_client(new D2DPeerClient(this)),
-      m_webAlbum(std::make_unique<D2DWebAlbum>(*this)) {
+      m_webAlbum(std::make_unique<D2DWebAlbum>(D2DWebAlbum::Owner{
+          [this] { return m_server ? m_server->hostName() : QString(); },
+          [this] { return appName().value_or(QString()); }})) {
     D2DPeerModel* model = &m_peers.model();
     connect(model, &D2DPeerModel::entryAdded, this,
             [this](const std::shared_ptr<D2DNetService>& entry) {
@@ -195,7 +197,7 @@ QString D2DManager::generateLocalPicURI(int photoID) {
 }
 
 QString D2DManager::_generateUUID() {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    return D2DBaseMgrService::createUuid();
 }
 
 // --- Sending ---
