@@ -9,8 +9,7 @@ D2DPeerBrowsing::~D2DPeerBrowsing() {
     stop();
 }
 
-bool D2DPeerBrowsing::searchForServicesOfTypeInDomain(const QString& type,
-                                                      const QString& domain) {
+bool D2DPeerBrowsing::searchForServicesOfTypeInDomain(const QString& type, const QString& domain) {
     stop();
     if (m_model) {
         m_model->clearFoundServices();

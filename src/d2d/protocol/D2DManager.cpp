@@ -40,9 +40,9 @@ bool sentTo(const D2DMessageInfoDO& message, const QString& deviceID) {
 D2DManager::D2DManager(QObject* parent)
     : QObject(parent),
       m_client(new D2DPeerClient(this)),
-      m_webAlbum(std::make_unique<D2DWebAlbum>(D2DWebAlbum::Owner{
-          [this] { return m_server ? m_server->hostName() : QString(); },
-          [this] { return appName().value_or(QString()); }})) {
+      m_webAlbum(std::make_unique<D2DWebAlbum>(
+          D2DWebAlbum::Owner{[this] { return m_server ? m_server->hostName() : QString(); },
+                             [this] { return appName().value_or(QString()); }})) {
     D2DPeerModel* model = &m_peers.model();
     connect(model, &D2DPeerModel::entryAdded, this,
             [this](const std::shared_ptr<D2DNetService>& entry) {

@@ -8,9 +8,9 @@
 // Peers are the entries of the directory's peer model (peerModel): services that discovery
 // (startBrowser) resolved, or entries added by address (addPeer) where no discovery runs. Every
 // new entry is asked for its profile; an entry that goes away ends the chat with it. The peer
-// screens show the same model and open a chat with beginSendMessageView. A message from a trusted peer the user has never chatted with waits for the
-// user's yes (askForAcceptMessage), one question at a time per peer and per host address; known
-// peers are accepted at once.
+// screens show the same model and open a chat with beginSendMessageView. A message from a trusted
+// peer the user has never chatted with waits for the user's yes (askForAcceptMessage), one question
+// at a time per peer and per host address; known peers are accepted at once.
 //
 // Main thread only.
 #pragma once

@@ -43,8 +43,8 @@ void iPhoneCommunicationTabController::viewDidLoad() {
     PstActivityIndicator::currentIndicator()->displayActivity(
         platform::localizedString(QStringLiteral("Loading...")));
     m_manager->startBrowser();
-    auto* browser = D2DBonjourBrowser::
-        initForTypeInDomainCustomDomainsShowDisclosureIndicatorsShowCancelButton<
+    auto* browser =
+        D2DBonjourBrowser::initForTypeInDomainCustomDomainsShowDisclosureIndicatorsShowCancelButton<
             AlbumBonjourBrowser>(QStringLiteral("_http._tcp."), QStringLiteral("quivra.local."), {},
                                  false, false, m_manager->peerModel(), this);
     browser->setD2dDelegate(this);

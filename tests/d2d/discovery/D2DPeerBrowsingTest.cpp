@@ -120,7 +120,9 @@ TEST_F(D2DPeerBrowsingTest, TheManagerListsADiscoveredPeerWithNoScreen) {
                          [&](const auto& entry) { removed.append(entry); });
         manager.startBrowser();
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return manager.confirmedEntry(peer.deviceID, QHostAddress::LocalHost) != nullptr; },
+            [&] {
+                return manager.confirmedEntry(peer.deviceID, QHostAddress::LocalHost) != nullptr;
+            },
             D2DPeerProcess::kDeadlineMs))
             << "the peer was not listed";
         const auto entry = manager.confirmedEntry(peer.deviceID);
@@ -130,8 +132,8 @@ TEST_F(D2DPeerBrowsingTest, TheManagerListsADiscoveredPeerWithNoScreen) {
         EXPECT_FALSE(removed.contains(entry));
 
         peer.send(QStringLiteral("quit"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return removed.contains(entry); },
-                                    D2DPeerProcess::kDeadlineMs))
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return removed.contains(entry); }, D2DPeerProcess::kDeadlineMs))
             << "the peer that went away was not removed";
         EXPECT_EQ(manager.confirmedEntry(peer.deviceID), nullptr);
         EXPECT_FALSE(manager.userinfos().contains(entry));

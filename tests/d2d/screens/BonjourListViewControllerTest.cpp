@@ -146,6 +146,21 @@ TEST_F(BonjourListViewControllerTest, EitherRowOfAnOnlinePeerOpensItsChatAndAnAb
     EXPECT_EQ(manager.selected.last()->netService(), nullptr);
 }
 
+// The list follows its model's notices: nobody reloads it by hand.
+TEST_F(BonjourListViewControllerTest, APeerThatGoesAwayLeavesTheListAndTheOtherStays) {
+    const auto first = storePeer(QStringLiteral("first"), QStringLiteral("0"), 1);
+    const auto second = storePeer(QStringLiteral("second"), QStringLiteral("1"), 2);
+    const auto gone = bringOnline(first);
+    bringOnline(second);
+    ASSERT_EQ(rows(), 2);
+    EXPECT_EQ(row(0)->textLabel()->text(), first->UserName());
+
+    list->model()->removeFoundService(*gone->netService(), false);
+    ASSERT_EQ(rows(), 1);
+    EXPECT_EQ(row(0)->textLabel()->text(), second->UserName());
+    EXPECT_EQ(list->onlineServiceOfUser(*first), nullptr);
+}
+
 TEST_F(BonjourListViewControllerTest, APeerWithoutDeviceIdIsOnlyDeselected) {
     const auto nameless = std::make_shared<D2DUserInfoDO>();
     nameless->setUserName(QStringLiteral("Nameless"));
