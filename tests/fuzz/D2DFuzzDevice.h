@@ -104,11 +104,10 @@ inline Device& device(bool serve) {
         auto user = std::make_shared<D2DUserInfoDO>();
         user->setDeviceID(QString::fromLatin1(kPeerDeviceID));
         user->setUserName(QStringLiteral("Fuzz peer"));
-        auto entry = std::make_shared<D2DNetService>();
-        entry->setNetService(service);
+        // Its profile request fails on the closed port; the entry stays, listed.
+        auto entry = d->manager->peerModel()->addEntry(service);
         entry->setUserInfo(user);
-        d->manager->userinfos().append(entry);
-        d->manager->displayServices().append(entry);
+        d->manager->peerModel()->listEntry(entry);
         return d;
     }();
     return *made;

@@ -97,11 +97,14 @@ class CheckIncludesTest(unittest.TestCase):
 
 
 class CheckProtocolIncludesTest(unittest.TestCase):
-    """scripts/check-protocol-includes.sh: the device-link protocol includes no screen."""
+    """scripts/check-protocol-includes.sh: the device-link protocol reaches no screen."""
 
-    def check(self, text):
-        return run_on_tree(["bash", str(SCRIPTS / "check-protocol-includes.sh")],
-                           {"D2DManager.h": "#pragma once\n", "D2DManager.cpp": text})
+    def check(self, text, headers=None):
+        """A source root whose protocol folder holds D2DManager.cpp with `text`, beside
+        `headers` (relative path -> text) anywhere under the root."""
+        files = {"d2d/protocol/D2DManager.h": "#pragma once\n",
+                 "d2d/protocol/D2DManager.cpp": text, **(headers or {})}
+        return run_on_tree(["bash", str(SCRIPTS / "check-protocol-includes.sh")], files)
 
     def test_the_protocols_own_headers_pass(self):
         text = "".join(f"#include {header}\n" for header in (
@@ -109,7 +112,10 @@ class CheckProtocolIncludesTest(unittest.TestCase):
             "<QObject>", "<QNetworkReply>", "<QHttpMultiPart>", "<QImage>", "<functional>",
             # Headers Qt Widgets only forwards to Qt Gui.
             "<QAction>", "<qaction.h>"))
-        result = self.check(text)
+        # Headers it reaches that include only what the protocol may.
+        result = self.check(text, {
+            "d2d/store/D2DDBService.h": '#pragma once\n#include "platform/core/Log.h"\n',
+            "platform/core/Log.h": "#pragma once\n#include <QString>\n"})
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
     def test_a_screen_or_widget_header_fails(self):
@@ -121,6 +127,34 @@ class CheckProtocolIncludesTest(unittest.TestCase):
                 result = self.check(f"#include <QObject>\n # include {header}\n")
                 self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
                 self.assertIn(f"D2DManager.cpp:2: # include {header}", result.stdout)
+
+    def test_an_offence_two_headers_away_fails_with_its_chain(self):
+        # The protocol includes a model, the model a list header, and that one a screen: in
+        # either include form, and with a quoted include found next to its file.
+        for form, list_include in (('"{}"', '"d2d/discovery/PeerList.h"'),
+                                   ("<{}>", "<d2d/discovery/PeerList.h>"),
+                                   ('"{}"', '"PeerList.h"')):
+            with self.subTest(form=form, list_include=list_include):
+                screen = form.format("platform/ui/TableView.h")
+                result = self.check(
+                    '#include "d2d/protocol/D2DManager.h"\n'
+                    + "#include " + form.format("d2d/discovery/PeerModel.h") + "\n",
+                    {"d2d/discovery/PeerModel.h": f"#pragma once\n#include {list_include}\n",
+                     "d2d/discovery/PeerList.h": f"#pragma once\n\n#include {screen}\n",
+                     # A header nobody includes may include what it likes.
+                     "d2d/discovery/PeerScreen.h": f"#include {screen}\n"})
+                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                self.assertEqual(result.stdout.splitlines(), [
+                    "d2d/protocol/D2DManager.cpp -> d2d/discovery/PeerModel.h -> "
+                    f"d2d/discovery/PeerList.h:3:#include {screen}"])
+
+    def test_a_header_reached_twice_is_reported_once(self):
+        result = self.check('#include "d2d/protocol/A.h"\n#include "d2d/store/B.h"\n', {
+            "d2d/protocol/A.h": '#pragma once\n#include "d2d/store/B.h"\n',
+            "d2d/store/B.h": '#pragma once\n#include "shell/widgets/Hint.h"\n'})
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertEqual(result.stdout.splitlines(), [
+            'd2d/protocol/A.h -> d2d/store/B.h:2:#include "shell/widgets/Hint.h"'])
 
 
 if __name__ == "__main__":

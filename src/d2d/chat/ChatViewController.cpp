@@ -99,12 +99,13 @@ ChatViewController::~ChatViewController() {
 }
 
 std::unique_ptr<D2DChatScreen> ChatViewController::openChat(
-    D2DManager& manager, const std::shared_ptr<D2DNetService>& entry) {
+    D2DManager& manager, const std::shared_ptr<D2DNetService>& entry,
+    platform::NavigationController* stack) {
     auto* chat = new ChatViewController;
     chat->setManager(&manager);
     chat->setDService(entry);
-    if (platform::NavigationController* browser = manager.serverBrowser()) {
-        browser->pushViewControllerAnimated(chat, true);
+    if (stack) {
+        stack->pushViewControllerAnimated(chat, true);
     }
     return std::make_unique<ChatScreenLink>(chat, entry);
 }

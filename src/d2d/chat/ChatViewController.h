@@ -46,10 +46,12 @@ public:
     explicit ChatViewController(QObject* parent = nullptr);
     ~ChatViewController() override;
 
-    // Makes the chat with the peer and pushes it onto the manager's peer browser; the answer is
-    // what the manager keeps while the chat is open (closing it pops the chat).
+    // Makes the chat with the peer and pushes it onto `stack` (the peer browser; none pushes
+    // nothing); the answer is what the manager keeps while the chat is open (closing it pops the
+    // chat).
     [[nodiscard]] static std::unique_ptr<D2DChatScreen> openChat(
-        D2DManager& manager, const std::shared_ptr<D2DNetService>& entry);
+        D2DManager& manager, const std::shared_ptr<D2DNetService>& entry,
+        platform::NavigationController* stack);
 
     // Lays out for an online peer (with the bottom bar) or an absent one (without).
     void setDService(const std::shared_ptr<D2DNetService>& dService) override;

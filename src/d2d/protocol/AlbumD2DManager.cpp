@@ -1,7 +1,6 @@
 #include "d2d/protocol/AlbumD2DManager.h"
 
 #include "d2d/D2DNames.h"
-#include "d2d/discovery/AlbumBonjourBrowser.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
 
@@ -46,15 +45,4 @@ void AlbumD2DManager::postSucceedNotice() {
     platform::NotificationCenter::defaultCenter().postNotificationName(
         QString(kStatusNotification), this,
         {{QString(kStatusObjectKey), QStringList{m_httpServerStatus, m_httpServerAddress}}});
-}
-
-D2DBonjourBrowser* AlbumD2DManager::startBrowser() {
-    if (!serverBrowser()) {
-        auto* browser = D2DBonjourBrowser::
-            initForTypeInDomainCustomDomainsShowDisclosureIndicatorsShowCancelButton<
-                AlbumBonjourBrowser>(QStringLiteral("_http._tcp."), QStringLiteral("quivra.local."),
-                                     {}, false, false);
-        adoptBrowser(browser);
-    }
-    return serverBrowser();
 }

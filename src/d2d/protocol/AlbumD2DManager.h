@@ -1,8 +1,8 @@
 // The device-link manager the application uses: the server on port 8013 with the web album's
-// root, the status and address texts of the "PC transfer" screen and the application's peer
-// browser. The device-link screens make one while they are open: the server
-// listens only between startServer and stopServer (the screens stop it when they close), and
-// the manager stops it when it goes. Main thread only.
+// root and the status and address texts of the "PC transfer" screen. The device-link screens make
+// one while they are open, and make the peer browser (a screen) from its peer model: the server
+// listens only between startServer and stopServer (the screens stop it when they close), and the
+// manager stops it when it goes. Main thread only.
 #pragma once
 
 #include <QString>
@@ -24,7 +24,6 @@ public:
 
     bool startServer() override;
     void postSucceedNotice();
-    D2DBonjourBrowser* startBrowser() override;
     QString httpServerStatus() const { return m_httpServerStatus; }
     QString httpServerAddress() const { return m_httpServerAddress; }
     // Tests choose a free port; the application keeps 8013.

@@ -5,13 +5,14 @@
 #include <QJsonObject>
 #include <QTimer>
 #include <QUrl>
-#include <QUuid>
 
 #include "album/store/AlbumDBService.h"
 #include "d2d/D2DNames.h"
+#include "d2d/discovery/D2DPeerBrowsing.h"
 #include "d2d/protocol/D2DLinkScreens.h"
 #include "d2d/protocol/D2DMessageWriter.h"
 #include "d2d/protocol/D2DServerAnswers.h"
+#include "d2d/store/D2DBaseMgrService.h"
 #include "d2d/store/D2DFileService.h"
 #include "d2d/store/D2DLogicService.h"
 #include "d2d/web/D2DWebAlbum.h"
@@ -39,7 +40,21 @@ bool sentTo(const D2DMessageInfoDO& message, const QString& deviceID) {
 D2DManager::D2DManager(QObject* parent)
     : QObject(parent),
       m_client(new D2DPeerClient(this)),
-      m_webAlbum(std::make_unique<D2DWebAlbum>(*this)) {}
+      m_webAlbum(std::make_unique<D2DWebAlbum>(
+          D2DWebAlbum::Owner{[this] { return m_server ? m_server->hostName() : QString(); },
+                             [this] { return appName().value_or(QString()); }})) {
+    D2DPeerModel* model = &m_peers.model();
+    connect(model, &D2DPeerModel::entryAdded, this,
+            [this](const std::shared_ptr<D2DNetService>& entry) {
+                // Whether it is this device's own service shows by the device identifier its
+                // profile names: a name can be taken by another device of the same nickname
+                // until the discovery daemon renames one of them.
+                if (entry->netService()) {
+                    requestUserInfoOf(entry->netService());
+                }
+            });
+    connect(model, &D2DPeerModel::entryRemoved, this, &D2DManager::peerWentAway);
+}
 
 D2DManager::~D2DManager() {
     delete m_client;  // its uploads end before the rest goes
@@ -48,13 +63,9 @@ D2DManager::~D2DManager() {
         m_server->setD2dDelegate(nullptr);
         m_server->stop();
     }
-    if (m_browser) {
-        m_browser->setD2dDelegate(nullptr);
-        if (auto* list = m_browser->list()) {
-            list->setD2dDelegate(nullptr);
-        }
-        delete m_browser;
-    }
+    delete m_browsing;  // no news of peers while the rest goes
+    m_browsing = nullptr;
+    m_peers.model().disconnect(this);
 }
 
 void D2DManager::setServer(D2DServer* server) {
@@ -103,23 +114,14 @@ void D2DManager::stopServer() {
     }
 }
 
-D2DBonjourBrowser* D2DManager::startBrowser() {
-    if (!m_browser) {
-        adoptBrowser(D2DBonjourBrowser::
-                         initForTypeInDomainCustomDomainsShowDisclosureIndicatorsShowCancelButton(
-                             QStringLiteral("_http._tcp."), QStringLiteral("quivra.local."), {},
-                             false, false));
+D2DPeerBrowsing* D2DManager::startBrowser() {
+    if (!m_browsing) {
+        m_browsing = new D2DPeerBrowsing(&m_peers.model(), this);
+        m_browsing->setResolvesFoundServices(true);
+        m_browsing->searchForServicesOfTypeInDomain(QStringLiteral("_http._tcp."),
+                                                    QStringLiteral("quivra.local."));
     }
-    return m_browser;
-}
-
-void D2DManager::adoptBrowser(D2DBonjourBrowser* browser) {
-    m_browser = browser;
-    m_peers.setBrowser(browser);
-    m_browser->setD2dDelegate(this);
-    if (auto* list = m_browser->list()) {
-        list->setD2dDelegate(this);
-    }
+    return m_browsing;
 }
 
 std::shared_ptr<D2DNetService> D2DManager::addPeer(const QString& host, int port) {
@@ -131,9 +133,7 @@ std::shared_ptr<D2DNetService> D2DManager::addPeer(const QString& host, int port
         addresses.append(address);
     }
     service->setResolved(host, port, addresses);
-    auto entry = m_peers.addEntry(service);
-    requestUserInfoOf(service);
-    return entry;
+    return m_peers.addEntry(service);  // which asks for its profile
 }
 
 std::optional<QVariantMap> D2DManager::firstResolvedClient(const platform::NetService&) {
@@ -197,7 +197,7 @@ QString D2DManager::generateLocalPicURI(int photoID) {
 }
 
 QString D2DManager::_generateUUID() {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    return D2DBaseMgrService::createUuid();
 }
 
 // --- Sending ---
@@ -554,24 +554,7 @@ void D2DManager::endSendMessageView() {
     m_isSendingBusy = false;
 }
 
-void D2DManager::bonjourBrowserDidResolveInstance(
-    D2DBrowserViewController* list, const std::shared_ptr<platform::NetService>& service) {
-    if (!service) {
-        return;
-    }
-    // Whether it is this device's own service shows by the device identifier its profile names:
-    // a name can be taken by another device of the same nickname until the discovery daemon
-    // renames one of them.
-    requestUserInfoOf(service);
-}
-
-void D2DManager::bonjourBrowserDidSelectedInstance(D2DBrowserViewController*,
-                                                   const std::shared_ptr<D2DNetService>& entry) {
-    beginSendMessageView(entry);
-}
-
-void D2DManager::bonjourBrowserDidRemovedService(D2DBrowserViewController*,
-                                                 const std::shared_ptr<D2DNetService>& entry) {
+void D2DManager::peerWentAway(const std::shared_ptr<D2DNetService>& entry) {
     if (m_isSendingBusy && entry && m_chatEntry == entry) {
         endSendMessageView();
         hideActivity();

@@ -1,14 +1,16 @@
 // The device-link manager: it sends to peers through its D2DPeerClient (profiles, text messages,
 // pictures, verdicts), is the delegate of the embedded server that handles what peers send (with
-// D2DServerAnswers for what needs no decision of the user) and of the peer browser, keeps the peers
-// and the trust in them in its D2DPeerDirectory, stores messages through D2DMessageWriter and holds
-// the open chat. It also answers the web album's requests through D2DWebAlbum. What it shows the
-// user goes through its D2DLinkScreens.
+// D2DServerAnswers for what needs no decision of the user), keeps the peers and the trust in them
+// in its D2DPeerDirectory, stores messages through D2DMessageWriter and holds the open chat. It
+// also answers the web album's requests through D2DWebAlbum. What it shows the user goes through
+// its D2DLinkScreens; it makes no screen itself.
 //
-// Peers are the resolved entries of the peer browser, or entries added by address (addPeer) where
-// no discovery runs. A message from a trusted peer the user has never chatted with waits for the
-// user's yes (askForAcceptMessage), one question at a time per peer and per host address; known
-// peers are accepted at once.
+// Peers are the entries of the directory's peer model (peerModel): services that discovery
+// (startBrowser) resolved, or entries added by address (addPeer) where no discovery runs. Every
+// new entry is asked for its profile; an entry that goes away ends the chat with it. The peer
+// screens show the same model and open a chat with beginSendMessageView. A message from a trusted
+// peer the user has never chatted with waits for the user's yes (askForAcceptMessage), one question
+// at a time per peer and per host address; known peers are accepted at once.
 //
 // Main thread only.
 #pragma once
@@ -16,7 +18,6 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QVariantMap>
@@ -24,7 +25,6 @@
 #include <functional>
 #include <memory>
 
-#include "d2d/discovery/D2DBonjourBrowser.h"
 #include "d2d/protocol/D2DChatScreen.h"
 #include "d2d/protocol/D2DPeerClient.h"
 #include "d2d/protocol/D2DPeerDirectory.h"
@@ -36,9 +36,10 @@
 #include "d2d/store/D2DPicInfoDO.h"
 
 class D2DLinkScreens;
+class D2DPeerBrowsing;
 class D2DWebAlbum;
 
-class D2DManager : public QObject, public D2DServerDelegate, public D2DBonjourBrowserDelegate {
+class D2DManager : public QObject, public D2DServerDelegate {
     Q_OBJECT
 public:
     using EntryList = D2DNetServiceList;
@@ -61,15 +62,17 @@ public:
     void setLoopbackOnly(bool loopback) { m_loopbackOnly = loopback; }
     virtual bool startServer();
     void stopServer();
-    // The peer browser, made on first call.
-    virtual D2DBonjourBrowser* startBrowser();
-    D2DBonjourBrowser* serverBrowser() const { return m_browser; }
+    // Discovery of peers ("_http._tcp." in "quivra.local."), started on first call; it feeds the
+    // peer model for as long as the manager lives.
+    D2DPeerBrowsing* startBrowser();
+    // The peers: what the peer screens show.
+    D2DPeerModel* peerModel() { return &m_peers.model(); }
 
     // A peer known by address, where no discovery runs: listed once its profile arrived.
     std::shared_ptr<D2DNetService> addPeer(const QString& host, int port);
     // The peer entries (resolved) and those whose profile arrived (listed).
-    EntryList& userinfos() { return m_peers.userinfos(); }
-    EntryList& displayServices() { return m_peers.displayServices(); }
+    const EntryList& userinfos() const { return m_peers.userinfos(); }
+    const EntryList& displayServices() const { return m_peers.displayServices(); }
 
     // Sends a message (a text, or every picture as its own upload) to a peer entry. False when it
     // could not start (no peer on line, or not stored): nothing was sent and the caller says so;
@@ -122,15 +125,6 @@ public:
                                                const D2DConnectionInfo& connection) override;
     bool fileUploadedAtPath(int albumID, const QString& path) override;
 
-    // Peer-browser delegate.
-    void bonjourBrowserDidResolveInstance(
-        D2DBrowserViewController* list,
-        const std::shared_ptr<platform::NetService>& service) override;
-    void bonjourBrowserDidSelectedInstance(D2DBrowserViewController* list,
-                                           const std::shared_ptr<D2DNetService>& entry) override;
-    void bonjourBrowserDidRemovedService(D2DBrowserViewController* list,
-                                         const std::shared_ptr<D2DNetService>& entry) override;
-
     D2DWebAlbum& webAlbum() { return *m_webAlbum; }
 
 signals:
@@ -152,8 +146,6 @@ protected:
     virtual void showActivity(const QString& text);
     virtual void hideActivity();
     void setServer(D2DServer* server);
-    // Makes the browser the manager's: its delegate and its list's.
-    void adoptBrowser(D2DBonjourBrowser* browser);
 
     // Hooks told the verdict on a sent message.
     virtual void messageDidSendSuccessed(const Message& message) {}
@@ -161,6 +153,8 @@ protected:
     virtual void messageDidSendRemoteBusy(const Message& message);
 
 private:
+    // An entry left the peer model: the chat with it ends.
+    void peerWentAway(const std::shared_ptr<D2DNetService>& entry);
     void requestUserInfoOf(const std::shared_ptr<platform::NetService>& service);
     void userInfoArrived(const QString& remoteHost, const QByteArray& answer);
     // The verdict on a message that came from the host at `from`.
@@ -172,8 +166,8 @@ private:
 
     D2DServer* m_server = nullptr;
     bool m_loopbackOnly = false;
-    QPointer<D2DBonjourBrowser> m_browser;
     D2DPeerDirectory m_peers;
+    D2DPeerBrowsing* m_browsing = nullptr;  // a child, once discovery runs
     // Messages of peers the user is being asked about (the asked one first), the device each host
     // address has a question waiting about, and peers the user said No to; all last as long as
     // the manager (the device-link screens).

@@ -8,39 +8,18 @@
 #include "platform/core/Log.h"
 #include "platform/services/DeviceFacts.h"
 
-D2DNetServiceList& D2DPeerDirectory::userinfos() {
-    if (m_browser && m_browser->list()) {
-        return m_browser->list()->userinfos();
-    }
-    return m_userinfos;
-}
-
-D2DNetServiceList& D2DPeerDirectory::displayServices() {
-    if (m_browser && m_browser->list()) {
-        return m_browser->list()->displayServices();
-    }
-    return m_displayServices;
-}
-
 QString D2DPeerDirectory::hostAndPort(const platform::NetService& service) {
-    return QStringLiteral("%1:%2").arg(service.hostName()).arg(service.port());
+    return D2DPeerModel::hostAndPort(service);
 }
 
 std::shared_ptr<D2DNetService> D2DPeerDirectory::addEntry(
     const std::shared_ptr<platform::NetService>& service) {
-    auto entry = std::make_shared<D2DNetService>();
-    entry->setNetService(service);
-    userinfos().append(entry);
-    return entry;
+    return m_model.addEntry(service);
 }
 
-std::shared_ptr<D2DNetService> D2DPeerDirectory::entryOfRemoteHost(const QString& remoteHost) {
-    for (const auto& candidate : userinfos()) {
-        if (candidate->netService() && hostAndPort(*candidate->netService()) == remoteHost) {
-            return candidate;
-        }
-    }
-    return nullptr;
+std::shared_ptr<D2DNetService> D2DPeerDirectory::entryOfRemoteHost(
+    const QString& remoteHost) const {
+    return m_model.searchD2DServiceByHost(remoteHost);
 }
 
 D2DPeerDirectory::Profile D2DPeerDirectory::profileArrived(
@@ -51,7 +30,7 @@ D2DPeerDirectory::Profile D2DPeerDirectory::profileArrived(
     }
     if (json.object().value(QStringLiteral("DeviceID")).toString() ==
         platform::DeviceFacts::uniqueIdentifier()) {
-        forgetOwnService(entry);  // a device never lists itself
+        m_model.removeEntry(entry);  // a device never lists itself
         return Profile::Own;
     }
     auto user = std::make_shared<D2DUserInfoDO>(
@@ -73,31 +52,12 @@ D2DPeerDirectory::Profile D2DPeerDirectory::profileArrived(
     }
     entry->setUserInfo(user);
     if (m_contestedDeviceIDs.contains(deviceID)) {
-        displayServices().removeIf([&deviceID](const std::shared_ptr<D2DNetService>& shown) {
-            return shown->userInfo() && shown->userInfo()->DeviceID() == deviceID;
-        });
+        m_model.unlistDevice(deviceID);
         platform::log(QStringLiteral("Device %1 is claimed by two services").arg(deviceID));
-    } else if (!displayServices().contains(entry)) {
-        displayServices().append(entry);
-    }
-    if (m_browser) {
-        m_browser->updateBrowserUI();
+    } else {
+        m_model.listEntry(entry);
     }
     return m_contestedDeviceIDs.contains(deviceID) ? Profile::Contested : Profile::Listed;
-}
-
-void D2DPeerDirectory::forgetOwnService(const std::shared_ptr<D2DNetService>& entry) {
-    const auto own = entry->netService();
-    D2DBrowserViewController* list = m_browser ? m_browser->list() : nullptr;
-    if (list && own) {
-        list->services().removeIf(
-            [&](const std::shared_ptr<platform::NetService>& s) { return s->isEqual(*own); });
-    }
-    userinfos().removeAll(entry);
-    displayServices().removeAll(entry);
-    if (m_browser) {
-        m_browser->updateBrowserUI();
-    }
 }
 
 std::shared_ptr<D2DNetService> D2DPeerDirectory::confirmedEntry(const QString& deviceID,
@@ -106,9 +66,8 @@ std::shared_ptr<D2DNetService> D2DPeerDirectory::confirmedEntry(const QString& d
         m_contestedDeviceIDs.contains(deviceID)) {
         return nullptr;
     }
-    auto& entries = const_cast<D2DPeerDirectory*>(this)->userinfos();
     std::shared_ptr<D2DNetService> found;
-    for (const auto& entry : entries) {
+    for (const auto& entry : userinfos()) {
         if (!entry->userInfo() || entry->userInfo()->DeviceID() != deviceID) {
             continue;
         }

@@ -1,6 +1,7 @@
-// The peers the device link knows and the rules of trust in them. Peer entries are the resolved
-// services of the peer browser's list (or, where no browser runs, entries added by address); an
-// entry is listed once its profile arrived. A peer is trusted only when its profile names an
+// The peers the device link knows and the rules of trust in them. The peer entries live in the
+// directory's peer model (D2DPeerModel, with no screen): services that discovery resolved, and
+// entries added by address; an entry is listed once its profile arrived. The peer screens show
+// that model. A peer is trusted only when its profile names an
 // acceptable device identifier that no other entry claims, and only from the addresses its
 // entry resolved to. Nothing a peer sends ever rewrites this device's own record.
 //
@@ -9,13 +10,12 @@
 
 #include <QByteArray>
 #include <QHostAddress>
-#include <QPointer>
 #include <QSet>
 #include <QString>
 
 #include <memory>
 
-#include "d2d/discovery/D2DBonjourBrowser.h"
+#include "d2d/discovery/D2DPeerModel.h"
 #include "d2d/store/D2DNetService.h"
 
 class D2DPeerDirectory {
@@ -23,18 +23,17 @@ public:
     // What a peer's profile answer made of its entry.
     enum class Profile { Refused, Own, Contested, Listed };
 
-    // The peer browser whose list holds the entries; none keeps them here.
-    void setBrowser(D2DBonjourBrowser* browser) { m_browser = browser; }
-    D2DBonjourBrowser* browser() const { return m_browser; }
+    // The model holding the entries; discovery feeds it, the screens show it.
+    D2DPeerModel& model() { return m_model; }
 
     // The peer entries (resolved) and those whose profile arrived (listed).
-    D2DNetServiceList& userinfos();
-    D2DNetServiceList& displayServices();
+    const D2DNetServiceList& userinfos() const { return m_model.userinfos(); }
+    const D2DNetServiceList& displayServices() const { return m_model.displayServices(); }
 
     // A new entry for a service known by address: not listed until its profile arrived.
     std::shared_ptr<D2DNetService> addEntry(const std::shared_ptr<platform::NetService>& service);
     // The entry of the service at "host:port"; null when none.
-    std::shared_ptr<D2DNetService> entryOfRemoteHost(const QString& remoteHost);
+    std::shared_ptr<D2DNetService> entryOfRemoteHost(const QString& remoteHost) const;
     // Takes a profile answer of the entry at "host:port". Own: it was this device's own
     // service, now dropped from the lists.
     Profile profileArrived(const std::shared_ptr<D2DNetService>& entry, const QByteArray& answer);
@@ -57,10 +56,6 @@ public:
     static QString hostAndPort(const platform::NetService& service);
 
 private:
-    void forgetOwnService(const std::shared_ptr<D2DNetService>& entry);
-
-    QPointer<D2DBonjourBrowser> m_browser;
-    D2DNetServiceList m_userinfos;  // used where no browser runs
-    D2DNetServiceList m_displayServices;
+    D2DPeerModel m_model;
     QSet<QString> m_contestedDeviceIDs;
 };

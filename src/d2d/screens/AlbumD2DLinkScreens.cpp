@@ -28,7 +28,7 @@ private:
 
 std::unique_ptr<D2DChatScreen> AlbumD2DLinkScreens::openChat(
     D2DManager& manager, const std::shared_ptr<D2DNetService>& entry) {
-    return ChatViewController::openChat(manager, entry);
+    return ChatViewController::openChat(manager, entry, m_stack);
 }
 
 void AlbumD2DLinkScreens::askToAcceptMessage(const QString& peerName,

@@ -5,6 +5,7 @@
 #include "d2d/screens/iPhoneCommunicationTabController.h"
 #include "d2d/store/D2DLogicService.h"
 #include "platform/core/Bundle.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
@@ -69,13 +70,8 @@ void BonjourListViewController::getShareHistory() {
 }
 
 std::shared_ptr<D2DNetService> BonjourListViewController::onlineServiceOfUser(
-    const D2DUserInfoDO& user) const {
-    for (const auto& entry : _userinfos) {
-        if (entry->userInfo() && entry->userInfo()->DeviceID() == user.DeviceID()) {
-            return entry;
-        }
-    }
-    return nullptr;
+    const D2DUserInfoDO& user) {
+    return model()->searchD2DServiceByDeviceID(user.DeviceID());
 }
 
 QImage BonjourListViewController::avatarForUserSex(const QString& sex) {
@@ -96,7 +92,7 @@ int BonjourListViewController::tableViewNumberOfRowsInSection(TableView*, int) {
         return int(m_historyArray.size());
     }
     // At least the searching row.
-    return std::max(1, int(_displayServices.size()));
+    return std::max(1, int(displayServices().size()));
 }
 
 void BonjourListViewController::fillPeer(TableViewCell* cell, const D2DUserInfoDO& user) const {
@@ -130,7 +126,7 @@ TableViewCell* BonjourListViewController::tableViewCellForRowAtIndexPath(
         }
         return cell;
     }
-    if (_displayServices.isEmpty()) {
+    if (displayServices().isEmpty()) {
         if (!_searchingForServicesString.isEmpty()) {
             cell->textLabel()->setText(_searchingForServicesString);
             cell->textLabel()->setTextColor(kGreyTitle);
@@ -138,8 +134,8 @@ TableViewCell* BonjourListViewController::tableViewCellForRowAtIndexPath(
         }
         return cell;
     }
-    if (indexPath.row < _displayServices.size()) {
-        const auto& entry = _displayServices.at(indexPath.row);
+    if (indexPath.row < displayServices().size()) {
+        const auto& entry = displayServices().at(indexPath.row);
         if (const auto& user = entry->userInfo()) {
             fillPeer(cell, *user);
         } else {
@@ -163,9 +159,9 @@ std::optional<IndexPath> BonjourListViewController::tableViewWillSelectRowAtInde
 void BonjourListViewController::tableViewDidSelectRowAtIndexPath(TableView* tableView,
                                                                  const IndexPath& indexPath) {
     if (!showsHistory()) {
-        const bool known = indexPath.row < _displayServices.size() &&
-                           _displayServices.at(indexPath.row)->userInfo() &&
-                           !_displayServices.at(indexPath.row)->userInfo()->DeviceID().isEmpty();
+        const bool known = indexPath.row < displayServices().size() &&
+                           displayServices().at(indexPath.row)->userInfo() &&
+                           !displayServices().at(indexPath.row)->userInfo()->DeviceID().isEmpty();
         if (known) {
             D2DBrowserViewController::tableViewDidSelectRowAtIndexPath(tableView, indexPath);
         } else {

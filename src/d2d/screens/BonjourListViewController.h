@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "d2d/discovery/D2DBrowserViewController.h"
+#include "d2d/screens/D2DBrowserViewController.h"
 #include "d2d/store/D2DDBService.h"
 
 namespace platform {
@@ -31,7 +31,7 @@ public:
     void segDidChangeValue();
     void getShareHistory();
     // The listed entry of the peer with the user's device identifier, or null.
-    std::shared_ptr<D2DNetService> onlineServiceOfUser(const D2DUserInfoDO& user) const;
+    std::shared_ptr<D2DNetService> onlineServiceOfUser(const D2DUserInfoDO& user);
     // The gender avatar of a peer row; none for a value outside "0", "1", "2".
     static QImage avatarForUserSex(const QString& sex);
 

@@ -1,7 +1,7 @@
 #include "d2d/screens/iPhoneCommunicationTabController.h"
 
-#include "d2d/discovery/D2DBonjourBrowser.h"
 #include "d2d/protocol/AlbumD2DManager.h"
+#include "d2d/screens/AlbumBonjourBrowser.h"
 #include "d2d/screens/AlbumD2DLinkScreens.h"
 #include "d2d/screens/D2DScreenStyle.h"
 #include "d2d/screens/D2DWifiStatus.h"
@@ -40,10 +40,15 @@ void iPhoneCommunicationTabController::viewDidLoad() {
     platform::AnalyticsClient::sharedClient().logEvent(QStringLiteral("D2D_iPhone"));
     view()->setBackgroundColor(Qt::transparent);
     m_manager = std::make_unique<AlbumD2DManager>();
-    m_manager->setScreens(std::make_unique<AlbumD2DLinkScreens>());
     PstActivityIndicator::currentIndicator()->displayActivity(
         platform::localizedString(QStringLiteral("Loading...")));
-    D2DBonjourBrowser* browser = m_manager->startBrowser();
+    m_manager->startBrowser();
+    auto* browser =
+        D2DBonjourBrowser::initForTypeInDomainCustomDomainsShowDisclosureIndicatorsShowCancelButton<
+            AlbumBonjourBrowser>(QStringLiteral("_http._tcp."), QStringLiteral("quivra.local."), {},
+                                 false, false, m_manager->peerModel(), this);
+    browser->setD2dDelegate(this);
+    m_manager->setScreens(std::make_unique<AlbumD2DLinkScreens>(browser));
 
     m_status = new ServerStatusViewController;
     m_status->setTitle(platform::localizedString(QStringLiteral("PC transfer")));
@@ -60,7 +65,7 @@ void iPhoneCommunicationTabController::viewDidLoad() {
     auto* profileTab = new platform::NavigationController(m_profile);
 
     QList<platform::ViewController*> tabs;
-    if (browser && browser->bvc()) {
+    if (browser->bvc()) {
         platform::ViewController* list = browser->bvc();
         list->navigationItem()->setLeftBarButtonItem(makeBackButton());
         list->setTitle(platform::localizedString(QStringLiteral("WIFI")));
@@ -87,6 +92,11 @@ void iPhoneCommunicationTabController::viewDidAppear(bool animated) {
             platform::localizedString(QStringLiteral("OK")), {});
         alert->show();
     }
+}
+
+void iPhoneCommunicationTabController::bonjourBrowserDidSelectedInstance(
+    D2DBrowserViewController*, const std::shared_ptr<D2DNetService>& entry) {
+    m_manager->beginSendMessageView(entry);
 }
 
 void iPhoneCommunicationTabController::closeCommucationFunctions() {

@@ -1,12 +1,15 @@
 // The device link's screen: three tabs (the peer list "WIFI", the web server's "PC transfer"
 // page and the "Profile"), each with Back on its root. It owns the device-link manager for as
-// long as it lives, starts the peer browser when it loads and the server once, when it is first
-// shown; Back stops the server and closes the screen, and its end stops the server again, so the
-// server listens only while the screen is open. Main thread only.
+// long as it lives; when it loads it starts the manager's discovery and makes the peer browser
+// (AlbumBonjourBrowser) showing the manager's peer model, onto which chats are pushed, and a
+// tapped peer opens the manager's chat. It starts the server once, when it is first shown; Back
+// stops the server and closes the screen, and its end stops the server again, so the server
+// listens only while the screen is open. Main thread only.
 #pragma once
 
 #include <memory>
 
+#include "d2d/screens/D2DBrowserViewController.h"
 #include "platform/ui/TabBarController.h"
 
 class AlbumD2DManager;
@@ -17,7 +20,8 @@ namespace platform {
 class BarButtonItem;
 }
 
-class iPhoneCommunicationTabController : public platform::TabBarController {
+class iPhoneCommunicationTabController : public platform::TabBarController,
+                                         public D2DBonjourBrowserDelegate {
     Q_OBJECT
 public:
     explicit iPhoneCommunicationTabController(QObject* parent = nullptr);
@@ -32,6 +36,9 @@ public:
     void closeCommucationFunctions();
 
     void viewDidAppear(bool animated) override;
+    // A peer tapped in the peer browser: its chat opens.
+    void bonjourBrowserDidSelectedInstance(D2DBrowserViewController* list,
+                                           const std::shared_ptr<D2DNetService>& entry) override;
 
 protected:
     void viewDidLoad() override;

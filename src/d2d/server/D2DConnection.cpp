@@ -50,73 +50,98 @@ QVariantMap photoOfMediaPath(const QByteArray& path) {
     };
 }
 
-// Steps of the router that ask the delegate, in order. std::nullopt: none of them answered.
-std::optional<HttpResponse> routeOnMain(D2DServer& server, const platform::HttpRequestHead& head,
+// The steps of the router that ask the delegate (or, for an upload address, answer at once), in
+// the order they are tried; a step whose delegate answers nothing leaves the request to the next.
+enum class RouteStep { Root, AlbumRSS, Upload, Media, PhotoRSS, PhotoHtml };
+using RouteSteps = QList<RouteStep>;
+
+// The routing decision: the steps a path matches, in order. None: the document root serves it.
+RouteSteps routeStepsOf(const QByteArray& path) {
+    RouteSteps steps;
+    if (path == "/") {
+        steps.append(RouteStep::Root);
+    }
+    if (path == "/album/album_files/rss.xml") {
+        steps.append(RouteStep::AlbumRSS);
+    }
+    if (pathHolds(path, "/album/photo/upload/")) {
+        steps.append(RouteStep::Upload);
+    }
+    if (pathHolds(path, "/photo_files/Media/")) {
+        steps.append(RouteStep::Media);
+    }
+    if (pathHolds(path, "/photo_files/rss.xml")) {
+        steps.append(RouteStep::PhotoRSS);
+    }
+    if (pathHolds(path, "/album/ye_mian/photo.html")) {
+        steps.append(RouteStep::PhotoHtml);
+    }
+    return steps;
+}
+
+// The steps on the main thread. std::nullopt: none of them answered.
+std::optional<HttpResponse> routeOnMain(D2DServer& server, const RouteSteps& steps,
+                                        const platform::HttpRequestHead& head,
                                         const QVariantMap& parameters,
                                         const D2DConnectionInfo& info) {
     D2DServerDelegate* delegate = server.d2dDelegate();
     const QByteArray path = head.path();
-    if (delegate && path == "/") {
-        if (auto answer = delegate->responseForWebServerRoot()) {
-            return answer;
-        }
-    }
-    if (delegate && path == "/album/album_files/rss.xml") {
-        if (auto answer = delegate->responseForAlbumRSS()) {
-            return answer;
-        }
-    }
-    if (pathHolds(path, "/album/photo/upload/")) {
-        const auto album = D2DRouting::lastPathComponentInteger(path);
-        if (!album) {
-            return HttpResponse::none();
-        }
-        return HttpResponse::redirect("/album/ye_mian/photo.html?aid=" +
-                                      QByteArray::number(*album));
-    }
-    if (delegate && pathHolds(path, "/photo_files/Media/")) {
-        const QVariantMap photo = photoOfMediaPath(path);
-        if (auto answer = delegate->responseForPhotoForConnection(photo, info)) {
-            return answer;
-        }
-    }
     const int album = parameters.value(QStringLiteral("aid")).toString().toInt();
-    if (delegate && pathHolds(path, "/photo_files/rss.xml")) {
-        if (auto answer = delegate->responseForPhotoRSS(album)) {
-            return answer;
+    for (const RouteStep step : steps) {
+        if (step == RouteStep::Upload) {
+            const auto uploadAlbum = D2DRouting::lastPathComponentInteger(path);
+            if (!uploadAlbum) {
+                return HttpResponse::none();
+            }
+            return HttpResponse::redirect("/album/ye_mian/photo.html?aid=" +
+                                          QByteArray::number(*uploadAlbum));
         }
-    }
-    if (delegate && pathHolds(path, "/album/ye_mian/photo.html")) {
-        if (auto answer = delegate->responseForPhotoHtmlForConnection(album, info)) {
+        if (!delegate) {
+            continue;
+        }
+        std::optional<HttpResponse> answer;
+        switch (step) {
+            case RouteStep::Root:
+                answer = delegate->responseForWebServerRoot();
+                break;
+            case RouteStep::AlbumRSS:
+                answer = delegate->responseForAlbumRSS();
+                break;
+            case RouteStep::Media:
+                answer = delegate->responseForPhotoForConnection(photoOfMediaPath(path), info);
+                break;
+            case RouteStep::PhotoRSS:
+                answer = delegate->responseForPhotoRSS(album);
+                break;
+            case RouteStep::PhotoHtml:
+                answer = delegate->responseForPhotoHtmlForConnection(album, info);
+                break;
+            case RouteStep::Upload:
+                break;
+        }
+        if (answer) {
             return answer;
         }
     }
     return std::nullopt;
 }
 
-// What the responder answers at once for the steps of routeOnMain it holds, reached in the same
-// order; std::nullopt leaves the request to routeOnMain.
-std::optional<HttpResponse> routeOnWorker(D2DWorkerResponder& responder, const QByteArray& path,
-                                          const QVariantMap& parameters) {
-    if (path == "/" || path == "/album/album_files/rss.xml" ||
-        pathHolds(path, "/album/photo/upload/")) {
-        return std::nullopt;
+// What the responder answers at once when the first step is one it holds; std::nullopt leaves
+// the request to routeOnMain.
+std::optional<HttpResponse> routeOnWorker(D2DWorkerResponder& responder, const RouteSteps& steps,
+                                          const QByteArray& path, const QVariantMap& parameters) {
+    switch (steps.value(0, RouteStep::Root)) {
+        case RouteStep::Media: {
+            const QVariantMap photo = photoOfMediaPath(path);
+            return responder.photoResponse(photo.value(QStringLiteral("p")).toInt(),
+                                           photo.value(QStringLiteral("s")).toInt());
+        }
+        case RouteStep::PhotoHtml:
+            return responder.photoHtmlResponse(
+                parameters.value(QStringLiteral("aid")).toString().toInt());
+        default:
+            return std::nullopt;
     }
-    if (pathHolds(path, "/photo_files/Media/")) {
-        const QVariantMap photo = photoOfMediaPath(path);
-        return responder.photoResponse(photo.value(QStringLiteral("p")).toInt(),
-                                       photo.value(QStringLiteral("s")).toInt());
-    }
-    if (pathHolds(path, "/photo_files/rss.xml") || !pathHolds(path, "/album/ye_mian/photo.html")) {
-        return std::nullopt;
-    }
-    return responder.photoHtmlResponse(parameters.value(QStringLiteral("aid")).toString().toInt());
-}
-
-bool asksTheDelegate(const QByteArray& path) {
-    return path == "/" || path == "/album/album_files/rss.xml" ||
-           pathHolds(path, "/album/photo/upload/") || pathHolds(path, "/photo_files/Media/") ||
-           pathHolds(path, "/photo_files/rss.xml") || pathHolds(path, "/album/ye_mian/photo.html");
 }
 
 // Whether an Origin or Referer value names the address the request was sent to (its Host).
@@ -519,16 +544,16 @@ void D2DConnection::route() {
         });
         return;
     }
-    if (asksTheDelegate(m_head.path())) {
+    if (const RouteSteps steps = routeStepsOf(m_head.path()); !steps.isEmpty()) {
         if (const auto& responder = m_settings->workerResponder) {
-            if (auto answer = routeOnWorker(*responder, m_head.path(), parameters)) {
+            if (auto answer = routeOnWorker(*responder, steps, m_head.path(), parameters)) {
                 send(*answer);
                 return;
             }
         }
         const platform::HttpRequestHead head = m_head;
-        ask([head, parameters, about](D2DServer& server) {
-            return routeOnMain(server, head, parameters, about);
+        ask([steps, head, parameters, about](D2DServer& server) {
+            return routeOnMain(server, steps, head, parameters, about);
         });
         return;
     }

@@ -15,7 +15,7 @@
 
 #include "album/store/AlbumDBService.h"
 #include "album/store/AlbumService.h"
-#include "d2d/protocol/D2DManager.h"
+#include "d2d/store/D2DBaseMgrService.h"
 #include "d2d/store/D2DFileService.h"
 #include "d2d/web/D2DWebAlbumCache.h"
 #include "platform/core/Bundle.h"
@@ -121,7 +121,7 @@ public:
         m_xml.writeTextElement(QStringLiteral("link"), link);
         m_xml.writeStartElement(QStringLiteral("guid"));
         m_xml.writeAttribute(QStringLiteral("isPermaLink"), QStringLiteral("false"));
-        m_xml.writeCharacters(D2DManager::_generateUUID());
+        m_xml.writeCharacters(D2DBaseMgrService::createUuid());
         m_xml.writeEndElement();
         if (pictures != nullptr) {
             m_xml.writeEmptyElement(QStringLiteral("enclosure"));
@@ -199,8 +199,8 @@ QString photoPath(const AlbumPhotoDO& photo, int rendition) {
 
 }  // namespace
 
-D2DWebAlbum::D2DWebAlbum(D2DManager& manager)
-    : m_manager(manager),
+D2DWebAlbum::D2DWebAlbum(Owner owner)
+    : m_owner(std::move(owner)),
       m_cache(std::make_shared<D2DWebAlbumCache>(SqliteWrapper::getInstense())) {}
 
 D2DWebAlbum::~D2DWebAlbum() = default;
@@ -210,8 +210,7 @@ std::shared_ptr<D2DWorkerResponder> D2DWebAlbum::workerResponder() {
 }
 
 QString D2DWebAlbum::hostText() const {
-    D2DServer* server = m_manager.d2dServer();
-    return server ? server->hostName() : QString();
+    return m_owner.hostName ? m_owner.hostName() : QString();
 }
 
 std::shared_ptr<AlbumFolderDO> D2DWebAlbum::openAlbum(int albumID) const {
@@ -243,7 +242,7 @@ bool D2DWebAlbum::copyResourceFiles() {
         keepToOwner(root);
         return false;
     }
-    const QString appName = m_manager.appName().value_or(QString());
+    const QString appName = m_owner.appName ? m_owner.appName() : QString();
     bool written = replaceInFile(
         root + QStringLiteral("/album/album.html"),
         {{QStringLiteral("@my_albums"), localized("My Albums").toHtmlEscaped()},
@@ -275,7 +274,7 @@ bool D2DWebAlbum::copyResourceFiles() {
 
 std::optional<HttpResponse> D2DWebAlbum::responseForAlbumRSS() {
     const QString host = hostText();
-    FeedWriter feed(m_manager.appName().value_or(QString()),
+    FeedWriter feed(m_owner.appName ? m_owner.appName() : QString(),
                     QStringLiteral("http://%1/album/album.html").arg(host));
     int shown = 0;
     const auto albums =

@@ -13,19 +13,22 @@
 // a photo's first request) are kept in a D2DWebAlbumCache until the album store changes; the
 // server's workers answer from it without the main thread. Main thread only (the cache is safe on
 // any thread).
+//
+// It knows its owner (the device-link manager, which keeps it and passes it the requests) only by
+// what it reads of it, in an Owner: it includes nothing of the protocol.
 #pragma once
 
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "platform/http/HttpResponse.h"
 
 class AlbumFolderDO;
-class D2DManager;
 class D2DWebAlbumCache;
 class D2DWorkerResponder;
 
@@ -34,7 +37,17 @@ public:
     static constexpr qint64 kMaxUploadPixels = qint64(64) * 1000 * 1000;
     static constexpr qint64 kMaxUploadBytes = qint64(64) << 20;
 
-    explicit D2DWebAlbum(D2DManager& manager);
+    // What the web album reads of its owner, asked each time it is needed (the server is made
+    // after the album, and the name comes from the owner's own answer to the server).
+    struct Owner {
+        // The server's "<address>:<port>", the host part of every address the album writes;
+        // empty while there is no server.
+        std::function<QString()> hostName;
+        // The application's name, written into the album page and the album feed.
+        std::function<QString()> appName;
+    };
+
+    explicit D2DWebAlbum(Owner owner);
     ~D2DWebAlbum();
 
     // What the server's workers may answer without the main thread (for the server's settings).
@@ -63,7 +76,7 @@ private:
     // Drops what is kept in memory when the album store changed since it was kept.
     void forgetWhenStoreChanged();
 
-    D2DManager& m_manager;
+    Owner m_owner;
     QString m_stamp;
     QHash<QString, QByteArray> m_feeds;         // by host and album
     std::shared_ptr<D2DWebAlbumCache> m_cache;  // album pages and photo files

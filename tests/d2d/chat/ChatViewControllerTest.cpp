@@ -9,6 +9,7 @@
 #include "d2d/protocol/AlbumD2DManager.h"
 #include "d2d/protocol/D2DPeerProcess.h"
 #include "d2d/screens/AlbumD2DLinkScreens.h"
+#include "d2d/screens/D2DBonjourBrowser.h"
 #include "d2d/store/D2DLogicService.h"
 #include "d2d/store/D2DMessageInfoDO.h"
 #include "d2d/store/D2DSqliteWrapper.h"
@@ -44,7 +45,7 @@ public:
     D2DBonjourBrowser* useStack() {
         auto* stack = new D2DBonjourBrowser(QStringLiteral("_http._tcp."),
                                             QStringLiteral("quivra.local."), {}, false, false);
-        adoptBrowser(stack);
+        setScreens(std::make_unique<AlbumD2DLinkScreens>(stack));
         return stack;
     }
 };

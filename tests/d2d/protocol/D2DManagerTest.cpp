@@ -603,17 +603,16 @@ TEST_P(D2DDiscoveredPeerTest, IsAskedForItsProfileAndListed) {
                              ? (own ? own->name() : QStringLiteral("Twin"))
                              : GetParam().serviceName;
     const auto service = discoveredService(name, GetParam().hostName, peer.port());
-    auto entry = std::make_shared<D2DNetService>();
-    entry->setNetService(service);
-    manager->userinfos().append(entry);
     bool checked = false;
     bool listed = false;
+    std::shared_ptr<D2DNetService> entry;
     QObject::connect(manager.get(), &D2DManager::profileChecked, manager.get(),
                      [&](const std::shared_ptr<D2DNetService>& which, bool isListed) {
                          checked = which == entry;
                          listed = isListed;
                      });
-    manager->bonjourBrowserDidResolveInstance(nullptr, service);
+    // As discovery adds the entry of a service it resolved.
+    entry = manager->peerModel()->addEntry(service);
     ASSERT_TRUE(QTest::qWaitFor([&] { return checked; }, kWaitMs));
     EXPECT_TRUE(listed);
     EXPECT_EQ(manager->confirmedEntry(QStringLiteral("PEER-1"), QHostAddress::LocalHost), entry);

@@ -58,17 +58,14 @@ protected:
         EXPECT_TRUE(D2DLogicService().insertUserInfo(*user));
         return user;
     }
-    // The peer is online: resolved and its profile arrived.
+    // The peer is online: found, resolved and its profile arrived.
     std::shared_ptr<D2DNetService> bringOnline(const std::shared_ptr<D2DUserInfoDO>& user) {
         auto service = std::make_shared<platform::NetService>(
             QStringLiteral("quivra.local."), QStringLiteral("_http._tcp."), user->UserName());
-        list->services().append(service);
-        auto entry = std::make_shared<D2DNetService>();
-        entry->setNetService(service);
+        list->model()->addFoundService(service, false);
+        auto entry = list->model()->addEntry(service);
         entry->setUserInfo(user);
-        list->userinfos().append(entry);
-        list->displayServices().append(entry);
-        list->reloadData();
+        list->model()->listEntry(entry);
         return entry;
     }
     void chooseSegment(int segment) {
@@ -147,6 +144,21 @@ TEST_F(BonjourListViewControllerTest, EitherRowOfAnOnlinePeerOpensItsChatAndAnAb
     ASSERT_EQ(manager.selected.size(), 3);
     EXPECT_EQ(manager.selected.last()->userInfo()->DeviceID(), away->DeviceID());
     EXPECT_EQ(manager.selected.last()->netService(), nullptr);
+}
+
+// The list follows its model's notices: nobody reloads it by hand.
+TEST_F(BonjourListViewControllerTest, APeerThatGoesAwayLeavesTheListAndTheOtherStays) {
+    const auto first = storePeer(QStringLiteral("first"), QStringLiteral("0"), 1);
+    const auto second = storePeer(QStringLiteral("second"), QStringLiteral("1"), 2);
+    const auto gone = bringOnline(first);
+    bringOnline(second);
+    ASSERT_EQ(rows(), 2);
+    EXPECT_EQ(row(0)->textLabel()->text(), first->UserName());
+
+    list->model()->removeFoundService(*gone->netService(), false);
+    ASSERT_EQ(rows(), 1);
+    EXPECT_EQ(row(0)->textLabel()->text(), second->UserName());
+    EXPECT_EQ(list->onlineServiceOfUser(*first), nullptr);
 }
 
 TEST_F(BonjourListViewControllerTest, APeerWithoutDeviceIdIsOnlyDeselected) {

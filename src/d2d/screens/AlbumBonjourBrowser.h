@@ -3,7 +3,7 @@
 // plain device-link list stands in (and "Not available yet" is logged). Main thread only.
 #pragma once
 
-#include "d2d/discovery/D2DBonjourBrowser.h"
+#include "d2d/screens/D2DBonjourBrowser.h"
 
 class AlbumBonjourBrowser : public D2DBonjourBrowser {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "d2d/discovery/BonjourBrowser.h"
+#include "d2d/screens/BonjourBrowser.h"
 
 BonjourBrowser::BonjourBrowser(const QString& type, const QString& domain,
                                bool showDisclosureIndicators, bool showCancelButton,

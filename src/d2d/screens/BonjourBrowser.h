@@ -1,7 +1,8 @@
 // A general browser of network services: a navigation stack whose root is the list of services
 // (BrowserViewController); a resolved service is passed on to the browser's delegate, which is
 // also the navigation controller's delegate. The general initialiser builds nothing; the device-
-// link browsers build themselves (setupBrowser). Main thread only.
+// link browsers build themselves (setupBrowser). The general list browses by itself (into a
+// model of its own); the device-link list shows the device link's peer model. Main thread only.
 #pragma once
 
 #include <QPointer>
@@ -9,7 +10,7 @@
 
 #include <memory>
 
-#include "d2d/discovery/BrowserViewController.h"
+#include "d2d/screens/BrowserViewController.h"
 #include "platform/ui/NavigationController.h"
 
 class BonjourBrowser;

@@ -1,4 +1,4 @@
-#include "d2d/discovery/AlbumBonjourBrowser.h"
+#include "d2d/screens/AlbumBonjourBrowser.h"
 
 #include "d2d/D2DNames.h"
 #include "platform/core/ClassRegistry.h"

@@ -1,4 +1,4 @@
-#include "d2d/discovery/D2DBonjourBrowser.h"
+#include "d2d/screens/D2DBonjourBrowser.h"
 
 #include "platform/core/Bundle.h"
 
@@ -8,6 +8,13 @@ D2DBonjourBrowser::D2DBonjourBrowser(const QString& type, const QString& domain,
     : BonjourBrowser(type, domain, showDisclosureIndicators, showCancelButton, parent) {
     _searchingForServicesString =
         platform::localizedString(QStringLiteral("Searching for services"));
+}
+
+void D2DBonjourBrowser::setD2dDelegate(D2DBonjourBrowserDelegate* delegate) {
+    _d2dDelegate.reset(delegate);
+    if (auto* browserList = list()) {
+        browserList->setD2dDelegate(delegate);
+    }
 }
 
 D2DBrowserViewController* D2DBonjourBrowser::list() const {
@@ -21,18 +28,15 @@ D2DBrowserViewController* D2DBonjourBrowser::makeList() {
     return list;
 }
 
-void D2DBonjourBrowser::startList(D2DBrowserViewController* list) {
-    list->setResolvesFoundServices(true);
-    list->setSearchingForServicesString(_searchingForServicesString);
-    list->searchForServicesOfTypeInDomain(_type, _domain);
-    installList(list);
-}
-
 void D2DBonjourBrowser::setupBrowser() {
     if (_domain.isEmpty()) {
         return;
     }
-    startList(makeList());
+    D2DBrowserViewController* list = makeList();
+    if (m_model) {
+        list->setModel(m_model);
+    }
+    installList(list);
 }
 
 void D2DBonjourBrowser::updateBrowserUI() {
@@ -43,26 +47,10 @@ void D2DBonjourBrowser::updateBrowserUI() {
 
 std::shared_ptr<D2DNetService> D2DBonjourBrowser::searchD2DServiceByDeviceID(
     const QString& deviceID) const {
-    if (auto* browserList = list()) {
-        for (const auto& entry : browserList->userinfos()) {
-            if (entry->userInfo() && entry->userInfo()->DeviceID() == deviceID) {
-                return entry;
-            }
-        }
-    }
-    return nullptr;
+    return m_model ? m_model->searchD2DServiceByDeviceID(deviceID) : nullptr;
 }
 
 std::shared_ptr<D2DNetService> D2DBonjourBrowser::searchD2DServiceByHost(
     const QString& hostAndPort) const {
-    if (auto* browserList = list()) {
-        for (const auto& entry : browserList->userinfos()) {
-            const auto& service = entry->netService();
-            if (service && QStringLiteral("%1:%2").arg(service->hostName()).arg(service->port()) ==
-                               hostAndPort) {
-                return entry;
-            }
-        }
-    }
-    return nullptr;
+    return m_model ? m_model->searchD2DServiceByHost(hostAndPort) : nullptr;
 }

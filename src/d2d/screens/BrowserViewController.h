@@ -1,8 +1,10 @@
 // A list of the network services of one type found in one domain, sorted by name, with a grey
 // "searching" row while it is empty (after a first second of quiet). Tapping a service resolves
 // it, with a spinner in its row once that takes a second; the delegate hears the resolved
-// service (or none, from the Cancel button). Browsing runs from searchForServicesOfTypeInDomain
-// until the list goes away. Main thread only.
+// service (or none, from the Cancel button). The list shows the found services of a peer model
+// (D2DPeerModel) and reloads at each of its notices: the device link's model, or one of the
+// list's own that searchForServicesOfTypeInDomain fills by browsing until the list goes away.
+// Main thread only.
 #pragma once
 
 #include <QList>
@@ -11,13 +13,15 @@
 
 #include <memory>
 
+#include "d2d/discovery/D2DPeerModel.h"
 #include "platform/core/DelegatePointer.h"
-#include "platform/services/NetServiceBrowser.h"
+#include "platform/services/NetService.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 
 class QTimer;
 class BrowserViewController;
+class D2DPeerBrowsing;
 
 class BrowserViewControllerDelegate {
 public:
@@ -30,7 +34,6 @@ public:
 class BrowserViewController : public platform::ViewController,
                               public platform::TableViewDataSource,
                               public platform::TableViewDelegate,
-                              public platform::NetServiceBrowserDelegate,
                               public platform::NetServiceDelegate {
     Q_OBJECT
 public:
@@ -47,17 +50,20 @@ public:
     QString navigationPrompt() const { return m_prompt; }
     void setNavigationPrompt(const QString& prompt) { m_prompt = prompt; }
 
-    // Restarts browsing from an empty list. False when no browse could be started.
+    // The model shown: the one given, else one of the list's own (made on first use).
+    D2DPeerModel* model();
+    void setModel(D2DPeerModel* model);
+
+    // Restarts browsing into the list's own model, from an empty list. False when no browse
+    // could be started.
     bool searchForServicesOfTypeInDomain(const QString& type, const QString& domain);
     void cancelAction();
     void stopCurrentResolve();
-    void sortAndUpdateUI();
     void initialWaitOver();
     // Called after every reload; does nothing here.
     virtual void tableViewDidReloadData() {}
 
-    const QList<std::shared_ptr<platform::NetService>>& services() const { return _services; }
-    QList<std::shared_ptr<platform::NetService>>& services() { return _services; }
+    const D2DPeerModel::ServiceList& services() { return model()->services(); }
     bool isInitialWaitOver() const { return _initialWaitOver; }
     platform::TableView* tableView();
     void reloadData();
@@ -71,13 +77,7 @@ public:
     void tableViewDidSelectRowAtIndexPath(platform::TableView* tableView,
                                           const platform::IndexPath& indexPath) override;
 
-    // Browsing and resolving.
-    void netServiceBrowserDidFindServiceMoreComing(
-        platform::NetServiceBrowser* browser, const std::shared_ptr<platform::NetService>& service,
-        bool moreComing) override;
-    void netServiceBrowserDidRemoveServiceMoreComing(
-        platform::NetServiceBrowser* browser, const std::shared_ptr<platform::NetService>& service,
-        bool moreComing) override;
+    // Resolving a tapped service.
     void netServiceDidResolveAddress(platform::NetService* service) override;
     void netServiceDidNotResolve(platform::NetService* service, int errorCode) override;
 
@@ -86,13 +86,11 @@ protected:
     // The grey row shown while nothing is listed.
     platform::TableViewCell* searchingCell(platform::TableView* tableView);
     int searchingRowCount() const;
-    std::shared_ptr<platform::NetService> findService(const platform::NetService& service) const;
+    std::shared_ptr<platform::NetService> findService(const platform::NetService& service);
 
     platform::DelegatePointer<BrowserViewControllerDelegate> _delegate;
     QString _searchingForServicesString;
     bool _showDisclosureIndicators = false;
-    QList<std::shared_ptr<platform::NetService>> _services;
-    platform::NetServiceBrowser* _netServiceBrowser = nullptr;
     std::shared_ptr<platform::NetService> _currentResolve;
     QPointer<QTimer> _timer;
     bool _needsActivityIndicator = false;
@@ -100,6 +98,13 @@ protected:
 
 private:
     void showWaiting(QTimer* timer, const std::shared_ptr<platform::NetService>& service);
+    void watchModel(D2DPeerModel* model);
+    // The model changed: a resolve of a service that went away stops, and the table reloads.
+    void modelChanged();
+
+    QPointer<D2DPeerModel> m_model;
+    QMetaObject::Connection m_modelChanged;
+    QPointer<D2DPeerBrowsing> m_browsing;  // a child, while the list browses itself
 
     QPointer<platform::TableView> m_table;
     QString m_prompt;

@@ -1,9 +1,8 @@
-#include "d2d/discovery/BrowserViewController.h"
+#include "d2d/screens/BrowserViewController.h"
 
 #include <QTimer>
 
-#include <algorithm>
-
+#include "d2d/discovery/D2DPeerBrowsing.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
@@ -29,10 +28,37 @@ BrowserViewController::BrowserViewController(const QString& title, bool showDisc
 
 BrowserViewController::~BrowserViewController() {
     stopCurrentResolve();
-    _services.clear();
-    if (_netServiceBrowser) {
-        _netServiceBrowser->stop();
+    delete m_browsing;  // stops the browse before the list's own model goes
+}
+
+D2DPeerModel* BrowserViewController::model() {
+    if (!m_model) {
+        // A new empty model: nothing shown changes, so nothing reloads (this may be asked from
+        // inside a reload).
+        watchModel(new D2DPeerModel(this));
     }
+    return m_model;
+}
+
+void BrowserViewController::setModel(D2DPeerModel* model) {
+    watchModel(model);
+    modelChanged();
+}
+
+void BrowserViewController::watchModel(D2DPeerModel* model) {
+    disconnect(m_modelChanged);
+    m_model = model;
+    if (model) {
+        m_modelChanged =
+            connect(model, &D2DPeerModel::changed, this, &BrowserViewController::modelChanged);
+    }
+}
+
+void BrowserViewController::modelChanged() {
+    if (_currentResolve && !findService(*_currentResolve)) {
+        stopCurrentResolve();
+    }
+    reloadData();
 }
 
 void BrowserViewController::loadView() {
@@ -58,7 +84,7 @@ void BrowserViewController::reloadData() {
 
 void BrowserViewController::setSearchingForServicesString(const QString& text) {
     _searchingForServicesString = text;
-    if (_services.isEmpty()) {
+    if (services().isEmpty()) {
         reloadData();
     }
 }
@@ -66,15 +92,10 @@ void BrowserViewController::setSearchingForServicesString(const QString& text) {
 bool BrowserViewController::searchForServicesOfTypeInDomain(const QString& type,
                                                             const QString& domain) {
     stopCurrentResolve();
-    if (_netServiceBrowser) {
-        _netServiceBrowser->stop();
+    if (!m_browsing) {
+        m_browsing = new D2DPeerBrowsing(model(), this);
     }
-    _services.clear();
-    if (!_netServiceBrowser) {
-        _netServiceBrowser = new platform::NetServiceBrowser(this);
-        _netServiceBrowser->setDelegate(this);
-    }
-    const bool started = _netServiceBrowser->searchForServicesOfTypeInDomain(type, domain);
+    const bool started = m_browsing->searchForServicesOfTypeInDomain(type, domain);
     reloadData();
     return started;
 }
@@ -99,16 +120,9 @@ void BrowserViewController::stopCurrentResolve() {
     }
 }
 
-void BrowserViewController::sortAndUpdateUI() {
-    std::stable_sort(_services.begin(), _services.end(), [](const auto& a, const auto& b) {
-        return a->localizedCaseInsensitiveCompareByName(*b) < 0;
-    });
-    reloadData();
-}
-
 void BrowserViewController::initialWaitOver() {
     _initialWaitOver = true;
-    if (_services.isEmpty()) {
+    if (services().isEmpty()) {
         reloadData();
     }
 }
@@ -118,7 +132,7 @@ void BrowserViewController::showWaiting(QTimer* timer, const std::shared_ptr<Net
         return;
     }
     _needsActivityIndicator = true;
-    const qsizetype row = _services.indexOf(service);
+    const qsizetype row = services().indexOf(service);
     if (row >= 0 && isViewLoaded()) {
         const IndexPath path{0, int(row)};
         m_table->reloadRowsAtIndexPathsWithRowAnimation({path},
@@ -127,8 +141,8 @@ void BrowserViewController::showWaiting(QTimer* timer, const std::shared_ptr<Net
     }
 }
 
-std::shared_ptr<NetService> BrowserViewController::findService(const NetService& service) const {
-    for (const auto& known : _services) {
+std::shared_ptr<NetService> BrowserViewController::findService(const NetService& service) {
+    for (const auto& known : services()) {
         if (known->isEqual(service)) {
             return known;
         }
@@ -141,7 +155,7 @@ int BrowserViewController::searchingRowCount() const {
 }
 
 int BrowserViewController::tableViewNumberOfRowsInSection(TableView*, int) {
-    const int count = int(_services.size());
+    const int count = int(services().size());
     return count > 0 ? count : searchingRowCount();
 }
 
@@ -160,14 +174,14 @@ TableViewCell* BrowserViewController::searchingCell(TableView* tableView) {
 
 TableViewCell* BrowserViewController::tableViewCellForRowAtIndexPath(TableView* tableView,
                                                                      const IndexPath& indexPath) {
-    if (_services.isEmpty()) {
+    if (services().isEmpty()) {
         return searchingCell(tableView);
     }
     TableViewCell* cell = tableView->dequeueReusableCellWithIdentifier(QStringLiteral("Service"));
     if (!cell) {
         cell = new TableViewCell(platform::TableViewCellStyle::Default, QStringLiteral("Service"));
     }
-    const auto& service = _services.at(indexPath.row);
+    const auto& service = services().at(indexPath.row);
     cell->textLabel()->setText(service->name());
     cell->textLabel()->setTextColor(Qt::black);
     cell->setAccessoryType(_showDisclosureIndicators
@@ -187,7 +201,7 @@ TableViewCell* BrowserViewController::tableViewCellForRowAtIndexPath(TableView* 
 
 std::optional<IndexPath> BrowserViewController::tableViewWillSelectRowAtIndexPath(
     TableView*, const IndexPath& indexPath) {
-    if (_services.isEmpty()) {
+    if (services().isEmpty()) {
         return std::nullopt;
     }
     return indexPath;
@@ -195,18 +209,18 @@ std::optional<IndexPath> BrowserViewController::tableViewWillSelectRowAtIndexPat
 
 void BrowserViewController::tableViewDidSelectRowAtIndexPath(TableView* tableView,
                                                              const IndexPath& indexPath) {
-    if (indexPath.row >= _services.size()) {
+    if (indexPath.row >= services().size()) {
         return;
     }
     if (_currentResolve) {
-        const qsizetype old = _services.indexOf(_currentResolve);
+        const qsizetype old = services().indexOf(_currentResolve);
         stopCurrentResolve();
         if (old >= 0) {
             tableView->reloadRowsAtIndexPathsWithRowAnimation(
                 {IndexPath{0, int(old)}}, platform::TableViewRowAnimation::None);
         }
     }
-    _currentResolve = _services.at(indexPath.row);
+    _currentResolve = services().at(indexPath.row);
     _currentResolve->setDelegate(this);
     _currentResolve->resolveWithTimeout(0);
     auto* timer = new QTimer(this);
@@ -216,27 +230,6 @@ void BrowserViewController::tableViewDidSelectRowAtIndexPath(TableView* tableVie
     connect(timer, &QTimer::timeout, this, [this, timer, service] { showWaiting(timer, service); });
     timer->start(kWaitMs);
     tableView->deselectRowAtIndexPathAnimated(indexPath, true);
-}
-
-void BrowserViewController::netServiceBrowserDidFindServiceMoreComing(
-    platform::NetServiceBrowser*, const std::shared_ptr<NetService>& service, bool moreComing) {
-    _services.append(service);
-    if (!moreComing) {
-        sortAndUpdateUI();
-    }
-}
-
-void BrowserViewController::netServiceBrowserDidRemoveServiceMoreComing(
-    platform::NetServiceBrowser*, const std::shared_ptr<NetService>& service, bool moreComing) {
-    if (_currentResolve && _currentResolve->isEqual(*service)) {
-        stopCurrentResolve();
-    }
-    if (const auto known = findService(*service)) {
-        _services.removeOne(known);
-    }
-    if (!moreComing) {
-        sortAndUpdateUI();
-    }
 }
 
 void BrowserViewController::netServiceDidResolveAddress(NetService* service) {
