@@ -165,7 +165,6 @@ ALLOWED_INNER = {
     ("download/RpkDownloadUtil.cpp", "screens"):
         "the public face opens the pack download screen and shows the loading window",
     ("download/RpkDownloadSetting.cpp", "screens"): "keeps the loading window",
-    ("d2d/web/D2DWebAlbum.cpp", "protocol"): "the web album asks the manager for its server",
     ("shell/storage/PubDataObjectCache.cpp", "widgets"):
         "the shared data cache keeps a weak pointer to the editor's hint board",
     ("shell/storage/SettingCacheService.h", "widgets"):
