@@ -4,6 +4,7 @@
 
 #include "app/LaunchOptions.h"
 #include "app/PelmoraLauncher.h"
+#include "platform/core/SanitizerDefaults.h"
 
 int main(int argc, char** argv) {
     const LaunchOptions options = LaunchOptions::fromArguments(argc, argv);

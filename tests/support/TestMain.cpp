@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "platform/core/SanitizerDefaults.h"
 #include "platform/services/LocationManager.h"
 #include "platform/services/WebView.h"
 #include "support/LoopbackOnlyNetwork.h"

@@ -1,0 +1,19 @@
+// What the sanitizer builds' runtime reads before main: each program's main file includes this
+// header once. Nothing in other builds.
+//
+// Chromium, inside Qt WebEngine, frees some of its objects with a sized delete of another type
+// and keeps some allocations until the process ends, as fontconfig does; neither can be mended
+// here. The runtime cannot limit its type check to one library, so that check is off in these
+// builds; the leak check skips those two libraries only.
+#pragma once
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" {
+const char* __asan_default_options() {
+    return "new_delete_type_mismatch=0";
+}
+const char* __lsan_default_suppressions() {
+    return "leak:libQt6WebEngineCore.so\nleak:libfontconfig.so\n";
+}
+}
+#endif
