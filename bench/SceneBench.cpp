@@ -21,7 +21,7 @@
 
 #include <memory>
 
-#include "download/RpkDownloadUtil.h"
+#include "download/face/RpkDownloadUtil.h"
 #include "download/store/DownloadItemDO.h"
 #include "factory/scene/FacSceneCatalogue.h"
 #include "factory/scene/FacSceneViewController.h"

@@ -66,8 +66,8 @@ ALLOWED_SIDEWAYS = {
     ("factory", "album/store/AlbumFolderDO.h"): "the editor files its result into an album",
     ("factory", "album/store/AlbumService.h"): "the editor files its result into an album",
     ("factory", "download/store/EncodedDownloadImage.h"): "tools list the downloaded resource packs",
-    ("factory", "download/RpkDownloadUtil.h"): "tools list, delete and fetch resource packs",
-    ("factory", "download/RpkResourceBatchControllerDelegate.h"):
+    ("factory", "download/face/RpkDownloadUtil.h"): "tools list, delete and fetch resource packs",
+    ("factory", "download/face/RpkResourceBatchControllerDelegate.h"):
         "tools answer the pack download screen",
     ("factory", "share/container/PubExportSheet.h"): "the editor opens the export sheet",
     ("factory", "share/container/PubExportViewControllerDatasource.h"):
@@ -81,8 +81,8 @@ ALLOWED_SIDEWAYS = {
     ("jigsaw", "album/edit/AlbumSelectDelegate.h"): "the collage is filed into a picked album",
     ("jigsaw", "album/store/AlbumService.h"): "the collage is filed into the album store",
     ("jigsaw", "download/store/EncodedDownloadImage.h"): "lists the downloaded background packs",
-    ("jigsaw", "download/RpkDownloadUtil.h"): "lists, deletes and fetches background packs",
-    ("jigsaw", "download/RpkResourceBatchControllerDelegate.h"):
+    ("jigsaw", "download/face/RpkDownloadUtil.h"): "lists, deletes and fetches background packs",
+    ("jigsaw", "download/face/RpkResourceBatchControllerDelegate.h"):
         "answers the pack download screen",
     # share
     ("share", "album/edit/AlbumSelectController.h"): "the export sheet files into a picked album",
@@ -130,8 +130,8 @@ FOLDERS = {
         "store": [],
         "net": ["store"],
         # The public face (RpkDownloadUtil) and the index and loading window behind it.
-        "": ["net"],
-        "install": [""],
+        "face": ["net"],
+        "install": ["face"],
         "screens": ["install"],
     },
     "share": {
@@ -162,9 +162,9 @@ ALLOWED_INNER = {
     ("factory/editor/FacToolRegistry.cpp", "beauty"): "builds the tool menu from every tool room",
     ("factory/editor/FacToolRegistry.cpp", "overlay"): "builds the tool menu from every tool room",
     ("factory/editor/FacToolRegistry.cpp", "scene"): "builds the tool menu from every tool room",
-    ("download/RpkDownloadUtil.cpp", "screens"):
+    ("download/face/RpkDownloadUtil.cpp", "screens"):
         "the public face opens the pack download screen and shows the loading window",
-    ("download/RpkDownloadSetting.cpp", "screens"): "keeps the loading window",
+    ("download/face/RpkDownloadSetting.cpp", "screens"): "keeps the loading window",
     ("shell/storage/PubDataObjectCache.cpp", "widgets"):
         "the shared data cache keeps a weak pointer to the editor's hint board",
     ("shell/storage/SettingCacheService.h", "widgets"):
@@ -191,10 +191,10 @@ def folder_of(path):
 
 
 def lower_folders(order, folder):
-    """Every folder `folder` stands on, directly or through others. The room's top level ("") is
-    the bottom of the order unless the order places it."""
+    """Every folder `folder` stands on, directly or through others; the room's top level ("") is
+    the bottom of every order."""
     found, todo = set(), list(order.get(folder, []))
-    if "" not in order and folder != "":
+    if folder != "":
         todo.append("")
     while todo:
         below = todo.pop()

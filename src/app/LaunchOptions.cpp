@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "download/RpkDownloadUtil.h"
+#include "download/face/RpkDownloadUtil.h"
 
 // The pack list of the download dialog; its argument is the resource type ("WIG" when none).
 const QStringList LaunchOptions::kDebugScreens = {QStringLiteral("RpkResourceBatchController")};

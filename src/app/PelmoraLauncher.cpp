@@ -10,7 +10,7 @@
 #include "album/home/HomeController.h"
 #include "album/store/AlbumReadAhead.h"
 #include "app/PelmoraAppDelegate.h"
-#include "download/RpkDownloadUtil.h"
+#include "download/face/RpkDownloadUtil.h"
 #include "platform/core/Application.h"
 #include "platform/core/HandOverChannel.h"
 #include "platform/core/Log.h"

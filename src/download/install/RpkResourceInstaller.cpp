@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "download/RpkDownloadUtil.h"
+#include "download/face/RpkDownloadUtil.h"
 #include "download/install/RpkZipExtractor.h"
 #include "download/store/DownloadItemDO.h"
 #include "download/store/RpkInputCheck.h"

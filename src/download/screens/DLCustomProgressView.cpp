@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "download/RpkDownloadUtil.h"
+#include "download/face/RpkDownloadUtil.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "download/screens/DownloadImageView.h"
 
-#include "download/RpkDownloadUtil.h"
+#include "download/face/RpkDownloadUtil.h"
 #include "download/screens/DLCustomProgressView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"

@@ -1,7 +1,7 @@
 #include "download/screens/RpkResourceBatchController.h"
 
-#include "download/RpkDownloadUtil.h"
-#include "download/RpkResourceBatchControllerDelegate.h"
+#include "download/face/RpkDownloadUtil.h"
+#include "download/face/RpkResourceBatchControllerDelegate.h"
 #include "download/net/DownloadBatchDO.h"
 #include "download/net/RpkDownloader.h"
 #include "download/net/RpkServerProtocol.h"

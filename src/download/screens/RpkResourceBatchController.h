@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "download/RpkResourceBatchControllerDelegate.h"
+#include "download/face/RpkResourceBatchControllerDelegate.h"
 #include "download/screens/RpkResourceDownloadController.h"
 #include "platform/core/DelegatePointer.h"
 

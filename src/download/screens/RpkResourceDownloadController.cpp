@@ -1,6 +1,6 @@
 #include "download/screens/RpkResourceDownloadController.h"
 
-#include "download/RpkDownloadUtil.h"
+#include "download/face/RpkDownloadUtil.h"
 #include "download/net/RpkDownloader.h"
 #include "download/net/RpkServerProtocol.h"
 #include "download/screens/DLLoadMoreCell.h"

@@ -1,6 +1,6 @@
 #include "download/screens/RpkResourceListController.h"
 
-#include "download/RpkDownloadUtil.h"
+#include "download/face/RpkDownloadUtil.h"
 #include "download/install/RpkResourceInstaller.h"
 #include "download/net/DownloadBatchDO.h"
 #include "download/net/RpkDownloadService.h"

@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "download/RpkDownloadUtil.h"
+#include "download/face/RpkDownloadUtil.h"
 #include "download/store/EncodedDownloadImage.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "factory/overlay/ImageElementViewController.h"
 
-#include "download/RpkDownloadUtil.h"
+#include "download/face/RpkDownloadUtil.h"
 #include "factory/editor/FacImageView.h"
 #include "factory/overlay/ElementResourceList.h"
 #include "factory/overlay/ImageElementMngView.h"

@@ -17,7 +17,7 @@
 #include <QPointer>
 #include <QStringList>
 
-#include "download/RpkResourceBatchControllerDelegate.h"
+#include "download/face/RpkResourceBatchControllerDelegate.h"
 #include "factory/editor/FactorySubViewController.h"
 #include "factory/editor/TapDetectingViewDelegate.h"
 #include "factory/overlay/ImageElementMngView.h"

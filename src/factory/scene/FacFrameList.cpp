@@ -1,6 +1,6 @@
 #include "factory/scene/FacFrameList.h"
 
-#include "download/RpkDownloadUtil.h"
+#include "download/face/RpkDownloadUtil.h"
 #include "download/store/EncodedDownloadImage.h"
 #include "factory/overlay/ElementResourceList.h"
 #include "shell/image/ProjectUtil.h"

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "download/RpkDownloadUtil.h"
+#include "download/face/RpkDownloadUtil.h"
 #include "factory/editor/FacImageView.h"
 #include "factory/overlay/TrkScrollViewCell.h"
 #include "factory/scene/FacFrameList.h"

@@ -16,7 +16,7 @@
 
 #include <memory>
 
-#include "download/RpkResourceBatchControllerDelegate.h"
+#include "download/face/RpkResourceBatchControllerDelegate.h"
 #include "factory/editor/FactorySubViewController.h"
 #include "factory/overlay/TrkScrollView.h"
 #include "factory/overlay/TrkScrollViewDataSource.h"

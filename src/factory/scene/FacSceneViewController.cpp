@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "download/RpkDownloadUtil.h"
+#include "download/face/RpkDownloadUtil.h"
 #include "factory/editor/FacImageView.h"
 #include "factory/scene/FacSceneFallAnimation.h"
 #include "factory/scene/FacSceneFlattener.h"

@@ -15,7 +15,7 @@
 #include <QRectF>
 #include <QTransform>
 
-#include "download/RpkResourceBatchControllerDelegate.h"
+#include "download/face/RpkResourceBatchControllerDelegate.h"
 #include "factory/editor/FactorySubViewController.h"
 #include "factory/editor/TapDetectingViewDelegate.h"
 #include "factory/scene/FacSceneCatalogue.h"

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "download/RpkDownloadUtil.h"
+#include "download/face/RpkDownloadUtil.h"
 #include "download/store/EncodedDownloadImage.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"

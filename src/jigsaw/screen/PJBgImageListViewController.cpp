@@ -1,6 +1,6 @@
 #include "jigsaw/screen/PJBgImageListViewController.h"
 
-#include "download/RpkDownloadUtil.h"
+#include "download/face/RpkDownloadUtil.h"
 #include "jigsaw/screen/PJBackgrounds.h"
 #include "jigsaw/screen/PJUIImage.h"
 #include "jigsaw/screen/QmvImageMemoryManage.h"

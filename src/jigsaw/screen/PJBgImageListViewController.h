@@ -8,7 +8,7 @@
 
 #include <QList>
 
-#include "download/RpkResourceBatchControllerDelegate.h"
+#include "download/face/RpkResourceBatchControllerDelegate.h"
 #include "jigsaw/screen/PJBgImageListViewControllerDelegate.h"
 #include "jigsaw/screen/PJBkImageDO.h"
 #include "platform/core/DelegatePointer.h"

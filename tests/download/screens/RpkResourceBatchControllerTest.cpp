@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ResourceFixtures.h"
-#include "download/RpkDownloadUtil.h"
+#include "download/face/RpkDownloadUtil.h"
 #include "download/net/DownloadBatchDO.h"
 #include "download/screens/RpkResourceListController.h"
 #include "platform/ui/AlertView.h"

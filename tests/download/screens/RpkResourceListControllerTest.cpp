@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ResourceFixtures.h"
-#include "download/RpkDownloadUtil.h"
+#include "download/face/RpkDownloadUtil.h"
 #include "download/screens/DLCustomProgressView.h"
 #include "download/screens/DownloadImageView.h"
 #include "download/screens/DownloadItemCell.h"

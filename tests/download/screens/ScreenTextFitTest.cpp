@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "ResourceFixtures.h"
-#include "download/RpkDownloadUtil.h"
+#include "download/face/RpkDownloadUtil.h"
 #include "download/screens/RpkResourceBatchController.h"
 #include "download/screens/RpkResourceListController.h"
 #include "platform/ui/NavigationController.h"

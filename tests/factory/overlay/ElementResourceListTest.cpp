@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "download/RpkDownloadUtil.h"
+#include "download/face/RpkDownloadUtil.h"
 #include "download/store/DownloadItemDO.h"
 #include "download/store/EncodedDownloadImage.h"
 #include "support/PlatformTest.h"

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeResourceServer.h"
-#include "download/RpkDownloadUtil.h"
+#include "download/face/RpkDownloadUtil.h"
 #include "download/screens/RpkResourceBatchController.h"
 #include "download/store/DownloadItemDO.h"
 #include "download/store/EncodedDownloadImage.h"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "FrameFixtures.h"
-#include "download/RpkDownloadUtil.h"
+#include "download/face/RpkDownloadUtil.h"
 #include "download/install/RpkZipExtractor.h"
 #include "download/store/DownloadItemDO.h"
 #include "download/store/EncodedDownloadImage.h"

@@ -13,7 +13,7 @@
 #include "FakeResourceServer.h"
 #include "FrameFixtures.h"
 #include "ResourceFixtures.h"
-#include "download/RpkDownloadUtil.h"
+#include "download/face/RpkDownloadUtil.h"
 #include "download/screens/RpkResourceBatchController.h"
 #include "download/screens/RpkResourceListController.h"
 #include "download/store/DownloadItemDO.h"

@@ -12,7 +12,7 @@
 #include <QImage>
 
 #include "SceneFixtures.h"
-#include "download/RpkDownloadUtil.h"
+#include "download/face/RpkDownloadUtil.h"
 #include "download/store/DownloadItemDO.h"
 #include "download/store/EncodedDownloadImage.h"
 #include "support/LogCapture.h"

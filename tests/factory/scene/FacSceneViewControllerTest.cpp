@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "SceneFixtures.h"
-#include "download/RpkDownloadUtil.h"
+#include "download/face/RpkDownloadUtil.h"
 #include "download/store/DownloadItemDO.h"
 #include "factory/editor/FacMenuTable.h"
 #include "factory/editor/FacUndoService.h"

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <string>
 
-#include "download/RpkDownloadUtil.h"
+#include "download/face/RpkDownloadUtil.h"
 #include "download/store/DownloadItemDO.h"
 #include "download/store/EncodedDownloadImage.h"
 #include "jigsaw/screen/ScreenTestSupport.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "download/RpkDownloadUtil.h"
+#include "download/face/RpkDownloadUtil.h"
 #include "download/screens/RpkResourceBatchController.h"
 #include "download/store/DownloadItemDO.h"
 #include "jigsaw/screen/PJBackgrounds.h"

@@ -1,10 +1,10 @@
-#include "download/RpkDownloadUtil.h"
+#include "download/face/RpkDownloadUtil.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include "download/RpkDownloadSetting.h"
+#include "download/face/RpkDownloadSetting.h"
 #include "download/store/DownloadItemDO.h"
 #include "download/store/EncodedDownloadImage.h"
 #include "download/store/RpkIndexArchive.h"

@@ -1,11 +1,11 @@
-#include "download/RpkDownloadSetting.h"
+#include "download/face/RpkDownloadSetting.h"
 
 #include <QCoreApplication>
 #include <QFile>
 
 #include <mutex>
 
-#include "download/RpkDownloadUtil.h"
+#include "download/face/RpkDownloadUtil.h"
 #include "download/screens/DLPubLoadingView.h"
 #include "download/store/EncodedDownloadImage.h"
 #include "download/store/RpkIndexArchive.h"

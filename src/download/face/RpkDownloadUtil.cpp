@@ -1,12 +1,12 @@
-#include "download/RpkDownloadUtil.h"
+#include "download/face/RpkDownloadUtil.h"
 
 #include <QCache>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "download/RpkDownloadSetting.h"
-#include "download/RpkResourceBatchControllerDelegate.h"
+#include "download/face/RpkDownloadSetting.h"
+#include "download/face/RpkResourceBatchControllerDelegate.h"
 #include "download/screens/DLPubLoadingView.h"
 #include "download/screens/RpkResourceBatchController.h"
 #include "download/store/DownloadItemDO.h"
