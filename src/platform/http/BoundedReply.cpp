@@ -161,9 +161,12 @@ void BoundedReply::headArrived() {
     if (!status.isValid()) {
         return;
     }
-    if (status.toInt() / 100 == 3 &&
-        m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid()) {
-        return;  // followed by the manager; the final answer's head comes next
+    // A redirect the manager follows is told with its status and Location but without a
+    // redirection target (that is set only on one left to the caller): the final answer's head
+    // comes next.
+    if (status.toInt() / 100 == 3 && m_reply->hasRawHeader("Location") &&
+        !m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid()) {
+        return;
     }
     bool known = false;
     const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);

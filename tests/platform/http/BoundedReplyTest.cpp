@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "LoopbackHttpServer.h"
 #include "support/HostileAnswers.h"
@@ -242,6 +243,10 @@ TEST_P(BoundedReplyHostileTest, WhatGetsInStaysBoundedWhileTheMainThreadIsBusy) 
         BoundedReply::send(network, sending.method,
                            QNetworkRequest(sending.redirected ? server.movedUrl() : server.url()),
                            sending.body, {kCap, trickle ? 2s : 60s}, &network);
+    // The head told is the final answer's (never a redirect's), unless it was refused.
+    std::vector<int> headsTold;
+    QObject::connect(reply, &BoundedReply::headReceived,
+                     [&headsTold, reply] { headsTold.push_back(reply->status()); });
     const size_t answered = sending.redirected ? 2 : 1;
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() >= answered; }, 60000));
     const long long sentWhileBusy =
@@ -253,6 +258,9 @@ TEST_P(BoundedReplyHostileTest, WhatGetsInStaysBoundedWhileTheMainThreadIsBusy) 
     EXPECT_LE(reply->body().size(), kCap);
     if (answer == HostileAnswer::HugeLength) {
         EXPECT_TRUE(reply->body().isEmpty()) << "refused at its head";
+        EXPECT_TRUE(headsTold.empty());
+    } else {
+        EXPECT_EQ(headsTold, std::vector<int>{200});
     }
     const std::vector<HostileServer::Request> requests = server.requests();
     ASSERT_EQ(requests.size(), answered);
