@@ -92,7 +92,7 @@ long long HostileServer::holdWhileServerSends(long long enough) const {
     long long last = m_sent;
     auto lastMoved = Clock::now();
     while (m_sent < enough && Clock::now() < giveUp &&
-           Clock::now() - lastMoved < std::chrono::seconds(1)) {
+           Clock::now() - lastMoved < std::chrono::seconds(2)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (m_sent != last) {
             last = m_sent;

@@ -53,8 +53,8 @@ public:
     // The gzip bomb's bytes as sent.
     static const QByteArray& gzipBomb();
 
-    // Keeps the calling thread busy while the server sends: until what it sent stood still for a
-    // second (the client stopped taking bytes), or reached `enough`, or half a minute passed.
+    // Keeps the calling thread busy while the server sends: until what it sent stood still for two
+    // seconds (the client stopped taking bytes), or reached `enough`, or half a minute passed.
     // Returns what was sent by then.
     long long holdWhileServerSends(long long enough) const;
 

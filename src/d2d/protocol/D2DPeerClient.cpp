@@ -116,8 +116,6 @@ std::optional<QNetworkRequest> D2DPeerClient::generateRequestFromActionInfoToSer
         QStringLiteral("%1-%2-%3(%4)")
             .arg(platform::localizedString(QStringLiteral("app_name")), QStringLiteral("1.0"),
                  platform::DeviceFacts::model(), QSysInfo::kernelVersion()));
-    // Answers come as sent: a compressed one could unpack to any size past the cap.
-    request.setRawHeader("Accept-Encoding", "identity");
     request.setTransferTimeout(kActionTimeoutMs);
     return request;
 }
