@@ -18,6 +18,12 @@ bool BoundedReply::isStatusError(QNetworkReply::NetworkError error) {
            error == QNetworkReply::ProtocolInvalidOperationError;
 }
 
+bool BoundedReply::hasBody(const QNetworkReply& reply, int status) {
+    // Their Content-Length tells of a body they never carry.
+    return reply.operation() != QNetworkAccessManager::HeadOperation && status != 204 &&
+           status != 304 && status / 100 != 1;
+}
+
 BoundedReply::BoundedReply(QNetworkReply* reply, const Limits& limits, QObject* parent)
     : QObject(parent), m_reply(reply), m_limits(limits) {
     // Qt hands the read buffer's size to the network thread's reader of the request only while
@@ -170,7 +176,7 @@ void BoundedReply::headArrived() {
     }
     bool known = false;
     const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-    if (known && length > m_limits.maxBytes) {
+    if (known && length > m_limits.maxBytes && hasBody(*m_reply, status.toInt())) {
         stop(Outcome::TooLarge);
         return;
     }
@@ -222,7 +228,7 @@ void BoundedReply::replyFinished() {
         outcome = m_stoppedFor;
     } else if (code == 0) {
         outcome = error == QNetworkReply::NoError ? Outcome::Complete : Outcome::Unreachable;
-    } else if (known && m_body.size() < length) {
+    } else if (known && m_body.size() < length && hasBody(*reply, code)) {
         // Whatever error the network layer made of it, the answer ended before its length.
         outcome = Outcome::CutShort;
     } else if (error != QNetworkReply::NoError && !isStatusError(error)) {

@@ -77,6 +77,9 @@ public:
     // Whether the network layer's error comes from the answer's status (the answer itself
     // arrived whole) rather than from its transfer.
     [[nodiscard]] static bool isStatusError(QNetworkReply::NetworkError error);
+    // Whether an answer of this status to this request carries a body at all (a HEAD, 204 or
+    // 304 answer does not, whatever its Content-Length says).
+    [[nodiscard]] static bool hasBody(const QNetworkReply& reply, int status);
 
     Outcome outcome() const { return m_outcome; }
     bool isFinished() const { return m_outcome != Outcome::Running; }

@@ -163,6 +163,35 @@ TEST_F(BoundedReplyTest, WholeAnswersAndTheirFaults) {
     }
 }
 
+// An answer that carries no body by its nature, a 204 or the answer to a HEAD, is whole whatever
+// length it announces: that length is no promise of bytes to come.
+TEST_F(BoundedReplyTest, AnswersWithoutABodyAreWholeWhateverLengthTheyAnnounce) {
+    struct Case {
+        const char* what;
+        QByteArray method;
+        int status;
+        qint64 announced;
+    };
+    const Case cases[] = {
+        {"no content", "GET", 204, 100},
+        {"the head of a large answer", "HEAD", 200, 4 * kCap},
+    };
+    for (const Case& c : cases) {
+        answerWith([&c](httplib::Response& response) {
+            response.status = c.status;
+            response.set_content(std::string(size_t(c.announced), 'x'), "text/plain");
+        });
+        BoundedReply* reply = BoundedReply::send(network, c.method, QNetworkRequest(url()), {},
+                                                 {kCap, 60s}, &network);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 60000)) << c.what;
+        EXPECT_EQ(reply->outcome(), Outcome::Complete) << c.what;
+        EXPECT_EQ(reply->status(), c.status) << c.what;
+        EXPECT_TRUE(reply->isSuccess()) << c.what;
+        EXPECT_TRUE(reply->body().isEmpty()) << c.what;
+        delete reply;
+    }
+}
+
 TEST_F(BoundedReplyTest, NoServerIsUnreachableAndAnAbortedRequestNeverFinishes) {
     BoundedReply* refused = fetch({kCap, 60s}, QUrl(QStringLiteral("http://127.0.0.1:1/x")));
     EXPECT_EQ(refused->outcome(), Outcome::Unreachable);
