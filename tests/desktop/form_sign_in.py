@@ -7,13 +7,11 @@ the sign-in it answered.
 Usage: form_sign_in.py <pelmora> <pelmora_sharefake> tumblr|sina|quivra <scale>
 """
 import os
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import screens  # noqa: E402
-from xdesktop import App, Fakes, XServer, display_or_skip, fail, note, wait_until  # noqa: E402
+from xdesktop import Desktop, fail, note  # noqa: E402
 
 # Per service: the row in the share dialog, the fake's name and account in pelmora_sharefake's
 # list, and the request of the sign-in its record must hold (None: any answered request, for the
@@ -33,13 +31,10 @@ def main():
         return 2
     pelmora, sharefake, service, scale = sys.argv[1], sys.argv[2], sys.argv[3], float(sys.argv[4])
     row, name, owner, sign_in = SERVICES[service]
-    x = XServer(display_or_skip())
-    folder = tempfile.mkdtemp(prefix="pelmora-form-sign-in-")
-    fakes = Fakes(sharefake, folder)
-    user, password = fakes.accounts[owner]
-    app = None
-    try:
-        app = App(x, pelmora, scale, fakes.settings, [screens.make_picture(folder)])
+    with Desktop(pelmora, sharefake) as desktop:
+        x, fakes = desktop.x, desktop.fakes
+        user, password = fakes.accounts[owner]
+        app = desktop.start_app(scale, [screens.make_picture(desktop.folder)])
         screens.wait_for_home(app)
         screens.open_share_dialog(app)
         screens.open_sharer_page(app, row)
@@ -59,11 +54,6 @@ def main():
         if not any(status == 200 for _, _, status in answered):
             fail("the %s fake answered nothing of the sign-in: %s" % (name, answered))
         app.check_alone("at the end")
-    finally:
-        if app:
-            app.close()
-        fakes.close()
-        shutil.rmtree(folder, ignore_errors=True)
     print("PASS")
     return 0
 
