@@ -225,11 +225,25 @@ class ScreenMarksTest(CheckCase):
                 self.assertFails(self.check, marked_screen(1, shown), expected)
 
     def test_the_peer_list_without_its_segments_fails(self):
-        # A plain list standing in: a title on the wooden bar where the two segments belong.
+        # The device-link tab as it is drawn: the wooden bar with the two segments in its middle,
+        # the white list, the dark tab bar; and a plain list standing in for the peer list, with
+        # a title where the segments belong.
         for scale in (1, 2):
-            with self.subTest(scale=scale):
-                canvas = marked_screen(scale, "device-link tab", mark0=SAMPLES[screens.wood])
-                self.assertFails(self.check, canvas, "device-link tab")
+            for segments, passes in ((True, True), (False, False)):
+                with self.subTest(scale=scale, segments=segments):
+                    canvas = Canvas(window(scale))
+                    canvas.fill((0, 0, SCREEN_WIDTH, NAVIGATION_BAR), SAMPLES[screens.wood])
+                    if segments:
+                        canvas.fill((80, 7, 80, 30), (80, 95, 120))
+                        canvas.fill((160, 7, 80, 30), (120, 150, 190))
+                    else:
+                        canvas.fill((125, 15, 70, 14), WHITE)
+                    canvas.fill((0, NAVIGATION_BAR, SCREEN_WIDTH, 392), WHITE)
+                    canvas.fill((0, 436, SCREEN_WIDTH, 44), (30, 30, 30))
+                    if passes:
+                        self.assertPasses(self.check, canvas, "device-link tab")
+                    else:
+                        self.assertFails(self.check, canvas, "device-link tab")
 
     def test_a_screen_showing_the_marks_of_two_fails(self):
         # The editor's marks, and a grey picture with cream buttons below as a template applied.
