@@ -48,6 +48,9 @@ fixture_usage() {
 
 fixture_exit() {
     local code=$?
+    # A signal during the stop (a run's caller that ends both closes its input and signals) must
+    # not cut it short.
+    trap '' TERM INT HUP
     if [ -z "$fixture_keep" ]; then
         fixture_stop
         rm -f "$dir/ready"

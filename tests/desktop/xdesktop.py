@@ -17,6 +17,7 @@ Every wait polls up to DEADLINE seconds: CI is a loaded machine, and no fixed sl
 synchronisation.
 """
 import ctypes
+import glob
 import os
 import shlex
 import shutil
@@ -521,6 +522,22 @@ def _label():
     return "-".join(words)
 
 
+def _remove_folders_of_killed_tests():
+    """A test that was killed outright (ctest's last resort once its time-out has passed) takes
+    its processes with it but leaves its folder: the next test removes it, once the stops of
+    those processes have long ended."""
+    for path in glob.glob(os.path.join(tempfile.gettempdir(), "pelmora-desktop-*-*")):
+        try:
+            pid = int(os.path.basename(path).split("-")[2])
+            if time.time() - os.path.getmtime(path) < 600:
+                continue
+            os.kill(pid, 0)
+        except ProcessLookupError:
+            shutil.rmtree(path, ignore_errors=True)
+        except (ValueError, OSError):
+            pass
+
+
 class Desktop:
     """One test's own desktop: its X server, secret store (`keyring`) and fakes (`sharefake`, the
     path of pelmora_sharefake), started on entry and all stopped, with their folder removed, on
@@ -557,7 +574,8 @@ class Desktop:
         return self
 
     def _start(self):
-        self.folder = tempfile.mkdtemp(prefix="pelmora-desktop-")
+        _remove_folders_of_killed_tests()
+        self.folder = tempfile.mkdtemp(prefix="pelmora-desktop-%d-" % os.getpid())
         xvfb = self._fixture("xvfb-display.sh", "x")
         why = xvfb.wait_ready()
         if why:
