@@ -192,16 +192,15 @@ SAMPLES = {screens.wood: (150, 100, 60), screens.cream: (240, 228, 200),
 NO_CLASS = (128, 0, 128)
 
 
-def marked_screen(scale, name, **replaced):
+def marked_screen(scale, name):
     """A window showing the marks of screen `name` and nothing else: each mark's rectangle that
-    must hold some of its colour filled with it, the rest of no colour class. `replaced` gives
-    other colours for some marks' rectangles (by index, as "mark<i>")."""
+    must hold some of its colour filled with it (the larger ones first), the rest of no colour
+    class."""
     canvas = Canvas(window(scale))
     canvas.fill((0, 0, SCREEN_WIDTH, SCREEN_HEIGHT), NO_CLASS)
-    for index, (rect, colour, least, most) in enumerate(screens.MARKS[name]):
-        if "mark%d" % index in replaced:
-            canvas.fill(rect, replaced["mark%d" % index])
-        elif least > 0:
+    for rect, colour, least, most in sorted(screens.MARKS[name],
+                                            key=lambda mark: -mark[0][2] * mark[0][3]):
+        if least > 0:
             canvas.fill(rect, SAMPLES[colour])
     return canvas
 
@@ -226,21 +225,23 @@ class ScreenMarksTest(CheckCase):
 
     def test_the_peer_list_without_its_segments_fails(self):
         # The device-link tab as it is drawn: the wooden bar with the two segments in its middle,
-        # the white list, the dark tab bar; and a plain list standing in for the peer list, with
-        # a title where the segments belong.
+        # the white list, the dark tab bar. A plain list standing in for the peer list has a
+        # title where the segments belong, on the system's blue-grey bar or on the wooden one.
+        bars = {"segments": (SAMPLES[screens.wood], True), "system bar": ((150, 165, 190), False),
+                "wooden bar": (SAMPLES[screens.wood], False)}
         for scale in (1, 2):
-            for segments, passes in ((True, True), (False, False)):
-                with self.subTest(scale=scale, segments=segments):
+            for name, (bar, segments) in bars.items():
+                with self.subTest(scale=scale, bar=name):
                     canvas = Canvas(window(scale))
-                    canvas.fill((0, 0, SCREEN_WIDTH, NAVIGATION_BAR), SAMPLES[screens.wood])
+                    canvas.fill((0, 0, SCREEN_WIDTH, NAVIGATION_BAR), bar)
                     if segments:
                         canvas.fill((80, 7, 80, 30), (80, 95, 120))
                         canvas.fill((160, 7, 80, 30), (120, 150, 190))
                     else:
-                        canvas.fill((125, 15, 70, 14), WHITE)
+                        canvas.fill((135, 15, 50, 14), WHITE)
                     canvas.fill((0, NAVIGATION_BAR, SCREEN_WIDTH, 392), WHITE)
                     canvas.fill((0, 436, SCREEN_WIDTH, 44), (30, 30, 30))
-                    if passes:
+                    if segments:
                         self.assertPasses(self.check, canvas, "device-link tab")
                     else:
                         self.assertFails(self.check, canvas, "device-link tab")

@@ -40,9 +40,9 @@ class Tour:
         self.check("home")
 
     def check(self, name):
+        self.app.check_output()
         screens.check_screen(self.app, self.app.x.grab(), name)
         self.app.check_alone("at " + name)
-        self.app.check_output()
         note("%s: shown" % name)
 
     def tap(self, point, name):

@@ -115,9 +115,10 @@ MARKS = {
     # A template applied: the grey picture, the cream buttons of the bar below.
     "black and white applied": [(TOP_BAR, wood, 0.9, 1), (MIDDLE, grey, 0.5, 1),
                                 (BOTTOM_BAR, cream, 0.15, 1)],
-    # The peer list: the two segments in the bar, the white list, the dark tab bar.
-    "device-link tab": [(BAR_MIDDLE, slate, 0.8, 1), (UPPER, white, 0.85, 1),
-                        (BOTTOM_BAR, dark, 0.2, 1)],
+    # The peer list: the two segments in the middle of its wooden bar, the white list, the dark
+    # tab bar.
+    "device-link tab": [(BAR_MIDDLE, slate, 0.8, 1), (TOP_BAR, wood, 0.3, 0.8),
+                        (UPPER, white, 0.85, 1), (BOTTOM_BAR, dark, 0.2, 1)],
 }
 
 

@@ -469,6 +469,7 @@ class App(Geometry):
             env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
         env.setdefault("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-dev-shm-usage")
         self.log_path = os.path.join(folder, "app.log")
+        self.reported = 0  # forbidden lines of the output that a failure has shown
         with open(self.log_path, "w") as log:
             self.process = start([executable, "--scale=%g" % scale], log, env=env,
                                  on_test_end=signal.SIGTERM)
@@ -498,6 +499,7 @@ class App(Geometry):
         """Fails when the application's output so far holds a forbidden line."""
         found = forbidden_lines(self.log_text())
         if found:
+            self.reported = len(found)
             fail("the application said:\n" + "\n".join(found))
 
     def tap(self, x, y):
@@ -672,7 +674,8 @@ class Desktop:
                 stopper()
             except Exception as error:  # noqa: BLE001 - the others are stopped all the same
                 print("while stopping: %r" % error, flush=True)
-        said = [line for app in self.apps for line in forbidden_lines(app.log_text())]
+        said = [line for app in self.apps
+                for line in forbidden_lines(app.log_text())[app.reported:]]
         if said:
             print("%s: the application said:\n%s" % ("FAIL" if judge else "Also",
                                                       "\n".join(said)), flush=True)
