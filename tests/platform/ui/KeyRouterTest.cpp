@@ -459,6 +459,7 @@ TEST_P(KeyRouterScaleTest, AnAlertsFieldTakesTheTypingAndReturnAnswersTheAlert) 
     alert->setAlertViewStyle(platform::AlertView::Style::SecureTextInput);
     alert->show();
     testsupport::settle();
+    beneathDelegate.calls.clear();  // it was asked to end: the alert's field took the keyboard
     TextField* pin = alert->textFieldAtIndex(0);
     testsupport::typeText(window(), QStringLiteral("pin"));
     pressTab(window());

@@ -3,6 +3,8 @@
 // refusals, and hostile answers that must end a share with exactly one failure.
 #include <gtest/gtest.h>
 
+#include "platform/ui/AlertView.h"
+#include "platform/ui/TextField.h"
 #include "share/FakeTumblrService.h"
 #include "share/FormOnScreen.h"
 #include "share/KeyringSession.h"
