@@ -18,7 +18,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import screens  # noqa: E402
-from xdesktop import Desktop, fail, note  # noqa: E402
+from xdesktop import Desktop, fail, note, wait_until  # noqa: E402
 
 # Per service: the row in the share dialog, the fake's name and account in pelmora_sharefake's
 # list, and the request of the sign-in its record must hold (None: any answered request, for the
