@@ -9,7 +9,6 @@ Usage: checks_self_test.py [test class ...]   (every test by default)
 import contextlib
 import io
 import os
-import subprocess
 import sys
 import unittest
 
@@ -37,9 +36,9 @@ class Canvas:
         self.width, self.height = 1280, 1024
         self.data = bytearray(bytes(background) * (self.width * self.height))
 
-    def fill(self, rect, colour, points=True):
-        """Fills `rect` (window points, or screen pixels when not `points`)."""
-        x0, y0, w, h = self.geometry.rect(*rect) if points else rect
+    def fill(self, rect, colour):
+        """Fills `rect`, in window points."""
+        x0, y0, w, h = self.geometry.rect(*rect)
         left, right = max(0, x0), min(self.width, x0 + w)
         if right <= left:
             return
@@ -48,11 +47,11 @@ class Canvas:
             at = (y * self.width + left) * 3
             self.data[at:at + len(row)] = row
 
-    def frame(self, rect, colour, points=True):
+    def frame(self, rect, colour):
         """A one-point outline of `rect`."""
         x, y, w, h = rect
         for edge in ((x, y, w, 1), (x, y + h - 1, w, 1), (x, y, 1, h), (x + w - 1, y, 1, h)):
-            self.fill(edge, colour, points)
+            self.fill(edge, colour)
 
     def shot(self):
         return Shot(self.width, self.height, bytes(self.data))

@@ -636,6 +636,9 @@ class Desktop:
 
     def __exit__(self, kind, value, traceback):
         passed = kind is None or (kind is SystemExit and value.code in (0, None))
+        if kind is not None and not issubclass(kind, SystemExit):
+            print("FAIL: %s: %s" % (kind.__name__, value), flush=True)
+            self.keep_evidence()
         self.close(judge=passed)
         return False
 
