@@ -1,5 +1,6 @@
 // The launcher as the program runs it: the real executable started in this test's sandbox on the
-// offscreen platform, without a session runtime folder.
+// offscreen platform, without a session runtime folder; and the launcher's end in this process,
+// where what is under way can be watched.
 #include "app/PelmoraLauncher.h"
 
 #include <QDeadlineTimer>
@@ -212,6 +213,8 @@ QStringList jobThreadsSince(const std::map<QString, QString>& before) {
     return running;
 }
 
+// The recommendation check (a blocking request on a worker), a place lookup and a notice request,
+// each to a server that keeps its answer back, when the launcher ends.
 TEST_F(PelmoraLauncherTest, ItsEndStopsTheWorkersAndTheRequestsUnderWay) {
     testsupport::FakeMakerServer maker;
     testsupport::FakeGeocoder places;  // the place-name setting points at it while it lives
