@@ -136,10 +136,14 @@ FakeTileServer::FakeTileServer() {
             return;
         }
         TileAnswer kind = TileAnswer::Picture;
+        std::string given;
         {
             const std::lock_guard lock(m_mutex);
             if (m_choose) {
                 kind = m_choose(zoom, x, y);
+            }
+            if (const auto it = m_given.find(request.path); it != m_given.end()) {
+                given = it->second;
             }
         }
         response.set_header("Cache-Control", "max-age=604800");
@@ -171,6 +175,9 @@ FakeTileServer::FakeTileServer() {
                 testsupport::answerHostile(response, Hostility::HugeLength, m_http, m_hostileSent,
                                            std::chrono::milliseconds(200), "image/png");
                 return;
+            case TileAnswer::Given:
+                response.set_content(given, "image/png");
+                return;
         }
     });
     if (m_http.start()) {
@@ -182,6 +189,12 @@ FakeTileServer::FakeTileServer() {
 void FakeTileServer::answerWith(std::function<TileAnswer(int, int, int)> choose) {
     const std::lock_guard lock(m_mutex);
     m_choose = std::move(choose);
+}
+
+void FakeTileServer::setGivenBytes(int zoom, int x, int y, const QByteArray& bytes) {
+    const std::lock_guard lock(m_mutex);
+    m_given["/" + std::to_string(zoom) + "/" + std::to_string(x) + "/" + std::to_string(y) +
+            ".png"] = bytes.toStdString();
 }
 
 size_t FakeTileServer::requestsFor(int zoom, int x, int y) const {

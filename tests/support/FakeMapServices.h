@@ -100,6 +100,7 @@ enum class TileAnswer {
     Endless,     // chunked, never ending
     Trickle,     // chunked, a byte every 200 ms
     HugeLength,  // a Content-Length of a gigabyte, then a byte every 200 ms
+    Given,       // the bytes the test gave for the tile (setGivenBytes), to be kept for a week
 };
 
 class FakeTileServer {
@@ -122,6 +123,8 @@ public:
     // How each tile is answered from now on (Picture for all by default).
     void answerWith(std::function<TileAnswer(int zoom, int x, int y)> choose);
     void setPaddedBytes(size_t bytes) { m_paddedBytes = bytes; }
+    // What a Given answer of this tile holds.
+    void setGivenBytes(int zoom, int x, int y, const QByteArray& bytes);
     // The requests for one tile so far.
     size_t requestsFor(int zoom, int x, int y) const;
     // The body bytes the hostile answers handed to their sockets.
@@ -132,6 +135,7 @@ private:
     AnswerGate m_gate;
     mutable std::mutex m_mutex;
     std::function<TileAnswer(int, int, int)> m_choose;
+    std::map<std::string, std::string> m_given;  // by the tile's path
     std::atomic<size_t> m_paddedBytes = 600 * 1024;
     std::atomic<long long> m_hostileSent = 0;
     LoopbackHttpServer m_http;

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <limits>
 
 #include "d2d/protocol/D2DPeerDirectory.h"
@@ -17,6 +18,7 @@
 #include "d2d/store/D2DURLUtil.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
+#include "platform/http/BoundedReply.h"
 #include "platform/services/DeviceFacts.h"
 
 namespace {
@@ -42,10 +44,6 @@ QString requestHost(const platform::NetService& service) {
     return addresses.isEmpty() ? service.hostName() : addresses.first().toString();
 }
 
-int httpStatus(QNetworkReply* reply) {
-    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-}
-
 // What a peer answered: its status and body, or why there was no answer.
 struct PeerAnswer {
     int status = 0;
@@ -53,78 +51,40 @@ struct PeerAnswer {
     QString error;  // empty when answered
 };
 
-// Reads a peer's answer as it arrives, at most D2DPeerClient::kMaxAnswerBytes of it, through a
-// read buffer of that size: an answer announcing more, or bringing more, is aborted at once, and
-// so is one still running after `deadlineMs`. `done` gets the answer once the reply ended.
-void readAnswer(QNetworkReply* reply, QObject* context, int deadlineMs,
-                std::function<void(const PeerAnswer&)> done) {
-    constexpr qint64 kCap = D2DPeerClient::kMaxAnswerBytes;
-    struct State {
-        QByteArray body;
-        bool tooLong = false;
-        bool late = false;
-    };
-    auto state = std::make_shared<State>();
-    reply->setReadBufferSize(kCap + 1);
-    // A request with a body starts on the next turn of the event loop, and a size set before that
-    // never reaches the network thread, which would then read ahead without end: set it again
-    // once the request has started (before any of its body, let alone its answer, has gone).
-    QMetaObject::invokeMethod(
-        reply, [reply] { reply->setReadBufferSize(kCap + 1); }, Qt::QueuedConnection);
-    const auto take = [reply, state] {
-        while (!state->tooLong && reply->bytesAvailable() > 0) {
-            state->body += reply->read(kCap + 1 - state->body.size());
-            state->tooLong = state->body.size() > kCap;
-        }
-        if (state->tooLong && reply->isRunning()) {
-            reply->abort();
-        }
-    };
-    auto* deadline = new QTimer(reply);
-    deadline->setSingleShot(true);
-    QObject::connect(deadline, &QTimer::timeout, reply, [reply, state] {
-        state->late = true;
-        reply->abort();
-    });
-    deadline->start(deadlineMs);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, context, [reply, state] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > kCap && reply->isRunning()) {
-            state->tooLong = true;
-            reply->abort();
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, context, take);
-    QObject::connect(reply, &QNetworkReply::finished, context,
-                     [reply, state, take, done = std::move(done)] {
-                         reply->deleteLater();
-                         take();
-                         PeerAnswer answer;
-                         answer.status = httpStatus(reply);
-                         if (state->tooLong) {
-                             answer.error = QStringLiteral("an answer over %1 bytes").arg(kCap);
-                         } else if (state->late) {
-                             answer.error = QStringLiteral("no whole answer in time");
-                         } else if (answer.status == 0) {
-                             answer.error = reply->errorString();
-                         } else {
-                             answer.body = std::move(state->body);
-                         }
-                         done(answer);
-                     });
+// Sent requests are read through a BoundedReply: at most D2DPeerClient::kMaxAnswerBytes, through a
+// read buffer of that size, ended by `deadlineMs` however steadily the peer trickles.
+platform::BoundedReply::Limits answerLimits(int deadlineMs) {
+    return {D2DPeerClient::kMaxAnswerBytes, std::chrono::milliseconds(deadlineMs),
+            D2DPeerClient::kMaxAnswerBytes + 1};
+}
+
+PeerAnswer peerAnswer(const platform::BoundedReply& answer) {
+    PeerAnswer peer;
+    peer.status = answer.status();
+    switch (answer.outcome()) {
+        case platform::BoundedReply::Outcome::Complete:
+            peer.body = answer.body();
+            break;
+        case platform::BoundedReply::Outcome::TooLarge:
+            peer.error =
+                QStringLiteral("an answer over %1 bytes").arg(D2DPeerClient::kMaxAnswerBytes);
+            break;
+        case platform::BoundedReply::Outcome::TooLate:
+            peer.error = QStringLiteral("no whole answer in time");
+            break;
+        default:
+            peer.error = answer.reply() ? answer.reply()->errorString() : answer.errorText();
+            break;
+    }
+    return peer;
 }
 
 }  // namespace
 
 D2DPeerClient::D2DPeerClient(QObject* parent) : QObject(parent) {}
 
-D2DPeerClient::~D2DPeerClient() {
-    for (const auto& reply : std::as_const(m_uploads)) {
-        if (reply) {
-            reply->abort();
-        }
-    }
-}
+// The requests still under way are this object's children: they go with it, aborted.
+D2DPeerClient::~D2DPeerClient() = default;
 
 std::optional<QNetworkRequest> D2DPeerClient::generateRequestFromActionInfoToService(
     const QVariantMap& actionInfo, const platform::NetService* service) {
@@ -156,8 +116,6 @@ std::optional<QNetworkRequest> D2DPeerClient::generateRequestFromActionInfoToSer
         QStringLiteral("%1-%2-%3(%4)")
             .arg(platform::localizedString(QStringLiteral("app_name")), QStringLiteral("1.0"),
                  platform::DeviceFacts::model(), QSysInfo::kernelVersion()));
-    // Answers come as sent: a compressed one could unpack to any size past the cap.
-    request.setRawHeader("Accept-Encoding", "identity");
     request.setTransferTimeout(kActionTimeoutMs);
     return request;
 }
@@ -181,20 +139,23 @@ void D2DPeerClient::sendAction(const QVariantMap& actionInfo, const platform::Ne
     if (!request) {
         return;
     }
-    QNetworkReply* reply = m_network.get(*request);
-    readAnswer(reply, this, kActionDeadlineMs,
-               [answered = std::move(answered), failed = std::move(failed)](const PeerAnswer& a) {
-                   if (!a.error.isEmpty()) {
-                       platform::log(QStringLiteral("error: %1").arg(a.error));
-                       if (failed) {
-                           failed(a.error);
-                       }
-                       return;
-                   }
-                   if (answered) {
-                       answered(a.status, a.body);
-                   }
-               });
+    auto* answer =
+        platform::BoundedReply::get(m_network, *request, answerLimits(kActionDeadlineMs), this);
+    connect(answer, &platform::BoundedReply::finished, this,
+            [answer, answered = std::move(answered), failed = std::move(failed)] {
+                answer->deleteLater();
+                const PeerAnswer a = peerAnswer(*answer);
+                if (!a.error.isEmpty()) {
+                    platform::log(QStringLiteral("error: %1").arg(a.error));
+                    if (failed) {
+                        failed(a.error);
+                    }
+                    return;
+                }
+                if (answered) {
+                    answered(a.status, a.body);
+                }
+            });
 }
 
 void D2DPeerClient::postPicture(const std::shared_ptr<D2DPicInfoDO>& picture) {
@@ -242,12 +203,10 @@ void D2DPeerClient::postPicture(const std::shared_ptr<D2DPicInfoDO>& picture) {
     request.setRawHeader("PicID", QByteArray::number(picture->PicID()));
     request.setRawHeader("MessageType", QByteArray::number(message->MessageType()));
     request.setRawHeader("MessageDate", headerSafeText(message->MessageDate()));
-    request.setRawHeader("Accept-Encoding", "identity");
     request.setTransferTimeout(kPictureTimeoutMs);
-    QNetworkReply* reply = m_network.post(request, multipart);
-    multipart->setParent(reply);
-    m_uploads.append(reply);
-    connect(reply, &QNetworkReply::uploadProgress, this,
+    auto* answer = platform::BoundedReply::post(
+        m_network, request, multipart, answerLimits(pictureDeadlineMs(picture->picBytes())), this);
+    connect(answer->reply(), &QNetworkReply::uploadProgress, this,
             [picture, message, tell](qint64 sent, qint64 total) {
                 // The network layer's last report, once the body is out, is (0, 0): no news.
                 if (sent == 0 && total == 0) {
@@ -259,20 +218,18 @@ void D2DPeerClient::postPicture(const std::shared_ptr<D2DPicInfoDO>& picture) {
                         picture->postedBytes(), picture->picBytes(), message, picture);
                 });
             });
-    readAnswer(reply, this, pictureDeadlineMs(picture->picBytes()),
-               [this, reply, picture, message, tell](const PeerAnswer& answer) {
-                   m_uploads.removeAll(reply);
-                   if (!answer.error.isEmpty() || answer.status >= 400) {
-                       const QString error = answer.error.isEmpty()
-                                                 ? QStringLiteral("HTTP %1").arg(answer.status)
-                                                 : answer.error;
-                       tell([&](D2DMessageInfoDODelegate& d) {
-                           d.picUploadFailedFromMessageWithError(picture, message, error);
-                       });
-                       return;
-                   }
-                   tell([&](D2DMessageInfoDODelegate& d) {
-                       d.picUploadFinishedFromMessage(picture, message);
-                   });
-               });
+    connect(answer, &platform::BoundedReply::finished, this, [answer, picture, message, tell] {
+        answer->deleteLater();
+        const PeerAnswer peer = peerAnswer(*answer);
+        if (!peer.error.isEmpty() || peer.status >= 400) {
+            const QString error =
+                peer.error.isEmpty() ? QStringLiteral("HTTP %1").arg(peer.status) : peer.error;
+            tell([&](D2DMessageInfoDODelegate& d) {
+                d.picUploadFailedFromMessageWithError(picture, message, error);
+            });
+            return;
+        }
+        tell(
+            [&](D2DMessageInfoDODelegate& d) { d.picUploadFinishedFromMessage(picture, message); });
+    });
 }

@@ -1,19 +1,17 @@
 // The device link's HTTP client to peers: actions as GET requests (a profile, a text message, a
 // verdict), and pictures as multipart POSTs with their message's headers, whose progress and end
 // go to the message's delegate (or the picture's own). Every answer of a peer is small: it is read
-// as it arrives through a bounded buffer and aborted once it announces or brings more than
-// kMaxAnswerBytes (a failure, never an answer), and every request has an overall deadline however
-// steadily a peer trickles.
+// through a platform::BoundedReply, through a read buffer of the cap's size, and aborted once it
+// announces or brings more than kMaxAnswerBytes (a failure, never an answer); every request has an
+// overall deadline however steadily a peer trickles, a picture's growing with its size.
 //
 // Main thread only.
 #pragma once
 
 #include <QByteArray>
-#include <QList>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QObject>
-#include <QPointer>
 #include <QVariantMap>
 
 #include <functional>
@@ -23,7 +21,6 @@
 #include "platform/services/NetService.h"
 
 class D2DPicInfoDO;
-class QNetworkReply;
 
 class D2DPeerClient : public QObject {
     Q_OBJECT
@@ -51,5 +48,4 @@ public:
 
 private:
     QNetworkAccessManager m_network;
-    QList<QPointer<QNetworkReply>> m_uploads;
 };

@@ -8,21 +8,22 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
 
 #include "download/net/RpkServerProtocol.h"
 #include "download/store/RpkInputCheck.h"
+#include "platform/http/BoundedReply.h"
 
 namespace {
 
 constexpr int kMaxRedirects = 5;
+// What a deadline turned off amounts to: a day.
+constexpr std::chrono::milliseconds kNoDeadline = std::chrono::hours(24);
 
 }  // namespace
 
-RpkDownloader::RpkDownloader(QObject* parent)
-    : QObject(parent), m_rateTimer(new QTimer(this)), m_deadlineTimer(new QTimer(this)) {
+RpkDownloader::RpkDownloader(QObject* parent) : QObject(parent), m_rateTimer(new QTimer(this)) {
     connect(m_rateTimer, &QTimer::timeout, this, &RpkDownloader::checkRate);
-    m_deadlineTimer->setSingleShot(true);
-    connect(m_deadlineTimer, &QTimer::timeout, this, [this] { fail(kDeadlineReason); });
 }
 
 RpkDownloader::~RpkDownloader() {
@@ -56,23 +57,23 @@ void RpkDownloader::requestWithUrl(const QString& address) {
     QNetworkRequest request{QUrl(address, QUrl::StrictMode)};
     request.setTransferTimeout(kTimeoutMs);
     request.setMaximumRedirectsAllowed(kMaxRedirects);
-    // An uncompressed answer, so the Content-Length is the length of the body that arrives.
-    request.setRawHeader("Accept-Encoding", "identity");
-    m_reply = sharedManager()->get(request);
-    // The network's thread reads no further ahead than this while the main thread is busy.
-    m_reply->setReadBufferSize(kReadBufferBytes);
+    // The connection's own time-out restarts with every byte; the deadline and the rate windows
+    // hold however the bytes come.
+    const std::chrono::milliseconds deadline =
+        m_deadlineMs > 0 ? std::chrono::milliseconds(m_deadlineMs) : kNoDeadline;
+    // No parent: a callback may destroy this downloader while the answer is telling it
+    // something, and the answer must outlive that call.
+    auto* answer = platform::BoundedReply::get(*sharedManager(), request,
+                                               {m_maximumBodySize, deadline, kReadBufferBytes});
+    m_answer = answer;
     m_isLoading = true;
-    // The connection's own time-out restarts with every byte; these hold however bytes come.
     if (m_minimumWindowBytes > 0 && m_rateWindowMs > 0) {
         m_rateTimer->start(m_rateWindowMs);
     }
-    if (m_deadlineMs > 0) {
-        m_deadlineTimer->start(m_deadlineMs);
-    }
-    connect(m_reply, &QNetworkReply::metaDataChanged, this, &RpkDownloader::metaDataChanged);
-    connect(m_reply, &QNetworkReply::readyRead, this, &RpkDownloader::readyRead);
-    connect(m_reply, &QNetworkReply::finished, this, &RpkDownloader::finished);
-    connect(m_reply, &QNetworkReply::redirected, this, [this](const QUrl& target) {
+    connect(answer, &platform::BoundedReply::headReceived, this, &RpkDownloader::headReceived);
+    connect(answer, &platform::BoundedReply::bodyReceived, this, &RpkDownloader::bodyReceived);
+    connect(answer, &platform::BoundedReply::finished, this, &RpkDownloader::finished);
+    connect(answer->reply(), &QNetworkReply::redirected, this, [this](const QUrl& target) {
         if (!RpkInputCheck::isFetchableUrl(target.toString())) {
             fail(kRefusedUrlReason);
         }
@@ -86,24 +87,21 @@ void RpkDownloader::requestPaginationWithUrlMore(const QString& address, bool mo
 }
 
 void RpkDownloader::cancel() {
-    if (QNetworkReply* reply = m_reply) {
-        m_reply = nullptr;
-        disconnect(reply, nullptr, this, nullptr);
-        reply->abort();
-        reply->deleteLater();
+    if (platform::BoundedReply* answer = m_answer) {
+        m_answer = nullptr;
+        disconnect(answer, nullptr, this, nullptr);
+        answer->abort();
+        answer->deleteLater();
     }
     m_rateTimer->stop();
-    m_deadlineTimer->stop();
     m_isLoading = false;
 }
 
 void RpkDownloader::clean() {
     m_rateTimer->stop();
-    m_deadlineTimer->stop();
     m_windowStartBytes = 0;
     m_receivedData.clear();
     m_expectedLength = -1;
-    m_hasResponse = false;
     m_dowloadProgress = 0;
     m_isLoading = false;
 }
@@ -117,7 +115,7 @@ void RpkDownloader::fail(const QString& reason) {
 }
 
 void RpkDownloader::checkRate() {
-    if (!m_reply) {
+    if (!m_answer) {
         return;
     }
     const qint64 received = m_receivedData.size();
@@ -132,86 +130,91 @@ void RpkDownloader::checkRate() {
     m_windowStartBytes = received;
 }
 
-void RpkDownloader::metaDataChanged() {
-    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
+void RpkDownloader::headReceived() {
+    const platform::BoundedReply* answer = m_answer;
+    if (!answer) {
         return;
     }
-    const int code = status.toInt();
-    if (code >= 300 && code < 400 &&
-        m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid()) {
-        return;  // followed by the manager; the final answer comes next
-    }
-    m_hasResponse = true;
+    const int code = answer->status();
     if (code < 200 || code >= 300) {
         fail(kStatusReason);
         return;
     }
-    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     bool known = false;
-    const qint64 expected = length.toLongLong(&known);
-    if (!length.isValid() || !known || expected < 0) {
+    const qint64 expected =
+        answer->reply()
+            ? answer->reply()->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known)
+            : -1;
+    if (!known || expected < 0) {
         fail(kNoLengthReason);
         return;
     }
-    if (expected > m_maximumBodySize) {
-        fail(kTooLargeReason);
-        return;
-    }
+    // One announcing more than the body limit never got here: the answer refused it.
     m_expectedLength = expected;
 }
 
-void RpkDownloader::readyRead() {
-    if (!m_hasResponse || m_expectedLength < 0) {
-        return;  // a redirect's body, or the status check already failed
+void RpkDownloader::bodyReceived(qint64 from) {
+    const platform::BoundedReply* answer = m_answer;
+    if (!answer || m_expectedLength < 0) {
+        return;  // the status check already failed
     }
-    const QByteArray chunk = m_reply->readAll();
-    if (chunk.isEmpty()) {
-        return;
-    }
-    if (m_receivedData.size() + chunk.size() > m_expectedLength) {
+    if (answer->body().size() > m_expectedLength) {
         fail(kTooLargeReason);
         return;
     }
-    m_receivedData.append(chunk);
+    m_receivedData = answer->body();
     m_dowloadProgress =
         m_expectedLength == 0
             ? 1.0F
             : std::min(1.0F, float(double(m_receivedData.size()) / double(m_expectedLength)));
     if (auto* delegate = m_delegate.get()) {
-        delegate->requestDidReceiveDataProgress(chunk, m_dowloadProgress);
+        delegate->requestDidReceiveDataProgress(m_receivedData.mid(from), m_dowloadProgress);
     }
 }
 
 void RpkDownloader::finished() {
-    QNetworkReply* reply = m_reply;
-    if (!reply) {
+    platform::BoundedReply* answer = m_answer;
+    if (!answer) {
         return;
     }
-    if (reply->error() != QNetworkReply::NoError) {
-        const QString reason = reply->error() == QNetworkReply::OperationCanceledError
-                                   ? QString(kTimeoutReason)
-                                   : reply->errorString();
-        fail(reason);
+    using Outcome = platform::BoundedReply::Outcome;
+    const bool timedOut = answer->networkError() == QNetworkReply::OperationCanceledError;
+    switch (answer->outcome()) {
+        case Outcome::Complete:
+            break;
+        case Outcome::TooLarge:
+            fail(kTooLargeReason);
+            return;
+        case Outcome::TooLate:
+            fail(kDeadlineReason);
+            return;
+        case Outcome::CutShort:
+            fail(timedOut ? QString(kTimeoutReason) : QString(kShortBodyReason));
+            return;
+        case Outcome::Running:
+        case Outcome::Unreachable:
+        case Outcome::Broken:
+            fail(timedOut          ? QString(kTimeoutReason)
+                 : answer->reply() ? answer->reply()->errorString()
+                                   : answer->errorText());
+            return;
+    }
+    if (answer->status() < 200 || answer->status() >= 300) {
+        fail(kStatusReason);
         return;
     }
-    const QPointer<RpkDownloader> self(this);
-    readyRead();
-    if (!self || !m_reply) {
-        return;  // the last chunk failed the request, or its callback ended the downloader
-    }
-    if (!m_hasResponse || m_expectedLength < 0) {
+    if (m_expectedLength < 0) {
         fail(kNoLengthReason);
         return;
     }
-    if (m_receivedData.size() != m_expectedLength) {
+    if (answer->body().size() != m_expectedLength) {
         fail(kShortBodyReason);
         return;
     }
-    const QByteArray body = m_receivedData;
-    m_reply = nullptr;
-    disconnect(reply, nullptr, this, nullptr);
-    reply->deleteLater();
+    const QByteArray body = answer->body();
+    m_answer = nullptr;
+    disconnect(answer, nullptr, this, nullptr);
+    answer->deleteLater();
     clean();
     if (auto* delegate = m_delegate.get()) {
         delegate->requestDidFinishLoad(body);

@@ -2,15 +2,16 @@
 // QNetworkAccessManager (asynchronous; its callbacks come from the event loop, so they go on while
 // a table scrolls). The body is collected in memory; each chunk reports its progress.
 //
-// A request fails, with a reason text for the delegate, when the address is empty or not an http
-// or https address, when the answer's status is not 2xx ("Network status error!"), when the answer
-// has no Content-Length or announces or sends more than the body limit (50 MB by default, smaller
-// for list answers; the network reads at most kReadBufferBytes ahead of that check), when the
-// connection fails or nothing moves for 20 seconds, or when the body ends short of its
-// Content-Length. A server that sends a byte now and then keeps the 20 seconds from passing, so a
-// download also fails when a rate window passes with fewer bytes than the minimum rate asks (and
-// the rest of the body is not all there), or when it still runs at its deadline. Progress never
-// exceeds 1 and reaches exactly 1 on the last chunk of a complete body.
+// The answer is read through a platform::BoundedReply. A request fails, with a reason text for the
+// delegate, when the address is empty or not an http or https address, when the answer's status
+// is not 2xx ("Network status error!"), when the answer has no Content-Length or announces or
+// sends more than the body limit (50 MB by default, smaller for list answers; the network reads at
+// most kReadBufferBytes ahead of that check, also after a redirect), when the connection fails or
+// nothing moves for 20 seconds, or when the body ends short of its Content-Length. A server that
+// sends a byte now and then keeps the 20 seconds from passing, so a download also fails when a
+// rate window passes with fewer bytes than the minimum rate asks (and the rest of the body is not
+// all there), or when it still runs at its deadline. Progress never exceeds 1 and reaches exactly
+// 1 on the last chunk of a complete body.
 //
 // `cancel` stops a running request with no callback. A new request on a busy downloader replaces
 // the running one. Destroying the downloader cancels. Callbacks may destroy the downloader.
@@ -26,8 +27,11 @@
 #include "platform/core/DelegatePointer.h"
 
 class QNetworkAccessManager;
-class QNetworkReply;
 class QTimer;
+
+namespace platform {
+class BoundedReply;
+}
 
 class RpkDownloader : public QObject {
     Q_OBJECT
@@ -68,7 +72,7 @@ public:
         m_minimumWindowBytes = bytes;
         m_rateWindowMs = windowMs;
     }
-    // The longest a request may run; 0 turns the deadline off. For requests started from now on.
+    // The longest a request may run; 0 leaves a day. For requests started from now on.
     void setDeadline(int msec) { m_deadlineMs = msec; }
 
     void requestWithUrl(const QString& address);
@@ -90,8 +94,8 @@ public:
 
 private:
     static QNetworkAccessManager* sharedManager();
-    void metaDataChanged();
-    void readyRead();
+    void headReceived();
+    void bodyReceived(qint64 from);
     void finished();
     // A rate window ended: fails the request when it brought too little.
     void checkRate();
@@ -99,9 +103,8 @@ private:
     void fail(const QString& reason);
 
     platform::DelegatePointer<RpkDownLoaderDelegate> m_delegate;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<platform::BoundedReply> m_answer;
     QTimer* m_rateTimer;
-    QTimer* m_deadlineTimer;
     qint64 m_windowStartBytes = 0;  // body received when the current rate window began
     QByteArray m_receivedData;
     qint64 m_expectedLength = -1;
@@ -112,7 +115,6 @@ private:
     int m_pageIndex = 0;
     int m_pageSize = 0;
     bool m_isLoading = false;
-    bool m_hasResponse = false;
     float m_dowloadProgress = 0;
     QString m_lastRequestUrl;
 };

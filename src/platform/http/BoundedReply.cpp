@@ -1,10 +1,13 @@
 #include "platform/http/BoundedReply.h"
 
+#include <QBuffer>
+#include <QHttpMultiPart>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 bool BoundedReply::isStatusError(QNetworkReply::NetworkError error) {
@@ -17,8 +20,16 @@ bool BoundedReply::isStatusError(QNetworkReply::NetworkError error) {
 
 BoundedReply::BoundedReply(QNetworkReply* reply, const Limits& limits, QObject* parent)
     : QObject(parent), m_reply(reply), m_limits(limits) {
-    // One byte over the cap is all there is to know; the network layer holds no more than that.
-    reply->setReadBufferSize(std::min(m_limits.readBufferBytes, m_limits.maxBytes + 1));
+    // Qt hands the read buffer's size to the network thread's reader of the request only while
+    // that reader exists, and makes a new one each time the request starts, unaware of any size
+    // set before: a request without a body starts inside the manager's call, one with a body on
+    // a call it queues (so the one queued here comes after), and a redirect followed starts again
+    // on a call queued just before redirected() is emitted.
+    holdReadAhead();
+    QMetaObject::invokeMethod(this, &BoundedReply::holdReadAhead, Qt::QueuedConnection);
+    connect(reply, &QNetworkReply::redirected, this, [this] {
+        QMetaObject::invokeMethod(this, &BoundedReply::holdReadAhead, Qt::QueuedConnection);
+    });
     connect(reply, &QNetworkReply::metaDataChanged, this, &BoundedReply::headArrived);
     connect(reply, &QNetworkReply::readyRead, this, &BoundedReply::bytesArrived);
     connect(reply, &QNetworkReply::finished, this, &BoundedReply::replyFinished);
@@ -40,15 +51,55 @@ BoundedReply::~BoundedReply() {
 
 BoundedReply* BoundedReply::get(QNetworkAccessManager& network, QNetworkRequest request,
                                 const Limits& limits, QObject* parent) {
+    return send(network, "GET", std::move(request), {}, limits, parent);
+}
+
+BoundedReply* BoundedReply::send(QNetworkAccessManager& network, const QByteArray& method,
+                                 QNetworkRequest request, const QByteArray& body,
+                                 const Limits& limits, QObject* parent) {
     prepare(request);
-    return new BoundedReply(network.get(request), limits, parent);
+    QNetworkReply* reply = nullptr;
+    if (body.isEmpty() && method == "GET") {
+        reply = network.get(request);
+    } else if (body.isEmpty() && method == "HEAD") {
+        reply = network.head(request);
+    } else if (body.isEmpty()) {
+        // Without a device the request starts at once; a server still wants to hear that no
+        // body follows rather than wait for one.
+        request.setHeader(QNetworkRequest::ContentLengthHeader, 0);
+        reply = network.sendCustomRequest(request, method, static_cast<QIODevice*>(nullptr));
+    } else {
+        auto* device = new QBuffer;
+        device->setData(body);
+        device->open(QIODevice::ReadOnly);
+        reply = network.sendCustomRequest(request, method, device);
+        device->setParent(reply);
+    }
+    return new BoundedReply(reply, limits, parent);
+}
+
+BoundedReply* BoundedReply::post(QNetworkAccessManager& network, QNetworkRequest request,
+                                 QHttpMultiPart* form, const Limits& limits, QObject* parent) {
+    prepare(request);
+    QNetworkReply* reply = network.post(request, form);
+    form->setParent(reply);
+    return new BoundedReply(reply, limits, parent);
 }
 
 void BoundedReply::prepare(QNetworkRequest& request) {
+    // Qt unpacks only what it asked to be packed: an answer sent compressed anyway comes raw.
     request.setRawHeader("Accept-Encoding", "identity");
 }
 
+void BoundedReply::holdReadAhead() {
+    if (QNetworkReply* reply = m_reply) {
+        // One byte over the cap is all there is to know; the network layer holds no more.
+        reply->setReadBufferSize(std::min(m_limits.readBufferBytes, m_limits.maxBytes + 1));
+    }
+}
+
 void BoundedReply::abort() {
+    m_abandoned = true;
     m_deadline.stop();
     if (QNetworkReply* reply = m_reply; reply && m_outcome == Outcome::Running) {
         disconnect(reply, nullptr, this, nullptr);
@@ -103,46 +154,64 @@ void BoundedReply::stop(Outcome outcome) {
 }
 
 void BoundedReply::headArrived() {
-    if (!m_reply || m_stoppedFor != Outcome::Running) {
+    if (!m_reply || m_stoppedFor != Outcome::Running || isDone()) {
         return;
     }
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         return;
     }
-    if (status.toInt() / 100 == 3 &&
-        m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid()) {
-        return;  // followed by the manager; the final answer's head comes next
+    // A redirect the manager follows is told with its status and Location but without a
+    // redirection target (that is set only on one left to the caller): the final answer's head
+    // comes next.
+    if (status.toInt() / 100 == 3 && m_reply->hasRawHeader("Location") &&
+        !m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid()) {
+        return;
     }
     bool known = false;
     const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
     if (known && length > m_limits.maxBytes) {
         stop(Outcome::TooLarge);
+        return;
+    }
+    if (!m_headTold) {
+        m_headTold = true;
+        emit headReceived();  // the last use of this object: its handler may end its owner
     }
 }
 
 void BoundedReply::bytesArrived() {
-    if (!m_reply || m_stoppedFor != Outcome::Running) {
-        return;
-    }
-    while (m_reply->bytesAvailable() > 0) {
-        m_body += m_reply->read(m_limits.maxBytes + 1 - m_body.size());
+    while (m_reply && m_stoppedFor == Outcome::Running && !isDone() &&
+           m_reply->bytesAvailable() > 0) {
+        const qint64 from = m_body.size();
+        m_body += m_reply->read(m_limits.maxBytes + 1 - from);
         if (m_body.size() > m_limits.maxBytes) {
             stop(Outcome::TooLarge);
             return;
+        }
+        if (m_body.size() > from) {
+            // The handler may end this object's owner, and this object with it.
+            const QPointer<BoundedReply> self(this);
+            emit bodyReceived(from);
+            if (!self) {
+                return;
+            }
         }
     }
 }
 
 void BoundedReply::replyFinished() {
     QNetworkReply* reply = m_reply;
-    if (!reply || m_outcome != Outcome::Running) {
+    if (!reply || isDone()) {
         return;
     }
     m_deadline.stop();
+    const QPointer<BoundedReply> self(this);
     bytesArrived();
-    if (m_outcome != Outcome::Running) {
-        return;  // the last bytes were over the cap, and aborting finished it already
+    if (!self || isDone()) {
+        // The last bytes were over the cap, and aborting finished it already, or a handler of
+        // the body aborted.
+        return;
     }
     const QNetworkReply::NetworkError error = reply->error();
     const int code = status();

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 #include "platform/core/NotificationCenter.h"
 #include "platform/services/MapAnnotation.h"
 #include "platform/services/MapView.h"
@@ -27,9 +29,34 @@ MapPinView::MapPinView(MapAnnotation* annotation, const QString& reuseIdentifier
 }
 
 QRectF MapPinView::boundingRect() const {
-    // Room for the callout above the pin.
-    return View::boundingRect().united(
-        QRectF((kWidth - kCalloutWidth) / 2, -kCalloutHeight - 4, kCalloutWidth, kCalloutHeight));
+    // Room for the callout wherever calloutRect may move it.
+    return View::boundingRect().united(QRectF(kWidth / 2 - kCalloutWidth, -kCalloutHeight - 4,
+                                              2 * kCalloutWidth, 2 * kCalloutHeight + kHeight + 8));
+}
+
+QRectF MapPinView::calloutRect() const {
+    // Centred above the pin; moved sideways to stay inside the map, and below the pin's point
+    // when there is no room above it.
+    QRectF callout((kWidth - kCalloutWidth) / 2, -kCalloutHeight - 4, kCalloutWidth,
+                   kCalloutHeight);
+    const View* map = superview();
+    if (!map) {
+        return callout;
+    }
+    const QRectF area = map->bounds();
+    const QRectF inMap = callout.translated(frame().topLeft());
+    qreal shift = 0;
+    if (inMap.right() > area.right()) {
+        shift = area.right() - inMap.right();
+    }
+    if (inMap.left() + shift < area.left()) {
+        shift = area.left() - inMap.left();
+    }
+    callout.translate(std::clamp(shift, -kCalloutWidth / 2, kCalloutWidth / 2), 0);
+    if (inMap.top() < area.top()) {
+        callout.moveTop(kHeight + 4);
+    }
+    return callout;
 }
 
 void MapPinView::drawRect(QPainter& painter, const QRectF&) {
@@ -51,21 +78,25 @@ void MapPinView::drawRect(QPainter& painter, const QRectF&) {
     if (!m_annotation || m_annotation->title().isEmpty()) {
         return;
     }
-    const QRectF callout((kWidth - kCalloutWidth) / 2, -kCalloutHeight - 4, kCalloutWidth,
-                         kCalloutHeight);
+    const QRectF callout = calloutRect();
     QPainterPath bubble;
     bubble.addRoundedRect(callout, 6, 6);
     painter.setPen(Qt::NoPen);
     painter.setBrush(kCalloutColor);
     painter.drawPath(bubble);
     painter.setPen(Qt::white);
+    // A text longer than the bubble ends in an ellipsis rather than at its edges.
+    const auto drawLine = [&painter](const QRectF& line, const QString& text) {
+        painter.drawText(line, Qt::AlignCenter,
+                         painter.fontMetrics().elidedText(text, Qt::ElideRight, int(line.width())));
+    };
     painter.setFont(Font::boldSystemFontOfSize(11));
     const QString subtitle = m_annotation->subtitle();
-    const QRectF titleRect = subtitle.isEmpty() ? callout : callout.adjusted(6, 2, -6, -16);
-    painter.drawText(titleRect, Qt::AlignCenter, m_annotation->title());
+    drawLine(subtitle.isEmpty() ? callout.adjusted(6, 0, -6, 0) : callout.adjusted(6, 2, -6, -16),
+             m_annotation->title());
     if (!subtitle.isEmpty()) {
         painter.setFont(Font::systemFontOfSize(10));
-        painter.drawText(callout.adjusted(6, 17, -6, -2), Qt::AlignCenter, subtitle);
+        drawLine(callout.adjusted(6, 17, -6, -2), subtitle);
     }
 }
 

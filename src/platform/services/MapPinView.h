@@ -1,8 +1,8 @@
 // MapPinView: a draggable pin on a MapView. The user lifts it with a touch, moves it and drops
 // it; on the drop its annotation takes the coordinate under the pin's point and
 // MapAnnotation::kCoordinateDidChangeNotification is posted. The pin's point is the bottom centre
-// of the view. Shows the annotation's title and subtitle in a small callout while lifted and
-// after a drop. Main thread only.
+// of the view. Shows the annotation's title and subtitle in a small callout above the pin, kept
+// inside the map. Main thread only.
 #pragma once
 
 #include <QPointer>
@@ -37,6 +37,9 @@ public:
     void touchesCancelled(const TouchList& touches) override;
 
 private:
+    // Where the callout goes, in the pin's points.
+    QRectF calloutRect() const;
+
     QPointer<MapAnnotation> m_annotation;
     QString m_reuseIdentifier;
     bool m_draggable = true;

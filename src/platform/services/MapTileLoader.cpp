@@ -1,8 +1,6 @@
 #include "platform/services/MapTileLoader.h"
 
-#include <QBuffer>
 #include <QDir>
-#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 
@@ -14,17 +12,11 @@
 #include "platform/http/BoundedReply.h"
 #include "platform/services/BuildSetting.h"
 #include "platform/services/MapServiceRequest.h"
+#include "platform/services/OutsidePicture.h"
 
 namespace platform {
 
 using webmercator::TileKey;
-
-namespace {
-
-// A 512-pixel tile in 32-bit pixels is 1 MB; Qt's unit is whole megabytes.
-constexpr int kDecodeLimitMegabytes = 2;
-
-}  // namespace
 
 MapTileLoader::MapTileLoader(QObject* parent)
     : QObject(parent),
@@ -63,20 +55,10 @@ bool MapTileLoader::isTileSize(const QSize& size) {
 }
 
 QImage MapTileLoader::decodeTile(const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAllocationLimit(kDecodeLimitMegabytes);
-    // The header alone: a small file may declare a picture of any size.
-    if (!isTileSize(reader.size())) {
-        return {};
-    }
-    QImage image;
-    if (!reader.read(&image) || !isTileSize(image.size())) {
-        return {};
-    }
-    return image;
+    // The header's size rule bounds the decoding: a 512-pixel tile in 32-bit pixels is 1 MB.
+    const QImage tile = OutsidePicture::decode(bytes, &isTileSize);
+    // Kept as it is drawn: converted once, here on the worker, not at every drawing.
+    return tile.isNull() ? tile : tile.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 QImage MapTileLoader::tile(const TileKey& key) {
@@ -130,7 +112,10 @@ void MapTileLoader::answered(BoundedReply* answer, const TileKey& key, const QUr
         m_decoding.insert(key);
         auto image = std::make_shared<QImage>();
         Worker::start(
-            this, [bytes = answer->body(), image](WorkerToken&) { *image = decodeTile(bytes); },
+            this,
+            [bytes = answer->body(), image, decode = m_decoder](WorkerToken&) {
+                *image = decode(bytes);
+            },
             [this, key, url, image] {
                 m_decoding.remove(key);
                 if (image->isNull()) {
@@ -153,8 +138,9 @@ void MapTileLoader::settle(const TileKey& key, const QImage& image) {
         m_failedAt.insert(key, m_clock.elapsed());
     } else {
         m_failedAt.remove(key);
-        m_memory.insert(key, new QImage(image),
-                        int(std::max<qsizetype>(1, image.sizeInBytes() / 1024)));
+        // A decoded tile holds its pixels and its colour table, nothing else.
+        const qint64 bytes = image.sizeInBytes() + image.colorCount() * qint64(sizeof(QRgb));
+        m_memory.insert(key, new QImage(image), int(std::max<qint64>(1, (bytes + 1023) / 1024)));
     }
     emit tileSettled(key);
 }

@@ -9,9 +9,12 @@
 //
 // A tile server is outside input. An answer is read through a BoundedReply: at most kMaxTileBytes,
 // a bounded read buffer, the whole request within its deadline (kDeadline). A tile is decoded on a
-// worker thread, never on the main one, and only when its header declares a tile's size
-// (isTileSize); an answer that is refused, over the cap or not such a picture leaves nothing in the
-// disk cache, so it is asked for again later rather than served from there.
+// worker thread, never on the main one, as an OutsidePicture: only when its header declares a
+// tile's size (isTileSize), and into its pixels alone (a PNG's text and other ancillary chunks
+// are never unpacked; one carrying more than a few KiB of them is refused). An answer that is
+// refused, over the cap or not such a picture leaves nothing in the disk cache, so it is asked
+// for again later rather than served from there. The memory cache is charged each tile's pixels,
+// all that a decoded tile holds.
 //
 // tile() gives a tile at once when it is in memory; otherwise it asks for it (newest asks first;
 // asks beyond kMaxWaiting drop the oldest) and tileSettled() follows when it came or failed. A
@@ -30,6 +33,8 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
+#include <utility>
 
 #include "platform/services/WebMercator.h"
 
@@ -64,10 +69,14 @@ public:
     bool isIdle() const {
         return m_waiting.isEmpty() && m_running.isEmpty() && m_decoding.isEmpty();
     }
-    // The pixels of the decoded tiles kept in memory.
+    // What the decoded tiles kept in memory hold.
     qint64 memoryCacheBytes() const { return qint64(m_memory.totalCost()) * 1024; }
     // The deadline of requests sent from now on (kDeadline unless set).
     void setRequestDeadline(std::chrono::milliseconds deadline) { m_deadline = deadline; }
+    // What turns an answer into a tile, on a worker thread: decodeTile unless set (tests watch
+    // the decoding through it).
+    using Decoder = std::function<QImage(const QByteArray& bytes)>;
+    void setDecoder(Decoder decoder) { m_decoder = std::move(decoder); }
 
     // The text the map shows over its tiles.
     static QString attribution();
@@ -76,8 +85,9 @@ public:
     static QUrl tileUrl(const webmercator::TileKey& key);
     // Tiles are squares of 256 pixels (512 from servers for dense screens).
     [[nodiscard]] static bool isTileSize(const QSize& size);
-    // The tile in `bytes`; a null image when it is not a picture or its header declares another
-    // size than a tile's, in which case nothing is decoded. Any thread.
+    // The tile in `bytes`, its pixels only; a null image when it is not a picture, its header
+    // declares another size than a tile's (nothing is decoded then) or OutsidePicture refuses it.
+    // Any thread.
     [[nodiscard]] static QImage decodeTile(const QByteArray& bytes);
 
 signals:
@@ -97,6 +107,7 @@ private:
     QHash<webmercator::TileKey, qint64> m_failedAt;  // m_clock's milliseconds
     QElapsedTimer m_clock;
     std::chrono::milliseconds m_deadline = kDeadline;
+    Decoder m_decoder = &MapTileLoader::decodeTile;
     bool m_offline = false;
 };
 

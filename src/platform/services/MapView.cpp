@@ -1,6 +1,8 @@
 #include "platform/services/MapView.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -233,22 +235,35 @@ void MapView::placePins() {
 }
 
 void MapView::drawRect(QPainter& painter, const QRectF&) {
-    drawGrid(painter);
+    drawGridLines(painter);
     if (!m_tiles) {
         m_tiles = new MapTileLoader(this);
         connect(m_tiles, &MapTileLoader::tileSettled, this, [this] { update(); });
     }
     if (MapTileLoader::tileUrl({0, 0, 0}).isEmpty()) {
+        drawGridLabels(painter, {});
         return;
     }
-    const bool complete = drawTiles(painter);
-    drawNote(painter, MapTileLoader::attribution(), Qt::AlignRight | Qt::AlignBottom);
-    if (!complete && m_tiles->isOffline()) {
+    const TilesDrawn tiles = drawTiles(painter);
+    // The attribution belongs to the tiles: none while none is drawn. The grid's labels show
+    // where no tile covers them, and never under the attribution.
+    const bool attributed = !tiles.drawn.isEmpty();
+    const QRectF attribution = attributed ? noteBox(painter, MapTileLoader::attribution(),
+                                                    Qt::AlignRight | Qt::AlignBottom)
+                                          : QRectF();
+    painter.save();
+    painter.setClipRegion(QRegion(bounds().toAlignedRect()) - tiles.drawn, Qt::IntersectClip);
+    drawGridLabels(painter, attribution);
+    painter.restore();
+    if (attributed) {
+        drawNote(painter, MapTileLoader::attribution(), Qt::AlignRight | Qt::AlignBottom);
+    }
+    if (!tiles.complete && m_tiles->isOffline()) {
         drawNote(painter, QString::fromUtf8(kOfflineNote), Qt::AlignHCenter | Qt::AlignTop);
     }
 }
 
-bool MapView::drawTiles(QPainter& painter) {
+MapView::TilesDrawn MapView::drawTiles(QPainter& painter) {
     const QSizeF size = bounds().size();
     const int z = tileZoom();
     const double scale = std::exp2(zoom() - z);
@@ -259,7 +274,7 @@ bool MapView::drawTiles(QPainter& painter) {
     const QPointF last = (center + halfView) / webmercator::kTileSize;
     const double side = webmercator::kTileSize * scale;
     painter.setRenderHint(QPainter::SmoothPixmapTransform, scale != 1.0);
-    bool complete = true;
+    TilesDrawn tiles;
     for (int ty = std::max(0, int(std::floor(first.y()))); ty <= std::min(count - 1, int(last.y()));
          ++ty) {
         for (int tx = int(std::floor(first.x())); tx <= int(std::floor(last.x())); ++tx) {
@@ -267,18 +282,23 @@ bool MapView::drawTiles(QPainter& painter) {
             const int wrapped = ((tx % count) + count) % count;
             const QImage tile = m_tiles->tile({z, wrapped, ty});
             if (tile.isNull()) {
-                complete = false;
+                tiles.complete = false;
                 continue;
             }
             const QPointF topLeft = (QPointF(tx, ty) * webmercator::kTileSize - center) * scale +
                                     QPointF(size.width() / 2, size.height() / 2);
-            painter.drawImage(QRectF(topLeft, QSizeF(side, side)), tile);
+            const QRectF area(topLeft, QSizeF(side, side));
+            painter.drawImage(area, tile);
+            // Only the whole pixels the tile covers: a label half under its edge still shows.
+            tiles.drawn += QRect(
+                QPoint(int(std::ceil(area.left())), int(std::ceil(area.top()))),
+                QPoint(int(std::floor(area.right())) - 1, int(std::floor(area.bottom())) - 1));
         }
     }
-    return complete;
+    return tiles;
 }
 
-void MapView::drawNote(QPainter& painter, const QString& text, Qt::Alignment corner) {
+QRectF MapView::noteBox(QPainter& painter, const QString& text, Qt::Alignment corner) const {
     painter.setFont(Font::systemFontOfSize(9));
     const QRectF area = bounds();
     QRectF box =
@@ -287,6 +307,11 @@ void MapView::drawNote(QPainter& painter, const QString& text, Qt::Alignment cor
                  : corner & Qt::AlignHCenter ? area.center().x() - box.width() / 2
                                              : area.left());
     box.moveTop(corner & Qt::AlignBottom ? area.bottom() - box.height() : area.top());
+    return box;
+}
+
+void MapView::drawNote(QPainter& painter, const QString& text, Qt::Alignment corner) {
+    const QRectF box = noteBox(painter, text, corner);
     painter.fillRect(box, kNoteBackground);
     painter.setPen(kLabelColor);
     painter.drawText(box, Qt::AlignCenter, text);
@@ -326,23 +351,39 @@ QList<MapView::GridLine> MapView::gridLines() const {
     return lines;
 }
 
-void MapView::drawGrid(QPainter& painter) {
+void MapView::drawGridLines(QPainter& painter) {
     const QRectF area = bounds();
-    painter.setFont(Font::systemFontOfSize(9));
     for (const GridLine& line : gridLines()) {
         const bool equator = line.latitude && line.degrees == 0;
         painter.setPen(QPen(equator ? kEquatorColor : kLineColor, 1));
         if (line.latitude) {
             painter.drawLine(QPointF(area.left(), line.position),
                              QPointF(area.right(), line.position));
-            painter.setPen(kLabelColor);
-            painter.drawText(QPointF(area.left() + 3, line.position - 2), line.label);
         } else {
             painter.drawLine(QPointF(line.position, area.top()),
                              QPointF(line.position, area.bottom()));
-            painter.setPen(kLabelColor);
-            painter.drawText(QPointF(line.position + 2, area.bottom() - 3), line.label);
         }
+    }
+}
+
+void MapView::drawGridLabels(QPainter& painter, const QRectF& keepClearOf) {
+    const QRectF area = bounds();
+    painter.setFont(Font::systemFontOfSize(9));
+    painter.setPen(kLabelColor);
+    const QFontMetricsF metrics(painter.font());
+    for (const GridLine& line : gridLines()) {
+        if (line.latitude) {
+            painter.drawText(QPointF(area.left() + 3, line.position - 2), line.label);
+            continue;
+        }
+        // Along the bottom edge, or just above a note in the way.
+        QPointF at(line.position + 2, area.bottom() - 3);
+        const QRectF text(at.x(), at.y() - metrics.ascent(), metrics.horizontalAdvance(line.label),
+                          metrics.height());
+        if (text.intersects(keepClearOf)) {
+            at.setY(keepClearOf.top() - 3);
+        }
+        painter.drawText(at, line.label);
     }
 }
 

@@ -4,9 +4,10 @@
 // level about the tap. The projection is Web Mercator, the one of the map
 // tiles (north up). Tiles come from the tile server of MapTileLoader (asked for on the first
 // drawing, never at start-up), scaled from the nearest whole zoom, with the server's attribution
-// in the bottom right corner. Under them, and wherever a tile is missing, a coordinate grid is
-// drawn (lines of latitude and longitude at round steps, labelled in degrees); while the tile
-// server cannot be reached a short note says the map is offline.
+// in the bottom right corner while any tile is drawn. Under them, and wherever a tile is missing,
+// a coordinate grid is drawn (lines of latitude and longitude at round steps, labelled in degrees,
+// the labels clear of the attribution); while the tile server cannot be reached a short note says
+// the map is offline.
 //
 // The region's span sets the zoom: the largest at which the whole span shows. Gestures and
 // setCenterCoordinateAtZoom set the zoom itself, from 0 (the world) to webmercator::kMaxZoom.
@@ -19,6 +20,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QRegion>
 #include <QString>
 
 #include <optional>
@@ -118,9 +120,16 @@ private:
     // The zoom that shows the asked span at the view's size.
     double spanZoom() const;
     void placePins();
-    void drawGrid(QPainter& painter);
-    // False when some tile in view is still missing.
-    bool drawTiles(QPainter& painter);
+    void drawGridLines(QPainter& painter);
+    // The labels of the grid lines; a label that would fall in `keepClearOf` goes above it.
+    void drawGridLabels(QPainter& painter, const QRectF& keepClearOf);
+    struct TilesDrawn {
+        QRegion drawn;         // the pixels the tiles cover
+        bool complete = true;  // false when some tile in view is still missing
+    };
+    TilesDrawn drawTiles(QPainter& painter);
+    // The box of a note in a corner of the view (sets the note's font).
+    QRectF noteBox(QPainter& painter, const QString& text, Qt::Alignment corner) const;
     void drawNote(QPainter& painter, const QString& text, Qt::Alignment corner);
     void forget(MapAnnotation* annotation);
 

@@ -1,11 +1,9 @@
 #include "platform/services/RemoteImageLoader.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QSaveFile>
 #include <QUrl>
@@ -13,6 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
 #include "platform/http/BoundedReply.h"
+#include "platform/services/OutsidePicture.h"
 #include "platform/ui/ImageView.h"
 
 namespace platform {
@@ -31,18 +30,12 @@ bool isFetchable(const QString& text) {
            (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
-// A picture from bytes, refusing what is too large to decode safely.
+// A picture from bytes, its pixels only, refusing what is too large to decode safely.
 QImage decode(const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > RemoteImageLoader::kMaxImageSide ||
-        size.height() > RemoteImageLoader::kMaxImageSide) {
-        return QImage();
-    }
-    return reader.read();
+    return OutsidePicture::decode(bytes, [](const QSize& size) {
+        return size.width() <= RemoteImageLoader::kMaxImageSide &&
+               size.height() <= RemoteImageLoader::kMaxImageSide;
+    });
 }
 
 }  // namespace

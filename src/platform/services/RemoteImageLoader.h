@@ -6,8 +6,9 @@
 //
 // Only http and https URLs are fetched; other text keeps the placeholder. A download is read
 // through a BoundedReply: it must answer 2xx within kTimeoutMs of silence, end within kDeadlineMs
-// and stay within kMaxImageBytes; it is decoded with a size limit and only a picture that decodes
-// is cached. Main thread only.
+// and stay within kMaxImageBytes; it is decoded as an OutsidePicture (its pixels only, sides of at
+// most kMaxImageSide read from its header) and only a picture that decodes is cached. Main thread
+// only.
 #pragma once
 
 #include <QCache>

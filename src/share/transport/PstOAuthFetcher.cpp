@@ -6,21 +6,14 @@
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 
+#include <chrono>
 #include <utility>
 
 #include "platform/http/BoundedReply.h"
 #include "platform/services/BuildSetting.h"
 #include "platform/services/WebView.h"
 
-PstOAuthFetcher::PstOAuthFetcher(QObject* parent) : QObject(parent) {
-    m_deadline.setSingleShot(true);
-    connect(&m_deadline, &QTimer::timeout, this, [this] {
-        if (m_reply) {
-            m_late = true;
-            m_reply->abort();
-        }
-    });
-}
+PstOAuthFetcher::PstOAuthFetcher(QObject* parent) : QObject(parent) {}
 
 PstOAuthFetcher::~PstOAuthFetcher() {
     cancel();
@@ -54,13 +47,10 @@ int PstOAuthFetcher::deadlineMs() {
 }
 
 void PstOAuthFetcher::cancel() {
-    m_deadline.stop();
-    m_body.clear();
-    if (QNetworkReply* reply = m_reply) {
-        m_reply.clear();
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
+    if (platform::BoundedReply* answer = m_answer) {
+        m_answer.clear();
+        answer->abort();
+        answer->deleteLater();
     }
 }
 
@@ -75,66 +65,44 @@ void PstOAuthFetcher::fetchData(QNetworkRequest request, const QByteArray& metho
     cancel();
     m_finish = std::move(finish);
     m_fail = std::move(fail);
-    m_tooLong = false;
-    m_late = false;
     request.setTransferTimeout(kInactivityTimeoutMs);
-    // Answers come as sent: a compressed answer would be unpacked only as far as it is read, so
-    // its length could not be held to the cap (and a small one can unpack to any size).
-    request.setRawHeader("Accept-Encoding", "identity");
-    QNetworkAccessManager* manager = networkAccessManager();
-    QNetworkReply* reply =
-        method == "GET" ? manager->get(request) : manager->sendCustomRequest(request, method, body);
-    m_reply = reply;
-    // The network's thread reads no further ahead than this, however long the main thread is
-    // busy elsewhere; what it has read is taken in at every arrival.
-    reply->setReadBufferSize(kReadAheadBytes);
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
-        if (reply == m_reply) {
-            takeAnswer(reply);
-        }
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { replyFinished(reply); });
-    m_deadline.start(deadlineMs());
+    auto* answer = platform::BoundedReply::send(
+        *networkAccessManager(), method, std::move(request), body,
+        {kMaxAnswerBytes, std::chrono::milliseconds(deadlineMs()), kReadAheadBytes}, this);
+    m_answer = answer;
+    connect(answer, &platform::BoundedReply::finished, this, [this, answer] { answered(answer); });
 }
 
-void PstOAuthFetcher::takeAnswer(QNetworkReply* reply) {
-    while (!m_tooLong && reply->bytesAvailable() > 0) {
-        m_body += reply->read(kMaxAnswerBytes + 1 - m_body.size());
-        m_tooLong = m_body.size() > kMaxAnswerBytes;
-    }
-    if (m_tooLong && reply->isRunning()) {
-        reply->abort();
-    }
-}
-
-void PstOAuthFetcher::replyFinished(QNetworkReply* reply) {
-    reply->deleteLater();
-    if (reply != m_reply) {
+void PstOAuthFetcher::answered(platform::BoundedReply* answer) {
+    answer->deleteLater();
+    if (answer != m_answer) {
         return;
     }
-    m_reply.clear();
-    m_deadline.stop();
+    m_answer.clear();
     PstOAuthTicket ticket;
-    ticket.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    takeAnswer(reply);
-    const QByteArray body = std::exchange(m_body, QByteArray());
+    ticket.status = answer->status();
     // Take the callbacks first: either may start the next request on this fetcher.
     Finish finish = std::move(m_finish);
     Fail fail = std::move(m_fail);
     QString error;
-    if (m_tooLong) {
-        error = QStringLiteral("The answer was too long");
-    } else if (m_late) {
-        error = QStringLiteral("The service did not answer in time");
-    } else if (const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-               ticket.status != 0 && length.isValid() && body.size() < length.toLongLong()) {
-        // The connection ended before the length the answer announced (whatever error the
-        // network layer made of it).
-        error = QStringLiteral("The answer was cut off");
-    } else if (ticket.status == 0 || (reply->error() != QNetworkReply::NoError &&
-                                      !platform::BoundedReply::isStatusError(reply->error()))) {
-        // No status, or the answer broke off after it.
-        error = reply->errorString();
+    switch (answer->outcome()) {
+        case platform::BoundedReply::Outcome::Complete:
+        case platform::BoundedReply::Outcome::Running:
+            break;
+        case platform::BoundedReply::Outcome::TooLarge:
+            error = QStringLiteral("The answer was too long");
+            break;
+        case platform::BoundedReply::Outcome::TooLate:
+            error = QStringLiteral("The service did not answer in time");
+            break;
+        case platform::BoundedReply::Outcome::CutShort:
+            error = QStringLiteral("The answer was cut off");
+            break;
+        case platform::BoundedReply::Outcome::Unreachable:
+        case platform::BoundedReply::Outcome::Broken:
+            // No status, or the answer broke off after it.
+            error = answer->reply() ? answer->reply()->errorString() : answer->errorText();
+            break;
     }
     if (!error.isEmpty()) {
         if (fail) {
@@ -144,6 +112,6 @@ void PstOAuthFetcher::replyFinished(QNetworkReply* reply) {
     }
     ticket.didSucceed = ticket.status < 400;
     if (finish) {
-        finish(ticket, body);
+        finish(ticket, answer->body());
     }
 }

@@ -2,26 +2,29 @@
 // with the ticket and the answer body, or fail with the ticket and an error text. The ticket
 // tells the HTTP status and whether the request succeeded (an answer below status 400).
 //
-// A request that moves no data for kInactivityTimeoutMs fails, one that has not ended by the
-// overall deadline (deadlineMs, a setting) fails, and an answer longer than kMaxAnswerBytes is
-// cut off and fails, so a silent, trickling or endless service cannot hold a share. The answer is
-// taken in as it arrives, and the network reads at most kReadAheadBytes ahead of it, so no more
-// than the cap and that read-ahead is ever held. An answer cut off after its status (the
-// connection lost before its length, a broken chunk) is a failure, never a short success.
-// Neither the request's address, headers or body nor the answer is ever logged. Deleting the
-// fetcher aborts its request without an answer. Main thread only.
+// Every request, whatever its method, goes through a platform::BoundedReply: one that moves no
+// data for kInactivityTimeoutMs fails, one that has not ended by the overall deadline (deadlineMs,
+// a setting) fails, and an answer longer than kMaxAnswerBytes (or announcing more) fails, so a
+// silent, trickling or endless service cannot hold a share; the network reads at most
+// kReadAheadBytes ahead of the cap check, so no more than the cap and that read-ahead is ever
+// held. An answer cut off after its status (the connection lost before its length, a broken
+// chunk) is a failure, never a short success. Neither the request's address, headers or body nor
+// the answer is ever logged. Deleting the fetcher aborts its request without an answer. Main
+// thread only.
 #pragma once
 
-#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 
 #include <functional>
 
 #include "share/transport/PstOAuthRequest.h"
 
 class QNetworkAccessManager;
+
+namespace platform {
+class BoundedReply;
+}
 
 struct PstOAuthTicket {
     int status = 0;
@@ -46,7 +49,7 @@ public:
     // The same for a request that carries no OAuth signature (its own headers and body).
     void fetchData(QNetworkRequest request, const QByteArray& method, const QByteArray& body,
                    Finish finish, Fail fail);
-    bool isRunning() const { return m_reply != nullptr; }
+    bool isRunning() const { return !m_answer.isNull(); }
     void cancel();
 
     // The network access of every sharer request.
@@ -57,14 +60,9 @@ public:
     static int deadlineMs();
 
 private:
-    void takeAnswer(QNetworkReply* reply);
-    void replyFinished(QNetworkReply* reply);
+    void answered(platform::BoundedReply* answer);
 
-    QPointer<QNetworkReply> m_reply;
+    QPointer<platform::BoundedReply> m_answer;
     Finish m_finish;
     Fail m_fail;
-    QByteArray m_body;
-    QTimer m_deadline;
-    bool m_tooLong = false;
-    bool m_late = false;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "download/net/RpkDownloadService.h"
+#include "support/HostileServer.h"
 #include "support/ResourceServerTest.h"
 
 namespace {
@@ -194,6 +195,38 @@ TEST_F(RpkDownloaderTest, AQuickDownloadMeetsBothLimits) {
     ASSERT_EQ(recorder.finished.size(), 1);
     EXPECT_EQ(recorder.finished.first(), body);
 }
+
+// A download sent on elsewhere (a redirect) to an answer that never ends, or that announces a
+// gigabyte, while the main thread is busy: the network reads no further ahead than the read
+// buffer after the redirect too, and the download then fails at the answer's head.
+class RpkDownloaderHostileTest : public RpkDownloaderTest,
+                                 public ::testing::WithParamInterface<testsupport::HostileAnswer> {
+};
+
+TEST_P(RpkDownloaderHostileTest,
+       ARedirectedAnswerStaysWithinTheReadBufferWhileTheMainThreadIsBusy) {
+    using testsupport::HostileServer;
+    const bool endless = GetParam() == testsupport::HostileAnswer::Endless;
+    HostileServer hostile(GetParam());
+    ASSERT_TRUE(hostile.isListening());
+    downloader.requestWithUrl(hostile.movedUrl().toString());
+    ASSERT_TRUE(waitFor([&] { return hostile.requests().size() >= 2; }))
+        << recorder.failures.join(u',').toStdString();
+    const long long sentWhileBusy =
+        hostile.holdWhileServerSends(endless ? HostileServer::kMostInFlight : 3);
+    ASSERT_TRUE(waitFor([this] { return recorder.done(); }, 60000));
+    EXPECT_LT(sentWhileBusy, HostileServer::kMostInFlight);
+    EXPECT_EQ(recorder.failures, QStringList{endless ? RpkDownloader::kNoLengthReason
+                                                     : RpkDownloader::kTooLargeReason});
+    EXPECT_TRUE(recorder.finished.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(, RpkDownloaderHostileTest,
+                         ::testing::Values(testsupport::HostileAnswer::Endless,
+                                           testsupport::HostileAnswer::HugeLength),
+                         [](const auto& info) {
+                             return testsupport::hostileAnswerName(info.param);
+                         });
 
 // The service hands its item along and forgets that a download started once it failed.
 struct ServiceRecorder : DownloadServiceDelegate {

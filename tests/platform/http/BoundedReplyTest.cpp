@@ -11,9 +11,11 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "LoopbackHttpServer.h"
 #include "support/HostileAnswers.h"
+#include "support/HostileServer.h"
 #include "support/PlatformTest.h"
 
 namespace {
@@ -25,7 +27,7 @@ using namespace std::chrono_literals;
 constexpr qint64 kCap = 64 * 1024;
 // What a socket pair on the loopback can hold between a client that stopped reading and its
 // server, with room to spare: a client that lets in more did not stop.
-constexpr long long kMostInFlight = 32LL * 1024 * 1024;
+constexpr long long kMostInFlight = testsupport::HostileServer::kMostInFlight;
 
 // One server whose answer each case sets.
 class BoundedReplyTest : public testsupport::PlatformTest {
@@ -180,6 +182,120 @@ TEST_F(BoundedReplyTest, NoServerIsUnreachableAndAnAbortedRequestNeverFinishes) 
     EXPECT_EQ(finished, 0);
     EXPECT_FALSE(reply->isFinished());
     delete reply;
+}
+
+// ---- Every method, with a body or without one, holds its read-ahead ---------------------------
+
+using testsupport::HostileAnswer;
+using testsupport::HostileServer;
+
+// How a request goes out.
+struct Sending {
+    const char* name;
+    QByteArray method;
+    QByteArray body;
+    bool redirected;  // first to an address that sends it on with 307
+};
+
+const Sending kSendings[] = {
+    {"Get", "GET", {}, false},
+    {"PostWithBody", "POST", "name=value&other=1", false},
+    {"PostWithoutBody", "POST", {}, false},
+    {"PutWithBody", "PUT", "name=value", false},
+    {"DeleteWithoutBody", "DELETE", {}, false},
+    {"GetRedirected", "GET", {}, true},
+    {"PostWithBodyRedirected", "POST", "name=value&other=1", true},
+    {"PostWithoutBodyRedirected", "POST", {}, true},
+};
+
+struct HostileCase {
+    Sending sending;
+    HostileAnswer answer;
+};
+
+std::vector<HostileCase> hostileCases() {
+    std::vector<HostileCase> cases;
+    for (const Sending& sending : kSendings) {
+        for (HostileAnswer answer :
+             {HostileAnswer::Endless, HostileAnswer::Trickle, HostileAnswer::HugeLength}) {
+            cases.push_back({sending, answer});
+        }
+    }
+    return cases;
+}
+
+class BoundedReplyHostileTest : public testsupport::PlatformTest,
+                                public ::testing::WithParamInterface<HostileCase> {};
+
+// The server starts answering while the main thread is held elsewhere (as it is while a screen
+// draws or a picture is saved): only the network's own thread can take bytes in meanwhile, and it
+// must stop at the read buffer, whatever the method and however the request went. Then the answer
+// ends at its bound: the cap for an endless answer or one announcing a gigabyte (at its head), the
+// deadline for a trickle.
+TEST_P(BoundedReplyHostileTest, WhatGetsInStaysBoundedWhileTheMainThreadIsBusy) {
+    const Sending& sending = GetParam().sending;
+    const HostileAnswer answer = GetParam().answer;
+    HostileServer server(answer);
+    ASSERT_TRUE(server.isListening());
+    QNetworkAccessManager network;
+    const bool trickle = answer == HostileAnswer::Trickle;
+    auto* reply =
+        BoundedReply::send(network, sending.method,
+                           QNetworkRequest(sending.redirected ? server.movedUrl() : server.url()),
+                           sending.body, {kCap, trickle ? 2s : 60s}, &network);
+    // The head told is the final answer's (never a redirect's), unless it was refused.
+    std::vector<int> headsTold;
+    QObject::connect(reply, &BoundedReply::headReceived,
+                     [&headsTold, reply] { headsTold.push_back(reply->status()); });
+    const size_t answered = sending.redirected ? 2 : 1;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() >= answered; }, 60000));
+    const long long sentWhileBusy =
+        server.holdWhileServerSends(answer == HostileAnswer::Endless ? kMostInFlight : 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 60000));
+
+    EXPECT_LT(sentWhileBusy, kMostInFlight);
+    EXPECT_EQ(reply->outcome(), trickle ? Outcome::TooLate : Outcome::TooLarge);
+    EXPECT_LE(reply->body().size(), kCap);
+    if (answer == HostileAnswer::HugeLength) {
+        EXPECT_TRUE(reply->body().isEmpty()) << "refused at its head";
+        EXPECT_TRUE(headsTold.empty());
+    } else {
+        EXPECT_EQ(headsTold, std::vector<int>{200});
+    }
+    const std::vector<HostileServer::Request> requests = server.requests();
+    ASSERT_EQ(requests.size(), answered);
+    for (const HostileServer::Request& request : requests) {
+        EXPECT_EQ(request.method, sending.method.toStdString());
+        EXPECT_EQ(request.bodyBytes, size_t(sending.body.size()));
+    }
+    delete reply;
+}
+
+INSTANTIATE_TEST_SUITE_P(, BoundedReplyHostileTest, ::testing::ValuesIn(hostileCases()),
+                         [](const auto& info) {
+                             return std::string(info.param.sending.name) + "_" +
+                                    testsupport::hostileAnswerName(info.param.answer);
+                         });
+
+// A compressed answer is never unpacked: the request asks for none, and one sent packed anyway
+// is handed over as it came, its length the packed one (a gzip bomb stays small).
+TEST_F(BoundedReplyTest, AGzipBombIsTakenAsSentAndNeverUnpacked) {
+    HostileServer bomb(HostileAnswer::GzipBomb);
+    ASSERT_TRUE(bomb.isListening());
+    ASSERT_LT(HostileServer::gzipBomb().size(), kCap);
+    for (const Sending& sending : kSendings) {
+        BoundedReply* reply =
+            BoundedReply::send(network, sending.method,
+                               QNetworkRequest(sending.redirected ? bomb.movedUrl() : bomb.url()),
+                               sending.body, {kCap, 60s}, &network);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 60000)) << sending.name;
+        EXPECT_EQ(reply->outcome(), Outcome::Complete) << sending.name;
+        EXPECT_EQ(reply->body(), HostileServer::gzipBomb()) << sending.name;
+        delete reply;
+    }
+    for (const HostileServer::Request& request : bomb.requests()) {
+        EXPECT_EQ(request.acceptEncoding, "identity") << request.method;
+    }
 }
 
 }  // namespace

@@ -1,10 +1,18 @@
 #include "platform/services/MapTileLoader.h"
 
+#include <QBuffer>
 #include <QDirIterator>
+#include <QImageReader>
+#include <QMutex>
 #include <QTest>
+#include <QThread>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <zlib.h>
 
+#include <fstream>
 #include <vector>
 
 #include "platform/services/MapView.h"
@@ -22,6 +30,88 @@ using namespace std::chrono_literals;
 // What a socket pair on the loopback holds between a client that stopped reading and its server,
 // with room to spare: a client that lets in more did not stop.
 constexpr long long kMostInFlight = 32LL * 1024 * 1024;
+
+// ---- PNGs with more than pixels, built here -----------------------------------------------------
+
+// A PNG chunk: its length, type, data and CRC.
+QByteArray pngChunk(const QByteArray& type, const QByteArray& data) {
+    QByteArray chunk(4, '\0');
+    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
+    chunk += type + data;
+    const QByteArray covered = type + data;
+    const uLong crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(covered.data()),
+                            uInt(covered.size()));
+    QByteArray tail(4, '\0');
+    qToBigEndian<quint32>(quint32(crc), tail.data());
+    return chunk + tail;
+}
+
+QByteArray zlibPacked(const QByteArray& bytes) {
+    uLongf size = compressBound(uLong(bytes.size()));
+    QByteArray packed(qsizetype(size), Qt::Uninitialized);
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
+              reinterpret_cast<const Bytef*>(bytes.data()), uLong(bytes.size()), 9);
+    packed.resize(qsizetype(size));
+    return packed;
+}
+
+// Text chunks as a tiler could write them: plain, packed (zTXt) and international packed (iTXt).
+QByteArray tEXt(const QByteArray& keyword, const QByteArray& text) {
+    return pngChunk("tEXt", keyword + '\0' + text);
+}
+QByteArray zTXt(const QByteArray& keyword, const QByteArray& text) {
+    return pngChunk("zTXt", keyword + '\0' + '\0' + zlibPacked(text));
+}
+QByteArray iTXt(const QByteArray& keyword, const QByteArray& text) {
+    // Packed, method 0, no language tag, no translated keyword.
+    return pngChunk("iTXt", keyword + '\0' + '\1' + '\0' + '\0' + '\0' + zlibPacked(text));
+}
+
+// `png` with `beforePixels` put after its header and `afterPixels` before its end.
+QByteArray withChunks(const QByteArray& png, const QByteArray& beforePixels,
+                      const QByteArray& afterPixels) {
+    constexpr qsizetype kAfterHeader = 8 + 25;  // the signature, IHDR
+    constexpr qsizetype kEnd = 12;              // IEND
+    return png.left(kAfterHeader) + beforePixels +
+           png.mid(kAfterHeader, png.size() - kEnd - kAfterHeader) + afterPixels + png.right(kEnd);
+}
+
+// A tile whose text chunks unpack to kTextBombChunks × kTextBombBytes, half of them packed before
+// the pixels and half international ones after them.
+constexpr int kTextBombChunks = 16;
+constexpr qsizetype kTextBombBytes = 7'000'000;  // under the PNG library's own limit per chunk
+QByteArray textBombTile(const QByteArray& png) {
+    const QByteArray text(kTextBombBytes, 'a');
+    const QByteArray packedText = zTXt("Comment", text);
+    const QByteArray international = iTXt("Description", text);
+    QByteArray before;
+    QByteArray after;
+    for (int i = 0; i < kTextBombChunks / 2; ++i) {
+        before += packedText;
+        after += international;
+    }
+    return withChunks(png, before, after);
+}
+
+// An 8-bit grey picture: 1 byte a pixel, a small file however large.
+QByteArray greyPng(int side) {
+    QImage grey(side, side, QImage::Format_Grayscale8);
+    grey.fill(0x80);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    grey.save(&buffer, "PNG");
+    return png;
+}
+
+// What the process holds in memory now.
+qint64 residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    qint64 total = 0;
+    qint64 resident = 0;
+    statm >> total >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
 
 // A tile and how the server answers it.
 struct TileCase {
@@ -75,11 +165,34 @@ TEST(MapTileDecoding, OnlyAPictureOfATilesSizeIsDecoded) {
         {"a side of 257", FakeTileServer::tilePng(3, 1, 2, 257), QSize()},
         {"not a picture", "<html>busy</html>", QSize()},
         {"the head of a tile only", FakeTileServer::tilePng(3, 1, 2).left(40), QSize()},
+        // Only the header's size refuses it: its pixels fit the allocation limit.
+        {"an 8-bit picture of 1024 × 1024", greyPng(1024), QSize()},
+        {"a tile whose packed text unpacks to 112 MB",
+         textBombTile(FakeTileServer::tilePng(3, 1, 2)), QSize()},
+        {"a tile with a line of text",
+         withChunks(FakeTileServer::tilePng(3, 1, 2), tEXt("Software", "tiler 1.2"),
+                    zTXt("Comment", "made from the survey of 2019")),
+         QSize(256, 256)},
     };
     for (const Case& c : cases) {
         const QImage image = MapTileLoader::decodeTile(c.bytes);
         EXPECT_EQ(image.isNull() ? QSize() : image.size(), c.expected) << c.what;
+        EXPECT_TRUE(image.textKeys().isEmpty()) << c.what << ": only pixels are kept";
     }
+}
+
+// The 8-bit picture of 1024 × 1024 decodes within the process's allocation limit, so nothing but
+// the rule on the header's size keeps it out of the map; and decoding tiles leaves that limit,
+// one setting for every image reader of the process, as it was.
+TEST(MapTileDecoding, TheLargeGreyPictureFitsTheAllocationLimitAndDecodingTilesLeavesIt) {
+    const int limit = QImageReader::allocationLimit();
+    EXPECT_TRUE(MapTileLoader::decodeTile(greyPng(1024)).isNull());
+    EXPECT_FALSE(MapTileLoader::decodeTile(FakeTileServer::tilePng(3, 1, 2, 512)).isNull());
+    EXPECT_EQ(QImageReader::allocationLimit(), limit);
+    QByteArray png = greyPng(1024);
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::ReadOnly);
+    EXPECT_EQ(QImageReader(&buffer).read().size(), QSize(1024, 1024));
 }
 
 // Four tiles about the equator and the prime meridian, each answered its own way: only the
@@ -184,8 +297,104 @@ TEST_F(MapTileLoaderTest, TheDiskCacheStaysWithinItsBoundWhenMoreTilesComeThanIt
     EXPECT_EQ(tiles.log().count(), size_t(count));
     const qint64 kept = diskCacheBytes();
     EXPECT_LE(kept, MapTileLoader::kMaxDiskCacheBytes);
-    // The cache does keep tiles: most of its room is used.
-    EXPECT_GT(kept, MapTileLoader::kMaxDiskCacheBytes / 2);
+    // The cache does keep tiles up to its own bound, not Qt's default of 50 MB: once over its
+    // bound it drops the oldest down to nine tenths of it.
+    EXPECT_GT(kept, 56LL * 1024 * 1024);
+}
+
+// A tile whose PNG carries text chunks unpacking to megabytes is refused before any of it is
+// unpacked, and nothing of it stays, in memory or on disk; one with a line of text is drawn, and
+// keeps its pixels alone.
+TEST_F(MapTileLoaderTest, ATilesTextIsNeitherUnpackedNorKept) {
+    FakeTileServer tiles;
+    ASSERT_TRUE(tiles.isListening());
+    const TileKey bomb{6, 10, 20};
+    const TileKey plain{6, 11, 20};
+    const QByteArray bombBytes = textBombTile(FakeTileServer::tilePng(6, 10, 20));
+    ASSERT_LT(bombBytes.size(), MapTileLoader::kMaxTileBytes) << "it passes the cap";
+    tiles.setGivenBytes(6, 10, 20, bombBytes);
+    tiles.setGivenBytes(6, 11, 20,
+                        withChunks(FakeTileServer::tilePng(6, 11, 20), tEXt("Software", "tiler"),
+                                   iTXt("Description", "Plain tile")));
+    answerAsListed(tiles, {{"text bomb", bomb, TileAnswer::Given},
+                           {"a line of text", plain, TileAnswer::Given}});
+    MapTileLoader loader;
+    const qint64 before = residentBytes();
+    ASSERT_TRUE(fetch(loader, {bomb}));
+    const qint64 grown = residentBytes() - before;
+    EXPECT_TRUE(loader.tile(bomb).isNull());
+    EXPECT_LT(grown, 64LL * 1024 * 1024) << "held while the tile was decoded and kept";
+    EXPECT_EQ(loader.memoryCacheBytes(), 0);
+    EXPECT_LT(diskCacheBytes(), bombBytes.size()) << "not kept on disk";
+
+    ASSERT_TRUE(fetch(loader, {plain}));
+    const QImage kept = loader.tile(plain);
+    ASSERT_FALSE(kept.isNull());
+    EXPECT_EQ(kept.pixelColor(100, 100), FakeTileServer::tileColour(6, 11, 20));
+    EXPECT_TRUE(kept.textKeys().isEmpty());
+    EXPECT_EQ(tiles.requestsFor(6, 10, 20), 1u);
+}
+
+// The memory cache is charged the bytes of each tile's pixels, as they are drawn (32 bits a
+// pixel): a 256-pixel tile 256 KiB, a 512-pixel one 1 MiB.
+TEST_F(MapTileLoaderTest, TheMemoryCacheIsChargedTheTilesPixels) {
+    FakeTileServer tiles;
+    ASSERT_TRUE(tiles.isListening());
+    tiles.setGivenBytes(7, 1, 1, FakeTileServer::tilePng(7, 1, 1, 512));
+    answerAsListed(tiles, {{"for dense screens", {7, 1, 1}, TileAnswer::Given}});
+    MapTileLoader loader;
+    ASSERT_TRUE(fetch(loader, {{7, 0, 1}}));
+    ASSERT_FALSE(loader.tile({7, 0, 1}).isNull());
+    EXPECT_GE(loader.memoryCacheBytes(), 256 * 256 * 4);
+    ASSERT_TRUE(fetch(loader, {{7, 1, 1}}));
+    ASSERT_FALSE(loader.tile({7, 1, 1}).isNull());
+    EXPECT_GE(loader.memoryCacheBytes(), 256 * 256 * 4 + 512 * 512 * 4);
+    EXPECT_LE(loader.memoryCacheBytes(), MapTileLoader::kMemoryCacheBytes);
+}
+
+// A picture of 1024 × 1024 is no tile: refused, never drawn nor kept, although its 8-bit pixels
+// fit the allocation limit.
+TEST_F(MapTileLoaderTest, APictureOfAnotherSizeIsRefusedAndNotKept) {
+    FakeTileServer tiles;
+    ASSERT_TRUE(tiles.isListening());
+    const QByteArray large = greyPng(1024);
+    tiles.setGivenBytes(8, 3, 3, large);
+    answerAsListed(tiles, {{"1024 × 1024", {8, 3, 3}, TileAnswer::Given}});
+    MapTileLoader loader;
+    ASSERT_TRUE(fetch(loader, {{8, 3, 3}}));
+    EXPECT_TRUE(loader.tile({8, 3, 3}).isNull());
+    EXPECT_EQ(loader.memoryCacheBytes(), 0);
+    EXPECT_LT(diskCacheBytes(), large.size()) << "not kept on disk";
+}
+
+// Every tile is decoded on a worker thread, whatever its size; the main thread only draws.
+TEST_F(MapTileLoaderTest, TilesAreDecodedOnWorkersNeverOnTheMainThread) {
+    FakeTileServer tiles;
+    ASSERT_TRUE(tiles.isListening());
+    tiles.setGivenBytes(9, 2, 0, FakeTileServer::tilePng(9, 2, 0, 512));
+    tiles.setGivenBytes(9, 3, 0, FakeTileServer::tilePng(9, 3, 0, 512));
+    answerAsListed(tiles, {{"dense", {9, 2, 0}, TileAnswer::Given},
+                           {"dense too", {9, 3, 0}, TileAnswer::Given}});
+    MapTileLoader loader;
+    QMutex mutex;
+    QList<QThread*> threads;
+    loader.setDecoder([&](const QByteArray& bytes) {
+        {
+            const QMutexLocker lock(&mutex);
+            threads << QThread::currentThread();
+        }
+        return MapTileLoader::decodeTile(bytes);
+    });
+    const QList<TileKey> keys = {{9, 0, 0}, {9, 1, 0}, {9, 2, 0}, {9, 3, 0}};
+    ASSERT_TRUE(fetch(loader, keys));
+    for (const TileKey& key : keys) {
+        EXPECT_FALSE(loader.tile(key).isNull()) << key.x;
+    }
+    const QMutexLocker lock(&mutex);
+    EXPECT_EQ(threads.size(), keys.size());
+    for (QThread* thread : std::as_const(threads)) {
+        EXPECT_NE(thread, QThread::currentThread());
+    }
 }
 
 }  // namespace

@@ -397,4 +397,92 @@ TEST_F(MapViewTest, GridLabelsStayWithinTheWorldsDegreesAtEveryZoomAndPlace) {
     EXPECT_GT(lines, 1000);
 }
 
+// Offline no tile is drawn, so no attribution either: the bottom edge holds the grid's longitude
+// labels, each readable, and no light box over them. (Online the attribution shows, above.)
+TEST_F(MapViewTest, OfflineNoAttributionCoversTheGridsLabels) {
+    // The photo form's map.
+    map->setFrame(QRectF(0, 0, 291, 185));
+    for (const LocationCoordinate2D center :
+         {LocationCoordinate2D{10, 20}, LocationCoordinate2D{-30, 150}}) {
+        map->setRegionAnimated(center, {60, 60}, false);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                map->renderImage();
+                return map->tileLoader() && map->tileLoader()->isOffline();
+            },
+            30000));
+        const QImage drawn = map->renderImage();
+        const int sea = QColor(0xd8, 0xe6, 0xe2).lightness();
+        int light = 0;
+        for (int y = drawn.height() - 16; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                light += drawn.pixelColor(x, y).lightness() > sea + 5 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(light, 0) << "pixels of a light box along the bottom";
+        int labels = 0;
+        for (const MapView::GridLine& line : map->gridLines()) {
+            if (line.latitude || line.position < 0 || line.position + 24 > drawn.width()) {
+                continue;
+            }
+            ++labels;
+            int dark = 0;
+            for (int y = drawn.height() - 13; y < drawn.height() - 1; ++y) {
+                for (int x = int(line.position) + 2; x < int(line.position) + 22; ++x) {
+                    dark += drawn.pixelColor(x, y).lightness() < 120 ? 1 : 0;
+                }
+            }
+            EXPECT_GT(dark, 4) << "the label " << line.label.toStdString();
+        }
+        EXPECT_GE(labels, 2);
+    }
+}
+
+// The bounds of the place-name callout as drawn: its dark bubble.
+QRect calloutDrawn(const QImage& drawn) {
+    QRect bubble;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor c = drawn.pixelColor(x, y);
+            if (c.red() < 70 && c.green() < 60 && c.blue() < 50) {
+                bubble |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return bubble;
+}
+
+// A pin near any edge of the map shows its whole callout, inside the map: as large as a callout
+// in the middle of it.
+TEST_F(MapViewTest, ThePlaceNameCalloutStaysWhollyInsideTheMap) {
+    map->setFrame(QRectF(0, 0, 291, 185));
+    map->setRegionAnimated({48.86, 2.34}, {0.05, 0.05}, false);
+    const auto drawnWithPinAt = [&](const QPointF& point) {
+        MapAnnotation pin(map->coordinateForPoint(point));
+        pin.setTitle(QStringLiteral("Drag to Move Pin"));
+        pin.setSubtitle(QStringLiteral("Rue de Rivoli, Saint-Germain-l'Auxerrois, Paris"));
+        map->addAnnotation(&pin);
+        const QRect bubble = calloutDrawn(map->renderImage());
+        map->removeAnnotation(&pin);
+        return bubble;
+    };
+    const QRect whole = drawnWithPinAt({145, 120});
+    ASSERT_GT(whole.width(), 100);
+    ASSERT_GT(whole.height(), 20);
+    const struct {
+        const char* where;
+        QPointF point;
+    } cases[] = {{"by the right edge", {284, 120}},
+                 {"by the left edge", {6, 120}},
+                 {"by the top", {150, 45}},
+                 {"in the top right corner", {286, 40}}};
+    for (const auto& c : cases) {
+        const QRect bubble = drawnWithPinAt(c.point);
+        EXPECT_NEAR(bubble.width(), whole.width(), 1) << c.where;
+        EXPECT_NEAR(bubble.height(), whole.height(), 1) << c.where;
+        EXPECT_GE(bubble.left(), 0) << c.where;
+        EXPECT_LE(bubble.right(), 290) << c.where;
+    }
+}
+
 }  // namespace

@@ -15,8 +15,10 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "share/transport/PstOAuthFetcher.h"
+#include "support/HostileServer.h"
 #include "support/PlatformTest.h"
 
 namespace {
@@ -250,5 +252,85 @@ TEST_F(PstOAuthFetcherTest, AnEndlessAnswerIsHeldNearTheCap) {
     // The kernel's socket buffers (tens of MiB at most on loopback) hold the rest.
     EXPECT_LT(takenWhileBusy, 16 * PstOAuthFetcher::kMaxAnswerBytes);
 }
+
+// ---- Whatever the method, a hostile answer stays bounded while the main thread is busy ---------
+
+using testsupport::HostileAnswer;
+using testsupport::HostileServer;
+
+struct HostileFetchCase {
+    const char* name;
+    QByteArray method;
+    QByteArray body;
+    HostileAnswer answer;
+};
+
+std::vector<HostileFetchCase> hostileFetchCases() {
+    const struct {
+        const char* name;
+        QByteArray method;
+        QByteArray body;
+    } sendings[] = {{"Get", "GET", {}},
+                    {"PostWithBody", "POST", "oauth_verifier=1234&status=hello"},
+                    {"PostWithoutBody", "POST", {}}};
+    std::vector<HostileFetchCase> cases;
+    for (const auto& sending : sendings) {
+        for (HostileAnswer answer :
+             {HostileAnswer::Endless, HostileAnswer::Trickle, HostileAnswer::HugeLength}) {
+            cases.push_back({sending.name, sending.method, sending.body, answer});
+        }
+    }
+    return cases;
+}
+
+class PstOAuthFetcherHostileTest : public PstOAuthFetcherTest,
+                                   public ::testing::WithParamInterface<HostileFetchCase> {
+protected:
+    void TearDown() override {
+        qunsetenv("PELMORA_SHARE_REQUEST_DEADLINE_SECONDS");
+        PstOAuthFetcherTest::TearDown();
+    }
+};
+
+// The service answers while the main thread is held elsewhere: the network's thread reads no
+// further ahead than the fetcher's read-ahead, for a GET and a POST alike, with a body or without
+// one. The answer then fails at its bound: too long (an endless one, or one announcing a
+// gigabyte, at its head), or late (a trickle, at the overall deadline).
+TEST_P(PstOAuthFetcherHostileTest, TheAnswerFailsAtItsBoundHavingLetInNoMoreThanTheReadAhead) {
+    const HostileFetchCase& c = GetParam();
+    qputenv("PELMORA_SHARE_REQUEST_DEADLINE_SECONDS",
+            c.answer == HostileAnswer::Trickle ? "2" : "120");
+    HostileServer server(c.answer);
+    ASSERT_TRUE(server.isListening());
+    PstOAuthFetcher fetcher;
+    Outcome outcome;
+    fetcher.fetchData(
+        QNetworkRequest(server.url()), c.method, c.body,
+        [&outcome](const PstOAuthTicket& ticket, const QByteArray& body) {
+            outcome = {true, true, ticket, body, {}};
+        },
+        [&outcome](const PstOAuthTicket& ticket, const QString& error) {
+            outcome = {true, false, ticket, {}, error};
+        });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests().empty(); }, 30000));
+    const long long sentWhileBusy = server.holdWhileServerSends(
+        c.answer == HostileAnswer::Endless ? HostileServer::kMostInFlight : 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.answered; }, 60000));
+
+    EXPECT_LT(sentWhileBusy, HostileServer::kMostInFlight);
+    EXPECT_FALSE(outcome.finished);
+    EXPECT_EQ(outcome.error, c.answer == HostileAnswer::Trickle
+                                 ? QStringLiteral("The service did not answer in time")
+                                 : QStringLiteral("The answer was too long"));
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests().front().method, c.method.toStdString());
+    EXPECT_EQ(server.requests().front().bodyBytes, size_t(c.body.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(, PstOAuthFetcherHostileTest, ::testing::ValuesIn(hostileFetchCases()),
+                         [](const auto& info) {
+                             return std::string(info.param.name) + "_" +
+                                    testsupport::hostileAnswerName(info.param.answer);
+                         });
 
 }  // namespace

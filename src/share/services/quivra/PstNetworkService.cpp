@@ -4,9 +4,12 @@
 #include <QLocale>
 #include <QMessageAuthenticationCode>
 #include <QNetworkAccessManager>
-#include <QTimer>
+#include <QNetworkReply>
 #include <QUrl>
 
+#include <chrono>
+
+#include "platform/http/BoundedReply.h"
 #include "share/transport/PstDataAes.h"
 #include "share/transport/PstOAuthFetcher.h"
 
@@ -35,27 +38,24 @@ void PstNetworkService::requestWithUrl(const QString& url) {
     }
     QNetworkRequest request(address);
     request.setTransferTimeout(kTimeoutMs);
-    // The answer's length must be announced; a compressed answer would lose it in decoding.
-    request.setRawHeader("Accept-Encoding", "identity");
-    QNetworkReply* reply = PstOAuthFetcher::networkAccessManager()->get(request);
-    // The network layer reads no further ahead of the cap check than this.
-    reply->setReadBufferSize(kReadBufferBytes);
-    // The transfer time-out only notices silence; a trickle ends here. The timer dies with the
-    // reply, and the abort reaches replyFinished as a failure.
-    QTimer::singleShot(kDeadlineMs, reply, [reply] { reply->abort(); });
-    m_urlConnection = reply;
+    auto* answer = platform::BoundedReply::get(
+        *PstOAuthFetcher::networkAccessManager(), request,
+        {kMaxAnswerBytes, std::chrono::milliseconds(kDeadlineMs), kReadBufferBytes}, this);
+    m_urlConnection = answer;
     m_isLoading = true;
-    connect(reply, &QNetworkReply::metaDataChanged, this, &PstNetworkService::replyMetaDataChanged);
-    connect(reply, &QNetworkReply::readyRead, this, &PstNetworkService::replyReadyRead);
-    connect(reply, &QNetworkReply::finished, this, &PstNetworkService::replyFinished);
+    connect(answer, &platform::BoundedReply::headReceived, this,
+            &PstNetworkService::replyHeadReceived);
+    connect(answer, &platform::BoundedReply::bodyReceived, this,
+            &PstNetworkService::replyBodyReceived);
+    connect(answer, &platform::BoundedReply::finished, this, &PstNetworkService::replyFinished);
 }
 
 void PstNetworkService::cancel() {
-    if (QNetworkReply* reply = m_urlConnection) {
+    if (platform::BoundedReply* answer = m_urlConnection) {
         m_urlConnection.clear();
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
+        answer->abort();
+        // Possibly from inside one of its signals.
+        answer->deleteLater();
     }
 }
 
@@ -74,66 +74,67 @@ void PstNetworkService::failedWithReason(const QString& reason) {
     }
 }
 
-void PstNetworkService::replyMetaDataChanged() {
-    QNetworkReply* reply = m_urlConnection;
-    if (reply == nullptr) {
+void PstNetworkService::replyHeadReceived() {
+    const platform::BoundedReply* answer = m_urlConnection;
+    if (answer == nullptr) {
         return;
     }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        return;
-    }
-    if (status.toInt() >= 400) {
+    if (answer->status() >= 400) {
         failedWithReason(QStringLiteral("Network status error!"));
         return;
     }
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (!length.isValid()) {
+    bool known = false;
+    const qint64 length =
+        answer->reply()
+            ? answer->reply()->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known)
+            : -1;
+    if (!known) {
         failedWithReason(QStringLiteral("Invalid url"));
         return;
     }
-    m_expectedLength = length.toLongLong();
-    if (m_expectedLength > kMaxAnswerBytes) {
-        failedWithReason(QStringLiteral("Invalid url"));
-    }
+    m_expectedLength = length;
 }
 
-void PstNetworkService::replyReadyRead() {
-    QNetworkReply* reply = m_urlConnection;
-    if (reply == nullptr) {
+void PstNetworkService::replyBodyReceived(qint64 from) {
+    const platform::BoundedReply* answer = m_urlConnection;
+    if (answer == nullptr) {
         return;
     }
-    const QByteArray chunk = reply->read(kMaxAnswerBytes + 1 - m_receivedData.size());
-    m_receivedData.append(chunk);
-    if (m_receivedData.size() > kMaxAnswerBytes) {
-        failedWithReason(QStringLiteral("Invalid url"));
-        return;
-    }
+    m_receivedData = answer->body();
     m_dowloadProgress = m_expectedLength > 0 ? static_cast<float>(m_receivedData.size()) /
                                                    static_cast<float>(m_expectedLength)
                                              : 0.0F;
     if (m_delegate != nullptr) {
-        m_delegate->networkSeriviceRequestDidReceiveData(this, chunk, m_dowloadProgress);
+        m_delegate->networkSeriviceRequestDidReceiveData(this, m_receivedData.mid(from),
+                                                         m_dowloadProgress);
     }
 }
 
 void PstNetworkService::replyFinished() {
-    QNetworkReply* reply = m_urlConnection;
-    if (reply == nullptr) {
+    const platform::BoundedReply* answer = m_urlConnection;
+    if (answer == nullptr) {
         return;
     }
-    if (reply->error() != QNetworkReply::NoError) {
-        failedWithReason(reply->errorString());
-        return;
+    switch (answer->outcome()) {
+        case platform::BoundedReply::Outcome::Complete:
+            if (answer->status() >= 400) {
+                failedWithReason(QStringLiteral("Network status error!"));
+                return;
+            }
+            break;
+        case platform::BoundedReply::Outcome::TooLarge:
+            // Not one of the service's small documents.
+            failedWithReason(QStringLiteral("Invalid url"));
+            return;
+        default:
+            failedWithReason(answer->reply() ? answer->reply()->errorString()
+                                             : answer->errorText());
+            return;
     }
-    replyReadyRead();
-    if (m_urlConnection == nullptr) {
-        return;  // the last chunk failed the request
-    }
-    const QByteArray answer = m_receivedData;
+    const QByteArray received = answer->body();
     clean();
     if (m_delegate != nullptr) {
-        m_delegate->networkSeriviceRequestDidFinishLoad(this, answer);
+        m_delegate->networkSeriviceRequestDidFinishLoad(this, received);
     }
 }
 

@@ -1,15 +1,20 @@
 // PstNetworkService: one GET to the photo service with its answer, failure texts and progress,
 // and the service's signing rule. Each request is told to the delegate exactly once: finished
-// with every byte received, or failed with a reason. Main thread only.
+// with every byte received, or failed with a reason. The answer is read through a
+// platform::BoundedReply: at most kMaxAnswerBytes, through a read buffer of kReadBufferBytes,
+// ended by kDeadlineMs however the bytes come. Main thread only.
 #pragma once
 
 #include <QByteArray>
-#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 class PstNetworkService;
+
+namespace platform {
+class BoundedReply;
+}
 
 class PstNetworkServiceDelegate {
 public:
@@ -72,11 +77,11 @@ public:
     static QString encodedQueryValue(const QString& value);
 
 private:
-    void replyMetaDataChanged();
-    void replyReadyRead();
+    void replyHeadReceived();
+    void replyBodyReceived(qint64 from);
     void replyFinished();
 
-    QPointer<QNetworkReply> m_urlConnection;
+    QPointer<platform::BoundedReply> m_urlConnection;
     QByteArray m_receivedData;
     bool m_isLoading = false;
     float m_dowloadProgress = 0;

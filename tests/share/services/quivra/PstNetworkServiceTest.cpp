@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -16,6 +17,7 @@
 #include "LoopbackHttpServer.h"
 #include "share/services/quivra/PstNetworkService.h"
 #include "share/transport/PstDataAes.h"
+#include "support/HostileServer.h"
 #include "support/PlatformTest.h"
 
 namespace {
@@ -238,6 +240,41 @@ TEST_F(PstNetworkServiceRequestTest, NoUrlFailsOnceAndSendsNothing) {
     }
     EXPECT_EQ(m_requests, 0);
 }
+
+// A service answering without end, or announcing a gigabyte, while the main thread is busy
+// elsewhere: the network's thread reads no further ahead than the read buffer meanwhile, and the
+// request then fails once, as an answer that is not one of the service's documents.
+class PstNetworkServiceHostileTest
+    : public testsupport::PlatformTest,
+      public ::testing::WithParamInterface<testsupport::HostileAnswer> {};
+
+TEST_P(PstNetworkServiceHostileTest, FailsOnceHavingLetInNoMoreThanTheReadBuffer) {
+    using testsupport::HostileServer;
+    HostileServer server(GetParam());
+    ASSERT_TRUE(server.isListening());
+    Recorder recorder;
+    PstNetworkService service;
+    service.setDelegate(&recorder);
+    service.requestWithUrl(server.url().toString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests().empty(); }, 60000));
+    const long long sentWhileBusy = server.holdWhileServerSends(
+        GetParam() == testsupport::HostileAnswer::Endless ? HostileServer::kMostInFlight : 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.calls() > 0; }, 60000));
+    QCoreApplication::processEvents();
+
+    EXPECT_LT(sentWhileBusy, HostileServer::kMostInFlight);
+    EXPECT_EQ(recorder.finished, 0);
+    EXPECT_EQ(recorder.failures, QStringList{QStringLiteral("Invalid url")});
+    EXPECT_FALSE(service.isLoading());
+    EXPECT_EQ(server.requests().front().acceptEncoding, "identity");
+}
+
+INSTANTIATE_TEST_SUITE_P(, PstNetworkServiceHostileTest,
+                         ::testing::Values(testsupport::HostileAnswer::Endless,
+                                           testsupport::HostileAnswer::HugeLength),
+                         [](const auto& info) {
+                             return testsupport::hostileAnswerName(info.param);
+                         });
 
 }  // namespace
 
