@@ -21,7 +21,9 @@ D2DConnectionSlots::Admission D2DConnectionSlots::admit(const Place& place,
             return admission;
         }
         admission.evicted = taken->place;
-        m_lostSlot.insert(taken->address, now);
+        if (!taken->served) {
+            m_lostSlot.insert(taken->address, now);
+        }
         m_slots.erase(taken);
     }
     Slot slot;
@@ -81,6 +83,7 @@ void D2DConnectionSlots::working(quint64 id) {
     if (const auto slot = m_slots.find(id); slot != m_slots.end()) {
         slot->awaitingHead = false;
         slot->resting = false;
+        slot->served = true;
     }
 }
 

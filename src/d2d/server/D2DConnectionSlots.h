@@ -9,10 +9,11 @@
 // their heads slowly hold a slot only for the grace, and a bystander is always let in. Within the
 // grace (a head trickling in over a poor network, a browser about to send its next request) a
 // connection is taken only when none has outwaited it, the one that sent least of its head, for
-// longest, first: a newcomer is let in all the same. But not a newcomer of an address that lost a
-// slot to another within the grace: it takes only a slot that outwaited its grace (or a free one),
-// so hosts that reconnect as soon as they are cut cannot churn through the connections within
-// their grace, each taking the next.
+// longest, first: a newcomer is let in all the same. But not a newcomer of an address that lost,
+// within the grace, a connection that never sent a whole head: it takes only a slot that outwaited
+// its grace (or a free one), so hosts of slow heads that reconnect as soon as they are cut cannot
+// churn through the heads within their grace, each taking the next. (A host whose resting
+// connection was taken, a browser among them, comes back at once.)
 //
 // A wait begins when the connection opens, and again when the rest after an answer ends with the
 // first byte of the next head (a browser's slow head after a long rest is not taken at once).
@@ -65,6 +66,7 @@ private:
         QHostAddress address;
         bool awaitingHead = true;
         bool resting = false;  // between requests, no byte of the next head yet
+        bool served = false;   // a whole head came on it once
         qint64 headBytes = 0;
         TimePoint waitingSince;
     };
@@ -78,6 +80,6 @@ private:
     const platform::Clock m_clock;
     mutable std::mutex m_mutex;
     QHash<quint64, Slot> m_slots;
-    // When each address last lost a slot to a newcomer, for the grace after it.
+    // When each address last lost a connection that never sent a whole head, for the grace after.
     QHash<QHostAddress, TimePoint> m_lostSlot;
 };

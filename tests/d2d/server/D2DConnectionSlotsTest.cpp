@@ -127,12 +127,15 @@ TEST_F(D2DConnectionSlotsTest, ARestEndsWithTheNextHeadsFirstByte) {
     EXPECT_EQ(takenFor(11, addressOf(11)), 1u);
 }
 
-// A host whose connection was taken, and that connects again at once, takes back only a slot that
-// outwaited its grace: hosts cut one after another cannot each take the next within its grace.
-TEST_F(D2DConnectionSlotsTest, AHostThatLostASlotTakesOnlyOneThatOutwaitedItsGrace) {
-    admitResting(1, kBusy);
+// A host whose slow head was taken, and that connects again at once, takes back only a slot that
+// outwaited its grace: hosts cut one after another cannot each take the next within its grace. A
+// host whose resting connection was taken is let in at once.
+TEST_F(D2DConnectionSlotsTest, AHostThatLostAHeadTakesOnlyOneThatOutwaitedItsGrace) {
+    admit(1, kBusy);
+    table.awaitingHead(1, 5);
     later(seconds(1));
-    admitResting(2, kOther);
+    admit(2, kOther);
+    table.awaitingHead(2, 5);
     later(kGrace);
     admit(3, kNewcomer);
     admit(4, kNewcomer);
@@ -141,7 +144,7 @@ TEST_F(D2DConnectionSlotsTest, AHostThatLostASlotTakesOnlyOneThatOutwaitedItsGra
     const QHostAddress bystander(QStringLiteral("127.0.0.200"));
     EXPECT_EQ(takenFor(10, bystander), 1u);
     later(seconds(1));
-    // The host cut connects again: the other host's connection has outwaited its grace.
+    // The host cut connects again: the other host's head has outwaited its grace.
     EXPECT_EQ(takenFor(11, kBusy), 2u);
     // That one's host connects again: nothing has outwaited its grace now.
     EXPECT_FALSE(admit(12, kOther).admitted);
@@ -156,6 +159,8 @@ TEST_F(D2DConnectionSlotsTest, AHostThatLostASlotTakesOnlyOneThatOutwaitedItsGra
     table.working(11);
     table.awaitingHead(11, 0);  // rests, within its grace
     EXPECT_EQ(takenFor(14, kOther), 11u);
+    // The host of the resting connection just taken comes back at once.
+    EXPECT_EQ(takenFor(15, kBusy), 14u);
 }
 
 TEST_F(D2DConnectionSlotsTest, AConnectionWithARequestUnderWayKeepsItsSlot) {
