@@ -1,43 +1,22 @@
 #!/usr/bin/env bash
 # Starts or stops a private D-Bus system bus and an avahi-daemon confined to the loopback
 # interface, for the peer-discovery tests: nothing is announced beyond this machine.
-# Usage: scripts/avahi-loopback.sh start|stop <folder>
+# Usage: scripts/avahi-loopback.sh start|stop|run <folder> (see fixture-common.sh)
 # PELMORA_AVAHI_INTERFACE (default lo) and PELMORA_AVAHI_HOST (default pelmora-loopback) choose the
 # interface and host name, for a daemon of a network namespace of its own.
 # The bus listens on <folder>/bus.sock; the tests point DBUS_SYSTEM_BUS_ADDRESS there. When the
 # daemon cannot run here (not root, not installed, another avahi-daemon already running), start
 # says why in <folder>/why-not and exits 0: the discovery tests then skip with that reason.
 set -uo pipefail
-action=${1:-}
-dir=${2:-}
 # shellcheck source=fixture-common.sh
 . "$(dirname "$0")/fixture-common.sh"
-fixture_args "$action" "$dir"
 
-if [ "$action" = stop ]; then
+fixture_stop() {
     stop_pid "$dir/avahi.pid"
     stop_pid "$dir/dbus.pid"
     rm -f "$dir/bus.sock"
-    exit 0
-fi
-if [ "$action" != start ]; then
-    echo "usage: $0 start|stop <folder>" >&2
-    exit 2
-fi
-
-mkdir -p "$dir"
-chmod 700 "$dir"
-rm -f "$dir/why-not"
-# A run that was interrupted may have left its daemons behind.
-stop_pid "$dir/avahi.pid"
-stop_pid "$dir/dbus.pid"
-rm -f "$dir/bus.sock"
-
-why_not() {
-    echo "$1" > "$dir/why-not"
-    echo "avahi-loopback: $1 (the discovery tests will skip)"
-    exit 0
 }
+fixture_begin avahi-loopback discovery "$@"
 
 command -v dbus-daemon >/dev/null 2>&1 || why_not "dbus-daemon is not installed"
 command -v avahi-daemon >/dev/null 2>&1 || why_not "avahi-daemon is not installed"
@@ -85,13 +64,9 @@ DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/bus.sock" setsid avahi-daemon -f "$dir/a
 echo $! > "$dir/avahi.pid"
 for _ in $(seq 1 100); do
     if grep -q "Server startup complete" "$dir/avahi.log" 2>/dev/null; then
-        echo "avahi-loopback: running on ${PELMORA_AVAHI_INTERFACE:-lo}, bus at $dir/bus.sock"
-        exit 0
+        fixture_ready "running on ${PELMORA_AVAHI_INTERFACE:-lo}, bus at $dir/bus.sock"
     fi
     kill -0 "$(cat "$dir/avahi.pid")" 2>/dev/null || break
     sleep 0.1
 done
-reason="avahi-daemon did not start on ${PELMORA_AVAHI_INTERFACE:-lo}: $(tail -n 3 "$dir/avahi.log" | tr '\n' ' ')"
-stop_pid "$dir/avahi.pid"
-stop_pid "$dir/dbus.pid"
-why_not "$reason"
+why_not "avahi-daemon did not start on ${PELMORA_AVAHI_INTERFACE:-lo}: $(tail -n 3 "$dir/avahi.log" | tr '\n' ' ')"

@@ -14,6 +14,9 @@ own folder, the folders its folder stands on and, through them, theirs, and the 
 headers. A folder of a listed room that has no place in its order is itself a finding. The few
 exceptions are listed with their reasons.
 
+An include is read only as its file writes it, so one this check cannot read is refused: a path
+with ".." or "//" in it (write it from src/), and an include through a macro.
+
 Prints every include that breaks the rules and exits 1 when there is one.
 Usage: check-includes.py [source root]   (the repository's src/ by default)
 """
@@ -171,8 +174,17 @@ ALLOWED_INNER = {
         "the second settings holder keeps a weak pointer to the hint board",
 }
 
-# Both forms: src/ is on the include path, so an angle include of a room's header compiles too.
-INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)', re.MULTILINE)
+# Every include directive, and the two forms it may take: src/ is on the include path, so an angle
+# include of a room's header compiles too. Anything else after "include" is a macro.
+DIRECTIVE = re.compile(r'^[ \t]*#[ \t]*include\b(.*)$', re.MULTILINE)
+INCLUDE = re.compile(r'[ \t]*(?:"([^"]+)"|<([^>]+)>)')
+
+
+def unreadable(target):
+    """Why the check cannot tell where an include's path leads, or None."""
+    if ".." in target or "//" in target:
+        return 'its path holds ".." or "//"; write it from src/'
+    return None
 
 
 def room_of(path):
@@ -244,13 +256,22 @@ def problems(root):
         if folder and folder not in order and order:
             found.append(f"{relative}: the folder {folder}/ has no place in {source_room}'s order")
         text = source.read_text(encoding="utf-8", errors="replace")
-        for match in INCLUDE.finditer(text):
+        for directive in DIRECTIVE.finditer(text):
+            line = text.count("\n", 0, directive.start()) + 1
+            match = INCLUDE.match(directive.group(1))
+            if not match:
+                found.append(f"{relative}:{line}: {directive.group(1).strip()}: an include "
+                             "through a macro; write the header's path from src/")
+                continue
             target = match.group(1) or match.group(2)
+            where = f"{relative}:{line}: {target}"
+            problem = unreadable(target)
+            if problem:
+                found.append(f"{where}: {problem}")
+                continue
             target_room = room_of(target)
             if target_room not in LAYERS:
                 continue
-            line = text.count("\n", 0, match.start()) + 1
-            where = f"{relative}:{line}: {target}"
             if target_room == source_room:
                 problem = inner_problem(relative, target, used_inner)
                 if problem:

@@ -2,38 +2,20 @@
 # Starts or stops a local S3-compatible server (moto's server) on 127.0.0.1 for the photo
 # upload tests, with request signing checked: its IAM authentication is on, and a user of its own
 # with a storage-only policy holds the keys the tests use.
-# Usage: scripts/s3-loopback.sh start|stop <folder>
+# Usage: scripts/s3-loopback.sh start|stop|run <folder> (see fixture-common.sh)
 # start writes <folder>/s3.env (owner-only): PELMORA_S3_ENDPOINT, PELMORA_S3_ACCESS_KEY,
 # PELMORA_S3_SECRET_KEY, PELMORA_S3_REGION and PELMORA_S3_BUCKET (a bucket it made), plus
 # PELMORA_S3_OTHER_BUCKET (a second one). When no server can run here, start says why in
 # <folder>/why-not and exits 0: the tests that need it then skip with that reason.
 set -uo pipefail
-action=${1:-}
-dir=${2:-}
 # shellcheck source=fixture-common.sh
 . "$(dirname "$0")/fixture-common.sh"
-fixture_args "$action" "$dir"
 
-if [ "$action" = stop ]; then
+fixture_stop() {
     stop_pid "$dir/moto.pid"
     rm -f "$dir/s3.env"
-    exit 0
-fi
-if [ "$action" != start ]; then
-    echo "usage: $0 start|stop <folder>" >&2
-    exit 2
-fi
-
-mkdir -p "$dir"
-chmod 700 "$dir"
-rm -f "$dir/why-not" "$dir/s3.env"
-stop_pid "$dir/moto.pid"
-
-why_not() {
-    echo "$1" > "$dir/why-not"
-    echo "s3-loopback: $1 (the storage tests will skip)"
-    exit 0
 }
+fixture_begin s3-loopback storage "$@"
 
 # The one scripts/setup.sh installs, else one installed otherwise.
 venv=$(moto_venv)
@@ -71,9 +53,7 @@ for _ in $(seq 1 300); do
     sleep 0.1
 done
 if [ -z "$listening" ]; then
-    reason="moto_server did not start: $(tail -n 3 "$dir/moto.log" | tr '\n' ' ')"
-    stop_pid "$dir/moto.pid"
-    why_not "$reason"
+    why_not "moto_server did not start: $(tail -n 3 "$dir/moto.log" | tr '\n' ' ')"
 fi
 
 endpoint="http://127.0.0.1:$port"
@@ -92,7 +72,6 @@ iam --data-urlencode Action=PutUserPolicy --data-urlencode UserName=pelmora \
 access=$(printf '%s' "$keys" | sed -n 's:.*<AccessKeyId>\([^<]*\)</AccessKeyId>.*:\1:p')
 secret=$(printf '%s' "$keys" | sed -n 's:.*<SecretAccessKey>\([^<]*\)</SecretAccessKey>.*:\1:p')
 if [ -z "$access" ] || [ -z "$secret" ]; then
-    stop_pid "$dir/moto.pid"
     why_not "moto_server made no access key"
 fi
 for bucket in pelmora-default pelmora-named; do
@@ -100,7 +79,6 @@ for bucket in pelmora-default pelmora-named; do
         -H "x-amz-content-sha256: $(printf '' | sha256sum | cut -c1-64)" \
         --aws-sigv4 "aws:amz:$region:s3" --user "$access:$secret")
     if [ "$status" != 200 ]; then
-        stop_pid "$dir/moto.pid"
         why_not "moto_server refused a signed bucket creation ($status)"
     fi
 done
@@ -113,4 +91,4 @@ PELMORA_S3_SECRET_KEY=$secret
 PELMORA_S3_BUCKET=pelmora-default
 PELMORA_S3_OTHER_BUCKET=pelmora-named
 ENV
-echo "s3-loopback: S3 server at $endpoint"
+fixture_ready "S3 server at $endpoint"

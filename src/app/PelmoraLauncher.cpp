@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QNetworkAccessManager>
 
 #include <sys/stat.h>
 #include <cstdio>
@@ -53,11 +54,13 @@ PelmoraLauncher::~PelmoraLauncher() {
     }
     // The delegate's screens go before the window that shows them.
     delete m_delegate.data();
-    for (const QPointer<platform::Worker>& job : std::as_const(m_sideJobs)) {
-        if (job) {
-            job->wait();
-        }
-    }
+    // The application object goes next (main), and no thread may use Qt after it: every job of
+    // the application's, whoever started it, ends here.
+    platform::Worker::cancelAndJoinAll();
+    // So do the threads of the network managers hung on the application object (the notices',
+    // the place names', ...): going with it, they were told to stop only once it was gone, and
+    // one that had not yet begun its loop began it without an application.
+    qDeleteAll(qApp->findChildren<QNetworkAccessManager*>(Qt::FindDirectChildrenOnly));
     // Nothing writes the database any more.
     BaseMgrService::noteDatabaseLeftSound();
 }
@@ -96,11 +99,11 @@ PelmoraLauncher::StartResult PelmoraLauncher::start() {
     // the first settings are written after the first frame, because a file rewritten meanwhile
     // would keep the old file's permissions; a walk that closed everything is not repeated. One
     // thread after the fonts: each thread started costs the main thread about half a millisecond.
-    m_sideJobs.append(platform::Worker::start(nullptr, [makeFramePages](platform::WorkerToken&) {
+    platform::Worker::start(nullptr, [makeFramePages](platform::WorkerToken&) {
         platform::Font::loadFaces();
         makeFramePages();
         static_cast<void>(platform::Sandbox::restrictToOwnerOnce());
-    }));
+    });
     m_delegate = new PelmoraAppDelegate(m_window.get(), this);
     platform::Application& application = platform::Application::sharedApplication();
     application.setDelegate(m_delegate);

@@ -1,7 +1,8 @@
 // Brings the application up: hands a URL to an instance that already runs, or builds the window
 // at its scale with the application delegate, listens for later hand-overs, serves the window
 // over VNC on 127.0.0.1 when there is no display, quits the orderly way on Ctrl+C and SIGTERM,
-// and launches.
+// and launches. Its end is the application's: it ends every worker (platform::Worker), so make it
+// after the application object and let it go before that does.
 #pragma once
 
 #include <QObject>
@@ -16,7 +17,6 @@ class HandOverChannel;
 class QuitOnSignals;
 class RfbServer;
 class Window;
-class Worker;
 }  // namespace platform
 
 class PelmoraLauncher : public QObject {
@@ -53,6 +53,4 @@ private:
     platform::HandOverChannel* m_handOverChannel = nullptr;
     platform::QuitOnSignals* m_quitOnSignals = nullptr;
     platform::RfbServer* m_vnc = nullptr;
-    // Jobs beside the launch; the process waits for them before it ends.
-    QList<QPointer<platform::Worker>> m_sideJobs;
 };

@@ -1,7 +1,9 @@
 // The launcher as the program runs it: the real executable started in this test's sandbox on the
-// offscreen platform, without a session runtime folder.
+// offscreen platform, without a session runtime folder; and the launcher's end in this process,
+// where what is under way can be watched.
 #include "app/PelmoraLauncher.h"
 
+#include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -12,19 +14,37 @@
 
 #include <sys/stat.h>
 #include <csignal>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 
+#include "platform/services/ReverseGeocoder.h"
+#include "shell/notices/MakerServerRequest.h"
+#include "shell/notices/RecommendApp.h"
+#include "support/FakeMakerServer.h"
+#include "support/FakeMapServices.h"
+#include "support/LogCapture.h"
 #include "support/PlatformTest.h"
 
 namespace {
 
 constexpr int kNeverMs = 60000;
+// An end that waited for a request's own time-out would come later than this.
+constexpr int kPromptEndMs = MakerServerRequest::kTimeoutMs / 2;
+
+using Settings = QList<std::pair<QString, QString>>;
 
 class PelmoraLauncherTest : public testsupport::PlatformTest {
 protected:
+    // `settings` are environment variables set for this start.
     std::unique_ptr<QProcess> startPelmora(bool quitAfterFirstFrame,
-                                           const QString& tunables = QString()) {
+                                           const QString& tunables = QString(),
+                                           const Settings& settings = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : settings) {
+            environment.insert(name, value);
+        }
         environment.remove(QStringLiteral("GLIBC_TUNABLES"));
         if (!tunables.isEmpty()) {
             environment.insert(QStringLiteral("GLIBC_TUNABLES"), tunables);
@@ -47,12 +67,12 @@ protected:
         return process;
     }
 
-    static void expectAQuietOrderlyEnd(QProcess& pelmora) {
-        ASSERT_TRUE(pelmora.waitForFinished(kNeverMs));
+    static void expectAQuietOrderlyEnd(QProcess& pelmora, int withinMs = kNeverMs) {
+        ASSERT_TRUE(pelmora.waitForFinished(withinMs));
         EXPECT_EQ(pelmora.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(pelmora.exitCode(), 0);
-        EXPECT_EQ(pelmora.readAllStandardError(), QByteArray());
-        EXPECT_EQ(pelmora.readAllStandardOutput(), QByteArray());
+        EXPECT_EQ(pelmora.readAllStandardError().toStdString(), "");
+        EXPECT_EQ(pelmora.readAllStandardOutput().toStdString(), "");
     }
 
     // Every entry under the sandbox with its mode, links not followed, the root first.
@@ -116,6 +136,121 @@ TEST_F(PelmoraLauncherTest, CtrlCAndSigtermQuitTheOrderlyWay) {
         // The channel closes only when the main loop has returned and the launcher goes.
         EXPECT_FALSE(QFileInfo::exists(socket));
     }
+}
+
+// What is under way when the program ends, and how it is ended.
+enum class Ending {
+    WithItsFirstFrame,  // it quits with its first frame, as the jobs started then begin
+    OnceAsked,          // SIGTERM once the maker's server holds a request of its
+};
+
+struct EndWhile {
+    const char* name;
+    bool slowMakerServer;  // the maker's server takes requests and keeps their answers back
+    Ending ending;
+};
+
+const EndWhile kEndsWhile[] = {
+    // The kernels' preload and the look through the files start with the first frame.
+    {"TheLaunchJobsStart", false, Ending::WithItsFirstFrame},
+    // So does the first request to the maker's server, and its network thread.
+    {"AMakerRequestStarts", true, Ending::WithItsFirstFrame},
+    {"AMakerRequestWaits", true, Ending::OnceAsked},
+};
+
+class PelmoraLauncherEndTest : public PelmoraLauncherTest,
+                               public ::testing::WithParamInterface<EndWhile> {};
+
+TEST_P(PelmoraLauncherEndTest, TheEndIsQuietOrderlyAndPrompt) {
+    const EndWhile& c = GetParam();
+    testsupport::FakeMakerServer maker;
+    ASSERT_TRUE(maker.isListening());
+    Settings settings;
+    if (c.slowMakerServer) {
+        maker.gate().hold();
+        for (const char* name : {"PELMORA_NOTICE_SERVER_URL", "PELMORA_AD_SERVICE_URL"}) {
+            settings.append({QString::fromLatin1(name), maker.baseUrl()});
+        }
+    }
+    const std::unique_ptr<QProcess> pelmora =
+        startPelmora(c.ending == Ending::WithItsFirstFrame, QString(), settings);
+    if (c.ending == Ending::OnceAsked) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !maker.requests().empty(); }, kNeverMs));
+        ASSERT_EQ(::kill(pid_t(pelmora->processId()), SIGTERM), 0);
+    }
+    expectAQuietOrderlyEnd(*pelmora, kPromptEndMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, PelmoraLauncherEndTest, ::testing::ValuesIn(kEndsWhile),
+                         [](const ::testing::TestParamInfo<EndWhile>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// This process's threads, by id.
+std::map<QString, QString> threadNames() {
+    std::map<QString, QString> names;
+    QDirIterator tasks(QStringLiteral("/proc/self/task"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (tasks.hasNext()) {
+        const QString task = tasks.next();
+        QFile name(task + QStringLiteral("/comm"));
+        if (name.open(QIODevice::ReadOnly)) {
+            names[QFileInfo(task).fileName()] = QString::fromLocal8Bit(name.readAll()).trimmed();
+        }
+    }
+    return names;
+}
+
+// Threads not in `before` that run a worker's job or a network manager's requests (Qt names a
+// thread after its object, cut to 15 characters).
+QStringList jobThreadsSince(const std::map<QString, QString>& before) {
+    QStringList running;
+    for (const auto& [id, name] : threadNames()) {
+        if (!before.contains(id) && (name == QLatin1String("QThread") ||
+                                     name.startsWith(QLatin1String("QNetworkAccess")))) {
+            running.append(name + QLatin1Char(' ') + id);
+        }
+    }
+    return running;
+}
+
+// The recommendation check (a blocking request on a worker), a place lookup and a notice request,
+// each to a server that keeps its answer back, when the launcher ends.
+TEST_F(PelmoraLauncherTest, ItsEndStopsTheWorkersAndTheRequestsUnderWay) {
+    testsupport::FakeMakerServer maker;
+    testsupport::FakeGeocoder places;  // the place-name setting points at it while it lives
+    ASSERT_TRUE(maker.isListening());
+    ASSERT_TRUE(places.isListening());
+    maker.gate().hold();
+    places.gate().hold();
+    const QByteArray recommendations = qgetenv("PELMORA_RECOMMEND_APP_URL");
+    qputenv("PELMORA_RECOMMEND_APP_URL", (maker.baseUrl() + QStringLiteral("/?c=app")).toUtf8());
+    const std::map<QString, QString> before = threadNames();
+    const LogCapture log;
+
+    // What asks outlives the end, so that only the end can stop what it asked.
+    RecommendApp recommendation;  // a blocking request on a worker
+    platform::ReverseGeocoder placeLookup(platform::LocationCoordinate2D{48.8566, 2.3522});
+    QObject noticeAsker;
+    bool noticeAnswered = false;
+    QDeadlineTimer prompt;
+    {
+        PelmoraLauncher launcher(LaunchOptions{});
+        recommendation.checkRecommendApp();
+        placeLookup.start();
+        MakerServerRequest::get(QUrl(maker.baseUrl() + QStringLiteral("/notice")), &noticeAsker,
+                                [&](const std::optional<QByteArray>&) { noticeAnswered = true; });
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return maker.requests().size() >= 2 && places.log().count() >= 1; }, kNeverMs));
+        ASSERT_FALSE(jobThreadsSince(before).isEmpty());
+        prompt = QDeadlineTimer(kPromptEndMs);
+    }
+    EXPECT_FALSE(prompt.hasExpired()) << "the end waited for a request's time-out";
+    EXPECT_FALSE(recommendation.isChecking());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return jobThreadsSince(before).isEmpty(); }, kPromptEndMs))
+        << jobThreadsSince(before).join(QStringLiteral(", ")).toStdString();
+    EXPECT_FALSE(noticeAnswered);
+    EXPECT_EQ(log.lines(), QStringList());
+    qputenv("PELMORA_RECOMMEND_APP_URL", recommendations);
 }
 
 TEST_F(PelmoraLauncherTest, TheProgramBecomesTheApplicationWithItsMemoryTunables) {

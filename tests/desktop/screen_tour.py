@@ -1,19 +1,18 @@
 #!/usr/bin/python3
 """A tour of the main screens on a real X server, driven only through it: home, a new album's
 browser, the editor with a colour effect applied, the collage screen and the device-link tab. Each
-screen must differ from the one before it, and no window but the application's may be on the
-screen at any step.
+screen must differ from the one before it and be known by its own marks, no window but the
+application's may be on the screen at any step, and the application must not say that a screen or
+a picture is missing.
 
 Usage: screen_tour.py <pelmora> <pelmora_sharefake> <scale>
 """
 import os
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import screens  # noqa: E402
-from xdesktop import App, Fakes, XServer, display_or_skip, fail, note  # noqa: E402
+from xdesktop import Desktop, fail, note  # noqa: E402
 
 # Home: its second album tile (a new album takes the place of Add Album), and the buttons.
 ALBUM_TILE = (160, 60)
@@ -31,22 +30,25 @@ PREVIEW = (20, 60, 280, 200)
 
 
 class Tour:
+    """Walks the application's screens: each step's screen must differ from the one before it and
+    show the marks of the screen it is (screens.MARKS) and of no other, with no window but the
+    application's on the screen and nothing missing in its output."""
+
     def __init__(self, app):
         self.app = app
         self.last = screens.wait_for_home(app)
         self.check("home")
 
     def check(self, name):
+        self.app.check_output()
+        screens.check_screen(self.app, self.app.x.grab(), name)
         self.app.check_alone("at " + name)
         note("%s: shown" % name)
 
     def tap(self, point, name):
-        """Taps, waits for the screen to change and settle; it must differ from the last one."""
+        """Taps, and waits for screen `name` to come and settle."""
         self.app.tap(*point)
-        now = screens.wait_changed(self.app, self.last, name)
-        if now == self.last:
-            fail("%s looks like the screen before it" % name)
-        self.last = now
+        self.last = screens.wait_new_screen(self.app, self.last, name)
         self.check(name)
 
 
@@ -68,44 +70,34 @@ def main():
         print(__doc__)
         return 2
     pelmora, sharefake, scale = sys.argv[1], sys.argv[2], float(sys.argv[3])
-    x = XServer(display_or_skip())
-    folder = tempfile.mkdtemp(prefix="pelmora-screen-tour-")
-    fakes = Fakes(sharefake, folder)
-    picture = screens.make_picture(folder)
-    try:
-        app = App(x, pelmora, scale, fakes.settings, [picture])
-        try:
-            tour = Tour(app)
-            tour.tap(ALBUM_TILE, "the album form")
-            app.tap(*ALBUM_TITLE)
-            x.type("Trip")
-            tour.tap(TICK, "home with the new album")
-            tour.tap(ALBUM_TILE, "the album's browser")
-            tour.tap(BACK, "home again")
-            tour.tap(screens.QUICK_EDIT, "the photo source sheet")
-            tour.tap(screens.LIBRARY, "the photo picker")
-            tour.tap(screens.FIRST_PHOTO, "the editor")
-            before = colourfulness(app)
-            tour.tap(COLOR_MENU, "the editor's colour tools")
-            tour.tap(COLOR_FX, "the colour templates")
-            tour.tap(BLACK_AND_WHITE, "the editor with black and white applied")
-            after = colourfulness(app)
-            if not after < before / 4:
-                fail("the picture is no greyer with black and white applied: %.1f, was %.1f"
-                     % (after, before))
-        finally:
-            app.close()
+    with Desktop(pelmora, sharefake) as desktop:
+        x = desktop.x
+        picture = screens.make_picture(desktop.folder)
+        app = desktop.start_app(scale, [picture])
+        tour = Tour(app)
+        tour.tap(ALBUM_TILE, "album form")
+        app.tap(*ALBUM_TITLE)
+        x.type("Trip")
+        tour.tap(TICK, "home with an album")
+        tour.tap(ALBUM_TILE, "album browser")
+        tour.tap(BACK, "home with an album")
+        tour.tap(screens.QUICK_EDIT, "photo source sheet")
+        tour.tap(screens.LIBRARY, "photo picker")
+        tour.tap(screens.FIRST_PHOTO, "editor")
+        before = colourfulness(app)
+        tour.tap(COLOR_MENU, "editor's colour tools")
+        tour.tap(COLOR_FX, "colour templates")
+        tour.tap(BLACK_AND_WHITE, "black and white applied")
+        after = colourfulness(app)
+        if not after < before / 4:
+            fail("the picture is no greyer with black and white applied: %.1f, was %.1f"
+                 % (after, before))
+        desktop.close_app(app)
         # The collage screen and the device-link tab, each from a home screen of its own.
-        for point, name in ((PHOTOS_WALL, "the collage screen"),
-                            (DEVICE_LINK, "the device-link tab")):
-            app = App(x, pelmora, scale, fakes.settings, [picture])
-            try:
-                Tour(app).tap(point, name)
-            finally:
-                app.close()
-    finally:
-        fakes.close()
-        shutil.rmtree(folder, ignore_errors=True)
+        for point, name in ((PHOTOS_WALL, "collage picker"), (DEVICE_LINK, "device-link tab")):
+            app = desktop.start_app(scale, [picture])
+            Tour(app).tap(point, name)
+            desktop.close_app(app)
     print("PASS")
     return 0
 

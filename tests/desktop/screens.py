@@ -39,6 +39,116 @@ def wait_changed(app, before, what, rect=None):
     return wait_still(app, what, rect)
 
 
+def wait_new_screen(app, before, what, rect=None):
+    """Waits until the screen differs from the digest `before` and has come to rest, and fails
+    when it rests as it was."""
+    now = wait_changed(app, before, what, rect)
+    if now == before:
+        fail("%s looks like the screen before it" % what)
+    return now
+
+
+# Colours of the application's art, for telling its screens apart by their pixels alone.
+def wood(r, g, b):
+    """The brown of the wooden bars and backgrounds."""
+    return r > g > b and r - b >= 35 and r <= 215
+
+
+def cream(r, g, b):
+    """The warm light of the linen, the tiles and the sheets."""
+    return r >= 225 and g >= 210 and 150 <= b <= 240 and r - b >= 12
+
+
+def white(r, g, b):
+    return min(r, g, b) >= 248
+
+
+def light(r, g, b):
+    """White or a light neutral grey."""
+    return min(r, g, b) >= 225 and max(r, g, b) - min(r, g, b) <= 10
+
+
+def slate(r, g, b):
+    """The blue-grey of the system's bars and segments (and of the blue of the test photo)."""
+    return b - r >= 25 and b >= 90
+
+
+def grey(r, g, b):
+    return max(r, g, b) - min(r, g, b) <= 8 and 60 <= r <= 200
+
+
+def dark(r, g, b):
+    return max(r, g, b) <= 50
+
+
+# Each screen of the tour by marks of its own, in window points: (rect, colour, least, most)
+# says that the part of `rect` in that colour lies between least and most. Shares of areas in
+# points do not depend on the scale; the marks of one screen hold on no other screen of the tour.
+TOP_BAR = (0, 0, 320, 44)
+UPPER = (10, 48, 300, 100)
+MIDDLE = (0, 150, 320, 130)
+BOTTOM_BAR = (0, 440, 320, 40)
+# Home's third album tile: empty wood, or Add Album once an album takes the second.
+THIRD_TILE = (230, 25, 70, 70)
+# The middle of a navigation bar, where a title or a segmented control is.
+BAR_MIDDLE = (100, 8, 120, 28)
+MARKS = {
+    "home": [(MIDDLE, wood, 0.95, 1), (THIRD_TILE, wood, 0.8, 1), (TOP_BAR, cream, 0, 0.4)],
+    "home with an album": [(MIDDLE, wood, 0.95, 1), (THIRD_TILE, cream, 0.3, 1),
+                           (TOP_BAR, cream, 0, 0.4)],
+    "album form": [(TOP_BAR, wood, 0.9, 1), (UPPER, white, 0.3, 1), (MIDDLE, cream, 0.3, 1)],
+    "album browser": [(TOP_BAR, wood, 0.9, 1), (UPPER, cream, 0.8, 1), (MIDDLE, cream, 0.8, 1)],
+    "photo source sheet": [(BAR_MIDDLE, cream, 0.7, 1), (MIDDLE, wood, 0.95, 1)],
+    "photo picker": [(TOP_BAR, slate, 0.8, 1), (MIDDLE, light, 0.9, 1),
+                     (BOTTOM_BAR, light, 0.9, 1)],
+    "collage picker": [(TOP_BAR, slate, 0.8, 1), (MIDDLE, light, 0.9, 1),
+                       (BOTTOM_BAR, wood, 0.8, 1)],
+    # The editor: its picture under the bar, its tool buttons on wood below.
+    "editor": [(TOP_BAR, wood, 0.8, 1), ((0, 100, 320, 160), wood, 0, 0.3),
+               ((0, 280, 320, 160), wood, 0.75, 1)],
+    # Its colour tools: the buttons move up over the picture, the colour row opens below them.
+    "editor's colour tools": [(TOP_BAR, wood, 0.8, 1), ((0, 200, 320, 80), wood, 0.7, 1),
+                              ((0, 300, 320, 80), dark, 0.08, 1)],
+    # The colour templates: three rows of the photo, its blue along each row's foot.
+    "colour templates": [(TOP_BAR, wood, 0.9, 1), ((0, 230, 320, 40), slate, 0.15, 1),
+                         ((0, 330, 320, 40), slate, 0.25, 1)],
+    # A template applied: the grey picture, the cream buttons of the bar below.
+    "black and white applied": [(TOP_BAR, wood, 0.9, 1), (MIDDLE, grey, 0.5, 1),
+                                (BOTTOM_BAR, cream, 0.15, 1)],
+    # The peer list: the two segments in the middle of its wooden bar, the white list, the dark
+    # tab bar.
+    "device-link tab": [(BAR_MIDDLE, slate, 0.8, 1), (TOP_BAR, wood, 0.3, 0.8),
+                        (UPPER, white, 0.85, 1), (BOTTOM_BAR, dark, 0.2, 1)],
+}
+
+
+def marks_missed(geometry, shot, name):
+    """The marks of screen `name` that the grab does not show, described; none when it is that
+    screen."""
+    missed = []
+    for rect, colour, least, most in MARKS[name]:
+        share = shot.share(geometry.rect(*rect), colour, step=2)
+        if not least <= share <= most:
+            missed.append("%s of %s is %.2f, not %g to %g" % (colour.__name__, rect, share, least,
+                                                              most))
+    return missed
+
+
+def screens_shown(geometry, shot):
+    """The screens of MARKS whose marks the grab shows."""
+    return [name for name in MARKS if not marks_missed(geometry, shot, name)]
+
+
+def check_screen(geometry, shot, name):
+    """Fails unless the grab shows screen `name` by its marks, and no other screen's."""
+    missed = marks_missed(geometry, shot, name)
+    if missed:
+        fail("this is not %s: %s" % (name, "; ".join(missed)))
+    others = [other for other in screens_shown(geometry, shot) if other != name]
+    if others:
+        fail("%s is not told apart from %s" % (name, ", ".join(others)))
+
+
 def tap_and_wait(app, x, y, what, rect=None):
     before = wait_still(app, "the screen at rest before " + what, rect)
     app.tap(x, y)

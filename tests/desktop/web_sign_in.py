@@ -8,14 +8,12 @@ page is submitted, and the picture shared afterwards must reach the fake.
 Usage: web_sign_in.py <pelmora> <pelmora_sharefake> twitter|facebook|flickr <scale>
 """
 import os
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import screens  # noqa: E402
-from xdesktop import (NAVIGATION_BAR, SCREEN_HEIGHT, SCREEN_WIDTH, App, Fakes, XServer,  # noqa
-                      display_or_skip, fail, note, wait_until)
+from xdesktop import (NAVIGATION_BAR, SCREEN_HEIGHT, SCREEN_WIDTH, Desktop, fail,  # noqa: E402
+                      note, wait_until)
 
 # The fakes' sign-in page (tests/share/FakeSignInForm): a white page with two 200-pixel fields in
 # Chromium's grey frames; Twitter's fake shows one "Allow" link in the link blue.
@@ -47,22 +45,22 @@ def link_blue(r, g, b):
 
 
 class Page:
-    """What of the sign-in page the screen shows, read from one grab."""
+    """What of the sign-in page the screen shows, read from one grab of the window that
+    `geometry` places (the application, or a made-up one in the checks' own test)."""
 
-    def __init__(self, app, shot):
-        self.app = app
-        self.rect = app.rect(*WEB_RECT)
+    def __init__(self, geometry, shot):
+        self.rect = geometry.rect(*WEB_RECT)
         self.white = shot.share(self.rect, white, step=3)
         # Rows of the fields' frames: their top and bottom edges.
-        runs = shot.runs(self.rect, frame_grey, round(170 * app.scale))
+        runs = shot.runs(self.rect, frame_grey, round(170 * geometry.scale))
         self.frame_rows = []
         for x, y, length in runs:
-            if not self.frame_rows or y - self.frame_rows[-1][1] > 2 * app.scale:
+            if not self.frame_rows or y - self.frame_rows[-1][1] > 2 * geometry.scale:
                 self.frame_rows.append((x, y, length))
         self.link = shot.bounding_box(self.rect, link_blue)
         # Page pixels anywhere else in the window: above the web view (the bars).
-        above = app.rect(0, 0, SCREEN_WIDTH, WEB_TOP)
-        self.frames_above = shot.runs(above, frame_grey, round(170 * app.scale))
+        above = geometry.rect(0, 0, SCREEN_WIDTH, WEB_TOP)
+        self.frames_above = shot.runs(above, frame_grey, round(170 * geometry.scale))
         self.first_row_white = shot.share((self.rect[0], self.rect[1], self.rect[2], 1), white, 1)
         self.row_above_white = shot.share((self.rect[0], self.rect[1] - 1, self.rect[2], 1),
                                           white, 1)
@@ -73,6 +71,9 @@ class Page:
     def link_shown(self):
         return self.white >= 0.8 and self.link is not None
 
+    def shown(self, form):
+        return self.form_shown() if form else self.link_shown()
+
     def anything_shown(self):
         return self.white >= 0.5 or self.frame_rows or self.link is not None
 
@@ -80,26 +81,28 @@ class Page:
         return "white %.2f, field frame rows %s, link %s" % (self.white, self.frame_rows,
                                                             self.link)
 
+    def check_in_place(self, form):
+        """Fails unless the page (its form, or its link) is drawn, lying exactly in the web
+        view's rectangle: from the first row under the bar, nothing of it above."""
+        if not self.shown(form):
+            fail("the sign-in page is not drawn in the web view: " + self.describe())
+        if self.first_row_white < 0.9 or self.row_above_white > 0.5 or self.frames_above:
+            fail("the page is not where the web view is: first row white %.2f, row above white "
+                 "%.2f, frames above %s" % (self.first_row_white, self.row_above_white,
+                                            self.frames_above))
+
 
 def page(app):
     return Page(app, app.x.grab())
 
 
 def wait_for_page(app, form):
-    def shown():
-        seen = page(app)
-        return seen if (seen.form_shown() if form else seen.link_shown()) else None
-    wait_until("the sign-in page drawn in the web view's rectangle", shown)
+    wait_until("the sign-in page drawn in the web view's rectangle",
+               lambda: page(app).shown(form))
     # Judged where it comes to rest, once the screen's slide-in has ended.
     screens.wait_still(app, "the sign-in page at rest")
     seen = page(app)
-    if not (seen.form_shown() if form else seen.link_shown()):
-        fail("the sign-in page did not stay drawn: " + seen.describe())
-    # It lies exactly there: from the first row under the bar, nothing of it above.
-    if seen.first_row_white < 0.9 or seen.row_above_white > 0.5 or seen.frames_above:
-        fail("the page is not where the web view is: first row white %.2f, row above white "
-             "%.2f, frames above %s" % (seen.first_row_white, seen.row_above_white,
-                                        seen.frames_above))
+    seen.check_in_place(form)
     app.check_alone("beside the sign-in page")
     return seen
 
@@ -125,12 +128,9 @@ def main():
         return 2
     pelmora, sharefake, service, scale = sys.argv[1], sys.argv[2], sys.argv[3], float(sys.argv[4])
     name, row, method, path = SERVICES[service]
-    x = XServer(display_or_skip())
-    folder = tempfile.mkdtemp(prefix="pelmora-web-sign-in-")
-    fakes = Fakes(sharefake, folder)
-    app = None
-    try:
-        app = App(x, pelmora, scale, fakes.settings, [screens.make_picture(folder)])
+    with Desktop(pelmora, sharefake) as desktop:
+        x, fakes = desktop.x, desktop.fakes
+        app = desktop.start_app(scale, [screens.make_picture(desktop.folder)])
         screens.wait_for_home(app)
         form = service != "twitter"
 
@@ -140,6 +140,8 @@ def main():
         rows = screens.tap_login(app)
         wait_for_page(app, form)
         note("the sign-in page is drawn in the window")
+        # The engine has started: it said nothing the user did not ask for.
+        app.check_output()
         screens.tap_navigation_button(app, "right")
         wait_for_no_page(app, "after Cancel")
         note("Cancel left no page pixels")
@@ -166,11 +168,6 @@ def main():
                    lambda: (method, path, 200) in fakes.requests(name))
         note("the share reached the fake")
         app.check_alone("at the end")
-    finally:
-        if app:
-            app.close()
-        fakes.close()
-        shutil.rmtree(folder, ignore_errors=True)
     print("PASS")
     return 0
 

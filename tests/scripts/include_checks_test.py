@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The include checks on small source trees: each refuses the one include that breaks its rule, in
-either form (quotes or angle brackets), and passes a tree that keeps it.
+either form (quotes or angle brackets), and an include it cannot read (a path with ".." or "//", a
+macro), and passes a tree that keeps it.
 
 Usage: include_checks_test.py [test class ...]   (every test by default)
 """
@@ -96,8 +97,34 @@ class CheckIncludesTest(unittest.TestCase):
                                     found[0])
 
 
+    def test_an_include_the_check_cannot_read_fails(self):
+        # The lowest room reaching a higher one by ways that hide where the path leads.
+        cases = [
+            ("a parent folder", '#include "../../shell/widgets/HintBoard.h"',
+             '../../shell/widgets/HintBoard.h: its path holds ".." or "//"'),
+            ("a room that climbs out", '#include "platform/../shell/widgets/HintBoard.h"',
+             'platform/../shell/widgets/HintBoard.h: its path holds ".." or "//"'),
+            ("a doubled slash", "#include <shell//widgets/HintBoard.h>",
+             'shell//widgets/HintBoard.h: its path holds ".." or "//"'),
+            ("a macro", '#define HINTS "shell/widgets/HintBoard.h"\n#include HINTS',
+             "HINTS: an include through a macro"),
+            ("a macro call", "#  include QT_STRINGIFY(shell/widgets/HintBoard.h)",
+             "QT_STRINGIFY(shell/widgets/HintBoard.h): an include through a macro"),
+        ]
+        for name, include, finding in cases:
+            with self.subTest(case=name):
+                result = self.check({**self.ROOMS, "platform/core/Log.cpp": include + "\n"})
+                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                found = [line for line in result.stdout.splitlines()
+                         if not line.startswith("note: ")]
+                line = include.count("\n") + 1
+                self.assertEqual(len(found), 1, result.stdout)
+                self.assertTrue(found[0].startswith(f"platform/core/Log.cpp:{line}: {finding}"),
+                                found[0])
+
+
 class CheckProtocolIncludesTest(unittest.TestCase):
-    """scripts/check-protocol-includes.sh: the device-link protocol reaches no screen."""
+    """scripts/check-protocol-includes.sh: the device link below its chat reaches no screen."""
 
     def check(self, text, headers=None):
         """A source root whose protocol folder holds D2DManager.cpp with `text`, beside
@@ -131,30 +158,66 @@ class CheckProtocolIncludesTest(unittest.TestCase):
     def test_an_offence_two_headers_away_fails_with_its_chain(self):
         # The protocol includes a model, the model a list header, and that one a screen: in
         # either include form, and with a quoted include found next to its file.
-        for form, list_include in (('"{}"', '"d2d/discovery/PeerList.h"'),
-                                   ("<{}>", "<d2d/discovery/PeerList.h>"),
+        for form, list_include in (('"{}"', '"album/store/PeerList.h"'),
+                                   ("<{}>", "<album/store/PeerList.h>"),
                                    ('"{}"', '"PeerList.h"')):
             with self.subTest(form=form, list_include=list_include):
                 screen = form.format("platform/ui/TableView.h")
                 result = self.check(
                     '#include "d2d/protocol/D2DManager.h"\n'
-                    + "#include " + form.format("d2d/discovery/PeerModel.h") + "\n",
-                    {"d2d/discovery/PeerModel.h": f"#pragma once\n#include {list_include}\n",
-                     "d2d/discovery/PeerList.h": f"#pragma once\n\n#include {screen}\n",
-                     # A header nobody includes may include what it likes.
-                     "d2d/discovery/PeerScreen.h": f"#include {screen}\n"})
+                    + "#include " + form.format("album/store/PeerModel.h") + "\n",
+                    {"album/store/PeerModel.h": f"#pragma once\n#include {list_include}\n",
+                     "album/store/PeerList.h": f"#pragma once\n\n#include {screen}\n",
+                     # A header nobody below the chat includes may include what it likes.
+                     "album/store/PeerScreen.h": f"#include {screen}\n"})
                 self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
                 self.assertEqual(result.stdout.splitlines(), [
-                    "d2d/protocol/D2DManager.cpp -> d2d/discovery/PeerModel.h -> "
-                    f"d2d/discovery/PeerList.h:3:#include {screen}"])
+                    "d2d/protocol/D2DManager.cpp -> album/store/PeerModel.h -> "
+                    f"album/store/PeerList.h:3:#include {screen}"])
 
     def test_a_header_reached_twice_is_reported_once(self):
-        result = self.check('#include "d2d/protocol/A.h"\n#include "d2d/store/B.h"\n', {
-            "d2d/protocol/A.h": '#pragma once\n#include "d2d/store/B.h"\n',
-            "d2d/store/B.h": '#pragma once\n#include "shell/widgets/Hint.h"\n'})
+        result = self.check('#include "d2d/protocol/A.h"\n#include "shell/storage/B.h"\n', {
+            "d2d/protocol/A.h": '#pragma once\n#include "shell/storage/B.h"\n',
+            "shell/storage/B.h": '#pragma once\n#include "shell/widgets/Hint.h"\n'})
         self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
         self.assertEqual(result.stdout.splitlines(), [
-            'd2d/protocol/A.h -> d2d/store/B.h:2:#include "shell/widgets/Hint.h"'])
+            'd2d/protocol/A.h -> shell/storage/B.h:2:#include "shell/widgets/Hint.h"'])
+
+    def test_every_folder_below_the_chat_is_a_starting_point(self):
+        # A file nobody includes, in each folder of the device link: only the chat and the
+        # screens above it may show something.
+        for folder, held in (("", True), ("store/", True), ("server/", True),
+                             ("discovery/", True), ("web/", True), ("protocol/", True),
+                             ("chat/", False), ("screens/", False)):
+            with self.subTest(folder=folder or "the top level"):
+                path = f"d2d/{folder}Lonely.cpp"
+                result = self.check("#include <QObject>\n", {
+                    path: '#include <QString>\n#include "platform/ui/TableView.h"\n'})
+                self.assertEqual(result.returncode, 1 if held else 0,
+                                 result.stdout + result.stderr)
+                self.assertEqual(result.stdout.splitlines(),
+                                 [f'{path}:2:#include "platform/ui/TableView.h"'] if held else [])
+
+    def test_an_include_the_check_cannot_follow_fails(self):
+        # The chat's header is harmless itself; reaching it from below the chat is the offence.
+        chat = {"d2d/chat/ChatBubble.h": "#pragma once\n",
+                "d2d/protocol/Names.h": '#define BUBBLE "d2d/chat/ChatBubble.h"\n'}
+        path, macro = 'a path with ".." or "//"', "an include through a macro"
+        cases = [
+            ("a parent folder", '#include "../chat/ChatBubble.h"', path),
+            ("a folder and back", '#include "d2d/store/../chat/ChatBubble.h"', path),
+            ("a doubled slash", "#include <d2d//chat/ChatBubble.h>", path),
+            ("a doubled slash to Qt Widgets", "#include <QtWidgets//QLabel>", path),
+            ("a macro", '#include "d2d/protocol/Names.h"\n#include BUBBLE', macro),
+            ("a macro call", "# include QT_STRINGIFY(d2d/chat/ChatBubble.h)", macro),
+        ]
+        for name, include, finding in cases:
+            with self.subTest(case=name):
+                result = self.check(f"#include <QObject>\n{include}\n", chat)
+                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                line = include.count("\n") + 2
+                self.assertEqual(result.stdout.splitlines(), [
+                    f"d2d/protocol/D2DManager.cpp:{line}:{include.splitlines()[-1]}: {finding}"])
 
 
 if __name__ == "__main__":

@@ -87,6 +87,27 @@ void fillLoginFormAndTap(platform::Window* window, const QString& email, const Q
                    QStringLiteral("Login"));
 }
 
+void typeFormWithKeys(platform::Window* window, const QList<FormEntry>& entries) {
+    testsupport::settle();  // the form takes the caret once it has appeared
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const FormEntry& entry = entries[i];
+        SCOPED_TRACE(entry.label.toStdString());
+        platform::TextField* field = fieldBesideLabel(window, entry.label);
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(field->isFirstResponder()) << "the caret is not in the field";
+        EXPECT_GT(testsupport::caretPixelsDrawnIn(window, field), 0) << "no caret is drawn there";
+        testsupport::typeText(window, entry.value);
+        if (!entry.value.isEmpty()) {
+            EXPECT_GT(darkPixelsDrawnIn(window, field), 0) << "the typed text is not drawn";
+        }
+        if (i + 1 < entries.size()) {
+            testsupport::pressTab(window);
+        } else {
+            testsupport::pressKey(window, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        }
+    }
+}
+
 int darkPixelsDrawnIn(platform::Window* window, platform::TextField* field) {
     const QImage drawn = window->grab().toImage();
     const qreal scale = window->scale();

@@ -1,5 +1,6 @@
 // Filling a sharer's form as a user does: the field is found by the label drawn beside it in the
-// window, tapped and typed into with keys; the bar's button is tapped by its title. Each helper
+// window, tapped and typed into with keys, or reached with Tab; the bar's button is tapped by its
+// title, or Return sends the form. Each helper
 // fails the running test when the form does not show what it needs.
 #pragma once
 
@@ -30,5 +31,11 @@ void fillFormAndTap(platform::Window* window, const QList<FormEntry>& entries, c
 void fillLoginFormAndTap(platform::Window* window, const QString& email, const QString& password);
 // How many dark pixels the window, drawn, shows inside the field: its text or bullets.
 int darkPixelsDrawnIn(platform::Window* window, platform::TextField* field);
+
+// The form from the keyboard alone, as a desktop user fills it: the form puts the caret in its
+// first field itself; each value is typed where the caret is (checked: in the field beside the
+// entry's label, where the typing is then drawn), Tab goes on to the next field and Return after
+// the last one sends the form. No field is tapped.
+void typeFormWithKeys(platform::Window* window, const QList<FormEntry>& entries);
 
 }  // namespace sharetest

@@ -14,8 +14,12 @@ FakeMakerServer::FakeMakerServer() {
         seen.target = request.target;
         const std::string command =
             request.has_param("c") ? request.get_param_value("c") : std::string();
+        {
+            const std::lock_guard lock(m_mutex);
+            m_requests.push_back(seen);
+        }
+        m_gate.pass(m_http);
         const std::lock_guard lock(m_mutex);
-        m_requests.push_back(seen);
         auto it = m_answers.find({request.path, command});
         if (it == m_answers.end()) {
             it = m_answers.find({request.path, std::string()});

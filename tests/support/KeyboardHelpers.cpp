@@ -4,6 +4,7 @@
 #include <QGraphicsScene>
 #include <QKeyEvent>
 
+#include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
 namespace testsupport {
@@ -43,6 +44,37 @@ void typeText(platform::Window* window, const QString& text) {
             codePoint < 128 ? int(QChar(codePoint).toUpper().unicode()) : Qt::Key_unknown;
         pressKey(window, key, Qt::NoModifier, typed);
     }
+}
+
+void pressTab(platform::Window* window) {
+    pressKey(window, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+}
+
+void pressShiftTab(platform::Window* window) {
+    pressKey(window, Qt::Key_Backtab, Qt::ShiftModifier);
+}
+
+QImage drawnIn(platform::Window* window, const platform::View* view) {
+    const QImage drawn = window->grab().toImage();
+    const QRectF rect = view->convertRectToView(view->bounds(), nullptr);
+    const qreal scale = window->scale();
+    return drawn.copy(QRectF(rect.topLeft() * scale, rect.size() * scale).toAlignedRect());
+}
+
+int caretPixelsDrawnIn(platform::Window* window, const platform::View* view) {
+    // The caret is drawn in one blue, (66, 107, 242); its edges blend with the field.
+    const QImage drawn = drawnIn(window, view);
+    int caret = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor c = drawn.pixelColor(x, y);
+            if (std::abs(c.red() - 66) < 24 && std::abs(c.green() - 107) < 24 &&
+                std::abs(c.blue() - 242) < 24) {
+                ++caret;
+            }
+        }
+    }
+    return caret;
 }
 
 }  // namespace testsupport

@@ -2,12 +2,14 @@
 // focused text input through the scene's focus.
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <Qt>
 
 namespace platform {
+class View;
 class Window;
-}
+}  // namespace platform
 
 namespace testsupport {
 
@@ -16,5 +18,13 @@ void pressKey(platform::Window* window, int key, Qt::KeyboardModifiers modifiers
               const QString& text = {});
 // Types each character of `text` ("\n" presses Return).
 void typeText(platform::Window* window, const QString& text);
+// Tab and Shift+Tab as the desktop sends them (Shift+Tab arrives as Backtab with Shift held).
+void pressTab(platform::Window* window);
+void pressShiftTab(platform::Window* window);
+
+// What the window, drawn now, shows inside `view` (at the window's scale).
+QImage drawnIn(platform::Window* window, const platform::View* view);
+// How many pixels of the text inputs' caret blue the window, drawn, shows inside `view`.
+int caretPixelsDrawnIn(platform::Window* window, const platform::View* view);
 
 }  // namespace testsupport

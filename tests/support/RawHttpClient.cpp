@@ -148,4 +148,12 @@ QByteArray RawHttpClient::digestAuthorization(const QString& user, const QString
            response + "\"\r\n";
 }
 
+RawHttpResult RawHttpClient::authorizedGet(const QByteArray& target, const QString& user,
+                                           const QString& realm, const QString& password) const {
+    const QByteArray nonce =
+        challengeParameter(exchange("GET " + target + " HTTP/1.1\r\nHost: x\r\n\r\n"), "nonce");
+    return exchange("GET " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" +
+                    digestAuthorization(user, realm, password, "GET", target, nonce) + "\r\n");
+}
+
 }  // namespace testsupport

@@ -46,6 +46,11 @@ public:
                                           const QByteArray& target, const QByteArray& nonce,
                                           const QByteArray& nc = "00000001");
 
+    // A GET of `target` signed with the credential: a first request fetches the server's nonce,
+    // a second, closing its connection, is answered.
+    RawHttpResult authorizedGet(const QByteArray& target, const QString& user, const QString& realm,
+                                const QString& password) const;
+
 private:
     quint16 m_port;
 };

@@ -68,7 +68,14 @@ auto sweepOver(const SweptScreen<Fixture> (&screens)[N]) {
     return ::testing::Combine(::testing::ValuesIn(screens), ::testing::ValuesIn(kCheckedScales));
 }
 
-// Test names: the screen's name and the scale's ("Settings_Scale1_5").
+// Any other table of cases that have a `name`, each at every scale of kCheckedScales (named by
+// SweepName): INSTANTIATE_TEST_SUITE_P(Cases, MyTest, atEveryScale(kCases), SweepName()).
+template <class Case, size_t N>
+auto atEveryScale(const Case (&cases)[N]) {
+    return ::testing::Combine(::testing::ValuesIn(cases), ::testing::ValuesIn(kCheckedScales));
+}
+
+// Test names: the screen's (case's) name and the scale's ("Settings_Scale1_5").
 struct SweepName {
     template <class Param>
     std::string operator()(const ::testing::TestParamInfo<Param>& info) const {

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class D2DMessageInfoDO;
 class D2DPicInfoDO;
 
 class CellInfo {
@@ -22,6 +23,10 @@ public:
     QString gender;
     int numberOfImagesToReceive = 0;
     QList<std::shared_ptr<D2DPicInfoDO>> receivedImageInfoArray;
+    // The message shown. Its pictures point back at it without holding it, and only through it
+    // know whether this device sent them, which says where their icon and preview files are: the
+    // row keeps it for as long as it shows them.
+    std::shared_ptr<D2DMessageInfoDO> message;
     bool fromSelf = true;
     qint32 messageID = 0;
     bool configured = false;

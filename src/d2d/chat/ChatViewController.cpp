@@ -218,6 +218,7 @@ std::shared_ptr<CellInfo> ChatViewController::cellInfoFor(const Message& message
     info->numberOfImagesToReceive = int(message->pics().size());
     info->gender = sender ? sender->UserSex() : QString();
     info->receivedImageInfoArray = message->pics();
+    info->message = message;
     info->messageID = message->MessageID();
     return info;
 }

@@ -8,8 +8,36 @@
 #include "platform/core/Log.h"
 #include "platform/services/DeviceFacts.h"
 
+D2DPeerDirectory::D2DPeerDirectory() {
+    // A dispute lasts only while both claimants stay.
+    QObject::connect(&m_model, &D2DPeerModel::entryRemoved, &m_model,
+                     [this](const std::shared_ptr<D2DNetService>& gone) {
+                         if (gone->userInfo()) {
+                             listSoleClaimant(gone->userInfo()->DeviceID());
+                         }
+                     });
+}
+
 QString D2DPeerDirectory::hostAndPort(const platform::NetService& service) {
     return D2DPeerModel::hostAndPort(service);
+}
+
+D2DNetServiceList D2DPeerDirectory::claimantsOf(const QString& deviceID) const {
+    D2DNetServiceList claimants;
+    for (const auto& entry : userinfos()) {
+        if (entry->userInfo() && entry->userInfo()->DeviceID() == deviceID) {
+            claimants.append(entry);
+        }
+    }
+    return claimants;
+}
+
+void D2DPeerDirectory::listSoleClaimant(const QString& deviceID) {
+    const D2DNetServiceList claimants = claimantsOf(deviceID);
+    if (claimants.size() == 1 && !displayServices().contains(claimants.first())) {
+        platform::log(QStringLiteral("Device %1 is claimed by one service again").arg(deviceID));
+        m_model.listEntry(claimants.first());
+    }
 }
 
 std::shared_ptr<D2DNetService> D2DPeerDirectory::addEntry(
@@ -44,39 +72,32 @@ D2DPeerDirectory::Profile D2DPeerDirectory::profileArrived(
         }
         return Profile::Refused;
     }
-    // Two services claiming one device: neither is believed.
-    for (const auto& other : userinfos()) {
-        if (other != entry && other->userInfo() && other->userInfo()->DeviceID() == deviceID) {
-            m_contestedDeviceIDs.insert(deviceID);
-        }
-    }
+    const QString earlier = entry->userInfo() ? entry->userInfo()->DeviceID() : QString();
     entry->setUserInfo(user);
-    if (m_contestedDeviceIDs.contains(deviceID)) {
+    if (!earlier.isEmpty() && earlier != deviceID) {
+        listSoleClaimant(earlier);  // the entry no longer claims that device
+    }
+    // Two services claiming one device: neither is believed while both are there.
+    if (claimantsOf(deviceID).size() > 1) {
         m_model.unlistDevice(deviceID);
         platform::log(QStringLiteral("Device %1 is claimed by two services").arg(deviceID));
-    } else {
-        m_model.listEntry(entry);
+        return Profile::Contested;
     }
-    return m_contestedDeviceIDs.contains(deviceID) ? Profile::Contested : Profile::Listed;
+    m_model.listEntry(entry);
+    return Profile::Listed;
 }
 
 std::shared_ptr<D2DNetService> D2DPeerDirectory::confirmedEntry(const QString& deviceID,
                                                                 const QHostAddress& from) const {
-    if (!D2DUserInfoDO::isAcceptablePeerDeviceID(deviceID) ||
-        m_contestedDeviceIDs.contains(deviceID)) {
+    if (!D2DUserInfoDO::isAcceptablePeerDeviceID(deviceID)) {
         return nullptr;
     }
-    std::shared_ptr<D2DNetService> found;
-    for (const auto& entry : userinfos()) {
-        if (!entry->userInfo() || entry->userInfo()->DeviceID() != deviceID) {
-            continue;
-        }
-        if (found) {
-            return nullptr;  // claimed twice
-        }
-        found = entry;
+    const D2DNetServiceList claimants = claimantsOf(deviceID);
+    if (claimants.size() != 1) {
+        return nullptr;  // nobody, or disputed
     }
-    if (!found || from.isNull()) {
+    const auto& found = claimants.first();
+    if (from.isNull()) {
         return found;
     }
     const auto& service = found->netService();

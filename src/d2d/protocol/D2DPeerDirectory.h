@@ -1,16 +1,17 @@
 // The peers the device link knows and the rules of trust in them. The peer entries live in the
 // directory's peer model (D2DPeerModel, with no screen): services that discovery resolved, and
 // entries added by address; an entry is listed once its profile arrived. The peer screens show
-// that model. A peer is trusted only when its profile names an
-// acceptable device identifier that no other entry claims, and only from the addresses its
-// entry resolved to. Nothing a peer sends ever rewrites this device's own record.
+// that model. A peer is trusted only when its profile names an acceptable device identifier that
+// no other entry claims, and only from the addresses its entry resolved to. A device claimed by
+// two entries is disputed while both stay: neither is listed nor trusted, and when one of them
+// leaves, the other is listed and trusted as if it had come alone. Nothing a peer sends ever
+// rewrites this device's own record.
 //
 // Main thread only.
 #pragma once
 
 #include <QByteArray>
 #include <QHostAddress>
-#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -22,6 +23,10 @@ class D2DPeerDirectory {
 public:
     // What a peer's profile answer made of its entry.
     enum class Profile { Refused, Own, Contested, Listed };
+
+    D2DPeerDirectory();
+    D2DPeerDirectory(const D2DPeerDirectory&) = delete;
+    D2DPeerDirectory& operator=(const D2DPeerDirectory&) = delete;
 
     // The model holding the entries; discovery feeds it, the screens show it.
     D2DPeerModel& model() { return m_model; }
@@ -56,6 +61,10 @@ public:
     static QString hostAndPort(const platform::NetService& service);
 
 private:
+    // The entries whose profile names that device, in the order they were resolved.
+    D2DNetServiceList claimantsOf(const QString& deviceID) const;
+    // Lists the one entry left claiming that device, when only one is.
+    void listSoleClaimant(const QString& deviceID);
+
     D2DPeerModel m_model;
-    QSet<QString> m_contestedDeviceIDs;
 };

@@ -10,7 +10,7 @@ BonjourBrowser::BonjourBrowser(const QString& type, const QString& domain,
       _showCancelButton(showCancelButton) {}
 
 void BonjourBrowser::setDelegate(BonjourBrowserDelegate* delegate) {
-    __delegate.reset(delegate);
+    _browserDelegate.reset(delegate);
     NavigationController::setDelegate(delegate);
 }
 
@@ -50,7 +50,7 @@ void BonjourBrowser::browserViewControllerDidResolveInstance(
     if (list != _bvc) {
         return;
     }
-    if (auto* delegate = __delegate.get()) {
+    if (auto* delegate = _browserDelegate.get()) {
         delegate->bonjourBrowserDidResolveInstance(this, service);
     }
 }

@@ -28,7 +28,7 @@ public:
     BonjourBrowser(const QString& type, const QString& domain, bool showDisclosureIndicators,
                    bool showCancelButton, QObject* parent = nullptr);
 
-    BonjourBrowserDelegate* delegate() const { return __delegate.get(); }
+    BonjourBrowserDelegate* delegate() const { return _browserDelegate.get(); }
     void setDelegate(BonjourBrowserDelegate* delegate);
     BrowserViewController* bvc() const { return _bvc; }
     QString type() const { return _type; }
@@ -50,7 +50,7 @@ protected:
     // Puts the list in place as the root screen.
     void installList(BrowserViewController* list);
 
-    platform::DelegatePointer<BonjourBrowserDelegate> __delegate;
+    platform::DelegatePointer<BonjourBrowserDelegate> _browserDelegate;
     QPointer<BrowserViewController> _bvc;
     QString _type;
     QString _domain;

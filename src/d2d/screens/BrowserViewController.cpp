@@ -31,21 +31,28 @@ BrowserViewController::~BrowserViewController() {
     delete m_browsing;  // stops the browse before the list's own model goes
 }
 
-D2DPeerModel* BrowserViewController::model() {
+const D2DPeerModel* BrowserViewController::model() {
     if (!m_model) {
         // A new empty model: nothing shown changes, so nothing reloads (this may be asked from
         // inside a reload).
-        watchModel(new D2DPeerModel(this));
+        watchModel(ownModel());
     }
     return m_model;
 }
 
-void BrowserViewController::setModel(D2DPeerModel* model) {
+D2DPeerModel* BrowserViewController::ownModel() {
+    if (!m_ownModel) {
+        m_ownModel = new D2DPeerModel(this);
+    }
+    return m_ownModel;
+}
+
+void BrowserViewController::setModel(const D2DPeerModel* model) {
     watchModel(model);
     modelChanged();
 }
 
-void BrowserViewController::watchModel(D2DPeerModel* model) {
+void BrowserViewController::watchModel(const D2DPeerModel* model) {
     disconnect(m_modelChanged);
     m_model = model;
     if (model) {
@@ -93,7 +100,10 @@ bool BrowserViewController::searchForServicesOfTypeInDomain(const QString& type,
                                                             const QString& domain) {
     stopCurrentResolve();
     if (!m_browsing) {
-        m_browsing = new D2DPeerBrowsing(model(), this);
+        m_browsing = new D2DPeerBrowsing(ownModel(), this);
+    }
+    if (m_model != m_ownModel) {
+        watchModel(m_ownModel);
     }
     const bool started = m_browsing->searchForServicesOfTypeInDomain(type, domain);
     reloadData();

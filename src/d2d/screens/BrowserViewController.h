@@ -2,9 +2,9 @@
 // "searching" row while it is empty (after a first second of quiet). Tapping a service resolves
 // it, with a spinner in its row once that takes a second; the delegate hears the resolved
 // service (or none, from the Cancel button). The list shows the found services of a peer model
-// (D2DPeerModel) and reloads at each of its notices: the device link's model, or one of the
-// list's own that searchForServicesOfTypeInDomain fills by browsing until the list goes away.
-// Main thread only.
+// (D2DPeerModel), read only, and reloads at each of its notices: the device link's model, or one
+// of the list's own that searchForServicesOfTypeInDomain fills by browsing until the list goes
+// away. Main thread only.
 #pragma once
 
 #include <QList>
@@ -50,12 +50,13 @@ public:
     QString navigationPrompt() const { return m_prompt; }
     void setNavigationPrompt(const QString& prompt) { m_prompt = prompt; }
 
-    // The model shown: the one given, else one of the list's own (made on first use).
-    D2DPeerModel* model();
-    void setModel(D2DPeerModel* model);
+    // The model shown: the one given, else the list's own (made on first use).
+    const D2DPeerModel* model();
+    // Shows another's model; the list only reads it.
+    void setModel(const D2DPeerModel* model);
 
-    // Restarts browsing into the list's own model, from an empty list. False when no browse
-    // could be started.
+    // Shows the list's own model and restarts browsing into it, from an empty list. False when
+    // no browse could be started.
     bool searchForServicesOfTypeInDomain(const QString& type, const QString& domain);
     void cancelAction();
     void stopCurrentResolve();
@@ -98,11 +99,13 @@ protected:
 
 private:
     void showWaiting(QTimer* timer, const std::shared_ptr<platform::NetService>& service);
-    void watchModel(D2DPeerModel* model);
+    void watchModel(const D2DPeerModel* model);
+    D2DPeerModel* ownModel();
     // The model changed: a resolve of a service that went away stops, and the table reloads.
     void modelChanged();
 
-    QPointer<D2DPeerModel> m_model;
+    QPointer<const D2DPeerModel> m_model;
+    QPointer<D2DPeerModel> m_ownModel;  // a child, made on first use
     QMetaObject::Connection m_modelChanged;
     QPointer<D2DPeerBrowsing> m_browsing;  // a child, while the list browses itself
 

@@ -1,7 +1,7 @@
 // The device link's peer browser: a BonjourBrowser whose list is a D2DBrowserViewController
-// showing the device link's peer model (discovery fills the model; the browser itself browses
-// nothing), with lookups of peer entries by device identifier and by "host:port". The chat is
-// pushed onto its stack. Main thread only.
+// showing the device link's peer model, read only (discovery fills the model; the browser itself
+// browses nothing), with lookups of peer entries by device identifier and by "host:port". The
+// chat is pushed onto its stack. Main thread only.
 #pragma once
 
 #include <QPointer>
@@ -19,7 +19,7 @@ public:
     template <class Browser = D2DBonjourBrowser>
     static Browser* initForTypeInDomainCustomDomainsShowDisclosureIndicatorsShowCancelButton(
         const QString& type, const QString& domain, const QStringList& customDomains,
-        bool showDisclosureIndicators, bool showCancelButton, D2DPeerModel* model,
+        bool showDisclosureIndicators, bool showCancelButton, const D2DPeerModel* model,
         QObject* parent = nullptr) {
         auto* browser = new Browser(type, domain, customDomains, showDisclosureIndicators,
                                     showCancelButton, parent);
@@ -37,7 +37,7 @@ public:
     // The device-link delegate of the browser and of its list.
     void setD2dDelegate(D2DBonjourBrowserDelegate* delegate);
     D2DBrowserViewController* list() const;
-    D2DPeerModel* model() const { return m_model; }
+    const D2DPeerModel* model() const { return m_model; }
 
     void setupBrowser() override;
     // Reloads the list.
@@ -54,5 +54,5 @@ protected:
     platform::DelegatePointer<D2DBonjourBrowserDelegate> _d2dDelegate;
 
 private:
-    QPointer<D2DPeerModel> m_model;
+    QPointer<const D2DPeerModel> m_model;
 };

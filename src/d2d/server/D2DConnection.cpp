@@ -4,14 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <QStorageInfo>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
 
 #include <sys/socket.h>
 
-#include <limits>
 #include <system_error>
 
 #include "d2d/D2DNames.h"
@@ -21,6 +19,7 @@
 #include "d2d/server/D2DRouting.h"
 #include "d2d/server/D2DServer.h"
 #include "d2d/server/D2DServerSettings.h"
+#include "d2d/server/D2DUploadBudget.h"
 #include "d2d/server/D2DUploadSink.h"
 #include "d2d/store/D2DUserInfoDO.h"
 #include "platform/core/Bundle.h"
@@ -169,16 +168,6 @@ bool comesFromOwnPages(const platform::HttpRequestHead& head) {
     return true;
 }
 
-// The free bytes of the disk holding `path` (or its nearest existing folder).
-qint64 freeBytesAt(const QString& path) {
-    QString existing = path;
-    while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
-        existing = QFileInfo(existing).path();
-    }
-    const QStorageInfo storage(existing);
-    return storage.isValid() ? storage.bytesAvailable() : -1;
-}
-
 // What the browser shows when an upload filed nothing, with the way back to the album.
 HttpResponse uploadFailedPage(int album) {
     const QString back = QStringLiteral("/album/ye_mian/photo.html?aid=%1").arg(album);
@@ -207,11 +196,12 @@ D2DConnection::D2DConnection(qintptr descriptor, quint64 id, const QHostAddress&
       m_socket(new QTcpSocket(this)),
       m_idle(new QTimer(this)),
       m_headDeadline(new QTimer(this)),
-      m_bodyDeadline(new QTimer(this)),
+      m_bodyPaceTimer(new QTimer(this)),
       m_writer(new D2DResponseWriter(m_socket, fileCache, this)),
       m_peerAddress(peerAddress),
       m_gate(m_settings->clients, *m_settings->authenticator, peerAddress),
-      m_reader({"GET", "HEAD", "POST"}, m_settings->limits.maxBodyLength) {
+      m_reader({"GET", "HEAD", "POST"}, m_settings->limits.maxBodyLength),
+      m_bodyPace(m_settings->limits.bodyPaceWindow, m_settings->limits.minBodyBytesPerSecond) {
     m_socket->setSocketDescriptor(descriptor);
     m_socket->setReadBufferSize(kReadAhead);
     // An answer's last short segment goes at once instead of waiting for the client's delayed
@@ -225,8 +215,12 @@ D2DConnection::D2DConnection(qintptr descriptor, quint64 id, const QHostAddress&
     m_headDeadline->setInterval(m_settings->limits.headDeadline);
     connect(m_headDeadline, &QTimer::timeout, this, [this] { m_socket->abort(); });
     m_headDeadline->start();
-    m_bodyDeadline->setSingleShot(true);
-    connect(m_bodyDeadline, &QTimer::timeout, this, [this] { m_socket->abort(); });
+    m_bodyPaceTimer->setInterval(m_bodyPace.tickInterval());
+    connect(m_bodyPaceTimer, &QTimer::timeout, this, [this] {
+        if (!m_bodyPace.tick()) {
+            m_socket->abort();
+        }
+    });
     connect(m_socket, &QTcpSocket::readyRead, this, &D2DConnection::readAvailable);
     connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
         touch();
@@ -234,6 +228,8 @@ D2DConnection::D2DConnection(qintptr descriptor, quint64 id, const QHostAddress&
             m_writer->streamFile();
         } else if (m_closing && !m_writingShut && m_socket->bytesToWrite() == 0) {
             shutDownWriting();
+        } else {
+            reportAwaitingHead();
         }
     });
     connect(m_writer, &D2DResponseWriter::progressed, this, &D2DConnection::touch);
@@ -311,7 +307,7 @@ void D2DConnection::pump() {
                     continue;
                 }
                 if (m_awaitingHead) {
-                    m_settings->connectionSlots->awaitingHead(m_id, m_reader.bufferedBytes());
+                    reportAwaitingHead();
                     // The next request's clock starts with its first byte.
                     if (m_reader.bufferedBytes() > 0 && !m_headDeadline->isActive()) {
                         m_headDeadline->start();
@@ -325,14 +321,15 @@ void D2DConnection::pump() {
                 m_head = m_reader.head();
                 onHead();
                 if (!m_closing) {
-                    startBodyDeadline();
+                    startBodyPace();
                 }
                 break;
             case platform::HttpRequestReader::Event::Body:
+                m_bodyPace.arrived(m_reader.chunk().size());
                 onBody(m_reader.chunk());
                 break;
             case platform::HttpRequestReader::Event::Complete:
-                m_bodyDeadline->stop();
+                m_bodyPaceTimer->stop();
                 m_awaitingHead = true;
                 onComplete();
                 break;
@@ -348,17 +345,19 @@ void D2DConnection::pump() {
     }
 }
 
-void D2DConnection::startBodyDeadline() {
-    const qint64 length = m_head.contentLength.value_or(0);
-    if (length <= 0) {
+void D2DConnection::startBodyPace() {
+    if (m_head.contentLength.value_or(0) <= 0 || !m_bodyPace.isActive()) {
         return;
     }
-    const D2DServerLimits& limits = m_settings->limits;
-    qint64 msec = limits.bodyGrace.count();
-    if (limits.minBodyBytesPerSecond > 0) {
-        msec += length * 1000 / limits.minBodyBytesPerSecond;
+    m_bodyPace.start();
+    m_bodyPaceTimer->start();
+}
+
+void D2DConnection::reportAwaitingHead() {
+    // Resting only once the last answer has left: a newcomer must not take its slot mid-answer.
+    if (m_awaitingHead && !m_waiting && !m_closing && m_socket->bytesToWrite() == 0) {
+        m_settings->connectionSlots->awaitingHead(m_id, m_reader.bufferedBytes());
     }
-    m_bodyDeadline->start(int(qMin<qint64>(msec, std::numeric_limits<int>::max())));
 }
 
 void D2DConnection::onHead() {
@@ -433,19 +432,16 @@ bool D2DConnection::beginPeerUpload(QString& folder) {
         }
         m_upload->holdPeerSlot(uploads);
     }
-    const qint64 length = m_head.contentLength.value_or(0);
-    // Room for the whole body on the disk, which accepted pictures fill; and in the budget of what
-    // waits, where the body is counted as it arrives (a body announced but never sent holds
-    // nothing).
-    const qint64 free = freeBytesAt(m_settings->uploadFolder);
-    if (free >= 0 && free - length < m_settings->limits.minFreeDiskBytes) {
-        platform::log(QStringLiteral("Error: too little free disk space for a picture"));
-        refuse(507);
-        return false;
-    }
-    auto room = m_settings->uploadBudget->reserve(length, m_peerAddress);
+    // Room in the budget of what waits, where the body is counted as it arrives (a body announced
+    // but never sent holds nothing), and room for the whole body on the disk, which accepted
+    // pictures fill, beside the rest of the uploads under way.
+    auto refusal = D2DUploadBudget::Refusal::Budget;
+    auto room = m_settings->uploadBudget->reserve(m_head.contentLength.value_or(0), m_peerAddress,
+                                                  &refusal);
     if (!room) {
-        platform::log(QStringLiteral("Error: no room for pictures from %1").arg(deviceID));
+        platform::log(refusal == D2DUploadBudget::Refusal::Disk
+                          ? QStringLiteral("Error: too little free disk space for a picture")
+                          : QStringLiteral("Error: no room for pictures from %1").arg(deviceID));
         refuse(507);
         return false;
     }

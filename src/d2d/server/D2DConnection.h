@@ -7,9 +7,10 @@
 // device-link actions and the web album's pages go to the server's delegate on the main thread
 // (unless the server's worker responder answers them at once), everything else to a file or a
 // directory page of the document root. A refused request is answered and never routed: the
-// connection closes after the answer. A request head must arrive within the head deadline; while
-// it waits for one, the connection tells the server's slots how much of it arrived, so that on a
-// full server it may give way to a newcomer (D2DConnectionSlots).
+// connection closes after the answer. A request head must arrive within the head deadline, and a
+// body keep its pace (D2DBodyPace); while it waits for a head (its last answer sent), the
+// connection tells the server's slots how much of it arrived, so that on a full server it may give
+// way to a newcomer (D2DConnectionSlots).
 //
 // Only the worker thread touches it; the main thread's answer comes back through deliver().
 #pragma once
@@ -23,6 +24,7 @@
 #include <memory>
 #include <optional>
 
+#include "d2d/server/D2DBodyPace.h"
 #include "d2d/server/D2DClientGate.h"
 #include "d2d/server/D2DServerDelegate.h"
 #include "platform/http/HttpRequestReader.h"
@@ -65,8 +67,10 @@ private:
     void readAvailable();
     void pump();
     void onHead();
-    // Arms the deadline of the body the head announced.
-    void startBodyDeadline();
+    // Holds the body the head announced to its pace.
+    void startBodyPace();
+    // Tells the slots the connection waits for a head, once nothing of an answer is left to send.
+    void reportAwaitingHead();
     void onBody(const QByteArray& chunk);
     void onComplete();
     void route();
@@ -93,12 +97,13 @@ private:
     QTcpSocket* m_socket;
     QTimer* m_idle;
     QTimer* m_headDeadline;
-    QTimer* m_bodyDeadline;
+    QTimer* m_bodyPaceTimer;
     D2DResponseWriter* m_writer;
     QHostAddress m_peerAddress;
     D2DClientGate m_gate;
     quint16 m_peerPort = 0;
     platform::HttpRequestReader m_reader;
+    D2DBodyPace m_bodyPace;
     platform::HttpRequestHead m_head;
     bool m_waiting = false;  // an answer or a file is on its way
     bool m_closing = false;  // the last answer is out or on its way; nothing more is read

@@ -3,45 +3,61 @@
 #include <tuple>
 #include <utility>
 
-D2DConnectionSlots::D2DConnectionSlots(int capacity, platform::Clock clock)
-    : m_capacity(capacity), m_clock(std::move(clock)) {}
+D2DConnectionSlots::D2DConnectionSlots(int capacity, std::chrono::milliseconds grace,
+                                       platform::Clock clock)
+    : m_capacity(capacity), m_grace(grace), m_clock(std::move(clock)) {}
 
 D2DConnectionSlots::Admission D2DConnectionSlots::admit(const Place& place,
                                                         const QHostAddress& address) {
     const std::lock_guard lock(m_mutex);
     Admission admission;
+    const TimePoint now = m_clock();
     if (m_slots.size() >= m_capacity) {
-        const auto victim = victimFor(address);
-        if (victim == m_slots.end()) {
+        m_lostSlot.removeIf([&](const QHash<QHostAddress, TimePoint>::iterator& lost) {
+            return now - lost.value() >= m_grace;
+        });
+        const auto taken = victim(now, m_lostSlot.contains(address));
+        if (taken == m_slots.end()) {
             return admission;
         }
-        admission.evicted = victim->place;
-        m_slots.erase(victim);
+        admission.evicted = taken->place;
+        if (!taken->served) {
+            m_lostSlot.insert(taken->address, now);
+        }
+        m_slots.erase(taken);
     }
-    m_slots.insert(place.id, Slot{place, address, true, 0, m_clock()});
+    Slot slot;
+    slot.place = place;
+    slot.address = address;
+    slot.waitingSince = now;
+    m_slots.insert(place.id, slot);
     admission.admitted = true;
     return admission;
 }
 
-QHash<quint64, D2DConnectionSlots::Slot>::iterator D2DConnectionSlots::victimFor(
-    const QHostAddress& address) {
-    QHash<QHostAddress, int> held;
-    for (const Slot& slot : std::as_const(m_slots)) {
-        ++held[slot.address];
-    }
-    // The newcomer's address would hold one more; only an address holding more than that gives way.
-    const int newcomerWouldHold = held.value(address) + 1;
-    auto victim = m_slots.end();
+QHash<quint64, D2DConnectionSlots::Slot>::iterator D2DConnectionSlots::victim(TimePoint now,
+                                                                              bool outwaitedOnly) {
+    const auto outwaited = [&](const Slot& slot) { return now - slot.waitingSince >= m_grace; };
+    // Past the grace, the longest wait gives way first; within it, the least sent, for longest.
+    const auto before = [&](const Slot& a, const Slot& b) {
+        if (outwaited(a) != outwaited(b)) {
+            return outwaited(a);
+        }
+        if (outwaited(a)) {
+            return a.waitingSince < b.waitingSince;
+        }
+        return std::tie(a.headBytes, a.waitingSince) < std::tie(b.headBytes, b.waitingSince);
+    };
+    auto taken = m_slots.end();
     for (auto slot = m_slots.begin(); slot != m_slots.end(); ++slot) {
-        if (!slot->awaitingHead || held.value(slot->address) <= newcomerWouldHold) {
+        if (!slot->awaitingHead || (outwaitedOnly && !outwaited(*slot))) {
             continue;
         }
-        if (victim == m_slots.end() || std::tie(slot->headBytes, slot->waitingSince) <
-                                           std::tie(victim->headBytes, victim->waitingSince)) {
-            victim = slot;
+        if (taken == m_slots.end() || before(*slot, *taken)) {
+            taken = slot;
         }
     }
-    return victim;
+    return taken;
 }
 
 void D2DConnectionSlots::awaitingHead(quint64 id, qint64 bytes) {
@@ -52,6 +68,11 @@ void D2DConnectionSlots::awaitingHead(quint64 id, qint64 bytes) {
     }
     if (!slot->awaitingHead) {
         slot->awaitingHead = true;
+        slot->resting = true;
+        slot->waitingSince = m_clock();
+    }
+    if (slot->resting && bytes > 0) {
+        slot->resting = false;
         slot->waitingSince = m_clock();
     }
     slot->headBytes = bytes;
@@ -61,6 +82,8 @@ void D2DConnectionSlots::working(quint64 id) {
     const std::lock_guard lock(m_mutex);
     if (const auto slot = m_slots.find(id); slot != m_slots.end()) {
         slot->awaitingHead = false;
+        slot->resting = false;
+        slot->served = true;
     }
 }
 

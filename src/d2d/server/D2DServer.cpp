@@ -159,9 +159,10 @@ bool D2DServer::start(QString* error) {
     settings->canonicalRoot =
         m_documentRoot.isEmpty() ? QString() : QFileInfo(m_documentRoot).canonicalFilePath();
     settings->uploadFolder = D2DFileService::rootPath();
-    settings->uploadBudget =
-        std::make_shared<D2DUploadBudget>(settings->uploadFolder + QStringLiteral("/tmp"),
-                                          m_uploadBudget, m_limits.uploadSharePerAddress);
+    settings->uploadBudget = std::make_shared<D2DUploadBudget>(
+        settings->uploadFolder + QStringLiteral("/tmp"), m_uploadBudget,
+        m_limits.uploadSharePerAddress,
+        D2DUploadBudget::DiskFloor{m_limits.minFreeDiskBytes, m_freeDiskSpace});
     settings->authenticator =
         std::make_unique<platform::DigestAuthenticator>(m_realm, m_user, m_password);
     settings->limits = m_limits;
@@ -172,7 +173,7 @@ bool D2DServer::start(QString* error) {
     m_clients = std::make_shared<platform::AddressLimiter>(addressLimits);
     settings->clients = m_clients;
     settings->connectionSlots =
-        std::make_shared<D2DConnectionSlots>(m_limits.clients.maxConnections);
+        std::make_shared<D2DConnectionSlots>(m_limits.clients.maxConnections, m_limits.headGrace);
     settings->workerResponder = m_workerResponder;
     settings->peerUploads = std::make_shared<std::atomic<int>>(0);
     m_settings = settings;

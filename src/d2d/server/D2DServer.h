@@ -13,15 +13,17 @@
 // only (webAlbumUser / webAlbumPassword, for the screen that shows the address). Refused
 // requests are answered as soon as their headers are read, their bodies are never written and
 // their connections close. The limits (D2DServerLimits) bound how long a client may idle or take
-// to send a request head or body, how large a body may be, how many connections the server and each
-// client address may hold, and how many wrong passwords an address may try before it is locked
-// out for a while; when every connection is taken, a client address holding fewer takes the place
-// of a richer address's connection that is only waiting for a request head (D2DConnectionSlots).
+// to send a request head, how slowly a body may come, how large a body may be, how many
+// connections the server and each client address may hold, and how many wrong passwords an address
+// may try before it is locked out for a while; when every connection is taken, a newcomer takes the
+// place of the connection that has waited longest for a request head past a short grace, whatever
+// its address (D2DConnectionSlots), never one whose request is under way.
 // Nothing outside the document root is listed or served. A peer's upload must be a JPEG of at most
 // 64 megapixels with a numeric picture identifier, and the pictures peers sent that still wait in
 // D2D_Files/tmp may take up at most uploadBudget bytes (507 beyond), an upload counting the bytes
 // of it that arrived and one client address's uploads and waiting pictures at most the limits'
-// share per address; none may leave the disk with less than the limits' free-space floor (507).
+// share per address; none may leave the disk with less than the limits' free-space floor beside
+// what the uploads under way announced (507).
 // Peers' uploads hold at most half the server's connections (503 beyond). A web-album upload must
 // come from the album's own pages (Origin and Referer, when sent, name the address the request
 // went to; 403 otherwise).
@@ -33,6 +35,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 #include "d2d/server/D2DServerDelegate.h"
@@ -70,6 +73,11 @@ public:
     void setLimits(const D2DServerLimits& limits) { m_limits = limits; }
     // Bytes the pictures of peers may take up in D2D_Files/tmp; applies from the next start.
     void setUploadBudget(qint64 bytes) { m_uploadBudget = bytes; }
+    // What the disk under D2D_Files has free, for its floor (limits().minFreeDiskBytes); the
+    // disk's own figure unless set (tests stand in a small disk). Applies from the next start.
+    void setFreeDiskSpace(std::function<qint64()> freeBytes) {
+        m_freeDiskSpace = std::move(freeBytes);
+    }
     // The published service's name (the device's name unless set); read it back once published:
     // a name another service holds is replaced by the next free one.
     QString publishedName() const;
@@ -120,6 +128,7 @@ private:
     QString m_documentRoot;
     D2DServerLimits m_limits;
     qint64 m_uploadBudget = kDefaultUploadBudget;
+    std::function<qint64()> m_freeDiskSpace;
     QString m_serviceName;
     bool m_publish = true;
     QString m_localIP;

@@ -27,16 +27,23 @@ struct D2DServerLimits {
     // A request head must be complete this long after its first byte (a new connection's first
     // head: after the connection opened), however steadily it trickles in.
     std::chrono::milliseconds headDeadline{10000};
+    // On a full server, a connection waiting for a request head (resting between requests, or
+    // with a head still coming) keeps its slot against newcomers for this long: longer than a
+    // head takes over a poor network, short enough that resting or slow hosts cannot hold the
+    // server (D2DConnectionSlots).
+    std::chrono::milliseconds headGrace{5000};
     // After its last answer a closing connection reads and drops what the client still sends for
     // at most this long, so the client reads the answer before the connection goes.
     std::chrono::milliseconds lingerTime{2000};
     qint64 maxBodyLength = qint64(64) << 20;
-    // A request body must be complete within bodyGrace plus its length at this rate, however
-    // steadily it trickles in (each byte would re-arm the idle timer).
-    std::chrono::milliseconds bodyGrace{10000};
+    // A request body must keep this rate over every stretch of bodyPaceWindow until it is whole,
+    // however long it announced itself: one that stalls or trickles (each byte would re-arm the
+    // idle timer) is cut within about a window (D2DBodyPace).
+    std::chrono::milliseconds bodyPaceWindow{10000};
     qint64 minBodyBytesPerSecond = 32768;
-    // A peer's picture is refused (507) when it would leave less than this free on the disk:
-    // accepted pictures leave the upload budget, and no peer may fill the disk.
+    // A peer's picture is refused (507) when it would leave less than this free on the disk,
+    // counting what the pictures under way announced: accepted pictures leave the upload budget,
+    // and no peer may fill the disk.
     qint64 minFreeDiskBytes = qint64(256) << 20;
     // What one client address holds of the upload budget, its pictures under way and those that
     // still wait, stays within this (507 beyond): a quarter of the default budget, one picture of

@@ -10,23 +10,40 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The free bytes of the disk holding `folder` (or its nearest existing parent); -1 when unknown.
+qint64 freeBytesAt(const QString& folder) {
+    std::error_code error;
+    fs::path existing(QFile::encodeName(folder).toStdString());
+    while (!existing.empty() && !fs::exists(existing, error)) {
+        existing = existing.parent_path();
+    }
+    const fs::space_info space = fs::space(existing, error);
+    return error ? -1 : qint64(space.available);
+}
+
+}  // namespace
+
 D2DUploadBudget::Reservation::Reservation(std::shared_ptr<D2DUploadBudget> budget,
-                                          QHostAddress address)
-    : m_budget(std::move(budget)), m_address(std::move(address)) {}
+                                          QHostAddress address, qint64 announced)
+    : m_budget(std::move(budget)), m_address(std::move(address)), m_announced(announced) {}
 
 D2DUploadBudget::Reservation::Reservation(Reservation&& other) noexcept
     : m_budget(std::move(other.m_budget)),
       m_address(std::move(other.m_address)),
+      m_announced(other.m_announced),
       m_bytes(other.m_bytes) {}
 
 D2DUploadBudget::Reservation& D2DUploadBudget::Reservation::operator=(
     Reservation&& other) noexcept {
     if (this != &other) {
         if (m_budget) {
-            m_budget->release(m_address, m_bytes);
+            m_budget->release(*this);
         }
         m_budget = std::move(other.m_budget);
         m_address = std::move(other.m_address);
+        m_announced = other.m_announced;
         m_bytes = other.m_bytes;
     }
     return *this;
@@ -34,7 +51,7 @@ D2DUploadBudget::Reservation& D2DUploadBudget::Reservation::operator=(
 
 D2DUploadBudget::Reservation::~Reservation() {
     if (m_budget) {
-        m_budget->release(m_address, m_bytes);
+        m_budget->release(*this);
     }
 }
 
@@ -44,9 +61,13 @@ bool D2DUploadBudget::Reservation::grow(qint64 bytes) {
     }
     D2DUploadBudget& budget = *m_budget;
     const std::lock_guard lock(budget.m_mutex);
-    if (!budget.fits(bytes, m_address)) {
+    // What arrives was counted against the disk as announced; only bytes beyond it are new there.
+    const qint64 announcedPart = std::min(bytes, toCome());
+    if (!budget.fits(bytes, m_address) ||
+        !budget.diskHolds(bytes, budget.m_toCome - announcedPart)) {
         return false;
     }
+    budget.m_toCome -= announcedPart;
     budget.m_reserved += bytes;
     budget.m_heldBy[m_address] += bytes;
     m_bytes += bytes;
@@ -58,27 +79,42 @@ std::error_code D2DUploadBudget::Reservation::keepAs(const QString& partialPath,
     if (!m_budget) {
         return std::make_error_code(std::errc::invalid_argument);
     }
-    const std::error_code error = m_budget->moveIntoPlace(m_address, m_bytes, partialPath, path);
+    const std::error_code error = m_budget->moveIntoPlace(*this, partialPath, path);
     m_budget.reset();
     return error;
 }
 
-D2DUploadBudget::D2DUploadBudget(QString folder, qint64 limit, qint64 sharePerAddress)
-    : m_folder(std::move(folder)), m_limit(limit), m_sharePerAddress(sharePerAddress) {
+D2DUploadBudget::D2DUploadBudget(QString folder, qint64 limit, qint64 sharePerAddress,
+                                 DiskFloor floor)
+    : m_folder(std::move(folder)),
+      m_limit(limit),
+      m_sharePerAddress(sharePerAddress),
+      m_floor(std::move(floor)) {
     m_kept = countFolder(true);
     m_counted = std::chrono::steady_clock::now();
 }
 
 std::optional<D2DUploadBudget::Reservation> D2DUploadBudget::reserve(qint64 expected,
-                                                                     const QHostAddress& address) {
-    if (expected < 0) {
+                                                                     const QHostAddress& address,
+                                                                     Refusal* refusal) {
+    const auto refuse = [refusal](Refusal why) {
+        if (refusal) {
+            *refusal = why;
+        }
         return std::nullopt;
+    };
+    if (expected < 0) {
+        return refuse(Refusal::Budget);
     }
     const std::lock_guard lock(m_mutex);
     if (!fits(expected, address)) {
-        return std::nullopt;
+        return refuse(Refusal::Budget);
     }
-    return Reservation(shared_from_this(), address);
+    if (!diskHolds(0, m_toCome + expected)) {
+        return refuse(Refusal::Disk);
+    }
+    m_toCome += expected;
+    return Reservation(shared_from_this(), address, expected);
 }
 
 bool D2DUploadBudget::fits(qint64 bytes, const QHostAddress& address) {
@@ -107,6 +143,14 @@ bool D2DUploadBudget::fits(qint64 bytes, const QHostAddress& address) {
         file = m_keptFiles.erase(file);
     }
     return within();
+}
+
+bool D2DUploadBudget::diskHolds(qint64 writing, qint64 toCome) const {
+    if (m_floor.minFreeBytes <= 0) {
+        return true;
+    }
+    const qint64 free = m_floor.freeBytes ? m_floor.freeBytes() : freeBytesAt(m_folder);
+    return free < 0 || free - writing - toCome >= m_floor.minFreeBytes;
 }
 
 qint64 D2DUploadBudget::used() const {
@@ -155,20 +199,23 @@ void D2DUploadBudget::unhold(const QHostAddress& address, qint64 bytes) {
     }
 }
 
-void D2DUploadBudget::release(const QHostAddress& address, qint64 reserved) {
+void D2DUploadBudget::release(const Reservation& reservation) {
     const std::lock_guard lock(m_mutex);
-    m_reserved -= reserved;
-    unhold(address, reserved);
+    m_toCome -= reservation.toCome();
+    m_reserved -= reservation.m_bytes;
+    unhold(reservation.m_address, reservation.m_bytes);
 }
 
-std::error_code D2DUploadBudget::moveIntoPlace(const QHostAddress& address, qint64 reserved,
+std::error_code D2DUploadBudget::moveIntoPlace(const Reservation& reservation,
                                                const QString& partialPath, const QString& path) {
     const fs::path from(QFile::encodeName(partialPath).toStdString());
     const fs::path to(QFile::encodeName(path).toStdString());
+    const QHostAddress& address = reservation.m_address;
     // Under the lock, so a count of the folder sees the file either before or after, never both.
     const std::lock_guard lock(m_mutex);
-    m_reserved -= reserved;
-    unhold(address, reserved);
+    m_toCome -= reservation.toCome();
+    m_reserved -= reservation.m_bytes;
+    unhold(address, reservation.m_bytes);
     std::error_code error;
     const auto size = fs::file_size(from, error);
     if (error) {

@@ -12,7 +12,13 @@
 // replaces no longer counts), or is given back by its destructor, on every other path. Files of the
 // folder count in whole blocks of kBlockBytes, so many tiny files cannot slip through. Files that
 // others remove are noticed by counting the folder again, which happens only when the budget looks
-// full, at most every kRecountInterval. Any thread.
+// full, at most every kRecountInterval.
+//
+// The disk under the folder keeps its floor of free space (DiskFloor): there the uploads under way
+// count by the bytes they announced and have yet to send, so uploads running together cannot each
+// find the disk as it was before the others wrote. An upload is refused at its head when its body
+// would take the disk below the floor beside the others' rest, and stopped when, as it grows, the
+// disk (which others fill too) no longer holds the rest of all of them. Any thread.
 //
 //     auto reservation = budget->reserve(contentLength, clientAddress);
 //     if (!reservation) answer 507;
@@ -24,12 +30,21 @@
 #include <QHostAddress>
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <system_error>
+
+// What the uploads may leave free on the disk under the budget's folder.
+struct D2DUploadDiskFloor {
+    qint64 minFreeBytes = 0;  // 0: no floor
+    // The disk's free bytes now, negative when unknown; the folder's own disk when not set.
+    std::function<qint64()> freeBytes;
+};
 
 class D2DUploadBudget : public std::enable_shared_from_this<D2DUploadBudget> {
 public:
@@ -37,6 +52,10 @@ public:
     static constexpr std::chrono::milliseconds kRecountInterval{250};
     // Uploads under way write into files with this prefix; they count by their reservations.
     static constexpr char kPartialFilePrefix[] = ".upload-";
+
+    using DiskFloor = D2DUploadDiskFloor;
+    // Why a reservation was refused.
+    enum class Refusal { Budget, Disk };
 
     // Room one upload holds until it ends: the bytes of it that arrived.
     class Reservation {
@@ -48,7 +67,7 @@ public:
         ~Reservation();
 
         // Holds `bytes` more; false (nothing more held) when the budget or the address's share
-        // cannot hold them.
+        // cannot hold them, or the disk would go below its floor.
         [[nodiscard]] bool grow(qint64 bytes);
         qint64 bytes() const { return m_bytes; }
 
@@ -58,10 +77,14 @@ public:
 
     private:
         friend class D2DUploadBudget;
-        Reservation(std::shared_ptr<D2DUploadBudget> budget, QHostAddress address);
+        Reservation(std::shared_ptr<D2DUploadBudget> budget, QHostAddress address,
+                    qint64 announced);
+        // The bytes announced and not yet arrived.
+        qint64 toCome() const { return std::max<qint64>(0, m_announced - m_bytes); }
 
         std::shared_ptr<D2DUploadBudget> m_budget;
         QHostAddress m_address;
+        qint64 m_announced = 0;
         qint64 m_bytes = 0;
     };
 
@@ -69,12 +92,15 @@ public:
     // One address holds at most `sharePerAddress` (its uploads under way and its kept files).
     // Make it with std::make_shared: reservations keep it alive.
     D2DUploadBudget(QString folder, qint64 limit,
-                    qint64 sharePerAddress = std::numeric_limits<qint64>::max());
+                    qint64 sharePerAddress = std::numeric_limits<qint64>::max(),
+                    DiskFloor floor = {});
 
     // An empty reservation for an upload from `address` that announced `expected` bytes; nothing
-    // when they could not fit now, in the budget or in the address's share.
+    // (and why in `refusal`) when they could not fit now, in the budget, in the address's share,
+    // or on the disk above its floor beside what the uploads under way still have to send.
     [[nodiscard]] std::optional<Reservation> reserve(qint64 expected,
-                                                     const QHostAddress& address = {});
+                                                     const QHostAddress& address = {},
+                                                     Refusal* refusal = nullptr);
 
     // What counts now: kept files and reservations.
     [[nodiscard]] qint64 used() const;
@@ -97,18 +123,24 @@ private:
     bool fits(qint64 bytes, const QHostAddress& address);
     // The kept files in the folder, in charged bytes.
     qint64 countFolder(bool removePartial) const;
+    // Whether the disk keeps its floor once `writing` bytes are written now and `toCome` more
+    // are still announced. Under the lock.
+    bool diskHolds(qint64 writing, qint64 toCome) const;
     // `address` holds `bytes` less. Under the lock.
     void unhold(const QHostAddress& address, qint64 bytes);
-    void release(const QHostAddress& address, qint64 reserved);
-    std::error_code moveIntoPlace(const QHostAddress& address, qint64 reserved,
-                                  const QString& partialPath, const QString& path);
+    // The reservation ended: its bytes and what it announced and never sent count no more.
+    void release(const Reservation& reservation);
+    std::error_code moveIntoPlace(const Reservation& reservation, const QString& partialPath,
+                                  const QString& path);
 
     const QString m_folder;
     const qint64 m_limit;
     const qint64 m_sharePerAddress;
+    const DiskFloor m_floor;
     mutable std::mutex m_mutex;
     qint64 m_kept = 0;
     qint64 m_reserved = 0;
+    qint64 m_toCome = 0;                   // announced by the uploads under way and not yet arrived
     QHash<QHostAddress, qint64> m_heldBy;  // addresses holding nothing are not kept
     QHash<QString, KeptFile> m_keptFiles;  // by path: the files uploads of this run left
     std::chrono::steady_clock::time_point m_counted;

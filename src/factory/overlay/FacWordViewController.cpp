@@ -1,7 +1,6 @@
 #include "factory/overlay/FacWordViewController.h"
 
 #include <QCoreApplication>
-#include <QThread>
 
 #include <array>
 #include <memory>
@@ -11,6 +10,7 @@
 #include "factory/overlay/ZoomRotateEditView.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/NestedWait.h"
+#include "platform/core/Worker.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
@@ -201,24 +201,22 @@ void FacWordViewController::loadWordViewResource() {
     m_loadingPanels = true;
     auto wait = std::make_shared<NestedWait>();
     const QPointer<FacWordViewController> self(this);
-    QThread* worker = QThread::create([self, wait] {
-        PanelContents contents = loadWordViewResourceInBack();
-        // The buttons are views: they are made on the main thread, which then ends the wait.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, wait, contents = std::move(contents)] {
-                if (self) {
-                    self->loadButtons(contents);
-                }
-                wait->finish();
-            },
-            Qt::QueuedConnection);
-    });
-    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     {
         // Half-built, neither this screen nor the one under it may take a touch or a key.
         const WindowInputPause pause;
-        worker->start();
+        Worker::start(nullptr, [self, wait](WorkerToken&) {
+            PanelContents contents = loadWordViewResourceInBack();
+            // The buttons are views: they are made on the main thread, which then ends the wait.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, wait, contents = std::move(contents)] {
+                    if (self) {
+                        self->loadButtons(contents);
+                    }
+                    wait->finish();
+                },
+                Qt::QueuedConnection);
+        });
         wait->waitWithoutInput();
     }
     if (self) {

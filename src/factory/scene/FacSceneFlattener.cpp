@@ -38,11 +38,11 @@ QImage FacSceneFlattener::flatten(View* content, FacSceneView* sceneView) {
     QRectF photoInLayer(photoFrame.topLeft() * a, photoFrame.size() * a);
     if (!capped && turn.isIdentity() && picture.devicePixelRatio() == 1) {
         // Upright at its own density, the photo is drawn pixel for pixel: the layer a whole
-        // number of pixels, the photo at its own size from a whole pixel. The painter then copies
-        // it rather than resampling it, and it moves by less than a pixel of the layer.
+        // number of pixels, the photo at its own size. Drawn unscaled under a mere translation,
+        // the painter copies it from the whole pixel nearest to where it lies rather than
+        // resampling it, so it moves by at most half a pixel of the layer.
         layer.setSize(QSizeF(pixels));
-        photoInLayer = QRectF(QPointF(std::round(photoInLayer.x()), std::round(photoInLayer.y())),
-                              QSizeF(picture.size()));
+        photoInLayer.setSize(QSizeF(picture.size()));
     }
     content->setFrame(layer);
     sceneView->setViewTransform(QTransform());

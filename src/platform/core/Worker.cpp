@@ -2,10 +2,31 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
 
 #include "platform/core/Log.h"
 
 namespace platform {
+namespace {
+
+// Every worker whose job was started and that was not deleted yet, and the pools joined at quit.
+struct Registry {
+    std::mutex mutex;
+    std::vector<Worker*> workers;
+    QList<QPointer<QThreadPool>> pools;
+};
+
+Registry& registry() {
+    // Never destroyed: a worker may still go after the statics do.
+    static Registry* const instance = new Registry;
+    return *instance;
+}
+
+}  // namespace
 
 bool WorkerToken::isCancelled() const {
     return m_thread->isInterruptionRequested();
@@ -27,15 +48,25 @@ Worker* Worker::start(QObject* context, Job job, std::function<void()> done) {
     // Queued to the worker object's (main) thread, since finished is emitted by the job's thread.
     connect(worker->m_thread, &QThread::finished, worker, &Worker::jobReturned);
     if (context) {
-        connect(context, &QObject::destroyed, worker,
-                [worker] { worker->m_thread->requestInterruption(); });
+        connect(context, &QObject::destroyed, worker, [worker] { worker->cancel(); });
     }
+    // Started and made known at one stroke: whoever joins the workers finds none yet to start,
+    // and none that is already gone.
+    Registry& known = registry();
+    const std::lock_guard lock(known.mutex);
     worker->m_thread->start();
+    known.workers.push_back(worker);
     return worker;
 }
 
 Worker::~Worker() {
-    if (!m_returned) {
+    {
+        Registry& known = registry();
+        const std::lock_guard lock(known.mutex);
+        known.workers.erase(std::remove(known.workers.begin(), known.workers.end(), this),
+                            known.workers.end());
+    }
+    if (!m_returned && !m_thread->isFinished()) {
         // Only reachable when someone deletes a running worker; joining beats a crash.
         log(QStringLiteral("Error: a running worker was deleted; waiting for its job"));
         m_thread->requestInterruption();
@@ -48,6 +79,9 @@ Worker::~Worker() {
 void Worker::cancel() {
     m_cancelled = true;
     m_thread->requestInterruption();
+    // Ends the job's event loop, if it runs one (a blocking request waiting for its answer), and
+    // makes one it starts later return at once.
+    m_thread->quit();
 }
 
 void Worker::wait() {
@@ -66,6 +100,46 @@ void Worker::jobReturned() {
     }
     m_done = nullptr;  // release what done captured now, not at deletion
     deleteLater();
+}
+
+void Worker::cancelAndJoinAll() {
+    Registry& known = registry();
+    // A job may start workers or give a pool work until it returns: again until a round found
+    // nothing running.
+    for (bool ran = true; ran;) {
+        ran = false;
+        std::vector<Worker*> workers;
+        QList<QPointer<QThreadPool>> pools;
+        {
+            const std::lock_guard lock(known.mutex);
+            workers = known.workers;
+            pools = known.pools;
+        }
+        for (Worker* worker : workers) {
+            ran = ran || !worker->isFinished();
+            worker->cancel();
+        }
+        // Only this thread deletes workers, so none of these went meanwhile.
+        for (Worker* worker : workers) {
+            worker->wait();
+            delete worker;
+        }
+        // The global pool last: the other jobs may hand it work.
+        pools.append(QThreadPool::globalInstance());
+        for (const QPointer<QThreadPool>& pool : std::as_const(pools)) {
+            if (pool && pool->activeThreadCount() > 0) {
+                ran = true;
+                pool->waitForDone();
+            }
+        }
+    }
+}
+
+void Worker::joinAtQuit(QThreadPool* pool) {
+    Registry& known = registry();
+    const std::lock_guard lock(known.mutex);
+    known.pools.removeAll(nullptr);
+    known.pools.append(pool);
 }
 
 void runOnMainThread(QObject* context, std::function<void()> fn) {

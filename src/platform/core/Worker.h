@@ -8,7 +8,13 @@
 //     }, [this, result] { show(*result); });
 //
 // Cancelling only asks: the job ends early only if it checks token.isCancelled(). A dead
-// context also asks the job to stop. Not provided: thread pools, priorities, progress reports.
+// context also asks the job to stop. A cancel also ends an event loop the job runs (a blocking
+// request's), and one it starts later returns at once. Not provided: thread pools, priorities,
+// progress reports.
+//
+// No thread may use Qt once the application object is gone, so every worker is known here:
+// cancelAndJoinAll() ends them all, with the thread pools that run jobs of the application's
+// (the global one, and those handed to joinAtQuit), before the application object goes.
 #pragma once
 
 #include <QObject>
@@ -18,6 +24,7 @@
 #include <functional>
 
 class QThread;
+class QThreadPool;
 
 namespace platform {
 
@@ -43,6 +50,16 @@ public:
     void cancel();  // done will not run; the job sees isCancelled(). Any thread.
     void wait();    // blocks until the job has returned (shutdown, tests)
     [[nodiscard]] bool isFinished() const;  // the job has returned (done may still be due)
+
+    // The application's end: cancels every worker, waits until each job has returned (and the
+    // workers those jobs started), deletes the workers (no done runs), then waits for the jobs of
+    // the pools. Main thread, never from a done; the program calls it once, just before its
+    // application object goes. Workers started afterwards run as usual.
+    static void cancelAndJoinAll();
+    // A pool of one's own whose jobs must end before the application object does (one that lives
+    // as long as the process). Forgotten when the pool is destroyed, which must then happen on
+    // the main thread or in a job that cancelAndJoinAll waits for.
+    static void joinAtQuit(QThreadPool* pool);
 
     ~Worker() override;
 

@@ -19,6 +19,7 @@
 #include <deque>
 
 #include "platform/core/Log.h"
+#include "platform/core/Worker.h"
 #include "platform/remote/RfbClientMessageParser.h"
 #include "platform/remote/RfbEncoder.h"
 #include "platform/remote/RfbKeyMap.h"
@@ -92,6 +93,7 @@ RfbServer::RfbServer(QWidget* shown, QObject* parent)
       m_flushTimer(new QTimer(this)),
       m_fallbackTimer(new QTimer(this)) {
     m_peerChecks.setMaxThreadCount(kMaxViewers);
+    Worker::joinAtQuit(&m_peerChecks);
     connect(m_server, &QTcpServer::newConnection, this, &RfbServer::acceptConnections);
     m_flushTimer->setSingleShot(true);
     m_flushTimer->setInterval(kFlushDelayMs);

@@ -6,8 +6,8 @@
 
 #include <future>
 #include <memory>
-#include <thread>
 
+#include "platform/core/Worker.h"
 #include "platform/services/NetworkState.h"
 
 namespace platform {
@@ -29,18 +29,19 @@ bool isLoopbackHost(const QString& host) {
     return !address.isNull() && address.isLoopback();
 }
 
-// Looks the name up on a thread of its own, so a slow resolver holds the caller back no longer
-// than kResolveTimeout; a late answer is dropped.
+// Looks the name up on a worker, so a slow resolver holds the caller back no longer than
+// kResolveTimeout; a late answer is dropped. (A lookup cannot be interrupted: at quit the
+// application waits for it, as long as the resolver's own time-outs.)
 bool resolves(const QString& host) {
     if (!QHostAddress(host).isNull()) {
         return true;
     }
     auto answer = std::make_shared<std::promise<bool>>();
     std::future<bool> resolved = answer->get_future();
-    std::thread([host, answer] {
+    Worker::start(nullptr, [host, answer](WorkerToken&) {
         const QHostInfo info = QHostInfo::fromName(host);
         answer->set_value(info.error() == QHostInfo::NoError && !info.addresses().isEmpty());
-    }).detach();
+    });
     return resolved.wait_for(NetworkReachability::kResolveTimeout) == std::future_status::ready &&
            resolved.get();
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/core/Log.h"
+#include "platform/core/Worker.h"
 
 namespace platform {
 namespace {
@@ -43,6 +44,7 @@ PhotoThumbnailLoader::PhotoThumbnailLoader(PhotoLibrary::Decoder decoder, int pi
       m_shared(std::make_shared<Shared>()),
       m_cache(kCacheKilobytes) {
     m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, kMaxJobs));
+    Worker::joinAtQuit(&m_pool);
 }
 
 PhotoThumbnailLoader::~PhotoThumbnailLoader() {

@@ -1,5 +1,6 @@
 #include "platform/ui/AlertView.h"
 
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -193,6 +194,25 @@ void AlertView::didDismiss(int buttonIndex) {
     if (m_delegate) {
         m_delegate->alertViewDidDismissWithButtonIndex(this, buttonIndex);
     }
+}
+
+bool AlertView::keyLayerKeyPressed(const QKeyEvent& event) {
+    int pressed = -1;
+    switch (event.key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            pressed = firstOtherButtonIndex() >= 0 ? firstOtherButtonIndex() : cancelButtonIndex();
+            break;
+        case Qt::Key_Escape:
+            pressed = cancelButtonIndex();
+            break;
+        default:
+            return false;
+    }
+    if (pressed >= 0) {
+        buttonTapped(pressed);
+    }
+    return true;
 }
 
 void AlertView::drawRect(QPainter& painter, const QRectF& rect) {

@@ -12,6 +12,9 @@
 // that is a QObject is forgotten when it is destroyed.
 // The text-input styles put a text field (bullets for the secure one) under the message; it takes
 // the keyboard while the alert shows, and the box then sits above the keyboard.
+// Keys: while the alert shows, none reaches the screen beneath; Return presses the default button
+// (the first one besides the cancel button, else the cancel button) and Escape the cancel button
+// when there is one, each as a tap does.
 // Not reproduced: queueing of several alerts (a later one simply lies on top), the cancel the
 // system sends when the application leaves (alertViewCancel is never called here), the
 // login-and-password style.
@@ -66,6 +69,7 @@ public:
     void show();
 
     void drawRect(QPainter& painter, const QRectF& rect) override;
+    bool keyLayerKeyPressed(const QKeyEvent& event) override;
 
 private:
     // ButtonBoxView: each step goes on to the delegate.

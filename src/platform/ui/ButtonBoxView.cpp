@@ -7,7 +7,9 @@
 namespace platform {
 
 ButtonBoxView::ButtonBoxView(const QRectF& frame, const QString& title, QObject* parent)
-    : View(frame, parent), m_title(title) {}
+    : View(frame, parent), m_title(title) {
+    setKeyLayer(true);
+}
 
 ButtonBoxView::~ButtonBoxView() {
     if (m_dim) {

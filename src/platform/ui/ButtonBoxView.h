@@ -5,6 +5,7 @@
 // layer are gone; subclasses pass each step on to their delegate, which may delete the box at any
 // step. A box shown without a QObject parent lives with its dimming layer and is deleted after
 // its didDismiss; give it a parent to keep it.
+// The box is a key layer (View::setKeyLayer): while it shows, no key reaches the screen beneath.
 #pragma once
 
 #include <QPointer>
@@ -84,9 +85,10 @@ protected:
     // it starts, then brings it to rest with animateIn (didPresent follows).
     bool present(Window* window, const QColor& dimColor);
     void animateIn(const Motion& motion);
+    // A tap on the button, or a key that stands for it; nothing once the box is dismissing.
+    void buttonTapped(int buttonIndex);
 
 private:
-    void buttonTapped(int buttonIndex);
     void finishDismissal(int buttonIndex);
 
     QString m_title;

@@ -19,12 +19,13 @@ public:
     bool resignFirstResponder() { return resignFocus(false); }
     bool isFirstResponder() const { return Keyboard::shared().isFirstResponder(this); }
 
+    // Whether the input takes editing at all (enabled, editable); asked before the delegate.
+    virtual bool canBeginEditing() const = 0;
+
     // Keyboard::Responder
     bool resignFocus(bool force) override;
 
 protected:
-    // Whether the input takes editing at all (enabled, editable); asked before the delegate.
-    virtual bool canBeginEditing() const = 0;
     // The delegate's answers; it may delete the input while it is asked.
     virtual bool shouldBeginEditing() = 0;
     virtual bool shouldEndEditing() = 0;

@@ -24,6 +24,8 @@
 
 #include "platform/ui/Touch.h"
 
+class QKeyEvent;
+
 namespace platform {
 
 class Window;
@@ -135,6 +137,14 @@ public:
     // lookups; empty for plain views.
     virtual QString displayedText() const { return {}; }
 
+    // Keys. A key layer stands in for a window of its own (an alert, a sheet, a presented
+    // screen): while one shows, the window's keys go only to the frontmost one (see KeyRouter).
+    bool isKeyLayer() const { return m_keyLayer; }
+    void setKeyLayer(bool layer) { m_keyLayer = layer; }
+    // Asked first for each key press while this is the frontmost key layer; true when the layer
+    // answered the key itself, and its text inputs do not get it.
+    virtual bool keyLayerKeyPressed(const QKeyEvent& event) { return false; }
+
     // Hooks for subclasses.
     virtual void didMoveToSuperview() {}
     virtual void didMoveToWindow() {}
@@ -188,6 +198,7 @@ private:
     bool m_clipsToBounds = false;
     bool m_userInteractionEnabled = true;
     bool m_multipleTouchEnabled = false;
+    bool m_keyLayer = false;
     int m_tag = 0;
     Autoresizing m_autoresizing = AutoresizingNone;
     bool m_autoresizesSubviews = true;

@@ -198,6 +198,8 @@ void ViewController::presentViewControllerAnimatedCompletion(ViewController* con
     controller->setParent(host);
 
     View* incoming = controller->view();
+    // A presented screen is the one in front for the keys, as the phone's own window of it was.
+    incoming->setKeyLayer(true);
     incoming->setFrame(window->applicationFrame());
     window->windowView()->insertSubviewBelowSubview(incoming, window->statusBarView());
 
@@ -272,6 +274,7 @@ void ViewController::dismissViewControllerAnimatedCompletion(bool animated, Comp
         c->m_coveredSuperview = nullptr;
         if (c->m_view) {
             c->m_view->removeFromSuperview();
+            c->m_view->setKeyLayer(false);
         }
         c->beginAppearanceTransition(false, false);
         c->endAppearanceTransition();
@@ -306,6 +309,7 @@ void ViewController::dismissViewControllerAnimatedCompletion(bool animated, Comp
         [chain, presenters, topGuard, hostGuard, hostAppears, topSerial, hostSerial, completion] {
             if (topGuard && topGuard->m_view && !topGuard->m_presenting) {
                 topGuard->m_view->removeFromSuperview();
+                topGuard->m_view->setKeyLayer(false);
             }
             if (topGuard) {
                 topGuard->endAppearanceTransitionIfCurrent(topSerial);

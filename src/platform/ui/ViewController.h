@@ -10,7 +10,8 @@
 // controller becomes its QObject child and covers the window's application frame above it; the
 // covered view leaves the window until the dismissal brings it back. A dismissed controller that
 // is still the presenter's child is deleted (deleteLater) after its did-disappear: re-parent it
-// right after the dismissal to keep it. Controllers must be heap objects.
+// right after the dismissal to keep it. Controllers must be heap objects. A presented view is a
+// key layer (View::setKeyLayer) until its dismissal ends: the keys go to it, not beneath it.
 //
 // Not reproduced: view unloading on memory warnings, rotation (always portrait), page sheets and
 // form sheets, toolbar items, editing mode, storyboards.

@@ -22,6 +22,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/DesktopGestures.h"
+#include "platform/ui/KeyRouter.h"
 #include "platform/ui/StatusBarView.h"
 #include "platform/ui/TouchDispatcher.h"
 #include "platform/ui/View.h"
@@ -336,6 +337,14 @@ bool Window::viewportEvent(QEvent* event) {
 }
 
 bool Window::event(QEvent* event) {
+    // Ahead of the view's own handling, which would send Tab along the scene's focus chain.
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (deviceKeyPressed(*key) || KeyRouter::keyPressed(*this, *key)) {
+            event->accept();
+            return true;
+        }
+    }
     if (event->type() == firstFrameEventType()) {
         emit firstFrameDrawn();
         return true;
@@ -347,22 +356,22 @@ bool Window::event(QEvent* event) {
     return QGraphicsView::event(event);
 }
 
-void Window::keyPressEvent(QKeyEvent* event) {
-    // Ctrl+Shift+Z stands in for shaking the phone, Ctrl+Shift+M for a memory warning.
-    if (event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)) {
-        if (event->key() == Qt::Key_Z) {
-            emit shakeMotion();
-            event->accept();
-            return;
-        }
-        if (event->key() == Qt::Key_M) {
-            NotificationCenter::defaultCenter().postNotificationName(
-                QString::fromLatin1(ApplicationDidReceiveMemoryWarningNotification));
-            event->accept();
-            return;
-        }
+bool Window::deviceKeyPressed(const QKeyEvent& event) {
+    // Ctrl+Shift+Z stands in for shaking the phone, Ctrl+Shift+M for a memory warning; they are
+    // the device's, whatever screen is in front.
+    if (event.modifiers() != (Qt::ControlModifier | Qt::ShiftModifier)) {
+        return false;
     }
-    QGraphicsView::keyPressEvent(event);
+    if (event.key() == Qt::Key_Z) {
+        emit shakeMotion();
+        return true;
+    }
+    if (event.key() == Qt::Key_M) {
+        NotificationCenter::defaultCenter().postNotificationName(
+            QString::fromLatin1(ApplicationDidReceiveMemoryWarningNotification));
+        return true;
+    }
+    return false;
 }
 
 void Window::contextMenuEvent(QContextMenuEvent* event) {

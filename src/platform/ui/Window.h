@@ -3,8 +3,8 @@
 //
 // It is a QGraphicsView whose scene holds the window's own view (`windowView`, 320 x 480 in
 // window coordinates). Mouse and touch events of the desktop become touches (TouchDispatcher);
-// the wheel and a touchpad's gestures drag, pinch and turn (DesktopGestures); keys go to the
-// focused text input. The root view controller's view fills the application frame
+// the wheel and a touchpad's gestures drag, pinch and turn (DesktopGestures); key presses go to
+// the screen in front (KeyRouter). The root view controller's view fills the application frame
 // (the screen below the status bar, or the whole screen while the bar is hidden).
 //
 // Not reproduced: several windows with levels (overlays are views on top of `windowView`), screen
@@ -84,14 +84,16 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    // Key presses go through KeyRouter: only the screen in front hears them.
     bool event(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     // The desktop's stand-ins for what the phone itself reports: a shake and low memory.
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // The shake and memory-warning keys; true when the key was one of them.
+    bool deviceKeyPressed(const QKeyEvent& event);
     void layoutRootView();
     void touchpadGesture(QEvent* event);
     void makeFramePages();

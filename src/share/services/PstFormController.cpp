@@ -1,5 +1,7 @@
 #include "share/services/PstFormController.h"
 
+#include <QFontMetricsF>
+
 #include "platform/core/Bundle.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
@@ -53,18 +55,23 @@ void PstFormController::loadView() {
         auto* label = new Label(QRectF(kMargin, 0, kLabelWidth, kRowHeight));
         label->setText(field.label);
         row->addSubview(label);
-        // The field draws its line from its top: one line's height, centred on the row.
-        const QRectF valueFrame(kLabelWidth + kMargin, (kRowHeight - kFieldHeight) / 2,
-                                width - kLabelWidth - 2 * kMargin, kFieldHeight);
         if (field.type == PstFormField::Type::Switch) {
             auto* toggle = new Switch(QRectF(width - 90, 8, 80, 28));
             toggle->setOn(field.value == QLatin1String("1"));
             row->addSubview(toggle);
             m_switches.insert(field.key, toggle);
         } else {
-            auto* text = new TextField(valueFrame);
+            auto* text = new TextField;
+            // The field draws its line from its top: placed so that what is typed sits on the
+            // label's baseline.
+            const qreal baseline = label->frame().top() + label->textRect().top() +
+                                   QFontMetricsF(label->font()).ascent();
+            text->setFrame(QRectF(kLabelWidth + kMargin,
+                                  baseline - QFontMetricsF(text->font()).ascent(),
+                                  width - kLabelWidth - 2 * kMargin, kFieldHeight));
             text->setText(field.value);
             text->setSecureTextEntry(field.type == PstFormField::Type::SecureText);
+            text->setDelegate(this);
             row->addSubview(text);
             m_textFields.insert(field.key, text);
         }
@@ -77,7 +84,33 @@ void PstFormController::loadView() {
         footer->setText(m_footer);
         root->addSubview(footer);
     }
+    const QList<TextField*> texts = textFieldsInOrder();
+    for (TextField* text : texts) {
+        text->setReturnKeyType(text == texts.last() ? ReturnKeyType::Go : ReturnKeyType::Next);
+    }
     setView(root);
+}
+
+QList<TextField*> PstFormController::textFieldsInOrder() const {
+    QList<TextField*> texts;
+    for (const PstFormField& field : m_fields) {
+        if (TextField* text = m_textFields.value(field.key)) {
+            texts.append(text);
+        }
+    }
+    return texts;
+}
+
+bool PstFormController::textFieldShouldReturn(TextField* textField) {
+    const QList<TextField*> texts = textFieldsInOrder();
+    const qsizetype at = texts.indexOf(textField);
+    if (at >= 0 && at + 1 < texts.size()) {
+        texts[at + 1]->becomeFirstResponder();
+    } else {
+        validateForm();
+    }
+    // The field itself does nothing more: no end-on-exit, the keyboard stays.
+    return false;
 }
 
 void PstFormController::viewDidAppear(bool animated) {

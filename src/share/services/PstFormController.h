@@ -2,6 +2,8 @@
 // text, switch) built from field descriptions, with a right button that runs the form's validate
 // step; the validate step decides whether to save, and saving runs the save step. The sharers
 // use it for their login and share forms. Values are read by field key. Main thread only.
+// Return in a text field works as the phone's Next and Go keys: on to the next text field, and
+// from the last one the right button's step, exactly as a tap on that button.
 #pragma once
 
 #include <QList>
@@ -11,6 +13,7 @@
 
 #include <functional>
 
+#include "platform/ui/TextFieldDelegate.h"
 #include "platform/ui/ViewController.h"
 
 namespace platform {
@@ -27,7 +30,7 @@ struct PstFormField {
     QString value;  // the starting value ("1" turns a switch on)
 };
 
-class PstFormController : public platform::ViewController {
+class PstFormController : public platform::ViewController, public platform::TextFieldDelegate {
     Q_OBJECT
 public:
     using Step = std::function<void(PstFormController*)>;
@@ -53,11 +56,17 @@ public:
     // The left button.
     void cancel();
 
+    // TextFieldDelegate: the form is its text fields' delegate.
+    bool textFieldShouldReturn(platform::TextField* textField) override;
+
 protected:
     void loadView() override;
     void viewDidAppear(bool animated) override;
 
 private:
+    // The text fields in the order of the fields.
+    QList<platform::TextField*> textFieldsInOrder() const;
+
     QString m_rightButtonTitle;
     QList<PstFormField> m_fields;
     QString m_footer;

@@ -9,6 +9,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/NestedWait.h"
+#include "platform/core/Worker.h"
 #include "platform/ui/Window.h"
 #include "shell/handover/CallFromUrlUtil.h"
 #include "shell/image/ImageFiles.h"
@@ -149,8 +150,8 @@ Location workingLocation(const std::shared_ptr<AlbumPhotoDO>& photo) {
 // The threads that decode photos and make their renditions. They stay for the application's
 // life: a thread per photo paid its start, and its fresh malloc arena faulted the large
 // pictures' memory in again. Two, so a photo filed while another is made (events are served
-// meanwhile) need not wait for it; a third waits for one of them. At exit the pool waits for a
-// job still running rather than let it outlive what it uses.
+// meanwhile) need not wait for it; a third waits for one of them. At quit a job still running
+// is waited for before the application object goes, rather than let it outlive what it uses.
 class RenditionThreads : public QThreadPool {
 public:
     RenditionThreads() {
@@ -159,6 +160,7 @@ public:
         setObjectName(QStringLiteral("Renditions"));
         setMaxThreadCount(2);
         setExpiryTimeout(-1);
+        platform::Worker::joinAtQuit(this);
     }
 };
 

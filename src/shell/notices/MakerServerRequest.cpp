@@ -15,9 +15,6 @@
 
 namespace {
 
-// How often a blocking wait looks whether its worker was cancelled.
-constexpr int kCancelPollMs = 100;
-
 QNetworkRequest requestFor(const QUrl& url) {
     QNetworkRequest request(url);
     request.setTransferTimeout(MakerServerRequest::kTimeoutMs);
@@ -102,20 +99,15 @@ std::optional<QByteArray> MakerServerRequest::getBlocking(const QUrl& url,
     QEventLoop loop;
     auto* answer = platform::BoundedReply::get(manager, requestFor(url), limits(), &manager);
     QObject::connect(answer, &platform::BoundedReply::finished, &loop, &QEventLoop::quit);
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (token.isCancelled()) {
-            answer->abort();
-            loop.quit();
-        }
-    });
-    poll.start(kCancelPollMs);
+    // Cancelling the worker ends this loop at once, also when the cancel came before it ran.
     if (!answer->isFinished()) {
         loop.exec();
     }
     if (token.isCancelled() || !answer->isFinished()) {
+        answer->abort();
         return std::nullopt;
     }
+    return finishedAnswer(*answer, url);
     return finishedAnswer(*answer, url);
 }
 

@@ -7,9 +7,11 @@
 #include <utility>
 
 #include "platform/core/Log.h"
+#include "platform/core/Worker.h"
 
 SqliteCheckpointer::SqliteCheckpointer(QString path) : m_path(std::move(path)) {
     m_thread.setMaxThreadCount(1);
+    platform::Worker::joinAtQuit(&m_thread);
     // Never creates the file. A connection comes to the log at its first read; before, a copy
     // would do nothing.
     int result = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db,

@@ -41,6 +41,8 @@ void PubPresentModalMng::persentControllerOnControllerWithAnimation(ViewControll
     m_ownsCurController = owns;
     ++m_generation;
     View* sheetView = controller->view();
+    // The sheet is the screen in front: keys go to it, never to the screen it covers.
+    sheetView->setKeyLayer(true);
     onController->view()->addSubview(sheetView);
 
     if (animationType == PubPresentModalMngAnimType_CoverVertical) {
@@ -95,6 +97,7 @@ void PubPresentModalMng::detachCurController(bool keepAlive) {
     }
     if (sheet->isViewLoaded()) {
         sheet->view()->removeFromSuperview();
+        sheet->view()->setKeyLayer(false);
     }
     if (owned && !keepAlive) {
         sheet->deleteLater();

@@ -5,7 +5,8 @@
 //
 // The sheet controller is kept alive while it is shown: one without a QObject parent is adopted
 // and deleted (deleteLater) when it is removed; one with a parent stays with its owner. A sheet
-// deleted by its owner while shown is simply forgotten.
+// deleted by its owner while shown is simply forgotten. While shown, the sheet's view is a key
+// layer: no key reaches the screen beneath it.
 // Main thread only.
 #pragma once
 

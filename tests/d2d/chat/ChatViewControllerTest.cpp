@@ -1,6 +1,7 @@
 #include "d2d/chat/ChatViewController.h"
 
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -72,15 +73,26 @@ protected:
         }
     }
 
-    // A chat pushed onto a stack shown in the window, as the manager pushes it.
-    ChatViewController* openChat(D2DManager* manager) {
+    // A chat with the peer (the fixture's "Bea" unless another is given) pushed onto a stack
+    // shown in the window, as the manager pushes it.
+    ChatViewController* openChat(D2DManager* manager,
+                                 const std::shared_ptr<D2DNetService>& with = nullptr) {
         auto* stack = showRoot(new platform::NavigationController(new platform::ViewController));
         auto* chat = new ChatViewController;
         chat->setManager(manager);
-        chat->setDService(entry);
+        chat->setDService(with ? with : entry);
         stack->pushViewControllerAnimated(chat, false);
         testsupport::settle();
         return chat;
+    }
+
+    // One photo filed into an album of a fresh album store; null when that failed.
+    static std::shared_ptr<AlbumPhotoDO> albumPhoto() {
+        testsupport::resetAlbumStore();
+        const auto photos =
+            testsupport::fileSamplePhotos(testsupport::createAlbum(QStringLiteral("Trip")), 1);
+        EXPECT_EQ(photos.size(), 1);
+        return photos.isEmpty() ? nullptr : photos.first();
     }
 
     static QStringList texts(const ChatViewController* chat) {
@@ -298,16 +310,14 @@ public:
 // A send that cannot start (the peer went away between the picker and the choice) reaches the
 // chat: the overlay goes, the user is told, and no bubble stands for a message never sent.
 TEST_F(ChatViewControllerTest, APictureThatCannotBeSentLeavesNoOverlayAndIsTold) {
-    testsupport::resetAlbumStore();
-    const auto album = testsupport::createAlbum(QStringLiteral("Trip"));
-    const auto photos = testsupport::fileSamplePhotos(album, 1);
-    ASSERT_EQ(photos.size(), 1);
+    const auto photo = albumPhoto();
+    ASSERT_NE(photo, nullptr);
     entry->setNetService(std::make_shared<platform::NetService>(
         QStringLiteral("quivra.local."), QStringLiteral("_http._tcp."), QStringLiteral("bea")));
     ChatViewController* chat = openChat(&manager);
     ASSERT_FALSE(chat->sendButton()->isHidden());
     entry->setNetService(nullptr);  // gone off line
-    chat->photoSelected(photos.first());
+    chat->photoSelected(photo);
     testsupport::settle();
     PstActivityIndicator* indicator = PstActivityIndicator::existingIndicator();
     EXPECT_TRUE(!indicator || !indicator->superview() || indicator->alpha() == 0);
@@ -323,10 +333,8 @@ TEST_F(ChatViewControllerTest, APictureThatCannotBeSentLeavesNoOverlayAndIsTold)
 TEST_F(ChatViewControllerTest, APictureGoesToASecondDeviceWithProgressAndShowsAtOnce) {
     D2DPeerProcess device;
     ASSERT_TRUE(device.ready());
-    testsupport::resetAlbumStore();
-    const auto album = testsupport::createAlbum(QStringLiteral("Trip"));
-    const auto photos = testsupport::fileSamplePhotos(album, 1);
-    ASSERT_EQ(photos.size(), 1);
+    const auto photo = albumPhoto();
+    ASSERT_NE(photo, nullptr);
 
     AlbumD2DManager link;
     ASSERT_TRUE(device.linkWith(link));
@@ -339,7 +347,7 @@ TEST_F(ChatViewControllerTest, APictureGoesToASecondDeviceWithProgressAndShowsAt
     testsupport::settle();
     ASSERT_FALSE(chat->sendButton()->isHidden());
 
-    chat->photoSelected(photos.first());
+    chat->photoSelected(photo);
     // Shown as the newest bubble before the upload ended.
     ASSERT_EQ(chat->cellInfomation().size(), 1);
     EXPECT_TRUE(chat->cellInfomation().last()->fromSelf);
@@ -356,6 +364,80 @@ TEST_F(ChatViewControllerTest, APictureGoesToASecondDeviceWithProgressAndShowsAt
     EXPECT_EQ(chat->shown, chat->expected);
     EXPECT_EQ(chat->shown.last(), QStringLiteral("100%"))
         << chat->shown.join(QLatin1Char(' ')).toStdString();
+}
+
+// The picture square of the newest bubble as drawn once its icon load ended.
+QImage drawnNewestPicture(ChatViewController* chat) {
+    const int rows = chat->tableView()->numberOfRowsInSection(0);
+    if (rows == 0) {
+        return {};
+    }
+    platform::TableViewCell* row = chat->tableView()->cellForRowAtIndexPath(
+        platform::IndexPath::indexPathForRowInSection(rows - 1, 0));
+    auto* bubble =
+        row ? qobject_cast<BubbleCellView*>(row->contentView()->viewWithTag(30000)) : nullptr;
+    if (!bubble || bubble->imageViews().first()->isHidden()) {
+        return {};
+    }
+    if (bubble->renderOperations()) {
+        bubble->renderOperations()->waitForDone();
+    }
+    testsupport::settle();
+    return bubble->imageViews().first()->renderImage();
+}
+
+// Whether a drawn square shows the sample photo of that colour: its colour in the top left
+// quarter, dark grey in the bottom right.
+bool showsSamplePhoto(const QImage& square, const QColor& colour) {
+    if (square.isNull()) {
+        return false;
+    }
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
+               std::abs(a.blue() - b.blue()) < 40;
+    };
+    return near(square.pixelColor(square.width() / 4, square.height() / 4), colour) &&
+           near(square.pixelColor(square.width() * 3 / 4, square.height() * 3 / 4),
+                QColor(Qt::darkGray));
+}
+
+// A picture sent from an album and taken by the peer keeps showing what was sent: in the chat
+// it was sent from, and in the history read back by a new run (a new manager, the database read
+// again), where the row is made from the stored records alone.
+TEST_F(ChatViewControllerTest, ASentPictureShowsItsIconAgainAfterARestart) {
+    D2DPeerProcess device;
+    ASSERT_TRUE(device.ready());
+    const auto photo = albumPhoto();
+    ASSERT_NE(photo, nullptr);
+    const QColor colour = QColor::fromHsv(0, 200, 220);  // the first sample photo's
+
+    auto link = std::make_unique<AlbumD2DManager>();
+    ASSERT_TRUE(device.linkWith(*link));
+    QList<int> verdicts;
+    QObject::connect(link.get(), &D2DManager::verdictArrived, link.get(),
+                     [&](qint32, int status) { verdicts.append(status); });
+    ChatViewController* chat = openChat(link.get(), link->confirmedEntry(device.deviceID));
+    chat->photoSelected(photo);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !verdicts.isEmpty(); }, kWaitMs))
+        << device.seen.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(verdicts, QList<int>{D2DManager::kStatusAccepted});
+    chat->tableView()->reloadData();
+    EXPECT_TRUE(showsSamplePhoto(drawnNewestPicture(chat), colour))
+        << "in the chat it was sent from";
+
+    // A new run: the chat, the manager and the database connection go; the peer is now met from
+    // the history.
+    chat->navigationController()->popViewControllerAnimated(false);
+    testsupport::settle();
+    link.reset();
+    D2DSqliteWrapper::getInstense().close();
+    AlbumD2DManager again;
+    entry->setUserInfo(D2DLogicService().getUserInfoByDeviceID(device.deviceID));
+    ASSERT_NE(entry->userInfo(), nullptr);
+    chat = openChat(&again);
+    ASSERT_EQ(chat->cellInfomation().size(), 1);
+    EXPECT_TRUE(chat->cellInfomation().first()->fromSelf);
+    EXPECT_TRUE(showsSamplePhoto(drawnNewestPicture(chat), colour)) << "after the restart";
 }
 
 }  // namespace

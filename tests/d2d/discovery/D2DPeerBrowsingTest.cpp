@@ -105,6 +105,31 @@ TEST_F(D2DPeerBrowsingTest, InstancesFindEachOtherAndAConflictingNameIsRenamed) 
         << "a service that went away stayed in the list";
 }
 
+// The daemon may tell of one service twice (on two interfaces, or announced again): the second
+// resolve finds the entry the first made and makes none of its own.
+TEST_F(D2DPeerBrowsingTest, AServiceResolvedTwiceIsOneEntry) {
+    const QString name = QStringLiteral("Pelmora Twice ") + suffix;
+    auto peer = publish(name);
+    const auto discovery = browse();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return entryNamed(discovery.get(), name) != nullptr; }, 20000));
+    const auto first = entryNamed(discovery.get(), name);
+
+    auto again = std::make_shared<platform::NetService>(QStringLiteral("quivra.local."),
+                                                        QStringLiteral("_http._tcp."), name);
+    discovery->browsing.netServiceBrowserDidFindServiceMoreComing(nullptr, again, false);
+    // Resolved: its port known and the browsing no longer its delegate.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return again->delegate() == nullptr; }, 20000))
+        << "the service found again was not resolved";
+    ASSERT_EQ(again->port(), peer->port());
+    int entries = 0;
+    for (const auto& entry : discovery->model.userinfos()) {
+        entries += entry->netService()->name() == name ? 1 : 0;
+    }
+    EXPECT_EQ(entries, 1);
+    EXPECT_EQ(entryNamed(discovery.get(), name), first);
+}
+
 // The manager alone, as a headless device runs it: another device is found, asked for its
 // profile, listed and trusted, and forgotten when it goes, each step announced by the model.
 TEST_F(D2DPeerBrowsingTest, TheManagerListsADiscoveredPeerWithNoScreen) {

@@ -532,6 +532,26 @@ INSTANTIATE_TEST_SUITE_P(Answers, D2DOneQuestionPerHostTest,
                          ::testing::Values(AnswerCase{"Yes", true}, AnswerCase{"No", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A picture from another device of a host whose first device is being asked about is answered
+// busy unasked, like a text, and nothing of it is left in the upload folder.
+TEST_F(D2DManagerTest, APictureFromABusyHostsOtherDeviceIsDropped) {
+    start();
+    FakePeer first(QStringLiteral("HOST-DEVICE-1"));
+    FakePeer second(QStringLiteral("HOST-DEVICE-2"));
+    ASSERT_TRUE(addAndCheck(first));
+    ASSERT_TRUE(addAndCheck(second));
+    ASSERT_EQ(sendText(QStringLiteral("HOST-DEVICE-1"), 7).status(), 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->asked.size() == 1; }, kWaitMs));
+    EXPECT_EQ(sendPicture(QStringLiteral("HOST-DEVICE-2"), 1, jpeg(Qt::red)).status(), 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !second.verdicts().isEmpty(); }, kWaitMs));
+    EXPECT_EQ(second.verdicts(), QStringList{QStringLiteral("0")});
+    EXPECT_TRUE(uploadsOf(QStringLiteral("HOST-DEVICE-2")).isEmpty())
+        << uploadsOf(QStringLiteral("HOST-DEVICE-2")).join(' ').toStdString();
+    EXPECT_EQ(manager->asked.size(), 1);
+    EXPECT_EQ(storedMessagesWith(QStringLiteral("HOST-DEVICE-2")), 0);
+    EXPECT_TRUE(first.verdicts().isEmpty());
+}
+
 TEST_F(D2DManagerTest, AFloodOfMessagesFromOnePeerAsksOnceAndANoHoldsForTheRest) {
     start();
     FakePeer peer(QStringLiteral("PEER-1"));

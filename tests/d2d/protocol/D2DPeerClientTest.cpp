@@ -1,6 +1,8 @@
-// What the client to peers puts into a picture's headers, and how it reads what a hostile peer
-// answers to a picture: an answer that announces or brings more than the cap fails the upload at
-// once, having read no more than the cap through a bounded buffer.
+// What the client to peers puts into a picture's headers, how it reads what a hostile peer
+// answers to a picture (an answer that announces or brings more than the cap fails the upload at
+// once, having read no more than the cap through a bounded buffer), and how long it gives a peer
+// that reads a large picture slowly.
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -9,8 +11,14 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "LoopbackHttpServer.h"
 #include "d2d/protocol/D2DPeerClient.h"
@@ -112,31 +120,46 @@ public:
     QString lastError;
 };
 
-class D2DPictureAnswerTest : public testsupport::PlatformTest,
+// Sends pictures of a picture message to a peer on 127.0.0.1.
+class D2DPictureDeliveryTest : public testsupport::PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        ASSERT_TRUE(folder.isValid());
+    }
+
+    // The picture of the file at `path` in a message to the peer listening on `port`.
+    std::shared_ptr<D2DPicInfoDO> pictureFor(const QString& path, int port) {
+        auto service = std::make_shared<platform::NetService>(
+            QStringLiteral("quivra.local."), QStringLiteral("_http._tcp."), QStringLiteral("Peer"));
+        service->setResolved(QStringLiteral("127.0.0.1"), port, {QHostAddress::LocalHost});
+        auto entry = std::make_shared<D2DNetService>();
+        entry->setNetService(service);
+        message = D2DMessageInfoDO::init();
+        message->setMessageType(1);
+        message->setMessageID(3);
+        auto picture = D2DPicInfoDO::init();
+        picture->setPicID(1);
+        picture->setPicUrl(QUrl::fromLocalFile(path).toString());
+        picture->setDService(entry);
+        message->addPic(picture);
+        return picture;
+    }
+
+    QTemporaryDir folder;
+    std::shared_ptr<D2DMessageInfoDO> message;  // the pictures know it only weakly
+};
+
+class D2DPictureAnswerTest : public D2DPictureDeliveryTest,
                              public ::testing::WithParamInterface<Answer> {};
 
 TEST_P(D2DPictureAnswerTest, AnEndlessAnswerFailsTheUploadHavingReadNoMoreThanTheCap) {
     HostilePicturePeer peer(GetParam());
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
     const QString path = folder.filePath(QStringLiteral("picture.jpg"));
     QImage image(64, 48, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
     ASSERT_TRUE(image.save(path, "JPEG"));
-
-    auto service = std::make_shared<platform::NetService>(
-        QStringLiteral("quivra.local."), QStringLiteral("_http._tcp."), QStringLiteral("Peer"));
-    service->setResolved(QStringLiteral("127.0.0.1"), peer.port(), {QHostAddress::LocalHost});
-    auto entry = std::make_shared<D2DNetService>();
-    entry->setNetService(service);
-    auto message = D2DMessageInfoDO::init();
-    message->setMessageType(1);
-    message->setMessageID(3);
-    auto picture = D2DPicInfoDO::init();
-    picture->setPicID(1);
-    picture->setPicUrl(QUrl::fromLocalFile(path).toString());
-    picture->setDService(entry);
-    message->addPic(picture);
+    const auto picture = pictureFor(path, peer.port());
     UploadOutcome outcome;
     picture->setDelegate(&outcome);
 
@@ -160,5 +183,69 @@ INSTANTIATE_TEST_SUITE_P(Answers, D2DPictureAnswerTest,
                                                     ? "HugeContentLength"
                                                     : "EndlessChunks");
                          });
+
+// ---- A peer that reads slowly -----------------------------------------------------------------
+
+// Takes a picture at a steady 40 KiB/s, then answers {"status":"1"}. Its receive buffer is small
+// and its segments are those of a real network, not the loopback's 64 KiB: the sender's kernel then
+// holds little of the picture at a time, as over Wi-Fi, and the upload goes on as the peer reads.
+class SlowReadingPeer {
+public:
+    static constexpr size_t kBytesPerSecond = 40 * 1024;
+
+    SlowReadingPeer() {
+        m_server.http().set_payload_max_length(size_t(8) << 20);
+        m_server.http().set_socket_options([](socket_t socket) {
+            const int yes = 1;
+            const int buffer = 16 * 1024;
+            const int segment = 1400;
+            ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+            ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+            ::setsockopt(socket, IPPROTO_TCP, TCP_MAXSEG, &segment, sizeof segment);
+        });
+        m_server.http().Post(
+            "/post/image", [this](const httplib::Request&, httplib::Response& response,
+                                  const httplib::ContentReader& content) {
+                const auto start = std::chrono::steady_clock::now();
+                content([](const httplib::MultipartFormData&) { return true; },
+                        [&](const char*, size_t length) {
+                            m_read += length;
+                            // Not ahead of the rate: wait until its bytes are due.
+                            std::this_thread::sleep_until(
+                                start + std::chrono::milliseconds(m_read * 1000 / kBytesPerSecond));
+                            return !m_server.isStopping();
+                        });
+                response.set_content("{\"status\":\"1\"}", "application/json");
+            });
+        EXPECT_TRUE(m_server.start());
+    }
+    int port() const { return m_server.port(); }
+    size_t read() const { return m_read; }
+
+private:
+    std::atomic<size_t> m_read = 0;
+    LoopbackHttpServer m_server;
+};
+
+// A picture's deadline grows with its size: 2 MiB to a peer that reads 40 KiB a second takes about
+// 51 s, longer than any fixed deadline for an answer, and is delivered whole.
+TEST_F(D2DPictureDeliveryTest, ALargePictureToASlowReaderIsDelivered) {
+    SlowReadingPeer peer;
+    constexpr qsizetype kPicture = qsizetype(2) << 20;
+    const QString path = folder.filePath(QStringLiteral("large.jpg"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(QByteArray(kPicture, 'j')), kPicture);
+    file.close();
+    const auto picture = pictureFor(path, peer.port());
+    UploadOutcome outcome;
+    picture->setDelegate(&outcome);
+    D2DPeerClient client;
+    client.postPicture(picture);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.finished + outcome.failed > 0; }, 110000));
+    EXPECT_EQ(outcome.failed, 0) << outcome.lastError.toStdString();
+    EXPECT_EQ(outcome.finished, 1);
+    EXPECT_GE(peer.read(), size_t(kPicture));
+}
 
 }  // namespace

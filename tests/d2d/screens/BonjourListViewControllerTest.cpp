@@ -38,6 +38,7 @@ protected:
         list = new BonjourListViewController;
         showRoot(new platform::NavigationController(list));  // the segments are in its bar
         list->setD2dDelegate(&manager);
+        list->setModel(&peers);
         list->setSearchingForServicesString(QStringLiteral("Searching for services"));
     }
     void TearDown() override {
@@ -62,10 +63,10 @@ protected:
     std::shared_ptr<D2DNetService> bringOnline(const std::shared_ptr<D2DUserInfoDO>& user) {
         auto service = std::make_shared<platform::NetService>(
             QStringLiteral("quivra.local."), QStringLiteral("_http._tcp."), user->UserName());
-        list->model()->addFoundService(service, false);
-        auto entry = list->model()->addEntry(service);
+        peers.addFoundService(service, false);
+        auto entry = peers.addEntry(service);
         entry->setUserInfo(user);
-        list->model()->listEntry(entry);
+        peers.listEntry(entry);
         return entry;
     }
     void chooseSegment(int segment) {
@@ -81,6 +82,7 @@ protected:
     int rows() { return list->tableView()->numberOfRowsInSection(0); }
 
     RecordingManager manager;
+    D2DPeerModel peers;  // as discovery and the peer directory fill it; the list only reads it
     BonjourListViewController* list = nullptr;
 };
 
@@ -155,10 +157,22 @@ TEST_F(BonjourListViewControllerTest, APeerThatGoesAwayLeavesTheListAndTheOtherS
     ASSERT_EQ(rows(), 2);
     EXPECT_EQ(row(0)->textLabel()->text(), first->UserName());
 
-    list->model()->removeFoundService(*gone->netService(), false);
+    peers.removeFoundService(*gone->netService(), false);
     ASSERT_EQ(rows(), 1);
     EXPECT_EQ(row(0)->textLabel()->text(), second->UserName());
     EXPECT_EQ(list->onlineServiceOfUser(*first), nullptr);
+}
+
+// A peer's profile may arrive again (asked again, answered twice): it stays one row.
+TEST_F(BonjourListViewControllerTest, AnEntryListedTwiceIsShownOnce) {
+    const auto first = storePeer(QStringLiteral("first"), QStringLiteral("0"), 1);
+    const auto second = storePeer(QStringLiteral("second"), QStringLiteral("1"), 2);
+    const auto entry = bringOnline(first);
+    bringOnline(second);
+    peers.listEntry(entry);
+    ASSERT_EQ(rows(), 2);
+    EXPECT_EQ(row(0)->textLabel()->text(), first->UserName());
+    EXPECT_EQ(row(1)->textLabel()->text(), second->UserName());
 }
 
 TEST_F(BonjourListViewControllerTest, APeerWithoutDeviceIdIsOnlyDeselected) {

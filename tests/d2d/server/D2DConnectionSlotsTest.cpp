@@ -1,7 +1,7 @@
-// How the server's connection slots are shared when all are taken: a newcomer of a host holding
-// fewer connections takes the place of a richer host's connection that has sent least of its head
-// for longest; connections with a request under way, and hosts as rich as the newcomer's would be,
-// keep theirs. The clock is the test's.
+// How the server's connection slots are shared when all are taken: a newcomer takes the slot of the
+// connection that has waited longest for a request head past the grace, whatever its address
+// holds; within the grace, the one that sent least of its head; never one whose request is under
+// way. The clock is the test's.
 #include "d2d/server/D2DConnectionSlots.h"
 
 #include <gtest/gtest.h>
@@ -9,20 +9,41 @@
 namespace {
 
 using Place = D2DConnectionSlots::Place;
+using std::chrono::seconds;
 
 const QHostAddress kBusy(QStringLiteral("127.0.0.2"));
 const QHostAddress kOther(QStringLiteral("127.0.0.3"));
 const QHostAddress kNewcomer(QStringLiteral("127.0.0.9"));
+constexpr seconds kGrace{5};
 
 class D2DConnectionSlotsTest : public ::testing::Test {
 protected:
     D2DConnectionSlots::Admission admit(quint64 id, const QHostAddress& address) {
         return table.admit(Place{int(id % 3), id}, address);
     }
-    void later(int seconds) { now += std::chrono::seconds(seconds); }
+    // The connection `id` was admitted and answered a request; it now rests.
+    void admitResting(quint64 id, const QHostAddress& address) {
+        ASSERT_TRUE(admit(id, address).admitted);
+        table.working(id);
+        table.awaitingHead(id, 0);
+    }
+    // A newcomer's address of its own, 127.0.1.<id>.
+    static QHostAddress addressOf(quint64 id) {
+        return QHostAddress(QStringLiteral("127.0.1.%1").arg(id));
+    }
+    // The connection a newcomer from `address` takes the slot of; 0 when it is refused.
+    quint64 takenFor(quint64 id, const QHostAddress& address) {
+        const auto admission = admit(id, address);
+        if (!admission.admitted) {
+            return 0;
+        }
+        EXPECT_TRUE(admission.evicted.has_value()) << id;
+        return admission.evicted ? admission.evicted->id : 0;
+    }
+    void later(seconds time) { now += time; }
 
     std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
-    D2DConnectionSlots table{4, [this] { return now; }};
+    D2DConnectionSlots table{4, kGrace, [this] { return now; }};
 };
 
 TEST_F(D2DConnectionSlotsTest, EveryConnectionGetsASlotWhileOneIsFree) {
@@ -37,43 +58,109 @@ TEST_F(D2DConnectionSlotsTest, EveryConnectionGetsASlotWhileOneIsFree) {
     EXPECT_TRUE(admit(5, kBusy).admitted);
 }
 
-TEST_F(D2DConnectionSlotsTest, ANewcomerTakesTheSlowestHeadOfTheRichestHost) {
-    admit(1, kBusy);
-    later(1);
-    admit(2, kBusy);
-    later(1);
-    admit(3, kBusy);
-    admit(4, kOther);
-    table.awaitingHead(1, 3);  // the oldest, but it sent more than the others
-    table.awaitingHead(2, 1);
-    table.awaitingHead(3, 1);
-    later(5);
+// Four addresses holding one resting connection each: past the grace, the one resting longest
+// gives way to the newcomer, though no address holds more than the newcomer would.
+TEST_F(D2DConnectionSlotsTest, TheConnectionRestingLongestPastTheGraceGivesWay) {
+    const QHostAddress addresses[] = {kBusy, kOther, QHostAddress(QStringLiteral("127.0.0.4")),
+                                      QHostAddress(QStringLiteral("127.0.0.5"))};
+    for (quint64 id = 1; id <= 4; ++id) {
+        admitResting(id, addresses[id - 1]);
+        later(seconds(1));
+    }
+    // The first one's rest ended in a request that is under way; the second rests longest.
+    table.working(1);
+    later(kGrace);
     const auto admission = admit(10, kNewcomer);
     ASSERT_TRUE(admission.admitted);
     ASSERT_TRUE(admission.evicted.has_value());
-    EXPECT_EQ(admission.evicted->id, 2u);  // one byte, waiting longer than the third
+    EXPECT_EQ(admission.evicted->id, 2u);
     EXPECT_EQ(admission.evicted->worker, 2);
     EXPECT_EQ(table.count(), 4);
     // Its own end later frees nothing more.
     table.release(2);
     EXPECT_EQ(table.count(), 4);
+    // The newcomer is within its grace: the next one takes the third, resting longer.
+    EXPECT_EQ(takenFor(11, addressOf(11)), 3u);
 }
 
-TEST_F(D2DConnectionSlotsTest, AHostAsRichAsTheNewcomersWouldBeKeepsItsSlots) {
-    admit(1, kBusy);
+// A head trickling in within the grace keeps its slot while another connection has outwaited it,
+// however many its address holds and however little the other's address holds.
+TEST_F(D2DConnectionSlotsTest, AHeadWithinTheGraceOutlastsAConnectionPastIt) {
+    admitResting(1, kOther);
+    later(kGrace);
     admit(2, kBusy);
-    admit(3, kOther);
-    admit(4, kOther);
-    // Each would hold three against two: neither gives way to the other, nor to itself.
-    EXPECT_FALSE(admit(5, kBusy).admitted);
-    EXPECT_FALSE(admit(6, kOther).admitted);
-    const auto admission = admit(7, kNewcomer);
-    ASSERT_TRUE(admission.admitted);
-    ASSERT_TRUE(admission.evicted.has_value());
-    // The host that gave way may not take it back from the newcomer.
-    const QHostAddress loser = admission.evicted->id <= 2 ? kBusy : kOther;
-    EXPECT_FALSE(admit(8, loser).admitted);
-    EXPECT_EQ(table.count(), 4);
+    admit(3, kBusy);
+    later(seconds(1));
+    admit(4, kBusy);
+    table.awaitingHead(2, 10);
+    table.awaitingHead(3, 40);
+    table.awaitingHead(4, 20);
+    later(seconds(1));
+    EXPECT_EQ(takenFor(10, addressOf(10)), 1u);
+    // Within the grace all: the one that sent least of its head gives way.
+    EXPECT_EQ(takenFor(11, addressOf(11)), 10u);
+    EXPECT_EQ(takenFor(12, addressOf(12)), 11u);
+    table.awaitingHead(12, 60);
+    EXPECT_EQ(takenFor(13, addressOf(13)), 2u);
+    // Past the grace, the longest wait gives way, whatever it sent.
+    later(kGrace);
+    EXPECT_EQ(takenFor(14, addressOf(14)), 3u);
+}
+
+// The wait of a connection that rested begins again with its next head's first byte, so a head
+// sent slowly after a long rest has its grace too; one that never ends loses it again.
+TEST_F(D2DConnectionSlotsTest, ARestEndsWithTheNextHeadsFirstByte) {
+    admitResting(1, kBusy);
+    later(seconds(1));
+    admitResting(2, kOther);
+    admit(3, kBusy);
+    admit(4, kBusy);
+    table.working(3);
+    table.working(4);
+    later(kGrace * 3);
+    table.awaitingHead(1, 5);
+    table.awaitingHead(1, 9);  // more of the same head: its wait goes on
+    later(seconds(1));
+    EXPECT_EQ(takenFor(10, addressOf(10)), 2u);
+    table.awaitingHead(10, 30);
+    later(kGrace);
+    EXPECT_EQ(takenFor(11, addressOf(11)), 1u);
+}
+
+// A host whose slow head was taken, and that connects again at once, takes back only a slot that
+// outwaited its grace: hosts cut one after another cannot each take the next within its grace. A
+// host whose resting connection was taken is let in at once.
+TEST_F(D2DConnectionSlotsTest, AHostThatLostAHeadTakesOnlyOneThatOutwaitedItsGrace) {
+    admit(1, kBusy);
+    table.awaitingHead(1, 5);
+    later(seconds(1));
+    admit(2, kOther);
+    table.awaitingHead(2, 5);
+    later(kGrace);
+    admit(3, kNewcomer);
+    admit(4, kNewcomer);
+    table.awaitingHead(3, 20);
+    table.awaitingHead(4, 20);
+    const QHostAddress bystander(QStringLiteral("127.0.0.200"));
+    EXPECT_EQ(takenFor(10, bystander), 1u);
+    later(seconds(1));
+    // The host cut connects again: the other host's head has outwaited its grace.
+    EXPECT_EQ(takenFor(11, kBusy), 2u);
+    // That one's host connects again: nothing has outwaited its grace now.
+    EXPECT_FALSE(admit(12, kOther).admitted);
+    // A host that lost nothing is let in all the same, in the place of the least sent head.
+    later(seconds(1));
+    EXPECT_EQ(takenFor(13, QHostAddress(QStringLiteral("127.0.0.201"))), 10u);
+    // Once the grace after its loss is over, the host is a newcomer like any other.
+    later(kGrace);
+    for (const quint64 id : {3, 4, 13}) {
+        table.working(id);
+    }
+    table.working(11);
+    table.awaitingHead(11, 0);  // rests, within its grace
+    EXPECT_EQ(takenFor(14, kOther), 11u);
+    // The host of the resting connection just taken comes back at once.
+    EXPECT_EQ(takenFor(15, kBusy), 14u);
 }
 
 TEST_F(D2DConnectionSlotsTest, AConnectionWithARequestUnderWayKeepsItsSlot) {
@@ -81,15 +168,15 @@ TEST_F(D2DConnectionSlotsTest, AConnectionWithARequestUnderWayKeepsItsSlot) {
         admit(id, kBusy);
         table.working(id);
     }
+    later(kGrace * 10);
     EXPECT_FALSE(admit(5, kNewcomer).admitted);
+    EXPECT_EQ(table.count(), 4);
     // Resting between requests, a keep-alive connection gives way; its wait starts anew.
-    later(10);
     table.awaitingHead(3, 0);
-    later(1);
+    later(seconds(1));
     table.awaitingHead(4, 0);
-    const auto admission = admit(6, kNewcomer);
-    ASSERT_TRUE(admission.evicted.has_value());
-    EXPECT_EQ(admission.evicted->id, 3u);
+    later(kGrace);
+    EXPECT_EQ(takenFor(6, addressOf(6)), 3u);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // What the server tests share: a fresh sandbox with a document root (home()/root, holding an
 // empty "album" folder), the embedded server on 127.0.0.1 serving it unpublished, and helpers
-// to restart it with other limits, write files, hold connections from other addresses and sign
-// requests with this run's credential.
+// to restart it with other limits, write files, hold connections from other addresses, sign
+// requests with this run's credential and list what uploads left behind.
 #pragma once
 
 #include <QDir>
@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "d2d/server/D2DServer.h"
+#include "d2d/store/D2DFileService.h"
 #include "support/PlatformTest.h"
 #include "support/RawHttpClient.h"
 #include "support/RawHttpConnection.h"
@@ -75,6 +76,24 @@ protected:
     }
     QByteArray authorization(const QByteArray& method, const QByteArray& target) const {
         return authorization(method, target, server->webAlbumPassword());
+    }
+
+    // Files anywhere under D2D_Files other than the database: what uploads left behind.
+    static QStringList uploadedFiles() {
+        QStringList files;
+        QDir top(D2DFileService::rootPath());
+        for (const QString& entry :
+             top.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            files.append(entry);
+        }
+        QDir tmp(top.filePath(QStringLiteral("tmp")));
+        for (const QString& folder : tmp.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            for (const QString& entry :
+                 QDir(tmp.filePath(folder)).entryList(QDir::Files | QDir::Hidden)) {
+                files.append(folder + QLatin1Char('/') + entry);
+            }
+        }
+        return files;
     }
 
     QString root;

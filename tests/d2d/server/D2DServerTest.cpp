@@ -11,11 +11,12 @@
 
 #include <algorithm>
 
+#include "d2d/server/D2DPeerRequests.h"
 #include "d2d/server/D2DServerFixture.h"
 #include "d2d/store/D2DFileService.h"
 #include "platform/core/NotificationCenter.h"
-#include "shell/image/JpegTestFiles.h"
 
+using namespace d2drequests;
 using testsupport::RawHttpClient;
 using testsupport::RawHttpResult;
 
@@ -51,54 +52,15 @@ public:
     int picturesBegun = 0;
 };
 
-const QByteArray kBoundary = "----PelmoraBoundary7MA4YWxk";
-
-QByteArray partHead(const QByteArray& fileName = "photo.jpg") {
-    return "--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" +
-           fileName + "\"\r\nContent-Type: image/jpeg\r\n\r\n";
-}
-
-QByteArray multipartBody(const QByteArray& content, const QByteArray& fileName = "photo.jpg") {
-    return partHead(fileName) + content + "\r\n--" + kBoundary + "--\r\n";
-}
-
-QByteArray postHead(const QByteArray& target, qint64 length, const QByteArray& extra) {
-    return "POST " + target +
-           " HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; boundary=" + kBoundary +
-           "\r\nContent-Length: " + QByteArray::number(length) + "\r\n" + extra + "\r\n";
-}
-
-QByteArray post(const QByteArray& target, const QByteArray& body, const QByteArray& extra = {}) {
-    return postHead(target, body.size(), extra) + body;
-}
-
 // Small, so a few uploads fill it.
 constexpr qint64 kUploadBudget = qint64(1) << 20;
-
-// JPEG bytes whose frame header declares `size`, whatever their own size.
-QByteArray jpegClaiming(QSize size) {
-    return jpegtest::handMadeJpeg(size.width(), size.height(), jpegtest::Frame::Baseline);
-}
-
-// A picture of `bytes` in all: a JPEG followed by filler, as large photos carry.
-QByteArray jpegOfSize(qsizetype bytes) {
-    const QByteArray jpeg = jpegClaiming({4000, 3000});
-    return jpeg + QByteArray(bytes - jpeg.size(), 'p');
-}
 
 QByteArray peerHeaders(const QByteArray& picID) {
     return "Action: /post/image\r\nDeviceID: peer-1\r\nPicID: " + picID + "\r\n";
 }
 
 QByteArray peerPost(const QByteArray& content, const QByteArray& picID = "7") {
-    return post("/post/image", multipartBody(content), peerHeaders(picID));
-}
-
-// The head of a picture upload from `deviceID` announcing `length` bytes of body.
-QByteArray peerHeadOf(const QByteArray& deviceID, const QByteArray& picID, qint64 length) {
-    return postHead(
-        "/post/image", length,
-        "Action: /post/image\r\nDeviceID: " + deviceID + "\r\nPicID: " + picID + "\r\n");
+    return peerPostOf("peer-1", picID, content);
 }
 
 class D2DServerTest : public D2DServerFixture {
@@ -144,24 +106,6 @@ protected:
 
     QByteArray authorizedGet(const QByteArray& target) const {
         return "GET " + target + " HTTP/1.1\r\nHost: x\r\n" + authorization("GET", target) + "\r\n";
-    }
-
-    // Files anywhere under D2D_Files other than the database: what uploads left behind.
-    static QStringList uploadedFiles() {
-        QStringList files;
-        QDir root(D2DFileService::rootPath());
-        for (const QString& entry :
-             root.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
-            files.append(entry);
-        }
-        QDir tmp(root.filePath(QStringLiteral("tmp")));
-        for (const QString& folder : tmp.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            for (const QString& entry :
-                 QDir(tmp.filePath(folder)).entryList(QDir::Files | QDir::Hidden)) {
-                files.append(folder + QLatin1Char('/') + entry);
-            }
-        }
-        return files;
     }
 
     RecordingDelegate delegate;
@@ -615,12 +559,12 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // A hostile peer trickles a picture's body a byte at a time, each byte in time for the idle
-// timer: the body's own deadline ends it.
+// timer: the body's pace ends it.
 TEST_F(D2DServerTest, ASlowBodyIsCutOffHoweverSteadilyItTrickles) {
     server->stop();
     D2DServerLimits limits;
     limits.idleTimeout = std::chrono::seconds(60);  // never the idle timer here
-    limits.bodyGrace = std::chrono::milliseconds(500);
+    limits.bodyPaceWindow = std::chrono::milliseconds(500);
     limits.minBodyBytesPerSecond = 100000;
     server->setLimits(limits);
     ASSERT_TRUE(server->start());
@@ -629,7 +573,7 @@ TEST_F(D2DServerTest, ASlowBodyIsCutOffHoweverSteadilyItTrickles) {
     ASSERT_TRUE(socket.waitForConnected(10000));
     const QByteArray start = partHead() + jpegClaiming({40, 30});
     socket.write(peerPostStart(start.size() + 4000, start));
-    constexpr int kTrickle = 300;  // 30 s at 100 ms a byte: far past the deadline
+    constexpr int kTrickle = 300;  // 30 s at 100 ms a byte: far past the pace's window
     int sent = 0;
     while (sent < kTrickle && socket.state() == QAbstractSocket::ConnectedState) {
         socket.write("p");
@@ -722,17 +666,17 @@ TEST_F(D2DServerTest, TheFreeSpaceFloorCountsThePictureAboutToBeWritten) {
     EXPECT_TRUE(uploadedFiles().isEmpty()) << uploadedFiles().join(' ').toStdString();
 }
 
-// A body's deadline grows with its length: one sent steadily for longer than the base grace, but
-// well within its own deadline, is kept.
-TEST_F(D2DServerTest, ABodySentSteadilyPastTheBaseGraceIsKept) {
+// A body is held to its pace only: one sent steadily at five times the minimum rate for three times
+// the pace's window is kept.
+TEST_F(D2DServerTest, ABodySentSteadilyForSeveralPaceWindowsIsKept) {
     D2DServerLimits limits = patientLimits();
-    limits.bodyGrace = std::chrono::seconds(1);
-    limits.minBodyBytesPerSecond = 2000;  // about 60 kB below: a deadline of about 31 s
+    limits.bodyPaceWindow = std::chrono::seconds(2);
+    limits.minBodyBytesPerSecond = 1000;  // 60 kB below in 6 s: 10 kB a second
     restartWith(limits);
     const QByteArray request = peerPost(jpegOfSize(60000), "5");
     const qsizetype bodyStart = request.indexOf("\r\n\r\n") + 4;
-    // The head, then the body in pieces 100 ms apart: at least 3 s, three times the grace.
-    constexpr qsizetype kPieces = 30;
+    // The head, then the body in pieces 100 ms apart: at least 6 s, three windows.
+    constexpr qsizetype kPieces = 60;
     const qsizetype piece = (request.size() - bodyStart + kPieces - 1) / kPieces;
     QList<QByteArray> pieces{request.left(bodyStart)};
     for (qsizetype at = bodyStart; at < request.size(); at += piece) {

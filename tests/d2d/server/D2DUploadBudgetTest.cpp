@@ -27,6 +27,8 @@ protected:
         ASSERT_EQ(file.write(QByteArray(size, 'x')), size);
     }
 
+    QString m_dirPath() const { return m_dir.path(); }
+
     std::shared_ptr<D2DUploadBudget> budget(
         qint64 limit, qint64 sharePerAddress = std::numeric_limits<qint64>::max()) const {
         return std::make_shared<D2DUploadBudget>(m_dir.path(), limit, sharePerAddress);
@@ -152,6 +154,51 @@ TEST_F(D2DUploadBudgetTest, RoomOfFilesTakenAwayComesBack) {
     EXPECT_FALSE(limited->reserve(50000).has_value());
     ASSERT_TRUE(QFile::remove(path(QStringLiteral("peer/P00000001.jpg"))));
     EXPECT_TRUE(QTest::qWaitFor([&] { return limited->reserve(50000).has_value(); }, 10000));
+}
+
+// The disk's floor counts what the uploads under way announced and have yet to send, beside what
+// the disk has free now: an upload that would take it below the floor is refused at its head, and
+// one whose rest the disk no longer holds (others filled it) is stopped as it grows.
+TEST_F(D2DUploadBudgetTest, UploadsUnderWayCountWhatTheyStillAnnouncedAgainstTheDiskFloor) {
+    qint64 free = 10000;  // a small disk with 9000 bytes above its floor
+    const auto floored = std::make_shared<D2DUploadBudget>(
+        m_dirPath(), qint64(1) << 20, std::numeric_limits<qint64>::max(),
+        D2DUploadBudget::DiskFloor{1000, [&free] { return free; }});
+    auto refusal = D2DUploadBudget::Refusal::Budget;
+    auto first = floored->reserve(4000);
+    auto second = floored->reserve(4000);
+    ASSERT_TRUE(first && second);
+    EXPECT_FALSE(floored->reserve(1001, {}, &refusal).has_value());
+    EXPECT_EQ(refusal, D2DUploadBudget::Refusal::Disk);
+    EXPECT_EQ(floored->used(), 0);  // the budget itself counts only what arrived
+    // What arrives was counted already: the room left above the floor stays the same.
+    ASSERT_TRUE(first->grow(2500));
+    free -= 2500;
+    EXPECT_FALSE(floored->reserve(1001).has_value());
+    EXPECT_TRUE(floored->reserve(1000).has_value());
+    // Another program takes 1500 bytes of the disk: the rest of both no longer fits, and the one
+    // that grows next is stopped.
+    free -= 1500;
+    EXPECT_FALSE(second->grow(100));
+    EXPECT_EQ(second->bytes(), 0);
+    second.reset();
+    // Its rest no longer counts; the first one's 1500 still do.
+    EXPECT_FALSE(floored->reserve(3501).has_value());
+    EXPECT_TRUE(floored->reserve(3500).has_value());
+    ASSERT_TRUE(first->grow(1500));
+    free -= 1500;
+    // Bytes beyond what was announced are new to the disk.
+    EXPECT_FALSE(first->grow(3501));
+    EXPECT_TRUE(first->grow(3500));
+}
+
+TEST_F(D2DUploadBudgetTest, AFullBudgetIsNoDiskRefusal) {
+    const auto floored = std::make_shared<D2DUploadBudget>(
+        m_dirPath(), 1000, std::numeric_limits<qint64>::max(),
+        D2DUploadBudget::DiskFloor{1000, [] { return qint64(1) << 30; }});
+    auto refusal = D2DUploadBudget::Refusal::Disk;
+    EXPECT_FALSE(floored->reserve(1001, {}, &refusal).has_value());
+    EXPECT_EQ(refusal, D2DUploadBudget::Refusal::Budget);
 }
 
 }  // namespace

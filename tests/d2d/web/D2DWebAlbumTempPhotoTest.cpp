@@ -39,16 +39,10 @@ protected:
 
     // The status of a GET of the web album with this run's credential.
     int statusOf(const QByteArray& target) const {
-        D2DServer* server = manager->d2dServer();
-        const testsupport::RawHttpClient client(quint16(server->port()));
-        const QByteArray nonce = testsupport::RawHttpClient::challengeParameter(
-            client.exchange("GET " + target + " HTTP/1.1\r\nHost: x\r\n\r\n"), "nonce");
-        const QByteArray authorization = testsupport::RawHttpClient::digestAuthorization(
-            server->webAlbumUser(), server->realm(), server->webAlbumPassword(), "GET", target,
-            nonce);
-        return client
-            .exchange("GET " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" +
-                      authorization + "\r\n")
+        const D2DServer* server = manager->d2dServer();
+        return testsupport::RawHttpClient(quint16(server->port()))
+            .authorizedGet(target, server->webAlbumUser(), server->realm(),
+                           server->webAlbumPassword())
             .status();
     }
     static QByteArray mediaTarget(int photoID, int rendition) {

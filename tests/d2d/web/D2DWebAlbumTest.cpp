@@ -19,6 +19,7 @@
 #include "shell/storage/AlbumPhotoDO.h"
 #include "support/AlbumFixtures.h"
 #include "support/PlatformTest.h"
+#include "support/RawHttpClient.h"
 
 namespace {
 
@@ -313,6 +314,29 @@ TEST_F(D2DWebAlbumTest, AKeptFeedIsUsedOnlyWhileWhatItShowsIsUnchanged) {
     const QString moved = text(album().responseForPhotoRSS(folder->cID()));
     EXPECT_TRUE(moved.contains(QStringLiteral("http://192.0.2.8:"))) << moved.toStdString();
     EXPECT_FALSE(moved.contains(QStringLiteral("192.0.2.7")));
+}
+
+// What a browser is sent: the album list page and the album feed carry the application's name,
+// as its owner tells it to the album, wherever the page names it.
+TEST_F(D2DWebAlbumTest, TheAlbumPageAndItsFeedNameTheApplication) {
+    const QString appName = QStringLiteral("Pelmora");  // "app_name" of the package's strings
+    testsupport::createAlbum(QStringLiteral("Holiday"));
+    const D2DServer* server = manager->d2dServer();
+    const testsupport::RawHttpClient client(quint16(server->port()));
+    const auto get = [&](const QByteArray& target) {
+        const auto result = client.authorizedGet(target, server->webAlbumUser(), server->realm(),
+                                                 server->webAlbumPassword());
+        EXPECT_EQ(result.status(), 200) << target.constData();
+        return QString::fromUtf8(result.body());
+    };
+    const QString page = get("/album/album.html");
+    EXPECT_TRUE(page.contains(QStringLiteral("<title>%1 - ").arg(appName))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("<h1>%1</h1>").arg(appName))) << page.toStdString();
+    EXPECT_FALSE(page.contains(u"@app_name"));
+    const QString feed = get("/album/album_files/rss.xml");
+    const QRegularExpression channelTitle(QStringLiteral("<channel>\\s*<title>([^<]*)</title>"));
+    EXPECT_EQ(channelTitle.match(feed).captured(1), appName) << feed.toStdString();
+    EXPECT_TRUE(feed.contains(u"<title>Holiday</title>"));
 }
 
 TEST_F(D2DWebAlbumTest, EveryEnclosureLengthIsItsFilesSize) {

@@ -84,11 +84,37 @@ protected:
         }
         return picture;
     }
+    // A black and white pattern one pixel fine, white at the top left.
+    static QImage checker(const QSize& size) {
+        QImage picture(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < size.width(); ++x) {
+                line[x] = (x + y) % 2 == 0 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+            }
+        }
+        return picture;
+    }
+    // The tool on a photo of that picture, its built-in scene set: the photo's view; null when
+    // the scene could not be set.
+    platform::ImageView* setSceneOn(const QImage& picture) {
+        sceneTool = openOn(picture);
+        if (!sceneTool) {
+            return nullptr;
+        }
+        sceneTool->setScene(FacSceneViewController::kSetSceneTag);
+        testsupport::settle();
+        EXPECT_EQ(sceneTool->sceneState(), FacSceneViewController::SceneState::Editing);
+        return sceneTool->sceneState() == FacSceneViewController::SceneState::Editing
+                   ? sceneTool->sceneView()->tapSubview()
+                   : nullptr;
+    }
     static QString pageText(FacSceneViewController* tool) {
         return tool->pageLabel()->displayedText();
     }
 
     std::shared_ptr<COImage> photo;
+    FacSceneViewController* sceneTool = nullptr;  // set by setSceneOn
 };
 
 // The scene group button opens the tool by its class name.
@@ -267,30 +293,19 @@ TEST_F(FacSceneViewControllerTest, ApplyWithAndWithoutPreviewAgree) {
 // fine comes through unblurred, from a whole pixel of the layer near where the photo lies. A
 // turned photo is drawn turned, so it shows there too, only resampled.
 TEST_F(FacSceneViewControllerTest, AnUprightPhotoIsFlattenedPixelForPixel) {
-    QImage checker(QSize(1200, 1600), QImage::Format_RGB32);
-    for (int y = 0; y < checker.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(checker.scanLine(y));
-        for (int x = 0; x < checker.width(); ++x) {
-            line[x] = (x + y) % 2 == 0 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
-        }
-    }
-    FacSceneViewController* tool = openOn(checker);
-    ASSERT_NE(tool, nullptr);
-    tool->setScene(FacSceneViewController::kSetSceneTag);
-    testsupport::settle();
-    ASSERT_EQ(tool->sceneState(), FacSceneViewController::SceneState::Editing);
-    platform::ImageView* picture = tool->sceneView()->tapSubview();
+    platform::ImageView* picture = setSceneOn(checker(QSize(1200, 1600)));
     ASSERT_NE(picture, nullptr);
 
     for (const bool turned : {false, true}) {
         SCOPED_TRACE(turned ? "turned" : "upright");
         if (turned) {
-            tool->sceneView()->setViewTransform(QTransform().rotate(10));
+            sceneTool->sceneView()->setViewTransform(QTransform().rotate(10));
         }
         // Where the photo lies in the layer, a layer pixel for each photo pixel.
         const qreal a = 1200 / picture->frame().width();
         const QPointF origin = picture->frame().topLeft() * a;
-        const QImage flattened = FacSceneFlattener::flatten(tool->contentView(), tool->sceneView());
+        const QImage flattened =
+            FacSceneFlattener::flatten(sceneTool->contentView(), sceneTool->sceneView());
         ASSERT_FALSE(flattened.isNull());
         // Views are put back as they were.
         EXPECT_NEAR(picture->frame().width() * a, 1200, 1e-6);
@@ -313,6 +328,44 @@ TEST_F(FacSceneViewControllerTest, AnUprightPhotoIsFlattenedPixelForPixel) {
         }
         EXPECT_NEAR(sum / 100.0, 128, 24);  // the pattern's mean, drawn either way
     }
+}
+
+// An upright photo laid off the pixel grid of the layer (k + 0.4 across, m + 0.6 down) is still
+// copied pixel for pixel, from the whole pixel nearest to where it lies (k, m + 1): every pixel
+// of it comes through exactly. Each pixel differs from its neighbours and tells where it is, so
+// a blend or a shift shows.
+TEST_F(FacSceneViewControllerTest, AnUprightPhotoOffThePixelGridIsCopiedFromTheNearestPixel) {
+    const QSize size(1200, 1600);
+    QImage pattern(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(pattern.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            line[x] = qRgb((x + y) % 2 * 255, (x * 37) & 255, (y * 53) & 255);
+        }
+    }
+    platform::ImageView* picture = setSceneOn(pattern);
+    ASSERT_NE(picture, nullptr);
+
+    // A layer pixel for each photo pixel.
+    const qreal a = size.width() / picture->frame().width();
+    const int k = int(std::floor(picture->frame().x() * a));
+    const int m = int(std::floor(picture->frame().y() * a));
+    picture->setFrame(QRectF(QPointF((k + 0.4) / a, (m + 0.6) / a), picture->frame().size()));
+    const QImage flattened =
+        FacSceneFlattener::flatten(sceneTool->contentView(), sceneTool->sceneView());
+    ASSERT_FALSE(flattened.isNull());
+    // Every photo pixel inside the flattened picture, its one-pixel rim left out (what lies
+    // beyond the photo is not the photo's).
+    const QPoint nearest(k, m + 1);
+    const QRect shown = QRect(nearest, size).intersected(flattened.rect()).adjusted(1, 1, -1, -1);
+    ASSERT_GT(shown.width() * shown.height(), size.width() * size.height() / 4);
+    qint64 wrong = 0;
+    for (int y = shown.top(); y <= shown.bottom(); ++y) {
+        for (int x = shown.left(); x <= shown.right(); ++x) {
+            wrong += flattened.pixel(x, y) == pattern.pixel(QPoint(x, y) - nearest) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "of " << shown.width() * shown.height() << " pixels";
 }
 
 // Each press of Reselect or Preview/Re-edit runs the one action of the current state; a scene

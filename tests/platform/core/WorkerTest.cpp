@@ -2,7 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpServer>
 #include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -10,6 +16,7 @@
 #include <atomic>
 #include <memory>
 #include <semaphore>
+#include <string>
 #include <thread>
 
 #include "support/PlatformTest.h"
@@ -109,6 +116,107 @@ TEST_F(WorkerTest, WithoutContextDoneAlwaysRuns) {
     QPointer<Worker> worker = Worker::start(
         nullptr, [](WorkerToken&) {}, [&doneCalled] { doneCalled = true; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return doneCalled; }, kNeverMs));
+}
+
+// How a job waits in an event loop of its own when the application ends.
+struct BlockedJob {
+    const char* name;
+    // The job's wait: it calls `blocking` once it is about to wait, then runs `loop`.
+    void (*wait)(WorkerToken& token, QEventLoop& loop, const QUrl& silentServer,
+                 std::binary_semaphore& blocking);
+};
+
+const BlockedJob kBlockedJobs[] = {
+    {"ARequestWhoseAnswerNeverComes",
+     [](WorkerToken&, QEventLoop& loop, const QUrl& silentServer, std::binary_semaphore& blocking) {
+         QNetworkAccessManager network;
+         QNetworkReply* reply = network.get(QNetworkRequest(silentServer));
+         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+         blocking.release();
+         loop.exec();
+     }},
+    {"ALoopEnteredAfterTheCancel",
+     [](WorkerToken& token, QEventLoop& loop, const QUrl&, std::binary_semaphore& blocking) {
+         blocking.release();
+         if (spinUntilCancelled(token)) {
+             loop.exec();
+         }
+     }},
+};
+
+class WorkerBlockedJobTest : public testsupport::PlatformTest,
+                             public ::testing::WithParamInterface<BlockedJob> {};
+
+TEST_P(WorkerBlockedJobTest, TheQuitEndsItsLoopAtOnceAndJoinsIt) {
+    // Takes the connection (the system does, in its backlog) and never answers: the main thread
+    // is held in the join.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    const QUrl silentServer(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
+    std::binary_semaphore blocking(0);
+    std::atomic<bool> returned = false;
+    std::atomic<bool> endedByItsOwnTimer = false;
+    bool doneCalled = false;
+    const BlockedJob job = GetParam();
+    QPointer<Worker> worker = Worker::start(
+        nullptr,
+        [&, job](WorkerToken& token) {
+            QEventLoop loop;
+            // Only a quit that never comes lets this end the wait.
+            QTimer::singleShot(kNeverMs, &loop, [&] {
+                endedByItsOwnTimer = true;
+                loop.quit();
+            });
+            job.wait(token, loop, silentServer, blocking);
+            returned = true;
+        },
+        [&doneCalled] { doneCalled = true; });
+    ASSERT_TRUE(blocking.try_acquire_for(std::chrono::milliseconds(kNeverMs)));
+
+    Worker::cancelAndJoinAll();
+    EXPECT_TRUE(returned);
+    EXPECT_FALSE(endedByItsOwnTimer) << "the cancel did not end the job's loop";
+    EXPECT_TRUE(worker.isNull()) << "a joined worker is deleted";
+    testsupport::settle();
+    EXPECT_FALSE(doneCalled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, WorkerBlockedJobTest, ::testing::ValuesIn(kBlockedJobs),
+                         [](const ::testing::TestParamInfo<BlockedJob>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(WorkerTest, TheQuitWaitsForWhatJobsStartedAndForThePools) {
+    QThreadPool ownPool;
+    Worker::joinAtQuit(&ownPool);
+    std::atomic<bool> firstCancelled = false;
+    std::atomic<bool> secondReturned = false;
+    std::atomic<int> poolJobsReturned = 0;
+    Worker::start(nullptr, [&](WorkerToken& token) {
+        firstCancelled = spinUntilCancelled(token);
+        // Started while the quit joins this one: it is cancelled and joined as well.
+        Worker::start(nullptr, [&](WorkerToken& second) {
+            static_cast<void>(spinUntilCancelled(second));
+            secondReturned = true;
+        });
+    });
+    // Pool jobs have no cancel: they run on once the quit began. The pause only lets a quit that
+    // does not wait for them return first; the test does not depend on its length.
+    const auto poolJob = [&] {
+        const QDeadlineTimer deadline(kNeverMs);
+        while (!firstCancelled && !deadline.hasExpired()) {
+            QThread::yieldCurrentThread();
+        }
+        QThread::msleep(100);
+        ++poolJobsReturned;
+    };
+    ownPool.start(poolJob);
+    QThreadPool::globalInstance()->start(poolJob);
+
+    Worker::cancelAndJoinAll();
+    EXPECT_TRUE(firstCancelled);
+    EXPECT_TRUE(secondReturned);
+    EXPECT_EQ(poolJobsReturned, 2);
 }
 
 TEST_F(WorkerTest, RunOnMainThreadRunsLaterOnTheContextsThread) {

@@ -1,6 +1,9 @@
 #include "platform/services/WebView.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -78,6 +81,58 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"LocalFileRefused", "file:///etc/hostname", {"fail"}, false},
                       LoadCase{"ScriptRefused", "javascript:alert(1)", {"fail"}, false}),
     [](const ::testing::TestParamInfo<LoadCase>& info) { return info.param.name; });
+
+// Run as a child of the test below: the first web page of its process.
+class WebEngineStartChild : public testsupport::UiTest {};
+
+TEST_F(WebEngineStartChild, DISABLED_OpensTheFirstPage) {
+    testsupport::FakeMakerServer server;
+    testsupport::FakeMakerServer::Answer page;
+    page.body = "<p>Hello</p>";
+    page.contentType = "text/html";
+    server.answer("/page", {}, page);
+    WebView view(QRectF(0, 0, 320, 400));
+    RecordingWebDelegate delegate;
+    view.setDelegate(&delegate);
+    view.loadRequest(QUrl(server.baseUrl() + QStringLiteral("/page")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.events.contains(QStringLiteral("finish")); },
+                                testsupport::kWebPageWaitMs))
+        << delegate.events.join(QLatin1Char('|')).toStdString();
+}
+
+// The browser engine's report of its set-up when it starts stays out of the output, unless the
+// user's logging rules ask for it.
+TEST(WebEngineStartReportTest, ShownOnlyWhenTheUsersRulesAskForIt) {
+    struct Case {
+        const char* rules;  // QT_LOGGING_RULES, or none
+        bool shown;
+    };
+    for (const Case& c : {Case{nullptr, false}, Case{"qt.webenginecontext=true", true}}) {
+        const std::string rules = c.rules ? c.rules : "(none)";
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_LOGGING_RULES"));
+        environment.remove(QStringLiteral("QT_LOGGING_CONF"));
+        if (c.rules) {
+            environment.insert(QStringLiteral("QT_LOGGING_RULES"), QString::fromLatin1(c.rules));
+        }
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_also_run_disabled_tests"),
+             QStringLiteral("--gtest_filter=WebEngineStartChild.DISABLED_OpensTheFirstPage")});
+        // A bound against a hung child only.
+        ASSERT_TRUE(child.waitForFinished(2 * testsupport::kWebPageWaitMs)) << rules;
+        const QString output = QString::fromUtf8(child.readAll());
+        EXPECT_EQ(child.exitCode(), 0) << rules << "\n" << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << rules << "\n"
+                                                                            << output.toStdString();
+        EXPECT_EQ(output.contains(QStringLiteral("qt.webenginecontext")), c.shown)
+            << rules << "\n"
+            << output.toStdString();
+    }
+}
 
 // A page shown in a window, as a sign-in screen shows it: under a 44-point bar, the rest of the
 // screen below the status bar.

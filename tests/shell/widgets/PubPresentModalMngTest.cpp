@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/Animation.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
+#include "support/KeyboardHelpers.h"
 #include "support/PlatformTest.h"
+#include "support/TextFit.h"
 #include "support/UiHelpers.h"
 
 using platform::Animation;
@@ -189,5 +192,47 @@ TEST_F(PubPresentModalMngTest, AnUnownedSheetLivesWhileShownAndAnOwnedOneStaysWi
     EXPECT_EQ(presenter().curController(), nullptr);
     presenter().dismissControler(1);
 }
+
+// While the sheet shows, the keys go to it: typed text and Tab never reach the screen it covers,
+// whose field keeps what it held, drawn as before. At every scale the window draws at.
+class PubPresentModalMngKeysTest : public PubPresentModalMngTest,
+                                   public ::testing::WithParamInterface<double> {};
+
+TEST_P(PubPresentModalMngKeysTest, KeysGoToTheSheetNotTheScreenBeneath) {
+    window()->setScale(GetParam());
+    host()->view()->setBackgroundColor(Qt::white);
+    auto* beneath = new platform::TextField(QRectF(20, 60, 280, 31));
+    beneath->setBorderStyle(platform::TextBorderStyle::RoundedRect);
+    beneath->setText(QStringLiteral("beneath"));
+    host()->view()->addSubview(beneath);
+    ASSERT_TRUE(beneath->becomeFirstResponder());
+    testsupport::settle();
+    const QImage before = testsupport::drawnIn(window(), beneath);
+
+    ViewController* sheet = makeSheet();
+    auto* inSheet = new platform::TextField(QRectF(20, 20, 280, 31));
+    sheet->view()->addSubview(inSheet);
+    presenter().persentControllerOnControllerWithAnimation(sheet, host(), 1);
+    testsupport::settle();
+    testsupport::pressKey(window(), Qt::Key_End);
+    testsupport::pressKey(window(), Qt::Key_Backspace);
+    testsupport::typeText(window(), QStringLiteral("xy"));
+    EXPECT_EQ(beneath->text(), QStringLiteral("beneath"));
+    testsupport::pressTab(window());
+    EXPECT_TRUE(inSheet->isFirstResponder()) << "Tab did not reach the sheet's field";
+    testsupport::typeText(window(), QStringLiteral("in"));
+    EXPECT_EQ(inSheet->text(), QStringLiteral("in"));
+    EXPECT_EQ(beneath->text(), QStringLiteral("beneath"));
+
+    presenter().dismissControler(1);
+    testsupport::settle();
+    testsupport::pressTab(window());
+    EXPECT_TRUE(beneath->isFirstResponder()) << "uncovered, the screen's field is a Tab stop again";
+    EXPECT_EQ(testsupport::drawnIn(window(), beneath), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, PubPresentModalMngKeysTest,
+                         ::testing::ValuesIn(testsupport::kCheckedScales),
+                         [](const auto& info) { return testsupport::scaleName(info.param); });
 
 }  // namespace

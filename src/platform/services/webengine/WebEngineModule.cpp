@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QList>
+#include <QLoggingCategory>
 #include <QNetworkCookie>
 #include <QPointer>
 #include <QQuickWindow>
@@ -62,6 +63,10 @@ private:
         // a texture that only a window's own compositor shows, never a graphics scene (which
         // draws its widgets with a painter). Drawn in software it paints like any widget.
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        // The engine reports its graphics set-up, some twenty lines, when it starts: that stays
+        // out of the user's terminal unless the user's own logging rules (QT_LOGGING_RULES or
+        // QT_LOGGING_CONF, which rank above these) ask for it. Its warnings still show.
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
         // The profile's folder is its user's alone: cookies are sign-ins.
         QDir().mkpath(storagePath);
         QFile::setPermissions(storagePath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -108,6 +108,23 @@ TEST_F(PstQuivraTest, BindingSignsInKeepsTheEmailAndNeverThePassword) {
     EXPECT_FALSE(stored(kPasswordKey));
 }
 
+// A desktop user binds with Tab and Return only: the form starts in its first field, and the
+// service hears the binding once.
+TEST_F(PstQuivraTest, BindsFromTheKeyboardAlone) {
+    SKIP_WITHOUT_KEYRING();
+    m_sharer.authorize();
+    ASSERT_NE(m_sharer.pendingForm(), nullptr);
+    sharetest::typeFormWithKeys(
+        window(), {{QStringLiteral("Email"), kEmail}, {QStringLiteral("Password"), kPassword}});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return m_delegate.events.contains(QStringLiteral("authorized")); }, kDeadlineMs));
+    QTest::qWait(50);
+    const auto requests = m_service.requests(QStringLiteral("shareBind"));
+    ASSERT_EQ(requests.size(), 1U);
+    EXPECT_EQ(requests[0].password, kPassword);
+    EXPECT_TRUE(m_sharer.isAuthorized());
+}
+
 TEST_F(PstQuivraTest, LogoutSignsOutRemovesBothKeysAndNoCheckFollows) {
     SKIP_WITHOUT_KEYRING();
     bind(kEmail, kPassword);

@@ -52,6 +52,23 @@ protected:
     FakeSinaService service;
 };
 
+// A desktop user signs in with Tab and Return only: the form starts in its first field, and the
+// service hears the password once.
+TEST_F(PstSinaWeiboTest, SignsInFromTheKeyboardAlone) {
+    SKIP_WITHOUT_KEYRING();
+    sharer->authorize();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sharer->pendingForm() != nullptr; }, 20000));
+    sharetest::typeFormWithKeys(
+        window(), {{QStringLiteral("Username"), QString::fromLatin1(FakeSinaService::kUser)},
+                   {QStringLiteral("Password"), QString::fromLatin1(FakeSinaService::kPassword)}});
+    waitForEvents(1);
+    QTest::qWait(50);
+    EXPECT_EQ(events.events, QStringList({QStringLiteral("authorized")}));
+    EXPECT_EQ(service.requestCount("/oauth/authorize"), 1);
+    expectNoProblems(service);
+    EXPECT_TRUE(sharer->isAuthorized());
+}
+
 TEST_F(PstSinaWeiboTest, SignInSendsThePasswordOnceAndKeepsOnlyTheToken) {
     SKIP_WITHOUT_KEYRING();
     LogCapture log;

@@ -3,12 +3,16 @@
 // refusals, and hostile answers that must end a share with exactly one failure.
 #include <gtest/gtest.h>
 
+#include "platform/ui/AlertView.h"
+#include "platform/ui/TextField.h"
 #include "share/FakeTumblrService.h"
 #include "share/FormOnScreen.h"
 #include "share/KeyringSession.h"
 #include "share/SharerTestBase.h"
 #include "share/services/PstFormController.h"
 #include "share/services/tumblr/PstTumblr.h"
+#include "support/AlertHelpers.h"
+#include "support/KeyboardHelpers.h"
 
 namespace {
 
@@ -288,6 +292,64 @@ TEST_F(PstTumblrTest, TextAnsweredWith200CountsAsSuccessToo) {
     item.text = QStringLiteral("Harbour");
     share(item);
     EXPECT_EQ(events.events, QStringList({"started", "finished"}));
+}
+
+// A desktop user signs in with Tab and Return only: the form starts in its first field, and the
+// service hears the sign-in once.
+TEST_F(PstTumblrTest, SignsInFromTheKeyboardAlone) {
+    SKIP_WITHOUT_KEYRING();
+    sharer.authorize();
+    sharetest::typeFormWithKeys(
+        window(), {{QStringLiteral("Email"), QString::fromUtf8(FakeTumblrService::kEmail)},
+                   {QStringLiteral("Password"), QString::fromUtf8(FakeTumblrService::kPassword)}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.events.isEmpty(); }, 20000));
+    QTest::qWait(50);
+    EXPECT_EQ(events.events, QStringList({QStringLiteral("authorized")}));
+    EXPECT_EQ(service.requestCount("/api/authenticate"), 1);
+    expectNoProblems();
+    EXPECT_TRUE(sharer.isAuthorized());
+}
+
+// The refusal's alert is the screen in front: keys pressed while it shows leave the password
+// behind it as typed and drawn, and the Return that answers it sends nothing again.
+TEST_F(PstTumblrTest, KeysUnderTheRefusalAlertLeaveThePasswordAsTyped) {
+    SKIP_WITHOUT_KEYRING();
+    PstTumblr alone;  // no delegate: the sharer's own alert tells of the refusal
+    alone.setHost(QUrl(service.baseUrl()));
+    alone.authorize();
+    testsupport::settle();
+    platform::TextField* password =
+        sharetest::fieldBesideLabel(window(), QStringLiteral("Password"));
+    ASSERT_NE(password, nullptr);
+    testsupport::typeText(window(), QString::fromUtf8(FakeTumblrService::kEmail));
+    testsupport::pressTab(window());
+    testsupport::typeText(window(), QStringLiteral("wrong"));
+    ASSERT_TRUE(password->isFirstResponder());
+    const QImage typed = testsupport::drawnIn(window(), password);
+    testsupport::pressKey(window(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return testsupport::visibleAlert() != nullptr; }, 20000));
+    testsupport::settle();
+    ASSERT_NE(testsupport::findViewWithText(testsupport::visibleAlert(),
+                                            QStringLiteral("Invalid email or password.")),
+              nullptr);
+
+    testsupport::pressKey(window(), Qt::Key_End);
+    testsupport::pressKey(window(), Qt::Key_Backspace);
+    testsupport::pressKey(window(), Qt::Key_Backspace);
+    testsupport::typeText(window(), QStringLiteral("abc"));
+    testsupport::pressTab(window());
+    testsupport::pressKey(window(), Qt::Key_Delete);
+    EXPECT_EQ(password->text(), QStringLiteral("wrong"));
+
+    // Return answers the alert ("Close"), and only the alert.
+    testsupport::pressKey(window(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    testsupport::settle();
+    EXPECT_EQ(testsupport::visibleAlert(), nullptr);
+    EXPECT_EQ(password->text(), QStringLiteral("wrong"));
+    EXPECT_TRUE(password->isFirstResponder());
+    EXPECT_EQ(testsupport::drawnIn(window(), password), typed);
+    QTest::qWait(50);
+    EXPECT_EQ(service.requestCount("/api/authenticate"), 1);
 }
 
 }  // namespace

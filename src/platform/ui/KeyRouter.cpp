@@ -1,0 +1,132 @@
+#include "platform/ui/KeyRouter.h"
+
+#include <QKeyEvent>
+#include <QPointer>
+
+#include <algorithm>
+
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/TextInputResponder.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+
+namespace platform {
+namespace {
+
+// Front to back: a view's subviews, the frontmost first and each with its own subviews, lie above
+// the view itself.
+View* frontmostLayerIn(View* view) {
+    if (view->isHidden()) {
+        return nullptr;
+    }
+    const QList<View*>& subviews = view->subviews();
+    for (auto it = subviews.crbegin(); it != subviews.crend(); ++it) {
+        if (View* layer = frontmostLayerIn(*it)) {
+            return layer;
+        }
+    }
+    return view->isKeyLayer() ? view : nullptr;
+}
+
+// The inputs a tap could reach, by the rules of hit testing: no hidden, transparent or
+// untouchable view on the way.
+void collectStops(View* view, QList<TextInputResponder*>& stops) {
+    if (view->isHidden() || view->alpha() < 0.01 || !view->isUserInteractionEnabled()) {
+        return;
+    }
+    if (auto* input = dynamic_cast<TextInputResponder*>(view); input && input->canBeginEditing()) {
+        stops.append(input);
+    }
+    for (View* subview : view->subviews()) {
+        collectStops(subview, stops);
+    }
+}
+
+bool isTabKey(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers chords = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    return (event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab) &&
+           !(event.modifiers() & chords);
+}
+
+}  // namespace
+
+View* KeyRouter::frontLayer(const Window& window) {
+    View* root = window.windowView();
+    View* layer = frontmostLayerIn(root);
+    return layer ? layer : root;
+}
+
+QList<TextInputResponder*> KeyRouter::tabStops(View* layer) {
+    QList<TextInputResponder*> stops;
+    if (!layer) {
+        return stops;
+    }
+    collectStops(layer, stops);
+    auto place = [](TextInputResponder* input) {
+        const View* view = input->responderView();
+        return view->convertRectToView(view->bounds(), nullptr).topLeft();
+    };
+    std::stable_sort(
+        stops.begin(), stops.end(), [&place](TextInputResponder* a, TextInputResponder* b) {
+            const QPointF first = place(a);
+            const QPointF second = place(b);
+            return first.y() < second.y() || (first.y() == second.y() && first.x() < second.x());
+        });
+    return stops;
+}
+
+bool KeyRouter::moveFocus(const Window& window, Direction direction) {
+    View* layer = frontLayer(window);
+    // Views, not inputs: a delegate asked on the way may delete any of them.
+    QList<QPointer<View>> stops;
+    for (TextInputResponder* input : tabStops(layer)) {
+        stops.append(input->responderView());
+    }
+    const int count = int(stops.size());
+    if (count == 0) {
+        return false;
+    }
+    View* current = Keyboard::shared().firstResponder();
+    int at = -1;
+    for (int i = 0; i < count; ++i) {
+        if (stops[i] == current) {
+            at = i;
+        }
+    }
+    const bool forward = direction == Direction::Forward;
+    const int step = forward ? 1 : count - 1;
+    int index = at >= 0 ? at : (forward ? count - 1 : 0);
+    const int others = at >= 0 ? count - 1 : count;
+    for (int tried = 0; tried < others; ++tried) {
+        index = (index + step) % count;
+        auto* input = dynamic_cast<TextInputResponder*>(stops[index].data());
+        if (input && input->becomeFirstResponder()) {
+            return true;
+        }
+        // A delegate that answered with a screen of its own (an alert) ends the walk there.
+        if (frontLayer(window) != layer) {
+            return false;
+        }
+    }
+    return false;
+}
+
+bool KeyRouter::keyPressed(const Window& window, const QKeyEvent& event) {
+    if (isTabKey(event)) {
+        const bool backward =
+            event.key() == Qt::Key_Backtab || event.modifiers().testFlag(Qt::ShiftModifier);
+        moveFocus(window, backward ? Direction::Backward : Direction::Forward);
+        return true;
+    }
+    View* layer = frontLayer(window);
+    if (layer->isKeyLayer() && layer->keyLayerKeyPressed(event)) {
+        return true;
+    }
+    if (layer == window.windowView()) {
+        return false;
+    }
+    const View* responder = Keyboard::shared().firstResponder();
+    return !responder || !responder->isDescendantOfView(layer);
+}
+
+}  // namespace platform

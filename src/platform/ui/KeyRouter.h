@@ -1,0 +1,43 @@
+// KeyRouter: where the desktop's key presses of a window go.
+//
+// The phone shows alerts, sheets and presented screens in windows of their own, and only the key
+// window hears the keyboard. Here they are views of the one window marked as key layers
+// (View::setKeyLayer); the frontmost shown key layer, or the window's view when none shows, is the
+// screen in front, and a key press reaches only that:
+// - Tab and Shift+Tab (Backtab) move the keyboard focus among the screen's text inputs in the
+//   order they lie on the screen (top to bottom, then left to right), wrapping at the ends. An
+//   input is a stop when the user could tap it: it and its ancestors are shown, opaque enough and
+//   take touches, and it can edit (enabled, editable). An input whose delegate refuses is passed.
+// - The key layer is asked first (View::keyLayerKeyPressed): an alert answers Return and Escape.
+// - Any other key reaches the first responder only when it lies within the screen in front;
+//   otherwise it is swallowed, so nothing beneath an alert or a sheet changes.
+// Key releases are not routed: text inputs ignore them and the window's gestures need them.
+#pragma once
+
+#include <QList>
+
+class QKeyEvent;
+
+namespace platform {
+
+class TextInputResponder;
+class View;
+class Window;
+
+class KeyRouter {
+public:
+    enum class Direction { Forward, Backward };
+
+    // The frontmost shown key layer of the window's view tree, or the window's view.
+    static View* frontLayer(const Window& window);
+    // The Tab stops within `layer`, in on-screen order (window coordinates).
+    static QList<TextInputResponder*> tabStops(View* layer);
+    // Moves the first responder to the next (previous) Tab stop of the screen in front, from the
+    // first (last) one when none of them edits; false when no stop took the focus.
+    static bool moveFocus(const Window& window, Direction direction);
+    // Routes one key press; true when it was dealt with here (answered or swallowed) and must not
+    // reach the scene.
+    static bool keyPressed(const Window& window, const QKeyEvent& event);
+};
+
+}  // namespace platform

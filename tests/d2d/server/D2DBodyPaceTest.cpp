@@ -1,0 +1,76 @@
+// How a body's pace is judged: over every window, the window at the minimum rate must arrive. Each
+// case feeds the bytes of each quarter of a window and names the quarter after which the body is
+// found slow (0: never).
+#include "d2d/server/D2DBodyPace.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A window of 4 s at 1000 bytes a second: 4000 bytes a window, quarters of 1 s.
+constexpr std::chrono::milliseconds kWindow{4000};
+constexpr qint64 kRate = 1000;
+
+struct PaceCase {
+    const char* name;
+    std::vector<qint64> quarters;  // bytes that arrived in each quarter, in order
+    int slowAfter;                 // the quarter (from 1) after which the body is cut; 0: never
+};
+
+void PrintTo(const PaceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class D2DBodyPaceTest : public ::testing::TestWithParam<PaceCase> {};
+
+TEST_P(D2DBodyPaceTest, IsCutOnceAWholeWindowBroughtLessThanItsDue) {
+    D2DBodyPace pace(kWindow, kRate);
+    ASSERT_TRUE(pace.isActive());
+    EXPECT_EQ(pace.tickInterval(), std::chrono::milliseconds(1000));
+    pace.start();
+    int slowAfter = 0;
+    for (size_t i = 0; i < GetParam().quarters.size() && slowAfter == 0; ++i) {
+        pace.arrived(GetParam().quarters[i]);
+        if (!pace.tick()) {
+            slowAfter = int(i) + 1;
+        }
+    }
+    EXPECT_EQ(slowAfter, GetParam().slowAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paces, D2DBodyPaceTest,
+    ::testing::Values(
+        PaceCase{"SteadyAtTheRate", std::vector<qint64>(40, 1000), 0},
+        PaceCase{"JustBelowTheRate", {999, 1000, 1000, 1000}, 4},
+        PaceCase{"NothingAtAll", {0, 0, 0, 0, 0}, 4},
+        PaceCase{"UnevenButEnoughInEveryWindow", {4000, 0, 0, 0, 4000, 0, 0, 0, 4000, 0, 0, 0}, 0},
+        // A burst holds the window up only while it is in it: a stall after it is cut a window
+        // later, however much the burst brought.
+        PaceCase{"BurstThenStall", {1000, 1000, 1000, 1000, 64000000, 0, 0, 0, 0, 0}, 9},
+        PaceCase{"TrickleAfterAFastStart", {50000, 10, 10, 10, 10, 10}, 5}),
+    [](const ::testing::TestParamInfo<PaceCase>& info) { return std::string(info.param.name); });
+
+TEST(D2DBodyPaceRulesTest, ANewBodyStartsWithAFreshWindow) {
+    D2DBodyPace pace(kWindow, kRate);
+    pace.start();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(pace.tick());
+    }
+    // The next body of the connection owes nothing for the one before.
+    pace.start();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(pace.tick());
+    }
+    EXPECT_FALSE(pace.tick());
+}
+
+TEST(D2DBodyPaceRulesTest, NoRateOrNoWindowHoldsNoBodyToAPace) {
+    EXPECT_FALSE(D2DBodyPace(kWindow, 0).isActive());
+    EXPECT_FALSE(D2DBodyPace(std::chrono::milliseconds(0), kRate).isActive());
+}
+
+}  // namespace

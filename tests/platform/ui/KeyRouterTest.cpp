@@ -1,0 +1,498 @@
+// Where the desktop's keys go, driven with key presses only and read back from the drawn window:
+// Tab and Shift+Tab walk a screen's text inputs in the order they lie on the screen, wrapping and
+// passing hidden and disabled ones, with the caret drawn where the focus went; nothing typed
+// under an alert, an action sheet or a presented screen reaches the screen beneath; Return and
+// Escape answer an alert.
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/ViewController.h"
+#include "support/AlertHelpers.h"
+#include "support/KeyboardHelpers.h"
+#include "support/PlatformTest.h"
+#include "support/TextFit.h"
+#include "support/UiHelpers.h"
+
+namespace {
+
+using platform::TextField;
+using platform::View;
+using testsupport::pressKey;
+using testsupport::pressShiftTab;
+using testsupport::pressTab;
+
+// One input of a screen, in its box's coordinates (box -1: the screen itself).
+struct Input {
+    enum class Kind { Field, Text, ReadOnlyText };
+    const char* name;
+    QRectF frame;
+    int box = -1;
+    Kind kind = Kind::Field;
+    bool hidden = false;
+    bool disabled = false;
+};
+
+struct Box {
+    QRectF frame;
+    bool hidden = false;
+    bool untouchable = false;  // takes no touches: what lies in it cannot be tapped
+};
+
+struct TabScreen {
+    const char* name;
+    std::vector<Box> boxes;
+    std::vector<Input> inputs;       // in the order they are added to the view tree
+    std::vector<std::string> order;  // where Tab stops, in the order of the rule
+};
+
+// Views are added in an order unlike the screen's, so that only their places can give the order.
+const TabScreen kTabScreens[] = {
+    {"Column",
+     {},
+     {{"bottom", QRectF(20, 300, 200, 31)},
+      {"top", QRectF(20, 40, 200, 31)},
+      {"middle", QRectF(20, 170, 200, 31)}},
+     {"top", "middle", "bottom"}},
+    {"RowsLeftToRight",
+     {},
+     {{"lowerRight", QRectF(170, 120, 120, 31)},
+      {"upperRight", QRectF(170, 40, 120, 31)},
+      {"lowerLeft", QRectF(20, 120, 120, 31)},
+      {"upperLeft", QRectF(20, 40, 120, 31)}},
+     {"upperLeft", "upperRight", "lowerLeft", "lowerRight"}},
+    // Places in the window count, not in the box: the box moves its input below the others.
+    {"InABoxFurtherDown",
+     {{QRectF(0, 250, 320, 100)}},
+     {{"inBox", QRectF(20, 10, 200, 31), 0},
+      {"first", QRectF(20, 40, 200, 31)},
+      {"second", QRectF(20, 200, 200, 31)}},
+     {"first", "second", "inBox"}},
+    {"HiddenAndDisabledPassed",
+     {{QRectF(0, 200, 320, 60), true}, {QRectF(0, 270, 320, 60), false, true}},
+     {{"one", QRectF(20, 40, 200, 31)},
+      {"hidden", QRectF(20, 80, 200, 31), -1, Input::Kind::Field, true},
+      {"disabled", QRectF(20, 120, 200, 31), -1, Input::Kind::Field, false, true},
+      {"two", QRectF(20, 160, 200, 31)},
+      {"inHiddenBox", QRectF(20, 10, 200, 31), 0},
+      {"inUntouchableBox", QRectF(20, 10, 200, 31), 1},
+      {"three", QRectF(20, 360, 200, 31)}},
+     {"one", "two", "three"}},
+    {"FieldsAndTextViews",
+     {},
+     {{"notes", QRectF(20, 120, 280, 80), -1, Input::Kind::Text},
+      {"title", QRectF(20, 40, 280, 31)},
+      {"shownOnly", QRectF(20, 220, 280, 80), -1, Input::Kind::ReadOnlyText},
+      {"place", QRectF(20, 320, 280, 31)}},
+     {"title", "notes", "place"}},
+};
+
+class InputScreen : public platform::ViewController {
+public:
+    explicit InputScreen(const TabScreen& screen) : m_screen(screen) {}
+    std::map<std::string, QPointer<View>> inputs;
+
+protected:
+    void loadView() override {
+        auto* root = new View(QRectF(0, 0, 320, 460));
+        root->setBackgroundColor(Qt::white);
+        std::vector<View*> boxes;
+        for (const Box& box : m_screen.boxes) {
+            auto* view = new View(box.frame);
+            view->setBackgroundColor(QColor(235, 235, 240));
+            view->setHidden(box.hidden);
+            view->setUserInteractionEnabled(!box.untouchable);
+            root->addSubview(view);
+            boxes.push_back(view);
+        }
+        for (const Input& input : m_screen.inputs) {
+            View* view = nullptr;
+            if (input.kind == Input::Kind::Field) {
+                auto* field = new TextField(input.frame);
+                field->setBorderStyle(platform::TextBorderStyle::RoundedRect);
+                field->setText(QString::fromLatin1(input.name));
+                field->setEnabled(!input.disabled);
+                view = field;
+            } else {
+                auto* text = new platform::TextView(input.frame);
+                text->setText(QString::fromLatin1(input.name));
+                text->setEditable(input.kind == Input::Kind::Text);
+                view = text;
+            }
+            view->setHidden(input.hidden);
+            (input.box < 0 ? root : boxes[size_t(input.box)])->addSubview(view);
+            inputs[input.name] = view;
+        }
+        setView(root);
+    }
+
+private:
+    const TabScreen& m_screen;
+};
+
+class KeyRouterTabTest : public testsupport::UiTest,
+                         public ::testing::WithParamInterface<std::tuple<TabScreen, double>> {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        window()->setScale(std::get<1>(GetParam()));
+        screen = showRoot(new InputScreen(std::get<0>(GetParam())));
+        testsupport::settle();
+    }
+    // The name of the input that edits now, checked against the drawn caret: it shows in that
+    // input and in no other one.
+    std::string editing() {
+        View* responder = platform::Keyboard::shared().firstResponder();
+        std::string found = "none";
+        for (const auto& [name, view] : screen->inputs) {
+            if (view == responder) {
+                found = name;
+            }
+            if (!view || !testsupport::isShown(view)) {
+                continue;
+            }
+            const int caret = testsupport::caretPixelsDrawnIn(window(), view);
+            if (view == responder) {
+                EXPECT_GT(caret, 0) << "no caret is drawn in " << name;
+            } else {
+                EXPECT_EQ(caret, 0) << "a caret is drawn in " << name << ", which does not edit";
+            }
+        }
+        return found;
+    }
+
+    InputScreen* screen = nullptr;
+};
+
+TEST_P(KeyRouterTabTest, TabAndShiftTabWalkTheInputsInScreenOrderAndWrap) {
+    const std::vector<std::string>& order = std::get<0>(GetParam()).order;
+    const size_t count = order.size();
+    EXPECT_EQ(editing(), "none");
+
+    // From nothing, Tab starts at the first input; each Tab goes on; the last one wraps.
+    for (size_t i = 0; i <= count; ++i) {
+        pressTab(window());
+        EXPECT_EQ(editing(), order[(i) % count]) << "after Tab number " << i + 1;
+    }
+    // Shift+Tab walks back, wrapping from the first input to the last.
+    for (size_t i = 0; i <= count; ++i) {
+        pressShiftTab(window());
+        EXPECT_EQ(editing(), order[(2 * count - 1 - i) % count])
+            << "after Shift+Tab number " << i + 1;
+    }
+    // From nothing, Shift+Tab starts at the last input.
+    platform::Keyboard::endEditing(window()->windowView(), true);
+    EXPECT_EQ(editing(), "none");
+    pressShiftTab(window());
+    EXPECT_EQ(editing(), order.back());
+}
+
+TEST_P(KeyRouterTabTest, TabTypesNothing) {
+    pressTab(window());
+    const std::string first = editing();
+    auto* field = qobject_cast<TextField*>(screen->inputs[first].data());
+    ASSERT_NE(field, nullptr);
+    const QString before = field->text();
+    testsupport::typeText(window(), QStringLiteral("ab"));
+    EXPECT_EQ(field->text(), before + QStringLiteral("ab")) << "typing goes to the input in focus";
+    for (size_t i = 0; i < std::get<0>(GetParam()).order.size(); ++i) {
+        pressTab(window());
+    }
+    EXPECT_EQ(editing(), first);
+    EXPECT_EQ(field->text(), before + QStringLiteral("ab"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, KeyRouterTabTest, testsupport::atEveryScale(kTabScreens),
+                         testsupport::SweepName());
+
+// A field that records what its delegate is asked.
+class RecordingDelegate : public platform::TextFieldDelegate {
+public:
+    QStringList calls;
+    bool textFieldShouldChangeCharactersInRangeReplacementString(TextField*, platform::TextRange,
+                                                                 const QString& string) override {
+        calls << QStringLiteral("change '%1'").arg(string);
+        return true;
+    }
+    bool textFieldShouldReturn(TextField*) override {
+        calls << QStringLiteral("return");
+        return true;
+    }
+    bool textFieldShouldEndEditing(TextField*) override {
+        calls << QStringLiteral("end");
+        return true;
+    }
+};
+
+// What lies over the screen: shown by `cover`, taken away by `uncover` as a user would.
+struct Cover {
+    const char* name;
+    std::function<void(platform::ViewController* screen)> cover;
+    std::function<void(platform::ViewController* screen)> uncover;
+};
+
+const Cover kCovers[] = {
+    {"Alert",
+     [](platform::ViewController*) {
+         (new platform::AlertView(QStringLiteral("Error"),
+                                  QStringLiteral("Invalid email or password."), nullptr,
+                                  QStringLiteral("Close"), {}))
+             ->show();
+         testsupport::settle();
+     },
+     [](platform::ViewController*) { testsupport::answerAlert(0); }},
+    {"AlertWithTwoButtons",
+     [](platform::ViewController*) {
+         (new platform::AlertView(QStringLiteral("Delete"), QStringLiteral("Delete it?"), nullptr,
+                                  QStringLiteral("Cancel"), {QStringLiteral("Delete")}))
+             ->show();
+         testsupport::settle();
+     },
+     [](platform::ViewController*) { testsupport::answerAlert(0); }},
+    {"ActionSheet",
+     [](platform::ViewController*) {
+         (new platform::ActionSheet(QString(), nullptr, QStringLiteral("Cancel"), QString(),
+                                    {QStringLiteral("Take Photo")}))
+             ->showInView(nullptr);
+         testsupport::settle();
+     },
+     [](platform::ViewController*) { testsupport::answerActionSheet(1); }},
+    // Once it has come in, the screen beneath leaves the window; while it comes in (no turn of the
+    // event loop lets its animation end), both are there.
+    {"PresentedScreenComingIn",
+     [](platform::ViewController* screen) {
+         platform::Animation::setInstant(false);
+         screen->presentModalViewControllerAnimated(new platform::ViewController, true);
+     },
+     [](platform::ViewController* screen) {
+         platform::Animation::setInstant(true);
+         platform::Animation::finishAll();
+         testsupport::settle();
+         screen->dismissModalViewControllerAnimated(true);
+     }},
+};
+
+class KeyRouterCoverTest : public testsupport::UiTest,
+                           public ::testing::WithParamInterface<std::tuple<Cover, double>> {};
+
+TEST_P(KeyRouterCoverTest, NoKeyReachesTheScreenBeneath) {
+    window()->setScale(std::get<1>(GetParam()));
+    auto* screen = showRoot(new platform::ViewController);
+    screen->view()->setBackgroundColor(Qt::white);
+    auto* field = new TextField(QRectF(20, 100, 280, 31));
+    field->setBorderStyle(platform::TextBorderStyle::RoundedRect);
+    field->setSecureTextEntry(true);
+    screen->view()->addSubview(field);
+    RecordingDelegate delegate;
+    field->setDelegate(&delegate);
+    field->setText(QStringLiteral("secret"));
+    ASSERT_TRUE(field->becomeFirstResponder());
+    testsupport::settle();
+    const QImage before = testsupport::drawnIn(window(), field);
+    delegate.calls.clear();
+
+    std::get<0>(GetParam()).cover(screen);
+    pressKey(window(), Qt::Key_End);
+    pressKey(window(), Qt::Key_Backspace);
+    pressKey(window(), Qt::Key_Backspace);
+    testsupport::typeText(window(), QStringLiteral("xy"));
+    pressKey(window(), Qt::Key_Home);
+    pressKey(window(), Qt::Key_Delete);
+    pressKey(window(), Qt::Key_A, Qt::ControlModifier);
+    pressKey(window(), Qt::Key_Backspace);
+    pressTab(window());
+    pressShiftTab(window());
+    EXPECT_EQ(field->text(), QStringLiteral("secret"));
+    EXPECT_EQ(delegate.calls, QStringList()) << "the field beneath was asked something";
+    EXPECT_TRUE(field->isFirstResponder());
+
+    std::get<0>(GetParam()).uncover(screen);
+    testsupport::settle();
+    EXPECT_EQ(testsupport::drawnIn(window(), field), before)
+        << "the field beneath is drawn otherwise than before";
+    // Uncovered, the field hears the keys again.
+    testsupport::typeText(window(), QStringLiteral("z"));
+    EXPECT_EQ(field->text(), QStringLiteral("secretz"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Covers, KeyRouterCoverTest, testsupport::atEveryScale(kCovers),
+                         testsupport::SweepName());
+
+struct AlertKeys {
+    const char* name;
+    const char* cancel;  // "" for none
+    QStringList others;
+    int key;
+    int pressed;  // the button the key presses; -1 for none: the alert stays
+};
+
+const AlertKeys kAlertKeys[] = {
+    {"ReturnPressesTheOnlyButton", "Close", {}, Qt::Key_Return, 0},
+    {"EscapePressesTheOnlyButton", "Close", {}, Qt::Key_Escape, 0},
+    {"ReturnPressesTheOtherButton", "Cancel", {QStringLiteral("OK")}, Qt::Key_Return, 1},
+    {"EscapePressesCancel", "Cancel", {QStringLiteral("OK")}, Qt::Key_Escape, 0},
+    {"EnterPressesTheFirstOfTheOthers",
+     "Cancel",
+     {QStringLiteral("Retry"), QStringLiteral("Details")},
+     Qt::Key_Enter,
+     1},
+    {"ReturnWithoutCancelPressesTheFirst",
+     "",
+     {QStringLiteral("Yes"), QStringLiteral("No")},
+     Qt::Key_Return,
+     0},
+    {"EscapeWithoutCancelPressesNothing",
+     "",
+     {QStringLiteral("Yes"), QStringLiteral("No")},
+     Qt::Key_Escape,
+     -1},
+    {"OtherKeysPressNothing", "Cancel", {QStringLiteral("OK")}, Qt::Key_Space, -1},
+};
+
+class AlertRecorder : public platform::AlertViewDelegate {
+public:
+    QStringList calls;
+    void alertViewClickedButtonAtIndex(platform::AlertView*, int index) override {
+        calls << QStringLiteral("clicked %1").arg(index);
+    }
+    void alertViewWillDismissWithButtonIndex(platform::AlertView*, int index) override {
+        calls << QStringLiteral("will dismiss %1").arg(index);
+    }
+    void alertViewDidDismissWithButtonIndex(platform::AlertView*, int index) override {
+        calls << QStringLiteral("did dismiss %1").arg(index);
+    }
+};
+
+QString keyText(int key) {
+    switch (key) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return QStringLiteral("\r");
+        case Qt::Key_Escape:
+            return QStringLiteral("\x1b");
+        case Qt::Key_Space:
+            return QStringLiteral(" ");
+        default:
+            return {};
+    }
+}
+
+QStringList answered(int index) {
+    return {QStringLiteral("clicked %1").arg(index), QStringLiteral("will dismiss %1").arg(index),
+            QStringLiteral("did dismiss %1").arg(index)};
+}
+
+// A screen with one field that edits, under whatever a test shows over it.
+class KeyRouterBeneathTest : public testsupport::UiTest {
+protected:
+    void showScreen(double scale) {
+        window()->setScale(scale);
+        screen = showRoot(new platform::ViewController);
+        beneath = new TextField(QRectF(20, 60, 280, 31));
+        beneath->setBorderStyle(platform::TextBorderStyle::RoundedRect);
+        beneath->setText(QStringLiteral("secret"));
+        screen->view()->addSubview(beneath);
+        ASSERT_TRUE(beneath->becomeFirstResponder());
+        beneath->setDelegate(&beneathDelegate);
+        testsupport::settle();
+    }
+    void expectBeneathUntouched() {
+        EXPECT_EQ(beneath->text(), QStringLiteral("secret"));
+        EXPECT_EQ(beneathDelegate.calls, QStringList()) << "the field beneath was asked something";
+    }
+
+    platform::ViewController* screen = nullptr;
+    TextField* beneath = nullptr;
+    RecordingDelegate beneathDelegate;
+};
+
+class KeyRouterAlertKeysTest : public KeyRouterBeneathTest,
+                               public ::testing::WithParamInterface<std::tuple<AlertKeys, double>> {
+};
+
+TEST_P(KeyRouterAlertKeysTest, AKeyPressesTheButtonItStandsFor) {
+    const AlertKeys& keys = std::get<0>(GetParam());
+    showScreen(std::get<1>(GetParam()));
+    AlertRecorder recorder;
+    auto* alert = new platform::AlertView(QStringLiteral("Question"), QStringLiteral("Go on?"),
+                                          &recorder, QString::fromLatin1(keys.cancel), keys.others);
+    alert->show();
+    testsupport::settle();
+    pressKey(window(), keys.key, Qt::NoModifier, keyText(keys.key));
+    testsupport::settle();
+    if (keys.pressed >= 0) {
+        EXPECT_EQ(recorder.calls, answered(keys.pressed));
+        EXPECT_EQ(testsupport::visibleAlert(), nullptr);
+    } else {
+        EXPECT_EQ(recorder.calls, QStringList());
+        EXPECT_NE(testsupport::visibleAlert(), nullptr) << "the alert went without an answer";
+        testsupport::answerAlert(0);
+        testsupport::settle();
+    }
+    expectBeneathUntouched();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyRouterAlertKeysTest, testsupport::atEveryScale(kAlertKeys),
+                         testsupport::SweepName());
+
+class KeyRouterScaleTest : public KeyRouterBeneathTest,
+                           public ::testing::WithParamInterface<double> {};
+
+// The alert's own field is the screen in front's input: it takes the typing, and Return still
+// answers the alert.
+TEST_P(KeyRouterScaleTest, AnAlertsFieldTakesTheTypingAndReturnAnswersTheAlert) {
+    showScreen(GetParam());
+    AlertRecorder recorder;
+    auto* alert = new platform::AlertView(QStringLiteral("Password"), QString(), &recorder,
+                                          QStringLiteral("Cancel"), {QStringLiteral("OK")});
+    alert->setAlertViewStyle(platform::AlertView::Style::SecureTextInput);
+    alert->show();
+    testsupport::settle();
+    beneathDelegate.calls.clear();  // it was asked to end: the alert's field took the keyboard
+    TextField* pin = alert->textFieldAtIndex(0);
+    testsupport::typeText(window(), QStringLiteral("pin"));
+    pressTab(window());
+    EXPECT_EQ(pin->text(), QStringLiteral("pin"));
+    EXPECT_GT(testsupport::caretPixelsDrawnIn(window(), pin), 0);
+    pressKey(window(), Qt::Key_Return, Qt::NoModifier, keyText(Qt::Key_Return));
+    testsupport::settle();
+    EXPECT_EQ(recorder.calls, answered(1));
+    expectBeneathUntouched();
+}
+
+// Tab stays within the screen in front: the inputs beneath it are no stops.
+TEST_P(KeyRouterScaleTest, TabWalksOnlyThePresentedScreen) {
+    showScreen(GetParam());
+    auto* presented = new platform::ViewController;
+    auto* upper = new TextField(QRectF(20, 100, 280, 31));
+    auto* lower = new TextField(QRectF(20, 200, 280, 31));
+    presented->view()->addSubview(lower);
+    presented->view()->addSubview(upper);
+    screen->presentModalViewControllerAnimated(presented, true);
+    testsupport::settle();
+    for (TextField* next : {upper, lower, upper}) {
+        pressTab(window());
+        EXPECT_TRUE(next->isFirstResponder());
+        EXPECT_GT(testsupport::caretPixelsDrawnIn(window(), next), 0);
+    }
+    testsupport::typeText(window(), QStringLiteral("up"));
+    EXPECT_EQ(upper->text(), QStringLiteral("up"));
+    EXPECT_EQ(beneath->text(), QStringLiteral("secret"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, KeyRouterScaleTest,
+                         ::testing::ValuesIn(testsupport::kCheckedScales),
+                         [](const auto& info) { return testsupport::scaleName(info.param); });
+
+}  // namespace
