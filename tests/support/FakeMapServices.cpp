@@ -116,11 +116,15 @@ QByteArray FakeTileServer::tilePng(int zoom, int x, int y, int side) {
     QImage tile(side, side, QImage::Format_Indexed8);
     tile.setColorTable({tileColour(zoom, x, y).rgb()});
     tile.fill(0);
-    QByteArray png;
-    QBuffer buffer(&png);
+    return png(tile);
+}
+
+QByteArray FakeTileServer::png(const QImage& picture) {
+    QByteArray file;
+    QBuffer buffer(&file);
     buffer.open(QIODevice::WriteOnly);
-    tile.save(&buffer, "PNG");
-    return png;
+    picture.save(&buffer, "PNG");
+    return file;
 }
 
 FakeTileServer::FakeTileServer() {

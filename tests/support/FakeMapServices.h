@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QImage>
 #include <QString>
 
 #include <atomic>
@@ -108,6 +109,8 @@ public:
     static constexpr int kBombSide = 5600;
     // The PNG of a tile's colour and side.
     static QByteArray tilePng(int zoom, int x, int y, int side = 256);
+    // The PNG file of a picture.
+    static QByteArray png(const QImage& picture);
 
     // The colour of a tile: each of its numbers is told apart (x and y up to 255, zoom to 19).
     static QColor tileColour(int zoom, int x, int y);

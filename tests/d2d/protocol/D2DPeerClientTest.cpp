@@ -1,7 +1,7 @@
 // What the client to peers puts into a picture's headers, how it reads what a hostile peer
-// answers to a picture (an answer that announces or brings more than the cap fails the upload at
-// once, having read no more than the cap through a bounded buffer), and how long it gives a peer
-// that reads a large picture slowly.
+// answers to a picture or an action (an answer that announces or brings more than the cap fails
+// the request at once, having read no more than the cap through a bounded buffer, also while the
+// main thread is busy), and how long it gives a peer that reads a large picture slowly.
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -26,6 +27,7 @@
 #include "d2d/store/D2DMessageInfoDODelegate.h"
 #include "d2d/store/D2DNetService.h"
 #include "d2d/store/D2DPicInfoDO.h"
+#include "support/HostileServer.h"
 #include "support/PlatformTest.h"
 
 namespace {
@@ -247,5 +249,79 @@ TEST_F(D2DPictureDeliveryTest, ALargePictureToASlowReaderIsDelivered) {
     EXPECT_EQ(outcome.finished, 1);
     EXPECT_GE(peer.read(), size_t(kPicture));
 }
+
+// ---- A hostile peer while the main thread is busy ---------------------------------------------
+
+using testsupport::HostileAnswer;
+using testsupport::HostileServer;
+
+enum class Request { Action, Picture };
+
+struct ReadingCase {
+    Request request;
+    HostileAnswer answer;
+};
+
+class D2DPeerClientReadingTest : public D2DPictureDeliveryTest,
+                                 public ::testing::WithParamInterface<ReadingCase> {};
+
+// The peer answers an action (a GET) or a picture (a multipart POST) while the main thread is held
+// elsewhere: only the network's own thread can take bytes in then, and it stops at the client's
+// read buffer; the request then fails at the cap, never handing an answer over.
+TEST_P(D2DPeerClientReadingTest, AHostileAnswerFailsAtTheCapHavingLetInNoMoreThanTheReadBuffer) {
+    HostileServer peer(GetParam().answer);
+    ASSERT_TRUE(peer.isListening());
+    D2DPeerClient client;
+    UploadOutcome outcome;
+    std::shared_ptr<D2DPicInfoDO> picture;
+    if (GetParam().request == Request::Action) {
+        platform::NetService service(QStringLiteral("local."), QStringLiteral("_http._tcp."),
+                                     QStringLiteral("Peer"));
+        service.setResolved(QStringLiteral("peer.local."), peer.url().port(),
+                            {QHostAddress::LocalHost});
+        client.sendAction(
+            {{QStringLiteral("method"), QStringLiteral("GET")},
+             {QStringLiteral("action"), QStringLiteral("requestUserInfo")}},
+            &service, [&outcome](int, const QByteArray&) { ++outcome.finished; },
+            [&outcome](const QString& error) {
+                ++outcome.failed;
+                outcome.lastError = error;
+            });
+    } else {
+        const QString path = folder.filePath(QStringLiteral("picture.jpg"));
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        ASSERT_TRUE(image.save(path, "JPEG"));
+        picture = pictureFor(path, peer.url().port());
+        picture->setDelegate(&outcome);
+        client.postPicture(picture);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !peer.requests().empty(); }, kWaitMs));
+    const long long sentWhileBusy = peer.holdWhileServerSends(
+        GetParam().answer == HostileAnswer::Endless ? HostileServer::kMostInFlight : 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.finished + outcome.failed > 0; }, kWaitMs));
+
+    EXPECT_LT(sentWhileBusy, HostileServer::kMostInFlight);
+    EXPECT_EQ(outcome.finished, 0);
+    EXPECT_EQ(outcome.failed, 1);
+    EXPECT_TRUE(outcome.lastError.contains(QString::number(D2DPeerClient::kMaxAnswerBytes)))
+        << outcome.lastError.toStdString();
+    ASSERT_EQ(peer.requests().size(), 1u);
+    EXPECT_EQ(peer.requests().front().method,
+              GetParam().request == Request::Action ? "GET" : "POST");
+    EXPECT_EQ(peer.requests().front().acceptEncoding, "identity");
+}
+
+INSTANTIATE_TEST_SUITE_P(, D2DPeerClientReadingTest,
+                         ::testing::Values(ReadingCase{Request::Action, HostileAnswer::Endless},
+                                           ReadingCase{Request::Action, HostileAnswer::HugeLength},
+                                           ReadingCase{Request::Picture, HostileAnswer::Endless},
+                                           ReadingCase{Request::Picture,
+                                                       HostileAnswer::HugeLength}),
+                         [](const auto& info) {
+                             return std::string(info.param.request == Request::Action ? "Action"
+                                                                                      : "Picture") +
+                                    "_" + testsupport::hostileAnswerName(info.param.answer);
+                         });
 
 }  // namespace

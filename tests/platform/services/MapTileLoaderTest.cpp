@@ -6,11 +6,9 @@
 #include <QMutex>
 #include <QTest>
 #include <QThread>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <fstream>
 #include <vector>
@@ -18,6 +16,7 @@
 #include "platform/services/MapView.h"
 #include "support/FakeMapServices.h"
 #include "support/PlatformTest.h"
+#include "support/PngChunks.h"
 
 namespace {
 
@@ -25,83 +24,18 @@ using platform::MapTileLoader;
 using platform::webmercator::TileKey;
 using testsupport::FakeTileServer;
 using testsupport::TileAnswer;
+namespace png = testsupport::png;
 using namespace std::chrono_literals;
 
 // What a socket pair on the loopback holds between a client that stopped reading and its server,
 // with room to spare: a client that lets in more did not stop.
 constexpr long long kMostInFlight = 32LL * 1024 * 1024;
 
-// ---- PNGs with more than pixels, built here -----------------------------------------------------
-
-// A PNG chunk: its length, type, data and CRC.
-QByteArray pngChunk(const QByteArray& type, const QByteArray& data) {
-    QByteArray chunk(4, '\0');
-    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
-    chunk += type + data;
-    const QByteArray covered = type + data;
-    const uLong crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(covered.data()),
-                            uInt(covered.size()));
-    QByteArray tail(4, '\0');
-    qToBigEndian<quint32>(quint32(crc), tail.data());
-    return chunk + tail;
-}
-
-QByteArray zlibPacked(const QByteArray& bytes) {
-    uLongf size = compressBound(uLong(bytes.size()));
-    QByteArray packed(qsizetype(size), Qt::Uninitialized);
-    compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
-              reinterpret_cast<const Bytef*>(bytes.data()), uLong(bytes.size()), 9);
-    packed.resize(qsizetype(size));
-    return packed;
-}
-
-// Text chunks as a tiler could write them: plain, packed (zTXt) and international packed (iTXt).
-QByteArray tEXt(const QByteArray& keyword, const QByteArray& text) {
-    return pngChunk("tEXt", keyword + '\0' + text);
-}
-QByteArray zTXt(const QByteArray& keyword, const QByteArray& text) {
-    return pngChunk("zTXt", keyword + '\0' + '\0' + zlibPacked(text));
-}
-QByteArray iTXt(const QByteArray& keyword, const QByteArray& text) {
-    // Packed, method 0, no language tag, no translated keyword.
-    return pngChunk("iTXt", keyword + '\0' + '\1' + '\0' + '\0' + '\0' + zlibPacked(text));
-}
-
-// `png` with `beforePixels` put after its header and `afterPixels` before its end.
-QByteArray withChunks(const QByteArray& png, const QByteArray& beforePixels,
-                      const QByteArray& afterPixels) {
-    constexpr qsizetype kAfterHeader = 8 + 25;  // the signature, IHDR
-    constexpr qsizetype kEnd = 12;              // IEND
-    return png.left(kAfterHeader) + beforePixels +
-           png.mid(kAfterHeader, png.size() - kEnd - kAfterHeader) + afterPixels + png.right(kEnd);
-}
-
-// A tile whose text chunks unpack to kTextBombChunks × kTextBombBytes, half of them packed before
-// the pixels and half international ones after them.
-constexpr int kTextBombChunks = 16;
-constexpr qsizetype kTextBombBytes = 7'000'000;  // under the PNG library's own limit per chunk
-QByteArray textBombTile(const QByteArray& png) {
-    const QByteArray text(kTextBombBytes, 'a');
-    const QByteArray packedText = zTXt("Comment", text);
-    const QByteArray international = iTXt("Description", text);
-    QByteArray before;
-    QByteArray after;
-    for (int i = 0; i < kTextBombChunks / 2; ++i) {
-        before += packedText;
-        after += international;
-    }
-    return withChunks(png, before, after);
-}
-
 // An 8-bit grey picture: 1 byte a pixel, a small file however large.
 QByteArray greyPng(int side) {
     QImage grey(side, side, QImage::Format_Grayscale8);
     grey.fill(0x80);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    grey.save(&buffer, "PNG");
-    return png;
+    return FakeTileServer::png(grey);
 }
 
 // What the process holds in memory now.
@@ -168,10 +102,10 @@ TEST(MapTileDecoding, OnlyAPictureOfATilesSizeIsDecoded) {
         // Only the header's size refuses it: its pixels fit the allocation limit.
         {"an 8-bit picture of 1024 × 1024", greyPng(1024), QSize()},
         {"a tile whose packed text unpacks to 112 MB",
-         textBombTile(FakeTileServer::tilePng(3, 1, 2)), QSize()},
+         png::withTextBomb(FakeTileServer::tilePng(3, 1, 2)), QSize()},
         {"a tile with a line of text",
-         withChunks(FakeTileServer::tilePng(3, 1, 2), tEXt("Software", "tiler 1.2"),
-                    zTXt("Comment", "made from the survey of 2019")),
+         png::withChunks(FakeTileServer::tilePng(3, 1, 2), png::tEXt("Software", "tiler 1.2"),
+                         png::zTXt("Comment", "made from the survey of 2019")),
          QSize(256, 256)},
     };
     for (const Case& c : cases) {
@@ -310,12 +244,13 @@ TEST_F(MapTileLoaderTest, ATilesTextIsNeitherUnpackedNorKept) {
     ASSERT_TRUE(tiles.isListening());
     const TileKey bomb{6, 10, 20};
     const TileKey plain{6, 11, 20};
-    const QByteArray bombBytes = textBombTile(FakeTileServer::tilePng(6, 10, 20));
+    const QByteArray bombBytes = png::withTextBomb(FakeTileServer::tilePng(6, 10, 20));
     ASSERT_LT(bombBytes.size(), MapTileLoader::kMaxTileBytes) << "it passes the cap";
     tiles.setGivenBytes(6, 10, 20, bombBytes);
-    tiles.setGivenBytes(6, 11, 20,
-                        withChunks(FakeTileServer::tilePng(6, 11, 20), tEXt("Software", "tiler"),
-                                   iTXt("Description", "Plain tile")));
+    tiles.setGivenBytes(
+        6, 11, 20,
+        png::withChunks(FakeTileServer::tilePng(6, 11, 20), png::tEXt("Software", "tiler"),
+                        png::iTXt("Description", "Plain tile")));
     answerAsListed(tiles, {{"text bomb", bomb, TileAnswer::Given},
                            {"a line of text", plain, TileAnswer::Given}});
     MapTileLoader loader;

@@ -8,6 +8,7 @@
 
 #include "ResourceFixtures.h"
 #include "platform/ui/ImageView.h"
+#include "support/PngChunks.h"
 #include "support/ResourceServerTest.h"
 
 namespace {
@@ -62,6 +63,37 @@ TEST_F(RemoteImageLoaderTest, OtherSchemesAndLateAnswersForAReusedViewKeepThePla
     QTest::qWait(300);
     EXPECT_EQ(view.image().size(), QSize(5, 5));
     EXPECT_EQ(loader.fetchCount(), before + 2);
+}
+
+// A picture whose PNG carries text chunks unpacking to megabytes is refused before any of it is
+// unpacked: the view keeps its placeholder and nothing of it is kept on disk.
+TEST_F(RemoteImageLoaderTest, APictureCarryingPackedTextIsRefusedAndNotKept) {
+    const QByteArray bomb = testsupport::png::withTextBomb(
+        rpkfixtures::picturePng(QStringLiteral("t"), Qt::blue, 40, 30));
+    ASSERT_LT(bomb.size(), platform::RemoteImageLoader::kMaxImageBytes);
+    server().setAnswer(QStringLiteral("/text.png"), FakeResourceServer::Answer::withBody(bomb));
+    const QString url = server().baseUrl() + QStringLiteral("/text.png");
+    QImage placeholder(5, 5, QImage::Format_ARGB32);
+    placeholder.fill(Qt::red);
+    platform::RemoteImageLoader& loader = platform::RemoteImageLoader::shared();
+    loader.clearMemoryCache();
+    const int before = loader.fetchCount();
+    platform::ImageView view;
+    loader.setImageWithUrl(&view, url, placeholder);
+    // The fetch has ended either way once the view shows a picture, or once another view of the
+    // address has to fetch it anew.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            if (view.image().size() != QSize(5, 5)) {
+                return true;
+            }
+            platform::ImageView probe;
+            loader.setImageWithUrl(&probe, url, placeholder);
+            return loader.fetchCount() > before + 1;
+        },
+        30000));
+    EXPECT_EQ(view.image().size(), QSize(5, 5));
+    EXPECT_FALSE(QFileInfo::exists(platform::RemoteImageLoader::cacheFilePath(url)));
 }
 
 }  // namespace
