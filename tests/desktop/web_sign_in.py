@@ -2,8 +2,9 @@
 """Signing in on a service's own web page, on a real X server: Share, the service, Login. The
 fake's sign-in page must be seen drawn inside the window, in the web view's rectangle under the
 navigation bar, with no other window on the screen; Cancel must leave none of its pixels; the
-account is then typed with real key events (Twitter's fake asks only for a click on "Allow"), the
-page is submitted, and the picture shared afterwards must reach the fake.
+account is then typed with real key events (a click into the user name, Tab to the password,
+Return; Twitter's fake asks only for a click on "Allow"), the page is submitted, and the picture
+shared afterwards must reach the fake.
 
 Usage: web_sign_in.py <pelmora> <pelmora_sharefake> twitter|facebook|flickr <scale>
 """
@@ -115,10 +116,10 @@ def wait_for_no_page(app, why):
     app.check_alone(why)
 
 
-def click_in_field(app, seen, index):
-    """Clicks into field `index` (0 the user name, 1 the password) between its frame's rows."""
-    x, top, length = seen.frame_rows[2 * index]
-    bottom = seen.frame_rows[2 * index + 1][1]
+def click_in_user_name(app, seen):
+    """Clicks into the user name field, between its frame's rows."""
+    x, top, length = seen.frame_rows[0]
+    bottom = seen.frame_rows[1][1]
     app.x.click(x + length // 2, (top + bottom) // 2)
 
 
@@ -151,9 +152,9 @@ def main():
         rows = screens.tap_login(app)
         seen = wait_for_page(app, form)
         if form:
-            click_in_field(app, seen, 0)
+            click_in_user_name(app, seen)
             x.type(USER)
-            click_in_field(app, seen, 1)
+            x.key("Tab")
             x.type(PASSWORD)
             x.key("Return")
         else:

@@ -1,9 +1,14 @@
 #include "platform/ui/KeyRouter.h"
 
+#include <QCoreApplication>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QWidget>
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TextInputResponder.h"
@@ -46,6 +51,20 @@ bool isTabKey(const QKeyEvent& event) {
     const Qt::KeyboardModifiers chords = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
     return (event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab) &&
            !(event.modifiers() & chords);
+}
+
+// The widget holding the keyboard within a widget hosted in `layer` (a web page), when no text
+// input of ours edits: clicked into, such a page has the scene's focus of its own.
+QWidget* hostedFocusWidget(const Window& window, const View* layer) {
+    if (Keyboard::shared().firstResponder() || !window.scene()) {
+        return nullptr;
+    }
+    auto* proxy = qgraphicsitem_cast<QGraphicsProxyWidget*>(window.scene()->focusItem());
+    if (!proxy || !proxy->widget() || !layer->isAncestorOf(proxy)) {
+        return nullptr;
+    }
+    QWidget* focus = proxy->widget()->focusWidget();
+    return focus ? focus : proxy->widget();
 }
 
 }  // namespace
@@ -112,6 +131,16 @@ bool KeyRouter::moveFocus(const Window& window, Direction direction) {
 }
 
 bool KeyRouter::keyPressed(const Window& window, const QKeyEvent& event) {
+    if (QWidget* hosted = hostedFocusWidget(window, frontLayer(window))) {
+        // Every key is the page's. Tab too walks the page's own fields, so it goes straight to
+        // the widget: the scene would take it to move its focus among items.
+        if (isTabKey(event)) {
+            const std::unique_ptr<QEvent> copy(event.clone());
+            QCoreApplication::sendEvent(hosted, copy.get());
+            return true;
+        }
+        return false;
+    }
     if (isTabKey(event)) {
         const bool backward =
             event.key() == Qt::Key_Backtab || event.modifiers().testFlag(Qt::ShiftModifier);

@@ -11,6 +11,8 @@
 // - The key layer is asked first (View::keyLayerKeyPressed): an alert answers Return and Escape.
 // - Any other key reaches the first responder only when it lies within the screen in front;
 //   otherwise it is swallowed, so nothing beneath an alert or a sheet changes.
+// - A widget hosted in the screen in front (a web page) that was clicked into, while no input of
+//   ours edits, hears every key, Tab and Shift+Tab included: they walk the page's own fields.
 // Key releases are not routed: text inputs ignore them and the window's gestures need them.
 #pragma once
 

@@ -3,7 +3,11 @@
 // passing hidden and disabled ones, with the caret drawn where the focus went; nothing typed
 // under an alert, an action sheet or a presented screen reaches the screen beneath; Return and
 // Escape answer an alert.
+#include <QGraphicsProxyWidget>
+#include <QLineEdit>
 #include <QPointer>
+#include <QVBoxLayout>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -489,6 +493,55 @@ TEST_P(KeyRouterScaleTest, TabWalksOnlyThePresentedScreen) {
     testsupport::typeText(window(), QStringLiteral("up"));
     EXPECT_EQ(upper->text(), QStringLiteral("up"));
     EXPECT_EQ(beneath->text(), QStringLiteral("secret"));
+}
+
+// A widget hosted in a presented screen (as a web page is), clicked into: the typing is its own,
+// and Tab and Shift+Tab walk its fields rather than ours; an alert over it takes every key.
+TEST_P(KeyRouterScaleTest, AHostedPageTakesEveryKeyTabIncluded) {
+    window()->setScale(GetParam());
+    screen = showRoot(new platform::ViewController);
+    auto* presented = new platform::ViewController;
+    auto* ours = new TextField(QRectF(20, 300, 280, 31));
+    presented->view()->addSubview(ours);
+    auto* page = new QWidget;
+    auto* user = new QLineEdit(page);
+    auto* password = new QLineEdit(page);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(user);
+    layout->addWidget(password);
+    auto* host = new View(QRectF(0, 44, 320, 200));
+    auto* proxy = new QGraphicsProxyWidget(host);
+    proxy->setWidget(page);
+    presented->view()->addSubview(host);
+    screen->presentModalViewControllerAnimated(presented, true);
+    testsupport::settle();
+    // Clicked into its first field.
+    proxy->setFocus(Qt::MouseFocusReason);
+    user->setFocus(Qt::MouseFocusReason);
+    testsupport::settle();
+
+    testsupport::typeText(window(), QStringLiteral("ann"));
+    pressTab(window());
+    testsupport::typeText(window(), QStringLiteral("pw"));
+    pressShiftTab(window());
+    // Come back to by Tab, a field has its text selected.
+    pressKey(window(), Qt::Key_End);
+    testsupport::typeText(window(), QStringLiteral("e"));
+    EXPECT_EQ(user->text(), QStringLiteral("anne"));
+    EXPECT_EQ(password->text(), QStringLiteral("pw"));
+    EXPECT_FALSE(ours->isFirstResponder()) << "Tab left the page for our field";
+
+    (new platform::AlertView(QStringLiteral("Error"), QStringLiteral("Invalid email or password."),
+                             nullptr, QStringLiteral("Close"), {}))
+        ->show();
+    testsupport::settle();
+    testsupport::typeText(window(), QStringLiteral("zz"));
+    pressTab(window());
+    pressKey(window(), Qt::Key_Backspace);
+    EXPECT_EQ(user->text(), QStringLiteral("anne"));
+    EXPECT_EQ(password->text(), QStringLiteral("pw"));
+    testsupport::answerAlert(0);
+    testsupport::settle();
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, KeyRouterScaleTest,
