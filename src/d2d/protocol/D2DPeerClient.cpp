@@ -73,7 +73,7 @@ PeerAnswer peerAnswer(const platform::BoundedReply& answer) {
             peer.error = QStringLiteral("no whole answer in time");
             break;
         default:
-            peer.error = answer.reply() ? answer.reply()->errorString() : answer.errorText();
+            peer.error = answer.networkErrorString();
             break;
     }
     return peer;

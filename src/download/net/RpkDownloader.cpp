@@ -194,9 +194,7 @@ void RpkDownloader::finished() {
         case Outcome::Running:
         case Outcome::Unreachable:
         case Outcome::Broken:
-            fail(timedOut          ? QString(kTimeoutReason)
-                 : answer->reply() ? answer->reply()->errorString()
-                                   : answer->errorText());
+            fail(timedOut ? QString(kTimeoutReason) : answer->networkErrorString());
             return;
     }
     if (answer->status() < 200 || answer->status() >= 300) {

@@ -147,6 +147,10 @@ QString BoundedReply::errorText() const {
     return {};
 }
 
+QString BoundedReply::networkErrorString() const {
+    return m_reply ? m_reply->errorString() : errorText();
+}
+
 void BoundedReply::stop(Outcome outcome) {
     if (!m_reply || m_stoppedFor != Outcome::Running || m_outcome != Outcome::Running) {
         return;

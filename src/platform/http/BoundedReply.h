@@ -93,6 +93,9 @@ public:
     QNetworkReply::NetworkError networkError() const { return m_error; }
     // Why it failed, in a few words naming neither the address nor the answer; empty on success.
     QString errorText() const;
+    // The network layer's own words for the failure (they may name the address), or errorText()
+    // once the reply is gone.
+    QString networkErrorString() const;
     // The reply, for its headers and attributes; null once its manager is gone.
     QNetworkReply* reply() const { return m_reply; }
     const Limits& limits() const { return m_limits; }

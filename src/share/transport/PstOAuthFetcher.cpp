@@ -101,7 +101,7 @@ void PstOAuthFetcher::answered(platform::BoundedReply* answer) {
         case platform::BoundedReply::Outcome::Unreachable:
         case platform::BoundedReply::Outcome::Broken:
             // No status, or the answer broke off after it.
-            error = answer->reply() ? answer->reply()->errorString() : answer->errorText();
+            error = answer->networkErrorString();
             break;
     }
     if (!error.isEmpty()) {

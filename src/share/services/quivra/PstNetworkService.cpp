@@ -127,8 +127,7 @@ void PstNetworkService::replyFinished() {
             failedWithReason(QStringLiteral("Invalid url"));
             return;
         default:
-            failedWithReason(answer->reply() ? answer->reply()->errorString()
-                                             : answer->errorText());
+            failedWithReason(answer->networkErrorString());
             return;
     }
     const QByteArray received = answer->body();
