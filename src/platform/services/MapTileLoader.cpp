@@ -4,11 +4,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 
-#include <memory>
-
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
-#include "platform/core/Worker.h"
 #include "platform/http/BoundedReply.h"
 #include "platform/services/BuildSetting.h"
 #include "platform/services/MapServiceRequest.h"
@@ -110,18 +107,14 @@ void MapTileLoader::answered(BoundedReply* answer, const TileKey& key, const QUr
     m_offline = answer->status() == 0 && !answer->isSuccess();
     if (answer->isSuccess()) {
         m_decoding.insert(key);
-        auto image = std::make_shared<QImage>();
-        Worker::start(
-            this,
-            [bytes = answer->body(), image, decode = m_decoder](WorkerToken&) {
-                *image = decode(bytes);
-            },
-            [this, key, url, image] {
+        OutsidePicture::decodeOnWorker(
+            this, [bytes = answer->body(), decode = m_decoder] { return decode(bytes); },
+            [this, key, url](const QImage& image) {
                 m_decoding.remove(key);
-                if (image->isNull()) {
+                if (image.isNull()) {
                     m_diskCache->remove(url);
                 }
-                settle(key, *image);
+                settle(key, image);
             });
     } else {
         // An answer that never came leaves what the cache holds; one that came bad leaves nothing.

@@ -8,10 +8,11 @@
 // Decoded tiles are also kept in memory, up to kMemoryCacheBytes of pixels.
 //
 // A tile server is outside input. An answer is read through a BoundedReply: at most kMaxTileBytes,
-// a bounded read buffer, the whole request within its deadline (kDeadline). A tile is decoded on a
-// worker thread, never on the main one, as an OutsidePicture: only when its header declares a
-// tile's size (isTileSize), and into its pixels alone (a PNG's text and other ancillary chunks
-// are never unpacked; one carrying more than a few KiB of them is refused). An answer that is
+// a bounded read buffer, the whole request within its deadline (kDeadline). A tile is decoded as an
+// OutsidePicture, on the pool of its workers, never on the main thread: only a PNG or JPEG whose
+// header declares a tile's size (isTileSize), into its pixels alone (text, profiles and other
+// metadata are never unpacked; a tile carrying more than a few KiB of them is refused), a tile
+// read back from the disk cache as one fetched. An answer that is
 // refused, over the cap or not such a picture leaves nothing in the disk cache, so it is asked
 // for again later rather than served from there. The memory cache is charged each tile's pixels,
 // all that a decoded tile holds.
@@ -85,9 +86,9 @@ public:
     static QUrl tileUrl(const webmercator::TileKey& key);
     // Tiles are squares of 256 pixels (512 from servers for dense screens).
     [[nodiscard]] static bool isTileSize(const QSize& size);
-    // The tile in `bytes`, its pixels only; a null image when it is not a picture, its header
-    // declares another size than a tile's (nothing is decoded then) or OutsidePicture refuses it.
-    // Any thread.
+    // The tile in `bytes`, its pixels only; a null image when its header declares another size
+    // than a tile's (nothing is decoded then) or OutsidePicture refuses it. Any thread but the
+    // main one.
     [[nodiscard]] static QImage decodeTile(const QByteArray& bytes);
 
 signals:
