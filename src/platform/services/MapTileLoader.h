@@ -9,13 +9,13 @@
 //
 // A tile server is outside input. An answer is read through a BoundedReply: at most kMaxTileBytes,
 // a bounded read buffer, the whole request within its deadline (kDeadline). A tile is decoded as an
-// OutsidePicture, on the pool of its workers, never on the main thread: only a PNG or JPEG whose
-// header declares a tile's size (isTileSize), into its pixels alone (text, profiles and other
-// metadata are never unpacked; a tile carrying more than a few KiB of them is refused), a tile
-// read back from the disk cache as one fetched. An answer that is
-// refused, over the cap or not such a picture leaves nothing in the disk cache, so it is asked
-// for again later rather than served from there. The memory cache is charged each tile's pixels,
-// all that a decoded tile holds.
+// OutsidePicture, on the workers it shares among its readers, never on the main thread: only a PNG
+// or JPEG whose header declares a tile's size (isTileSize), into its pixels alone (text, profiles
+// and other metadata are never unpacked; a tile carrying more than a few KiB of them is refused), a
+// tile read back from the disk cache as one fetched. An answer that is refused, over the cap or not
+// such a picture leaves nothing in the disk cache (not even the tile kept before it), so it is
+// asked for again later rather than served from there. The memory cache is charged each tile's
+// pixels, all that a decoded tile holds.
 //
 // tile() gives a tile at once when it is in memory; otherwise it asks for it (newest asks first;
 // asks beyond kMaxWaiting drop the oldest) and tileSettled() follows when it came or failed. A

@@ -7,9 +7,10 @@
 // Only http and https URLs are fetched; other text keeps the placeholder. A download is read
 // through a BoundedReply: it must answer 2xx within kTimeoutMs of silence, end within kDeadlineMs
 // and stay within kMaxImageBytes. It is decoded as an OutsidePicture (a PNG or JPEG, its pixels
-// only, sides of at most kMaxImageSide read from its header) on the pool of its workers, never on
-// the main thread, and only a picture that decodes is cached; one read back from the disk cache
-// is decoded the same way, and its file removed when it does not decode. Main thread only.
+// only, sides of at most kMaxImageSide read from its header) on the workers it shares among its
+// readers, never on the main thread, and only a picture that decodes is cached; one read back from
+// the disk cache is decoded the same way, and its file removed when it does not decode. Main thread
+// only.
 #pragma once
 
 #include <QCache>
