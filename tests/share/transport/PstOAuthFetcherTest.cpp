@@ -275,8 +275,8 @@ std::vector<HostileFetchCase> hostileFetchCases() {
                     {"PostWithoutBody", "POST", {}}};
     std::vector<HostileFetchCase> cases;
     for (const auto& sending : sendings) {
-        for (HostileAnswer answer :
-             {HostileAnswer::Endless, HostileAnswer::Trickle, HostileAnswer::HugeLength}) {
+        for (HostileAnswer answer : {HostileAnswer::Endless, HostileAnswer::Trickle,
+                                     HostileAnswer::HugeLength, HostileAnswer::EndlessChallenge}) {
             cases.push_back({sending.name, sending.method, sending.body, answer});
         }
     }
@@ -314,7 +314,9 @@ TEST_P(PstOAuthFetcherHostileTest, TheAnswerFailsAtItsBoundHavingLetInNoMoreThan
         });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests().empty(); }, 30000));
     const long long sentWhileBusy = server.holdWhileServerSends(
-        c.answer == HostileAnswer::Endless ? HostileServer::kMostInFlight : 3);
+        c.answer == HostileAnswer::Endless || c.answer == HostileAnswer::EndlessChallenge
+            ? HostileServer::kMostInFlight
+            : 3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.answered; }, 60000));
 
     EXPECT_LT(sentWhileBusy, HostileServer::kMostInFlight);
