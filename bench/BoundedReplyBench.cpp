@@ -123,6 +123,8 @@ QString prepare(const QString& sandboxPath) {
     g_server = new LoopbackHttpServer;
     g_server->http().Get("/data", &answer);
     g_server->http().Post("/echo", &answer);
+    // The POST's body is larger than the library takes by default.
+    g_server->http().set_payload_max_length(size_t(64 * kMegabyte));
     return g_server->start() ? QString() : QStringLiteral("the loopback server could not listen");
 }
 

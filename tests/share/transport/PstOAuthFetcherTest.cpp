@@ -242,7 +242,8 @@ TEST_F(PstOAuthFetcherTest, AnEndlessAnswerIsHeldNearTheCap) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.sent() > 0 || outcome.answered; }, 30000));
     // The main thread is held: only the network's own thread takes data in now.
     constexpr qint64 kSwallowed = 32 * PstOAuthFetcher::kMaxAnswerBytes;
-    while (!server.stalled() && server.sent() < kSwallowed) {
+    // A reader quick enough may have ended the answer already: the server then sees it gone.
+    while (!server.stalled() && !server.closed() && server.sent() < kSwallowed) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     const qint64 takenWhileBusy = server.sent();
