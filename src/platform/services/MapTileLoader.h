@@ -3,8 +3,9 @@
 // OpenStreetMap tiles by default), with the attribution the setting PELMORA_MAP_ATTRIBUTION gives.
 //
 // The public server's usage policy is kept: requests name the application (User-Agent), at most
-// kMaxRequests run at once, and tiles are kept in a disk cache in Library/Caches/MapTiles
-// bounded to kMaxDiskCacheBytes (expiry as the server's headers say), so a tile is fetched once.
+// kMaxRequests run at once, and tiles that decoded are kept in a disk cache in
+// Library/Caches/MapTiles bounded to kMaxDiskCacheBytes, so a tile is fetched once; one read back
+// from there is decoded as a fresh one is.
 // Decoded tiles are also kept in memory, up to kMemoryCacheBytes of pixels.
 //
 // A tile server is outside input. An answer is read through a BoundedReply: at most kMaxTileBytes,
@@ -39,7 +40,6 @@
 
 #include "platform/services/WebMercator.h"
 
-class QNetworkAccessManager;
 class QNetworkDiskCache;
 
 namespace platform {
@@ -97,9 +97,11 @@ signals:
 private:
     void sendWaiting();
     void answered(BoundedReply* answer, const webmercator::TileKey& key, const QUrl& url);
+    // Decodes on a worker; `keep` puts a tile that decoded in the disk cache.
+    void decode(const webmercator::TileKey& key, const QUrl& url, const QByteArray& bytes,
+                bool keep);
     void settle(const webmercator::TileKey& key, const QImage& image);
 
-    QNetworkAccessManager* m_network = nullptr;
     QNetworkDiskCache* m_diskCache = nullptr;
     QCache<webmercator::TileKey, QImage> m_memory;  // cost: KiB of pixels
     QList<webmercator::TileKey> m_waiting;

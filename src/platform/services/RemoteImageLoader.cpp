@@ -4,13 +4,13 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QNetworkAccessManager>
 #include <QSaveFile>
 #include <QUrl>
 
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
 #include "platform/http/BoundedReply.h"
+#include "platform/http/HttpAddress.h"
 #include "platform/services/OutsidePicture.h"
 #include "platform/ui/ImageView.h"
 
@@ -24,10 +24,7 @@ const char kUrlProperty[] = "platform.remoteImageUrl";
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 bool isFetchable(const QString& text) {
-    const QUrl url(text, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() &&
-           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return isHttpAddress(text);
 }
 
 }  // namespace
@@ -108,17 +105,12 @@ void RemoteImageLoader::fromDiskOrFetch(const QString& url) {
 }
 
 void RemoteImageLoader::fetch(const QString& url) {
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager) {
-        manager = new QNetworkAccessManager(this);
-        manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    }
     ++m_fetchCount;
     QNetworkRequest request{QUrl(url, QUrl::StrictMode)};
     request.setTransferTimeout(kTimeoutMs);
     request.setMaximumRedirectsAllowed(kMaxRedirects);
-    auto* answer = BoundedReply::get(
-        *manager, request, {kMaxImageBytes, std::chrono::milliseconds(kDeadlineMs)}, this);
+    auto* answer =
+        BoundedReply::get(request, {kMaxImageBytes, std::chrono::milliseconds(kDeadlineMs)}, this);
     connect(answer, &BoundedReply::finished, this, [this, answer, url] {
         answer->deleteLater();
         if (!answer->isSuccess()) {

@@ -206,6 +206,7 @@ TEST_F(MapTileLoaderTest, EndlessSlowAndOverlongAnswersEndWithinTheirBoundsAndFr
         {"a byte every 200 ms", {5, 1, 0}, TileAnswer::Trickle},
         {"a gigabyte announced", {5, 2, 0}, TileAnswer::HugeLength},
         {"another byte every 200 ms", {5, 3, 0}, TileAnswer::Trickle},
+        {"an endless challenge (401)", {5, 5, 0}, TileAnswer::EndlessChallenge},
         {"a picture after them", {5, 4, 0}, TileAnswer::Picture},
     };
     answerAsListed(tiles, cases);

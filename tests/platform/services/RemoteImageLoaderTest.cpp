@@ -15,6 +15,7 @@
 
 #include "ResourceFixtures.h"
 #include "platform/ui/ImageView.h"
+#include "support/HostileServer.h"
 #include "support/OutsidePictures.h"
 #include "support/PngChunks.h"
 #include "support/ResourceServerTest.h"
@@ -221,6 +222,37 @@ TEST_F(RemoteImageLoaderTest, TheMainThreadAnswersWhileHostileThumbnailsAreDecod
     for (QThread* thread : std::as_const(threads)) {
         EXPECT_NE(thread, QThread::currentThread());
     }
+}
+
+// A server answering a picture's address with a 401 challenge whose body never ends, while the
+// main thread is busy: no more is let in than the cap and what the sockets hold, and the view
+// keeps its placeholder.
+TEST_F(RemoteImageLoaderTest, AnEndlessChallengeIsReadNoFurtherThanTheCap) {
+    using testsupport::HostileServer;
+    HostileServer hostile(testsupport::HostileAnswer::EndlessChallenge);
+    ASSERT_TRUE(hostile.isListening());
+    const QString url = hostile.url().toString();
+    QImage placeholder(5, 5, QImage::Format_ARGB32);
+    placeholder.fill(Qt::red);
+    platform::RemoteImageLoader& loader = platform::RemoteImageLoader::shared();
+    loader.clearMemoryCache();
+    const int before = loader.fetchCount();
+    platform::ImageView view;
+    loader.setImageWithUrl(&view, url, placeholder);
+    ASSERT_TRUE(waitFor([&] { return !hostile.requests().empty(); }, 30000));
+    const long long sentWhileBusy = hostile.holdWhileServerSends(HostileServer::kMostInFlight);
+    EXPECT_LT(sentWhileBusy, HostileServer::kMostInFlight);
+    // The fetch has ended once another view of the address has to fetch it anew.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            platform::ImageView probe;
+            loader.setImageWithUrl(&probe, url, placeholder);
+            return loader.fetchCount() > before + 1;
+        },
+        60000));
+    EXPECT_EQ(view.image().size(), QSize(5, 5));
+    EXPECT_LT(hostile.sent(), HostileServer::kMostInFlight);
+    EXPECT_FALSE(QFileInfo::exists(platform::RemoteImageLoader::cacheFilePath(url)));
 }
 
 }  // namespace
