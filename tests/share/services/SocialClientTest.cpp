@@ -183,6 +183,7 @@ TEST_P(SocialClientEndedStateTest, AStateMatchesNothingOnceItsSignInEnded) {
     openSignInPage();
     const QPointer<PstOAuthView> earlier = subject.sharer->client()->authorizeView();
     ASSERT_TRUE(earlier);
+    ASSERT_NE(earlier->navigationController(), nullptr);
     QObject keeper;
     earlier->navigationController()->setParent(&keeper);
     openSignInPage();
