@@ -21,7 +21,7 @@ sys.path.insert(0, HERE)
 import screens  # noqa: E402
 from quit_anywhere import quit_app  # noqa: E402
 from screen_tour import DEVICE_LINK, Tour  # noqa: E402
-from xdesktop import ROOT, Desktop, fail, note, skip, wait_until  # noqa: E402
+from xdesktop import Desktop, fail, skip, wait_until  # noqa: E402
 
 # The headless device in its namespace, as the two-device test runs it.
 _spec = importlib.util.spec_from_file_location(

@@ -81,6 +81,11 @@ def dark(r, g, b):
     return max(r, g, b) <= 50
 
 
+def navy(r, g, b):
+    """The deep blue of an alert's box, darkening towards its foot."""
+    return b - r >= 40 and b - g >= 25 and b <= 140
+
+
 def pale_blue(r, g, b):
     """The pale blue-grey behind a device-link chat's messages."""
     return abs(r - 219) <= 8 and abs(g - 226) <= 8 and abs(b - 237) <= 8
@@ -135,9 +140,9 @@ MARKS = {
                                        ((42, 150, 56, 56), slate, 0.8, 1),
                                        (SEND_BAR, wood, 0.5, 1), (BOTTOM_BAR, dark, 0.2, 1)],
     # A question in an alert: the blue box across the middle, its edges 18 points in from the
-    # screen's.
-    "question": [((22, 200, 5, 40), slate, 0.8, 1), ((293, 200, 5, 40), slate, 0.8, 1),
-                 ((0, 200, 12, 40), slate, 0, 0.1), ((308, 200, 12, 40), slate, 0, 0.1)],
+    # screen's, 120 points high at least (a title, a line and the buttons).
+    "question": [((22, 180, 5, 120), navy, 0.9, 1), ((293, 180, 5, 120), navy, 0.9, 1),
+                 ((0, 180, 12, 120), navy, 0, 0.1), ((308, 180, 12, 120), navy, 0, 0.1)],
 }
 
 
