@@ -187,7 +187,8 @@ class ScreenChangedTest(CheckCase):
 # A colour of each of screens' colour classes, and one of none.
 SAMPLES = {screens.wood: (150, 100, 60), screens.cream: (240, 228, 200),
            screens.white: WHITE, screens.light: (235, 235, 235), screens.slate: (70, 90, 140),
-           screens.grey: (128, 128, 128), screens.dark: (20, 20, 20)}
+           screens.grey: (128, 128, 128), screens.dark: (20, 20, 20),
+           screens.pale_blue: (219, 226, 237), screens.navy: (30, 47, 89)}
 NO_CLASS = (128, 0, 128)
 
 

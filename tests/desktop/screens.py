@@ -81,6 +81,16 @@ def dark(r, g, b):
     return max(r, g, b) <= 50
 
 
+def navy(r, g, b):
+    """The deep blue of an alert's box, darkening towards its foot."""
+    return b - r >= 40 and b - g >= 25 and b <= 140
+
+
+def pale_blue(r, g, b):
+    """The pale blue-grey behind a device-link chat's messages."""
+    return abs(r - 219) <= 8 and abs(g - 226) <= 8 and abs(b - 237) <= 8
+
+
 # Each screen of the tour by marks of its own, in window points: (rect, colour, least, most)
 # says that the part of `rect` in that colour lies between least and most. Shares of areas in
 # points do not depend on the scale; the marks of one screen hold on no other screen of the tour.
@@ -88,6 +98,8 @@ TOP_BAR = (0, 0, 320, 44)
 UPPER = (10, 48, 300, 100)
 MIDDLE = (0, 150, 320, 130)
 BOTTOM_BAR = (0, 440, 320, 40)
+# The device-link chat's send bar, above the tab bar.
+SEND_BAR = (0, 384, 320, 30)
 # Home's third album tile: empty wood, or Add Album once an album takes the second.
 THIRD_TILE = (230, 25, 70, 70)
 # The middle of a navigation bar, where a title or a segmented control is.
@@ -119,6 +131,18 @@ MARKS = {
     # tab bar.
     "device-link tab": [(BAR_MIDDLE, slate, 0.8, 1), (TOP_BAR, wood, 0.3, 0.8),
                         (UPPER, white, 0.85, 1), (BOTTOM_BAR, dark, 0.2, 1)],
+    # The chat with a peer: its name on the wooden bar, the pale blue of its messages' table, the
+    # wooden send bar over the tab bar.
+    "device-link chat": [(TOP_BAR, wood, 0.6, 1), (MIDDLE, pale_blue, 0.95, 1),
+                         (SEND_BAR, wood, 0.5, 1), (BOTTOM_BAR, dark, 0.2, 1)],
+    # The chat with two pictures received: each in a bubble on the left, one under the other.
+    "device-link chat with pictures": [(TOP_BAR, wood, 0.6, 1), ((42, 64, 56, 56), slate, 0.8, 1),
+                                       ((42, 150, 56, 56), slate, 0.8, 1),
+                                       (SEND_BAR, wood, 0.5, 1), (BOTTOM_BAR, dark, 0.2, 1)],
+    # A question in an alert: the blue box across the middle, its edges 18 points in from the
+    # screen's, 120 points high at least (a title, a line and the buttons).
+    "question": [((22, 180, 5, 120), navy, 0.9, 1), ((293, 180, 5, 120), navy, 0.9, 1),
+                 ((0, 180, 12, 120), navy, 0, 0.1), ((308, 180, 12, 120), navy, 0, 0.1)],
 }
 
 

@@ -373,14 +373,16 @@ def stop(process):
 
 class Fixture:
     """A fixture script of scripts/ running for this test alone (its `run` action): it starts its
-    services in `folder` and stops them once its input ends, as it does when this test ends."""
+    services in `folder` and stops them once its input ends, as it does when this test ends.
+    `wrapper` is a command that runs it (in a network namespace, say): it must exec the script."""
 
-    def __init__(self, script, folder):
+    def __init__(self, script, folder, wrapper=()):
         self.script = script
         self.folder = folder
         self.log_path = folder + ".log"
         with open(self.log_path, "w") as log:
-            self.process = start([os.path.join(ROOT, "scripts", script), "run", folder], log,
+            self.process = start(list(wrapper) + [os.path.join(ROOT, "scripts", script), "run",
+                                                  folder], log,
                                  stdin=subprocess.PIPE, on_test_end=signal.SIGTERM)
 
     def wait_ready(self):
@@ -483,9 +485,11 @@ CLOSED = {
 
 class App(Geometry):
     """The real application on the desktop's X server, with a fresh data folder `folder` and a
-    photo library of `pictures` (paths copied in)."""
+    photo library of `pictures` (paths copied in); `wrapper` is a command that execs it (in a
+    network namespace, say), so its process is the application's."""
 
-    def __init__(self, desktop, folder, executable, scale, settings=None, pictures=()):
+    def __init__(self, desktop, folder, executable, scale, settings=None, pictures=(),
+                 wrapper=()):
         super().__init__(0, 0, scale)
         self.x = desktop.x
         self.folder = folder
@@ -514,7 +518,7 @@ class App(Geometry):
         self.log_path = os.path.join(folder, "app.log")
         self.reported = 0  # forbidden lines of the output that a failure has shown
         with open(self.log_path, "w") as log:
-            self.process = start([executable, "--scale=%g" % scale], log, env=env,
+            self.process = start(list(wrapper) + [executable, "--scale=%g" % scale], log, env=env,
                                  on_test_end=signal.SIGTERM)
         self.window = None
 
@@ -621,7 +625,7 @@ class Desktop:
     def _start(self):
         _remove_folders_of_killed_tests()
         self.folder = tempfile.mkdtemp(prefix="pelmora-desktop-%d-" % os.getpid())
-        xvfb = self._fixture("xvfb-display.sh", "x")
+        xvfb = self.fixture("xvfb-display.sh", "x")
         why = xvfb.wait_ready()
         if why:
             skip(why)
@@ -630,7 +634,7 @@ class Desktop:
                 fail("%s is not installed (Debian package %s)" % (program, package))
         self.x = XServer(xvfb.read("display"))
         if self.keyring:
-            store = self._fixture("keyring-session.sh", "keyring")
+            store = self.fixture("keyring-session.sh", "keyring")
             why = store.wait_ready()
             if why:
                 skip("no secret store for the sign-ins: " + why)
@@ -640,19 +644,19 @@ class Desktop:
             self.fakes.wait_ready()
         self.x.check_bare("before the application starts")
 
-    def _fixture(self, script, name):
-        fixture = Fixture(script, os.path.join(self.folder, name))
+    def fixture(self, script, name, wrapper=()):
+        fixture = Fixture(script, os.path.join(self.folder, name), wrapper)
         self.fixtures.append(fixture)
         return fixture
 
-    def start_app(self, scale, pictures=(), settings=None):
+    def start_app(self, scale, pictures=(), settings=None, wrapper=()):
         """The application on this desktop, at `scale`, against the fakes; the display holds no
-        window before it starts."""
+        window before it starts. `wrapper` execs it (App)."""
         self.x.check_bare("before the application starts")
         folder = os.path.join(self.folder, "app%d" % (len(self.apps) + 1))
         merged = dict(self.fakes.settings) if self.fakes else {}
         merged.update(settings or {})
-        app = App(self, folder, self.pelmora, scale, merged, pictures)
+        app = App(self, folder, self.pelmora, scale, merged, pictures, wrapper)
         self.apps.append(app)
         app.wait_for_window()
         return app
