@@ -157,6 +157,44 @@ TEST(OutsidePicture, APalettedPngKeepsItsTransparency) {
     EXPECT_EQ(image.pixelColor(3, 8), QColor(250, 20, 20));
 }
 
+// A PNG's pixel data unpacks to what its header declares, a filter byte and the pixels of each
+// row (of each of the seven passes when interlaced), and no further: the decoder would unpack
+// whatever follows, a second for each megabyte a bomb of zeros packs into a tile, before it warns.
+TEST(OutsidePicture, APngHoldsNoMorePixelDataThanItsHeaderDeclares) {
+    constexpr int kSide = 37;  // rows of 1, 2 and 4 bits end inside a byte
+    struct Layout {
+        const char* what;
+        QImage::Format format;
+    };
+    const Layout layouts[] = {
+        {"1-bit paletted", QImage::Format_Mono},
+        {"8-bit paletted", QImage::Format_Indexed8},
+        {"8-bit grey", QImage::Format_Grayscale8},
+        {"16-bit grey", QImage::Format_Grayscale16},
+        {"8-bit colour", QImage::Format_RGB32},
+        {"8-bit colour and alpha", QImage::Format_ARGB32},
+        {"16-bit colour and alpha", QImage::Format_RGBA64},
+    };
+    for (const Layout& layout : layouts) {
+        QImage picture(kSide, kSide, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        const QByteArray plain = pictures::barePng(picture.convertToFormat(layout.format));
+        EXPECT_EQ(decoded(plain).size(), QSize(kSide, kSide)) << layout.what;
+        EXPECT_TRUE(decoded(png::withMorePixelData(plain, 1)).isNull()) << layout.what;
+        EXPECT_TRUE(decoded(png::withMorePixelData(plain, 64 << 20)).isNull())
+            << layout.what << ", 64 MiB more";
+    }
+    // Interlaced, 3 × 3 grey: the seven passes hold 1 × 1, none, none, 1 × 1, 2 × 1, 1 × 2 and
+    // 3 × 1 pixels, each row after a filter byte: 2 + 2 + 3 + 4 + 4 bytes.
+    constexpr qsizetype kInterlacedBytes = 15;
+    EXPECT_EQ(decoded(png::fromRows(3, 3, 8, 0, true, QByteArray(kInterlacedBytes, '\0'))).size(),
+              QSize(3, 3));
+    EXPECT_TRUE(
+        decoded(png::fromRows(3, 3, 8, 0, true, QByteArray(kInterlacedBytes + 1, '\0'))).isNull());
+    EXPECT_EQ(decoded(png::fromRows(3, 3, 8, 0, false, QByteArray(3 * 4, '\0'))).size(),
+              QSize(3, 3));
+}
+
 // Every format the image readers of this machine know, a plugin installed later included: only
 // PNG and JPEG are decoded, whatever the others carry (an icon holding a PNG of packed text, a
 // GIF of comments), and those two only with no more than a few KiB of metadata.
