@@ -29,6 +29,8 @@ constexpr quint32 kIhdrBytes = 13;
 constexpr std::array<const char*, 4> kCriticalChunks = {"IHDR", "PLTE", "IDAT", "IEND"};
 // Small, fixed-size chunks that change how the pixels look.
 constexpr std::array<const char*, 4> kPixelChunks = {"tRNS", "gAMA", "cHRM", "sRGB"};
+// Chunks whose data unpacks.
+constexpr std::array<const char*, 3> kPackedChunks = {"zTXt", "iTXt", "iCCP"};
 
 // The passes of Adam7 interlacing: the first column and row, and the steps between.
 struct Pass {
@@ -218,7 +220,7 @@ qsizetype entropyEnd(const QByteArray& bytes, qsizetype at) {
     return -1;
 }
 
-std::optional<OutsidePicture::Walked> walkJpeg(const QByteArray& bytes) {
+std::optional<OutsidePicture::Walked> walkJpeg(const QByteArray& bytes, OutsidePicture::Kind kind) {
     const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
     const qsizetype size = bytes.size();
     qsizetype at = 2;  // after SOI
@@ -255,7 +257,8 @@ std::optional<OutsidePicture::Walked> walkJpeg(const QByteArray& bytes) {
         if ((marker >= 0xE0 && marker <= 0xEF) || marker == kCom) {
             // The segment whole, its marker included.
             metadata += 2 + length;
-            if (metadata > OutsidePicture::kMaxAncillaryBytes) {
+            if (kind == OutsidePicture::Kind::Graphic &&
+                metadata > OutsidePicture::kMaxAncillaryBytes) {
                 return std::nullopt;
             }
         } else if (marker >= kSofBaseline && marker <= kSofProgressive) {
@@ -285,7 +288,7 @@ std::optional<OutsidePicture::Walked> walkJpeg(const QByteArray& bytes) {
 
 }  // namespace
 
-std::optional<QByteArray> OutsidePicture::pngPixelChunks(const QByteArray& bytes) {
+std::optional<QByteArray> OutsidePicture::pngPixelChunks(const QByteArray& bytes, Kind kind) {
     if (!bytes.startsWith(QByteArray::fromRawData(kPngSignature, kPngSignatureBytes))) {
         return std::nullopt;
     }
@@ -310,7 +313,9 @@ std::optional<QByteArray> OutsidePicture::pngPixelChunks(const QByteArray& bytes
             if (type.at(0) >= 'A' && type.at(0) <= 'Z') {
                 return std::nullopt;
             }
-            ancillary += whole;
+            if (kind == Kind::Graphic || isOneOf(type, kPackedChunks)) {
+                ancillary += whole;
+            }
             if (ancillary > kMaxAncillaryBytes) {
                 return std::nullopt;
             }
@@ -326,9 +331,9 @@ std::optional<QByteArray> OutsidePicture::pngPixelChunks(const QByteArray& bytes
     return std::nullopt;
 }
 
-std::optional<OutsidePicture::Walked> OutsidePicture::walk(const QByteArray& bytes) {
+std::optional<OutsidePicture::Walked> OutsidePicture::walk(const QByteArray& bytes, Kind kind) {
     if (bytes.startsWith(QByteArray::fromRawData(kPngSignature, kPngSignatureBytes))) {
-        std::optional<QByteArray> pixels = pngPixelChunks(bytes);
+        std::optional<QByteArray> pixels = pngPixelChunks(bytes, kind);
         if (!pixels) {
             return std::nullopt;
         }
@@ -342,19 +347,19 @@ std::optional<OutsidePicture::Walked> OutsidePicture::walk(const QByteArray& byt
         return Walked{Format::Png, *declared, std::move(*pixels)};
     }
     if (bytes.size() >= 2 && uchar(bytes.at(0)) == 0xFF && uchar(bytes.at(1)) == kSoi) {
-        return walkJpeg(bytes);
+        return walkJpeg(bytes, kind);
     }
     return std::nullopt;
 }
 
-QImage OutsidePicture::decode(const QByteArray& bytes, const SizeRule& accepts) {
+QImage OutsidePicture::decode(const QByteArray& bytes, const SizeRule& accepts, Kind kind) {
     if (isMainThread()) {
         log(
             QStringLiteral("Error: a picture from another host is never decoded on the main "
                            "thread"));
         return {};
     }
-    std::optional<Walked> walked = walk(bytes);
+    std::optional<Walked> walked = walk(bytes, kind);
     if (!walked || !accepts(walked->declared)) {
         return {};
     }
