@@ -33,8 +33,10 @@ bool anySize(const QSize&) {
 
 // Decoded as the readers do it: on a thread other than the main one.
 QImage decoded(const QByteArray& bytes,
-               const OutsidePicture::SizeRule& accepts = OutsidePicture::SizeRule(&anySize)) {
-    return std::async(std::launch::async, [&] { return OutsidePicture::decode(bytes, accepts); })
+               const OutsidePicture::SizeRule& accepts = OutsidePicture::SizeRule(&anySize),
+               OutsidePicture::Kind kind = OutsidePicture::Kind::Graphic) {
+    return std::async(std::launch::async,
+                      [&] { return OutsidePicture::decode(bytes, accepts, kind); })
         .get();
 }
 
@@ -138,6 +140,53 @@ TEST(OutsidePicture, MetadataPassesUpToTheBoundCountedWhole) {
     for (const Case& c : cases) {
         ASSERT_EQ(readAnyhow(c.bytes), QSize(48, 32)) << c.what << ": a picture to any reader";
         EXPECT_EQ(!decoded(c.bytes).isNull(), c.decoded) << c.what;
+    }
+}
+
+// A photo may carry a camera's metadata, what is read as it stands (a JPEG's segments, a PNG's
+// plain chunks) of any size, but a PNG's packed chunks, which unpack a thousandfold, only up to
+// the bound, and no more scans than any picture.
+TEST(OutsidePicture, APhotoMayCarryMetadataReadAsItStandsOnly) {
+    QImage picture(48, 32, QImage::Format_RGB32);
+    picture.fill(QColor(200, 60, 10));
+    const QByteArray png = pictures::barePng(picture);
+    const QByteArray jpeg = pictures::bareJpeg(picture);
+    constexpr qsizetype kBound = OutsidePicture::kMaxAncillaryBytes;
+    // Chunks of `whole` bytes, frames included: the keyword, a NUL, (packed: a method byte) and
+    // the text, unpacked or as it stands.
+    const auto plain = [](const QByteArray& type, qsizetype whole) {
+        return png::chunk(type, "Comment" + QByteArray(1, '\0') + QByteArray(whole - 20, 't'));
+    };
+    const auto packed = [](const QByteArray& type, qsizetype whole) {
+        return png::chunk(type, "Comment" + QByteArray(2, '\0') + QByteArray(whole - 21, 'p'));
+    };
+    const QByteArray exif = pictures::jpegSegment(0xE1, QByteArray(60000, 'e'));
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool graphic;
+        bool photo;
+    };
+    const Case cases[] = {
+        {"a JPEG with 180 KB of EXIF", pictures::withSegments(jpeg, exif + exif + exif), false,
+         true},
+        {"a PNG with 64 KiB of plain text", png::withChunks(png, plain("tEXt", 64 * 1024), {}),
+         false, true},
+        {"a PNG with a packed text chunk of 8192 bytes",
+         png::withChunks(png, packed("zTXt", kBound), {}), true, true},
+        {"a PNG with a packed text chunk of 8193 bytes",
+         png::withChunks(png, packed("zTXt", kBound + 1), {}), false, false},
+        {"a PNG with packed international text of 8193 bytes",
+         png::withChunks(png, {}, packed("iTXt", kBound + 1)), false, false},
+        {"a PNG with a colour profile of 8193 bytes",
+         png::withChunks(png, packed("iCCP", kBound + 1), {}), false, false},
+        {"a JPEG with a few empty scans more than a photo has",
+         pictures::jpegScanBomb(64, OutsidePicture::kMaxJpegScans), false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(!decoded(c.bytes).isNull(), c.graphic) << c.what << ", a graphic";
+        EXPECT_EQ(!decoded(c.bytes, &anySize, OutsidePicture::Kind::Photo).isNull(), c.photo)
+            << c.what << ", a photo";
     }
 }
 
