@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes, as a tile or thumbnail server's answer, to the walk that decides whether
 // a picture from another host is decoded (a PNG's chunks, a JPEG's markers), and checks what it
 // lets through: a PNG or JPEG by its first bytes, of a size its header declares, and what the
-// decoder is given passes the walk again unchanged.
+// decoder is given passes the walk again unchanged. A photo is walked too: whatever a tile may
+// be, a photo may be, and the same way.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,8 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const std::optional<OutsidePicture::Walked> walked = OutsidePicture::walk(bytes);
     const std::optional<QByteArray> chunks = OutsidePicture::pngPixelChunks(bytes);
+    const std::optional<OutsidePicture::Walked> photo =
+        OutsidePicture::walk(bytes, OutsidePicture::Kind::Photo);
     if (!walked) {
         return 0;
+    }
+    if (!photo || photo->format != walked->format || photo->declared != walked->declared ||
+        photo->pixels != walked->pixels) {
+        std::abort();
     }
     if (walked->declared.isEmpty() || walked->pixels.isEmpty() ||
         walked->pixels.size() > bytes.size()) {

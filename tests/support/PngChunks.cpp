@@ -4,6 +4,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace testsupport::png {
 namespace {
 
@@ -21,6 +23,54 @@ QByteArray zlibPacked(const QByteArray& bytes) {
     packed.resize(qsizetype(size));
     return packed;
 }
+
+// Deflated a piece at a time, so that a bomb of zeros is packed without holding it unpacked.
+QByteArray zlibPackedWithZeros(const QByteArray& bytes, qsizetype zeros) {
+    z_stream stream{};
+    deflateInit(&stream, 9);
+    QByteArray packed;
+    QByteArray out(1 << 16, Qt::Uninitialized);
+    const auto pack = [&](const QByteArray& in, int flush) {
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+        stream.avail_in = uInt(in.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(out.data());
+            stream.avail_out = uInt(out.size());
+            deflate(&stream, flush);
+            packed.append(out.constData(), out.size() - qsizetype(stream.avail_out));
+        } while (stream.avail_out == 0);
+    };
+    pack(bytes, Z_NO_FLUSH);
+    const QByteArray piece(1 << 20, '\0');
+    while (zeros > 0) {
+        const qsizetype now = std::min(zeros, piece.size());
+        pack(piece.left(now), Z_NO_FLUSH);
+        zeros -= now;
+    }
+    pack({}, Z_FINISH);
+    deflateEnd(&stream);
+    return packed;
+}
+
+QByteArray zlibUnpacked(const QByteArray& packed) {
+    z_stream stream{};
+    inflateInit(&stream);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    stream.avail_in = uInt(packed.size());
+    QByteArray unpacked;
+    QByteArray out(1 << 16, Qt::Uninitialized);
+    int status = Z_OK;
+    while (status == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream.avail_out = uInt(out.size());
+        status = inflate(&stream, Z_NO_FLUSH);
+        unpacked.append(out.constData(), out.size() - qsizetype(stream.avail_out));
+    }
+    inflateEnd(&stream);
+    return unpacked;
+}
+
+constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
 
 }  // namespace
 
@@ -63,6 +113,35 @@ QByteArray withTextBomb(const QByteArray& png) {
         after += international;
     }
     return withChunks(png, before, after);
+}
+
+QByteArray fromRows(quint32 width, quint32 height, int depth, int colourType, bool interlaced,
+                    const QByteArray& rows) {
+    // Width, height, depth, colour type, compression, filter, interlace.
+    const QByteArray header = bigEndian(width) + bigEndian(height) + char(depth) +
+                              char(colourType) + '\0' + '\0' + char(interlaced ? 1 : 0);
+    return QByteArray(kSignature, 8) + chunk("IHDR", header) +
+           chunk("IDAT", zlibPackedWithZeros(rows, 0)) + chunk("IEND", {});
+}
+
+QByteArray withMorePixelData(const QByteArray& png, qsizetype extra) {
+    QByteArray packed;
+    QByteArray before;
+    QByteArray after;
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        const qsizetype whole = 12 + qFromBigEndian<quint32>(png.constData() + at);
+        const QByteArray type = png.mid(at + 4, 4);
+        if (type == "IDAT") {
+            packed += png.mid(at + 8, whole - 12);
+        } else if (packed.isEmpty()) {
+            before += png.mid(at, whole);
+        } else {
+            after += png.mid(at, whole);
+        }
+        at += whole;
+    }
+    return QByteArray(kSignature, 8) + before +
+           chunk("IDAT", zlibPackedWithZeros(zlibUnpacked(packed), extra)) + after;
 }
 
 }  // namespace testsupport::png

@@ -23,4 +23,13 @@ inline constexpr int kTextBombChunks = 16;
 inline constexpr qsizetype kTextBombBytes = 7'000'000;  // under the PNG library's own limit
 QByteArray withTextBomb(const QByteArray& png);
 
+// A PNG of width × height whose header says `depth` bits, `colourType` and Adam7 interlacing when
+// asked, its pixel data (filter bytes and rows as the format lays them out) `rows` packed into
+// one IDAT chunk.
+QByteArray fromRows(quint32 width, quint32 height, int depth, int colourType, bool interlaced,
+                    const QByteArray& rows);
+// `png` (one written by a PNG writer) with `extra` zero bytes after its pixel data, all packed
+// again into one IDAT chunk: a few bytes or a bomb of pixel data beyond what its header declares.
+QByteArray withMorePixelData(const QByteArray& png, qsizetype extra);
+
 }  // namespace testsupport::png

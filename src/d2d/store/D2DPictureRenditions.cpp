@@ -2,9 +2,14 @@
 
 #include <QFile>
 
+#include "platform/services/OutsidePicture.h"
 #include "shell/image/JpegDecoder.h"
 
 namespace {
+
+bool isPhotoSize(const QSize& size) {
+    return qint64(size.width()) * size.height() <= D2DPictureRenditions::kMaxPixels;
+}
 
 QImage fitted(const QImage& image, const QSize& box) {
     return image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -18,15 +23,25 @@ QImage D2DPictureRenditions::loadToFit(const QString& path, const QSize& box) {
         return {};
     }
     const QByteArray bytes = file.readAll();
-    if (const auto info = JpegDecoder::readInfo(bytes)) {
+    // A peer's picture: a PNG or a JPEG, told by its first bytes and walked before any decoder
+    // sees it, whatever the file is named.
+    using platform::OutsidePicture;
+    const auto walked = OutsidePicture::walk(bytes, OutsidePicture::Kind::Photo);
+    if (!walked || !isPhotoSize(walked->declared)) {
+        return {};
+    }
+    if (walked->format == OutsidePicture::Format::Png) {
+        return OutsidePicture::decode(bytes, &isPhotoSize, OutsidePicture::Kind::Photo);
+    }
+    if (const auto info = JpegDecoder::readInfo(walked->pixels)) {
         const QSize upright = info->uprightSize();
         if (upright.isEmpty()) {
             return {};
         }
         // The fitted size, which the decode must still cover.
-        return JpegDecoder::decode(bytes, upright.scaled(box, Qt::KeepAspectRatio));
+        return JpegDecoder::decode(walked->pixels, upright.scaled(box, Qt::KeepAspectRatio));
     }
-    return QImage::fromData(bytes);
+    return {};
 }
 
 bool D2DPictureRenditions::writePreviewAndIcon(const QString& picturePath,

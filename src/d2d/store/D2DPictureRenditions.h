@@ -1,8 +1,10 @@
 // The preview and icon files of a received device-link picture: the picture fitted into a
 // 640 x 960 box and into a 100 x 100 square (aspect kept, up or down), written as JPEG beside it.
 // A JPEG is decoded once, at the smallest DCT scale that still covers the preview, so a
-// 12-megapixel picture is never decoded at full size; other formats go through QImage. Nothing
-// is decoded past the JPEG decoder's limits. Any thread (the manager runs it on a worker).
+// 12-megapixel picture is never decoded at full size. Only a PNG or a JPEG is decoded, as
+// platform::OutsidePicture tells and walks a photo from another host, and only up to kMaxPixels;
+// nothing past the JPEG decoder's limits. Not on the main thread (the manager runs it on a
+// worker).
 #pragma once
 
 #include <QImage>
@@ -14,6 +16,8 @@ public:
     static constexpr QSize kPreviewBox{640, 960};
     static constexpr QSize kIconBox{100, 100};
     static constexpr int kJpegQuality = 70;
+    // A camera's largest photos, and no PNG decoded into more than 256 MB of pixels.
+    static constexpr qint64 kMaxPixels = qint64(64) * 1000 * 1000;
 
     // Writes both files; false (and no icon) when the picture cannot be read or a file written.
     [[nodiscard]] static bool writePreviewAndIcon(const QString& picturePath,

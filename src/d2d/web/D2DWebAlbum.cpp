@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
 #include <QPainter>
 #include <QSaveFile>
 #include <QXmlStreamWriter>
@@ -20,6 +19,7 @@
 #include "d2d/web/D2DWebAlbumCache.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
+#include "platform/services/OutsidePicture.h"
 #include "shell/image/COImage.h"
 #include "shell/storage/PlistTree.h"
 #include "shell/storage/SqliteWrapper.h"
@@ -453,8 +453,15 @@ bool D2DWebAlbum::fileUploaded(int albumID, const QString& path) {
         platform::log(QStringLiteral("Error: an upload over %1 bytes").arg(kMaxUploadBytes));
         return false;
     }
-    QImageReader reader(path);
-    const QSize size = reader.size();
+    // A browser's picture: a PNG or a JPEG, told by its first bytes and walked (a camera's
+    // metadata allowed) before any decoder sees it, whatever the file is named.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    using platform::OutsidePicture;
+    const auto walked = OutsidePicture::walk(file.readAll(), OutsidePicture::Kind::Photo);
+    const QSize size = walked ? walked->declared : QSize();
     if (!size.isValid() || qint64(size.width()) * size.height() > kMaxUploadPixels) {
         platform::log(QStringLiteral("Error: an upload that is no picture or too large"));
         return false;

@@ -4,8 +4,9 @@
 //
 // Only albums without a lock are shown, listed or written to, and only their filed photos (never
 // a temporary photo). Titles are escaped wherever they are written into a page or a feed. An
-// uploaded picture is looked at before it is decoded: more than kMaxUploadPixels pixels or
-// kMaxUploadBytes bytes are refused.
+// uploaded picture is looked at before it is decoded: only a PNG or a JPEG as
+// platform::OutsidePicture tells and walks a photo from another host, of no more than
+// kMaxUploadPixels pixels and kMaxUploadBytes bytes.
 //
 // A photo feed is kept in memory and in D2D_Files/cache; a kept feed is used only while the host
 // it names and everything it shows (album title, order, photos with their titles and sizes) are

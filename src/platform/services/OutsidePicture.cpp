@@ -8,6 +8,8 @@
 #include <QThreadPool>
 #include <QtEndian>
 
+#include <zlib.h>
+
 #include <array>
 #include <cstring>
 #include <limits>
@@ -27,6 +29,22 @@ constexpr quint32 kIhdrBytes = 13;
 constexpr std::array<const char*, 4> kCriticalChunks = {"IHDR", "PLTE", "IDAT", "IEND"};
 // Small, fixed-size chunks that change how the pixels look.
 constexpr std::array<const char*, 4> kPixelChunks = {"tRNS", "gAMA", "cHRM", "sRGB"};
+// Chunks whose data unpacks.
+constexpr std::array<const char*, 3> kPackedChunks = {"zTXt", "iTXt", "iCCP"};
+
+// The passes of Adam7 interlacing: the first column and row, and the steps between.
+struct Pass {
+    quint64 column, row, columnStep, rowStep;
+};
+constexpr std::array<Pass, 7> kAdam7 = {{
+    {0, 0, 8, 8},
+    {4, 0, 8, 8},
+    {0, 4, 4, 8},
+    {2, 0, 4, 4},
+    {0, 2, 2, 4},
+    {1, 0, 2, 2},
+    {0, 1, 1, 2},
+}};
 
 // JPEG markers (each after a 0xFF).
 constexpr uchar kSoi = 0xD8;
@@ -80,6 +98,102 @@ std::optional<QSize> pngSize(const QByteArray& bytes, qsizetype at) {
     return QSize(int(width), int(height));
 }
 
+// How many bytes the pixel data of a PNG with the header `ihdr` (its 13 bytes of data) unpacks
+// to: each row (of each pass) a filter byte and its pixels. std::nullopt when the header names a
+// bit depth and colour type the format does not pair.
+std::optional<quint64> pngPixelDataBytes(const uchar* ihdr) {
+    const quint64 width = qFromBigEndian<quint32>(ihdr);
+    const quint64 height = qFromBigEndian<quint32>(ihdr + 4);
+    const int depth = ihdr[8];
+    const int colourType = ihdr[9];
+    const bool interlaced = ihdr[12] == 1;
+    int channels = 0;
+    bool depthFits = depth == 8 || depth == 16;
+    switch (colourType) {
+        case 0:  // grey
+            channels = 1;
+            depthFits = depthFits || depth == 1 || depth == 2 || depth == 4;
+            break;
+        case 2:  // colour
+            channels = 3;
+            break;
+        case 3:  // paletted
+            channels = 1;
+            depthFits = depth != 16 && (depthFits || depth == 1 || depth == 2 || depth == 4);
+            break;
+        case 4:  // grey and alpha
+            channels = 2;
+            break;
+        case 6:  // colour and alpha
+            channels = 4;
+            break;
+        default:
+            return std::nullopt;
+    }
+    if (!depthFits || ihdr[12] > 1) {
+        return std::nullopt;
+    }
+    // Width and height are below 2^31 and a pixel 64 bits at most: a row fits in 2^38 bytes, but
+    // all of them may not fit in 64 bits.
+    const auto rowsBytes = [&](quint64 columns, quint64 rows) -> quint64 {
+        const quint64 row = 1 + (columns * quint64(channels * depth) + 7) / 8;
+        quint64 all = 0;
+        return __builtin_mul_overflow(row, rows, &all) ? std::numeric_limits<quint64>::max() : all;
+    };
+    if (!interlaced) {
+        return rowsBytes(width, height);
+    }
+    quint64 total = 0;
+    for (const Pass& pass : kAdam7) {
+        if (width <= pass.column || height <= pass.row) {
+            continue;  // a pass with no pixels has no rows, not even their filter bytes
+        }
+        const quint64 columns = (width - pass.column + pass.columnStep - 1) / pass.columnStep;
+        const quint64 rows = (height - pass.row + pass.rowStep - 1) / pass.rowStep;
+        if (__builtin_add_overflow(total, rowsBytes(columns, rows), &total)) {
+            return std::numeric_limits<quint64>::max();
+        }
+    }
+    return total;
+}
+
+// Whether the IDAT chunks of `png` (signature, then whole chunks, the header first) unpack to no
+// more than `most` bytes. Unpacked here into a small buffer and counted, it costs one pass over
+// the data and stops at the first byte too many.
+bool pngPixelDataWithin(const QByteArray& png, quint64 most) {
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) {
+        return false;
+    }
+    std::array<Bytef, 16 * 1024> out;
+    quint64 unpacked = 0;
+    int status = Z_OK;
+    for (qsizetype at = kPngSignatureBytes;
+         at + kChunkFrameBytes <= png.size() && status == Z_OK;) {
+        const quint32 length = qFromBigEndian<quint32>(png.constData() + at);
+        if (png.mid(at + 4, 4) == "IDAT") {
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(png.constData() + at + 8));
+            stream.avail_in = uInt(length);
+            while (status == Z_OK && (stream.avail_in > 0 || stream.avail_out == 0)) {
+                stream.next_out = out.data();
+                stream.avail_out = uInt(out.size());
+                status = inflate(&stream, Z_NO_FLUSH);
+                unpacked += out.size() - stream.avail_out;
+                if (unpacked > most) {
+                    status = Z_DATA_ERROR;
+                } else if (status == Z_BUF_ERROR) {
+                    status = Z_OK;  // this chunk used up; the next one goes on
+                    break;
+                }
+            }
+        }
+        at += kChunkFrameBytes + qsizetype(length);
+    }
+    inflateEnd(&stream);
+    // Too little data is the decoder's to refuse; too much or damaged is refused here.
+    return status == Z_OK || status == Z_STREAM_END;
+}
+
 // Where the entropy-coded data that starts at `at` ends: the next marker that is neither a
 // stuffed zero nor a restart marker; -1 when the data runs to the end of the bytes.
 qsizetype entropyEnd(const QByteArray& bytes, qsizetype at) {
@@ -106,7 +220,7 @@ qsizetype entropyEnd(const QByteArray& bytes, qsizetype at) {
     return -1;
 }
 
-std::optional<OutsidePicture::Walked> walkJpeg(const QByteArray& bytes) {
+std::optional<OutsidePicture::Walked> walkJpeg(const QByteArray& bytes, OutsidePicture::Kind kind) {
     const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
     const qsizetype size = bytes.size();
     qsizetype at = 2;  // after SOI
@@ -143,7 +257,8 @@ std::optional<OutsidePicture::Walked> walkJpeg(const QByteArray& bytes) {
         if ((marker >= 0xE0 && marker <= 0xEF) || marker == kCom) {
             // The segment whole, its marker included.
             metadata += 2 + length;
-            if (metadata > OutsidePicture::kMaxAncillaryBytes) {
+            if (kind == OutsidePicture::Kind::Graphic &&
+                metadata > OutsidePicture::kMaxAncillaryBytes) {
                 return std::nullopt;
             }
         } else if (marker >= kSofBaseline && marker <= kSofProgressive) {
@@ -173,7 +288,7 @@ std::optional<OutsidePicture::Walked> walkJpeg(const QByteArray& bytes) {
 
 }  // namespace
 
-std::optional<QByteArray> OutsidePicture::pngPixelChunks(const QByteArray& bytes) {
+std::optional<QByteArray> OutsidePicture::pngPixelChunks(const QByteArray& bytes, Kind kind) {
     if (!bytes.startsWith(QByteArray::fromRawData(kPngSignature, kPngSignatureBytes))) {
         return std::nullopt;
     }
@@ -198,7 +313,9 @@ std::optional<QByteArray> OutsidePicture::pngPixelChunks(const QByteArray& bytes
             if (type.at(0) >= 'A' && type.at(0) <= 'Z') {
                 return std::nullopt;
             }
-            ancillary += whole;
+            if (kind == Kind::Graphic || isOneOf(type, kPackedChunks)) {
+                ancillary += whole;
+            }
             if (ancillary > kMaxAncillaryBytes) {
                 return std::nullopt;
             }
@@ -214,33 +331,35 @@ std::optional<QByteArray> OutsidePicture::pngPixelChunks(const QByteArray& bytes
     return std::nullopt;
 }
 
-std::optional<OutsidePicture::Walked> OutsidePicture::walk(const QByteArray& bytes) {
+std::optional<OutsidePicture::Walked> OutsidePicture::walk(const QByteArray& bytes, Kind kind) {
     if (bytes.startsWith(QByteArray::fromRawData(kPngSignature, kPngSignatureBytes))) {
-        std::optional<QByteArray> pixels = pngPixelChunks(bytes);
+        std::optional<QByteArray> pixels = pngPixelChunks(bytes, kind);
         if (!pixels) {
             return std::nullopt;
         }
         // The IHDR chunk's data follows the signature and the chunk's length and type.
         const std::optional<QSize> declared = pngSize(*pixels, kPngSignatureBytes + 8);
-        if (!declared) {
+        const std::optional<quint64> pixelData = pngPixelDataBytes(
+            reinterpret_cast<const uchar*>(pixels->constData()) + kPngSignatureBytes + 8);
+        if (!declared || !pixelData || !pngPixelDataWithin(*pixels, *pixelData)) {
             return std::nullopt;
         }
         return Walked{Format::Png, *declared, std::move(*pixels)};
     }
     if (bytes.size() >= 2 && uchar(bytes.at(0)) == 0xFF && uchar(bytes.at(1)) == kSoi) {
-        return walkJpeg(bytes);
+        return walkJpeg(bytes, kind);
     }
     return std::nullopt;
 }
 
-QImage OutsidePicture::decode(const QByteArray& bytes, const SizeRule& accepts) {
+QImage OutsidePicture::decode(const QByteArray& bytes, const SizeRule& accepts, Kind kind) {
     if (isMainThread()) {
         log(
             QStringLiteral("Error: a picture from another host is never decoded on the main "
                            "thread"));
         return {};
     }
-    std::optional<Walked> walked = walk(bytes);
+    std::optional<Walked> walked = walk(bytes, kind);
     if (!walked || !accepts(walked->declared)) {
         return {};
     }

@@ -8,11 +8,13 @@
 //   megabytes, and a compressed colour profile (iCCP); the decoder would unpack them all however
 //   small the picture. So it is decoded from the chunks its pixels need alone (IHDR, PLTE, tRNS,
 //   gAMA, cHRM, sRGB, IDAT, IEND), and refused when its other chunks hold more than
-//   kMaxAncillaryBytes;
+//   kMaxAncillaryBytes, or when its pixel data unpacks past what its header declares (counted here
+//   as it unpacks: the decoder would unpack a bomb of packed zeros to its end before it warns);
 // - a JPEG is refused when its APPn and COM segments hold more than kMaxAncillaryBytes, when it
 //   has more than kMaxJpegScans scans (each scan of a progressive picture is another pass over all
 //   its pixels), or when it holds a segment a baseline, extended or progressive picture has not.
-// Either is refused when it is cut off before its end.
+// Either is refused when it is cut off before its end. A Photo (see Kind) is spared the bound on
+// what is read as it stands.
 //
 // The declared size is read by the walk from the header, before a pixel is decoded, and the
 // decoded picture must have that size: that bounds what decoding allocates. (Qt's allocation
@@ -46,6 +48,13 @@ public:
     static constexpr int kMaxJpegScans = 32;
     static constexpr int kMaxDecodesAtOnce = 2;
 
+    // What the picture is taken for. A Graphic (a tile, a thumbnail) carries at most
+    // kMaxAncillaryBytes besides its pixels. A Photo (received from a peer, uploaded from a
+    // browser) may carry a camera's EXIF, colour profile and preview beyond that: a JPEG's
+    // segments and a PNG's plain chunks are read as they stand, so they cost what their bytes
+    // cost; only a PNG's packed chunks (zTXt, iTXt, iCCP), which unpack a thousandfold, stay
+    // within kMaxAncillaryBytes. Everything else holds for both.
+    enum class Kind { Graphic, Photo };
     enum class Format { Png, Jpeg };
     // What the walk found: the format, the size the header declares, and the bytes the decoder
     // is given (a PNG's pixel chunks; a JPEG up to its end).
@@ -62,17 +71,20 @@ public:
     // The picture in `bytes`; a null image when it is neither a PNG nor a JPEG, is refused by the
     // walk, declares a size `accepts` refuses, does not decode to that size, or when called on the
     // main thread. Any other thread.
-    [[nodiscard]] static QImage decode(const QByteArray& bytes, const SizeRule& accepts);
+    [[nodiscard]] static QImage decode(const QByteArray& bytes, const SizeRule& accepts,
+                                       Kind kind = Kind::Graphic);
     // Runs `job` (a decode()) on the shared pool, then `done` with its result on the main thread,
     // unless `context` is gone by then. Main thread.
     static void decodeOnWorker(QObject* context, Job job, Done done);
 
     // The walk alone: std::nullopt when `bytes` are refused as above. Any thread.
-    [[nodiscard]] static std::optional<Walked> walk(const QByteArray& bytes);
+    [[nodiscard]] static std::optional<Walked> walk(const QByteArray& bytes,
+                                                    Kind kind = Kind::Graphic);
     // The PNG in `bytes` with only the chunks its pixels need; std::nullopt when it is not a
     // whole PNG (from its IHDR up to its IEND), holds a critical chunk no decoder knows, or
-    // carries more than kMaxAncillaryBytes of other chunks.
-    [[nodiscard]] static std::optional<QByteArray> pngPixelChunks(const QByteArray& bytes);
+    // carries more than kMaxAncillaryBytes of other chunks (of packed ones for a Photo).
+    [[nodiscard]] static std::optional<QByteArray> pngPixelChunks(const QByteArray& bytes,
+                                                                  Kind kind = Kind::Graphic);
 
     // The pool decodeOnWorker runs on (joined at quit). Main thread, on first use.
     static QThreadPool& decoders();

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
+#include "support/OutsidePictures.h"
+
 namespace {
 
 struct RenditionCase {
@@ -27,6 +31,14 @@ QSize sizeOf(const QString& path) {
     return QImageReader(path).size();
 }
 
+// Written as the manager does it: on a worker.
+bool written(const QString& picture, const QString& preview, const QString& icon) {
+    return std::async(
+               std::launch::async,
+               [&] { return D2DPictureRenditions::writePreviewAndIcon(picture, preview, icon); })
+        .get();
+}
+
 TEST_P(D2DPictureRenditionsTest, FitsThePreviewBoxAndTheIconSquare) {
     const RenditionCase& c = GetParam();
     QTemporaryDir dir;
@@ -43,8 +55,7 @@ TEST_P(D2DPictureRenditionsTest, FitsThePreviewBoxAndTheIconSquare) {
     }
     const QString preview = dir.filePath(QStringLiteral("P00000001_preview.jpg"));
     const QString icon = dir.filePath(QStringLiteral("P00000001_icon.jpg"));
-    EXPECT_EQ(D2DPictureRenditions::writePreviewAndIcon(picture, preview, icon),
-              !c.preview.isEmpty());
+    EXPECT_EQ(written(picture, preview, icon), !c.preview.isEmpty());
     if (c.preview.isEmpty()) {
         EXPECT_FALSE(QFile::exists(icon));
         return;
@@ -67,10 +78,35 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(D2DPictureRenditionsMissingTest, AMissingPictureWritesNothing) {
     QTemporaryDir dir;
-    EXPECT_FALSE(D2DPictureRenditions::writePreviewAndIcon(dir.filePath(QStringLiteral("gone.jpg")),
-                                                           dir.filePath(QStringLiteral("p.jpg")),
-                                                           dir.filePath(QStringLiteral("i.jpg"))));
+    EXPECT_FALSE(written(dir.filePath(QStringLiteral("gone.jpg")),
+                         dir.filePath(QStringLiteral("p.jpg")),
+                         dir.filePath(QStringLiteral("i.jpg"))));
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+// A peer's picture in every format the image readers of this machine know, a plugin installed
+// later included, under the name a peer gives it: only a PNG or a JPEG gets a preview, a JPEG with
+// more metadata than a tile may carry (a camera's) included, a PNG of packed text not.
+TEST(D2DPictureRenditionsFormatsTest, OnlyAPngOrAJpegFromAPeerIsDecoded) {
+    namespace pictures = testsupport::pictures;
+    for (const pictures::Sample& sample : pictures::everyFormat(256)) {
+        const std::string what =
+            sample.format.toStdString() + (sample.carriesMetadata ? " carrying metadata" : "");
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString picture = dir.filePath(QStringLiteral("P00000001.jpg"));
+        QFile file(picture);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(sample.bytes);
+        file.close();
+        const bool allowed = sample.format == "jpeg" || sample.format == "jpg" ||
+                             (sample.format == "png" && !sample.carriesMetadata);
+        const QString icon = dir.filePath(QStringLiteral("P00000001_icon.jpg"));
+        EXPECT_EQ(written(picture, dir.filePath(QStringLiteral("P00000001_preview.jpg")), icon),
+                  allowed)
+            << what;
+        EXPECT_EQ(sizeOf(icon), allowed ? QSize(100, 100) : QSize()) << what;
+    }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "shell/image/COImage.h"
 #include "shell/storage/AlbumPhotoDO.h"
 #include "support/AlbumFixtures.h"
+#include "support/OutsidePictures.h"
 #include "support/PlatformTest.h"
 #include "support/RawHttpClient.h"
 
@@ -288,6 +289,28 @@ TEST_F(D2DWebAlbumTest, OversizeAndBombUploadsAreRefusedBeforeDecoding) {
     // Within both limits.
     EXPECT_TRUE(album().fileUploaded(folder->cID(), writeJpeg(QStringLiteral("ok.jpg"), {64, 48})));
     EXPECT_EQ(photoCount(folder), 1);
+}
+
+// An upload in every format the image readers of this machine know, a plugin installed later
+// included, under the name a browser gives it: only a PNG or a JPEG is kept, a JPEG with more
+// metadata than a tile may carry (a camera's) included, a PNG of packed text not.
+TEST_F(D2DWebAlbumTest, OnlyAPngOrAJpegUploadIsKeptOfEveryFormatTheReadersKnow) {
+    const auto folder = testsupport::createAlbum(QStringLiteral("Inbox"));
+    int at = 0;
+    for (const testsupport::pictures::Sample& sample : testsupport::pictures::everyFormat(256)) {
+        const std::string what =
+            sample.format.toStdString() + (sample.carriesMetadata ? " carrying metadata" : "");
+        const QString path = home() + QStringLiteral("/upload%1.jpg").arg(++at);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(sample.bytes);
+        file.close();
+        const bool allowed = sample.format == "jpeg" || sample.format == "jpg" ||
+                             (sample.format == "png" && !sample.carriesMetadata);
+        const int before = photoCount(folder);
+        EXPECT_EQ(album().fileUploaded(folder->cID(), path), allowed) << what;
+        EXPECT_EQ(photoCount(folder), before + (allowed ? 1 : 0)) << what;
+    }
 }
 
 TEST_F(D2DWebAlbumTest, AKeptFeedIsUsedOnlyWhileWhatItShowsIsUnchanged) {

@@ -33,8 +33,10 @@ bool anySize(const QSize&) {
 
 // Decoded as the readers do it: on a thread other than the main one.
 QImage decoded(const QByteArray& bytes,
-               const OutsidePicture::SizeRule& accepts = OutsidePicture::SizeRule(&anySize)) {
-    return std::async(std::launch::async, [&] { return OutsidePicture::decode(bytes, accepts); })
+               const OutsidePicture::SizeRule& accepts = OutsidePicture::SizeRule(&anySize),
+               OutsidePicture::Kind kind = OutsidePicture::Kind::Graphic) {
+    return std::async(std::launch::async,
+                      [&] { return OutsidePicture::decode(bytes, accepts, kind); })
         .get();
 }
 
@@ -141,6 +143,53 @@ TEST(OutsidePicture, MetadataPassesUpToTheBoundCountedWhole) {
     }
 }
 
+// A photo may carry a camera's metadata, what is read as it stands (a JPEG's segments, a PNG's
+// plain chunks) of any size, but a PNG's packed chunks, which unpack a thousandfold, only up to
+// the bound, and no more scans than any picture.
+TEST(OutsidePicture, APhotoMayCarryMetadataReadAsItStandsOnly) {
+    QImage picture(48, 32, QImage::Format_RGB32);
+    picture.fill(QColor(200, 60, 10));
+    const QByteArray png = pictures::barePng(picture);
+    const QByteArray jpeg = pictures::bareJpeg(picture);
+    constexpr qsizetype kBound = OutsidePicture::kMaxAncillaryBytes;
+    // Chunks of `whole` bytes, frames included: the keyword, a NUL, (packed: a method byte) and
+    // the text, unpacked or as it stands.
+    const auto plain = [](const QByteArray& type, qsizetype whole) {
+        return png::chunk(type, "Comment" + QByteArray(1, '\0') + QByteArray(whole - 20, 't'));
+    };
+    const auto packed = [](const QByteArray& type, qsizetype whole) {
+        return png::chunk(type, "Comment" + QByteArray(2, '\0') + QByteArray(whole - 21, 'p'));
+    };
+    const QByteArray exif = pictures::jpegSegment(0xE1, QByteArray(60000, 'e'));
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool graphic;
+        bool photo;
+    };
+    const Case cases[] = {
+        {"a JPEG with 180 KB of EXIF", pictures::withSegments(jpeg, exif + exif + exif), false,
+         true},
+        {"a PNG with 64 KiB of plain text", png::withChunks(png, plain("tEXt", 64 * 1024), {}),
+         false, true},
+        {"a PNG with a packed text chunk of 8192 bytes",
+         png::withChunks(png, packed("zTXt", kBound), {}), true, true},
+        {"a PNG with a packed text chunk of 8193 bytes",
+         png::withChunks(png, packed("zTXt", kBound + 1), {}), false, false},
+        {"a PNG with packed international text of 8193 bytes",
+         png::withChunks(png, {}, packed("iTXt", kBound + 1)), false, false},
+        {"a PNG with a colour profile of 8193 bytes",
+         png::withChunks(png, packed("iCCP", kBound + 1), {}), false, false},
+        {"a JPEG with a few empty scans more than a photo has",
+         pictures::jpegScanBomb(64, OutsidePicture::kMaxJpegScans), false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(!decoded(c.bytes).isNull(), c.graphic) << c.what << ", a graphic";
+        EXPECT_EQ(!decoded(c.bytes, &anySize, OutsidePicture::Kind::Photo).isNull(), c.photo)
+            << c.what << ", a photo";
+    }
+}
+
 // A paletted PNG keeps its transparent colours.
 TEST(OutsidePicture, APalettedPngKeepsItsTransparency) {
     QImage picture(16, 16, QImage::Format_Indexed8);
@@ -155,6 +204,44 @@ TEST(OutsidePicture, APalettedPngKeepsItsTransparency) {
     ASSERT_EQ(image.size(), QSize(16, 16));
     EXPECT_EQ(qAlpha(image.pixel(3, 3)), 0);
     EXPECT_EQ(image.pixelColor(3, 8), QColor(250, 20, 20));
+}
+
+// A PNG's pixel data unpacks to what its header declares, a filter byte and the pixels of each
+// row (of each of the seven passes when interlaced), and no further: the decoder would unpack
+// whatever follows, a second for each megabyte a bomb of zeros packs into a tile, before it warns.
+TEST(OutsidePicture, APngHoldsNoMorePixelDataThanItsHeaderDeclares) {
+    constexpr int kSide = 37;  // rows of 1, 2 and 4 bits end inside a byte
+    struct Layout {
+        const char* what;
+        QImage::Format format;
+    };
+    const Layout layouts[] = {
+        {"1-bit paletted", QImage::Format_Mono},
+        {"8-bit paletted", QImage::Format_Indexed8},
+        {"8-bit grey", QImage::Format_Grayscale8},
+        {"16-bit grey", QImage::Format_Grayscale16},
+        {"8-bit colour", QImage::Format_RGB32},
+        {"8-bit colour and alpha", QImage::Format_ARGB32},
+        {"16-bit colour and alpha", QImage::Format_RGBA64},
+    };
+    for (const Layout& layout : layouts) {
+        QImage picture(kSide, kSide, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        const QByteArray plain = pictures::barePng(picture.convertToFormat(layout.format));
+        EXPECT_EQ(decoded(plain).size(), QSize(kSide, kSide)) << layout.what;
+        EXPECT_TRUE(decoded(png::withMorePixelData(plain, 1)).isNull()) << layout.what;
+        EXPECT_TRUE(decoded(png::withMorePixelData(plain, 64 << 20)).isNull())
+            << layout.what << ", 64 MiB more";
+    }
+    // Interlaced, 3 × 3 grey: the seven passes hold 1 × 1, none, none, 1 × 1, 2 × 1, 1 × 2 and
+    // 3 × 1 pixels, each row after a filter byte: 2 + 2 + 3 + 4 + 4 bytes.
+    constexpr qsizetype kInterlacedBytes = 15;
+    EXPECT_EQ(decoded(png::fromRows(3, 3, 8, 0, true, QByteArray(kInterlacedBytes, '\0'))).size(),
+              QSize(3, 3));
+    EXPECT_TRUE(
+        decoded(png::fromRows(3, 3, 8, 0, true, QByteArray(kInterlacedBytes + 1, '\0'))).isNull());
+    EXPECT_EQ(decoded(png::fromRows(3, 3, 8, 0, false, QByteArray(3 * 4, '\0'))).size(),
+              QSize(3, 3));
 }
 
 // Every format the image readers of this machine know, a plugin installed later included: only
