@@ -263,6 +263,25 @@ TEST_F(BoundedReplyTest, NoReadBufferAndNoWebAddressAreRefused) {
     }
 }
 
+// A chunk extension that never ends is framing, not body: it is held to the head's bound whatever
+// the cap, so a reader with a large cap lets in no more of it than of a head.
+TEST_F(BoundedReplyTest, AnEndlessChunkExtensionIsHeldToTheHeadsBoundWhateverTheCap) {
+    testsupport::RawAnswerServer server(testsupport::RawTransport::Http);
+    ASSERT_TRUE(server.isListening());
+    server.setAnswer(0, testsupport::RawAnswer{testsupport::RawStatus::Ok200,
+                                               testsupport::RawBody::EndlessExtension});
+    constexpr qint64 kLargeCap = 16 * 1024 * 1024;
+    constexpr qint64 kReadBuffer = 16 * 1024;
+    BoundedReply* reply = fetch({kLargeCap, 60s, kReadBuffer}, server.rowUrl(0));
+    EXPECT_EQ(reply->outcome(), Outcome::TooLarge);
+    EXPECT_TRUE(reply->body().isEmpty());
+    delete reply;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.settled(0); }, 60000));
+    EXPECT_LE(server.sent(0),
+              BoundedReply::kMaxHeadBytes * 2 + kReadBuffer + server.mostInFlight());
+    EXPECT_LT(server.sent(0), kLargeCap);
+}
+
 // ---- Every method, with a body or without one, holds its read-ahead ---------------------------
 
 using testsupport::HostileAnswer;
