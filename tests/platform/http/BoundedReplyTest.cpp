@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -225,6 +230,37 @@ TEST_F(BoundedReplyTest, AFailureIsToldInTheNetworkLayersOwnWords) {
     EXPECT_TRUE(words.contains(QStringLiteral("connect"), Qt::CaseInsensitive))
         << words.toStdString();
     delete refused;
+}
+
+// A server whose queue of connections is full takes no more: the request's connection is never
+// made. A reader's connect limit ends it as unreachable, well before its deadline.
+TEST_F(BoundedReplyTest, AConnectionNotMadeWithinItsLimitIsUnreachable) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    // Never accepted: they fill the queue, and the kernel drops every later handshake.
+    std::vector<int> fillers;
+    for (int i = 0; i < 3; ++i) {
+        const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ASSERT_GE(filler, 0);
+        (void)::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        fillers.push_back(filler);
+    }
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/x").arg(ntohs(address.sin_port)));
+    BoundedReply* reply = fetch({kCap, 30s, BoundedReply::kDefaultReadBufferBytes, 500ms}, url);
+    EXPECT_EQ(reply->outcome(), Outcome::Unreachable);
+    EXPECT_EQ(reply->networkError(), QNetworkReply::TimeoutError);
+    delete reply;
+    for (const int filler : fillers) {
+        ::close(filler);
+    }
+    ::close(listener);
 }
 
 // A read buffer of none would let the network layer read without bound: it is refused, and so
