@@ -80,7 +80,9 @@ void readThroughCurl(benchmark::State& state, bool post) {
     QStringList arguments{QStringLiteral("-sf"), QStringLiteral("--http1.1"), QStringLiteral("-o"),
                           QStringLiteral("/dev/null")};
     if (post) {
-        arguments << QStringLiteral("-H") << QStringLiteral("Expect:")
+        // Not curl's default form type: the server refuses a form body that large (413).
+        arguments << QStringLiteral("-H") << QStringLiteral("Expect:") << QStringLiteral("-H")
+                  << QStringLiteral("Content-Type: application/octet-stream")
                   << QStringLiteral("--data-binary")
                   << QLatin1Char('@') + QDir(g_sandbox).filePath(QStringLiteral("body"));
     }

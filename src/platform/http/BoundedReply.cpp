@@ -218,8 +218,15 @@ void BoundedReply::start() {
         // OpenSSL's own variable for the certificates to trust, as every OpenSSL client reads it.
         curl->easySetopt(e, CURLOPT_CAINFO, file.constData());
     }
-    if (const int silence = m_request.transferTimeout(); silence > 0) {
-        curl->easySetopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(silence));
+    const int silence = m_request.transferTimeout();
+    long connect = silence > 0 ? long(silence) : 0;
+    if (const auto ms = long(m_limits.connect.count()); ms > 0) {
+        connect = connect > 0 ? std::min(connect, ms) : ms;
+    }
+    if (connect > 0) {
+        curl->easySetopt(e, CURLOPT_CONNECTTIMEOUT_MS, connect);
+    }
+    if (silence > 0) {
         m_silence.start(silence);
     }
     curl->easySetopt(e, CURLOPT_HEADERDATA, this);

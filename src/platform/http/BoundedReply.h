@@ -52,6 +52,9 @@ public:
         std::chrono::milliseconds deadline{0};
         // At least 1; none ("unbounded") is refused.
         qint64 readBufferBytes = kDefaultReadBufferBytes;
+        // When above 0, a connection (TLS handshake included) not made within it ends the request
+        // as Unreachable, sooner than the request's transfer time-out would.
+        std::chrono::milliseconds connect{0};
     };
     static constexpr qint64 kDefaultReadBufferBytes = 64 * 1024;
     static constexpr int kMaxRedirects = 10;

@@ -54,7 +54,8 @@ void run(const Transfer& transfer, std::function<void(const Outcome&)> done) {
     // Lives no longer than the application object.
     auto* answer = platform::BoundedReply::sendSigned(
         transfer.method, request, transfer.body, transfer.signature,
-        {kMaxAnswerBytes, kDeadline, platform::BoundedReply::kDefaultReadBufferBytes},
+        {kMaxAnswerBytes, kDeadline, platform::BoundedReply::kDefaultReadBufferBytes,
+         std::chrono::seconds(PstS3Client::kConnectTimeoutSeconds)},
         QCoreApplication::instance());
     QObject::connect(
         answer, &platform::BoundedReply::finished, answer, [answer, done = std::move(done)] {

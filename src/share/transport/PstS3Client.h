@@ -18,6 +18,8 @@ class PstS3Client {
 public:
     // A transfer that moves no byte for this long is given up.
     static constexpr long kStallSeconds = 60;
+    // A connection not made within this is given up.
+    static constexpr long kConnectTimeoutSeconds = 20;
 
     PstS3Client(QString accessKey, QString secretKey, QUrl endpoint, QString region);
 

@@ -4,6 +4,7 @@
 // main thread is busy), and how long it gives a peer that reads a large picture slowly.
 #include <QFile>
 #include <QImage>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -324,5 +325,33 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.request == Request::Action ? "Action" : "Picture") + "_" +
                testsupport::hostileAnswerName(info.param.answer);
     });
+
+// A peer that is gone: the failure passed on to the person is the network layer's own words
+// ("Failed to connect ..."), not the error's short name.
+TEST_F(D2DPictureDeliveryTest, APeerThatIsGoneFailsInTheNetworkLayersOwnWords) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    platform::NetService service(QStringLiteral("local."), QStringLiteral("_http._tcp."),
+                                 QStringLiteral("Peer"));
+    service.setResolved(QStringLiteral("peer.local."), port, {QHostAddress::LocalHost});
+    D2DPeerClient client;
+    UploadOutcome outcome;
+    client.sendAction(
+        {{QStringLiteral("method"), QStringLiteral("GET")},
+         {QStringLiteral("action"), QStringLiteral("requestUserInfo")}},
+        &service, [&outcome](int, const QByteArray&) { ++outcome.finished; },
+        [&outcome](const QString& error) {
+            ++outcome.failed;
+            outcome.lastError = error;
+        });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.finished + outcome.failed > 0; }, kWaitMs));
+    EXPECT_EQ(outcome.failed, 1);
+    EXPECT_FALSE(outcome.lastError.contains(QStringLiteral("Error")))
+        << outcome.lastError.toStdString();
+    EXPECT_TRUE(outcome.lastError.contains(QStringLiteral("connect"), Qt::CaseInsensitive))
+        << outcome.lastError.toStdString();
+}
 
 }  // namespace

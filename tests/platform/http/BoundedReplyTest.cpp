@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -227,6 +232,37 @@ TEST_F(BoundedReplyTest, AFailureIsToldInTheNetworkLayersOwnWords) {
     delete refused;
 }
 
+// A server whose queue of connections is full takes no more: the request's connection is never
+// made. A reader's connect limit ends it as unreachable, well before its deadline.
+TEST_F(BoundedReplyTest, AConnectionNotMadeWithinItsLimitIsUnreachable) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    // Never accepted: they fill the queue, and the kernel drops every later handshake.
+    std::vector<int> fillers;
+    for (int i = 0; i < 3; ++i) {
+        const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ASSERT_GE(filler, 0);
+        (void)::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        fillers.push_back(filler);
+    }
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/x").arg(ntohs(address.sin_port)));
+    BoundedReply* reply = fetch({kCap, 30s, BoundedReply::kDefaultReadBufferBytes, 500ms}, url);
+    EXPECT_EQ(reply->outcome(), Outcome::Unreachable);
+    EXPECT_EQ(reply->networkError(), QNetworkReply::TimeoutError);
+    delete reply;
+    for (const int filler : fillers) {
+        ::close(filler);
+    }
+    ::close(listener);
+}
+
 // A read buffer of none would let the network layer read without bound: it is refused, and so
 // is a request to anything but an http(s) address with a host, or a redirect to one.
 TEST_F(BoundedReplyTest, NoReadBufferAndNoWebAddressAreRefused) {
@@ -261,6 +297,25 @@ TEST_F(BoundedReplyTest, NoReadBufferAndNoWebAddressAreRefused) {
         EXPECT_EQ(reply->networkError(), QNetworkReply::ProtocolUnknownError) << address;
         delete reply;
     }
+}
+
+// A chunk extension that never ends is framing, not body: it is held to the head's bound whatever
+// the cap, so a reader with a large cap lets in no more of it than of a head.
+TEST_F(BoundedReplyTest, AnEndlessChunkExtensionIsHeldToTheHeadsBoundWhateverTheCap) {
+    testsupport::RawAnswerServer server(testsupport::RawTransport::Http);
+    ASSERT_TRUE(server.isListening());
+    server.setAnswer(0, testsupport::RawAnswer{testsupport::RawStatus::Ok200,
+                                               testsupport::RawBody::EndlessExtension});
+    constexpr qint64 kLargeCap = 16 * 1024 * 1024;
+    constexpr qint64 kReadBuffer = 16 * 1024;
+    BoundedReply* reply = fetch({kLargeCap, 60s, kReadBuffer}, server.rowUrl(0));
+    EXPECT_EQ(reply->outcome(), Outcome::TooLarge);
+    EXPECT_TRUE(reply->body().isEmpty());
+    delete reply;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.settled(0); }, 60000));
+    EXPECT_LE(server.sent(0),
+              BoundedReply::kMaxHeadBytes * 2 + kReadBuffer + server.mostInFlight());
+    EXPECT_LT(server.sent(0), kLargeCap);
 }
 
 // ---- Every method, with a body or without one, holds its read-ahead ---------------------------
