@@ -10,6 +10,18 @@
 #include <utility>
 
 namespace platform {
+namespace {
+
+// A reply that told its failure ends by itself on the next turn of the event loop; Qt takes an
+// abort in between for a second end, and says so on stderr.
+void endReply(QNetworkReply& reply) {
+    if (reply.error() == QNetworkReply::NoError) {
+        reply.abort();
+    }
+}
+
+}  // namespace
+
 bool BoundedReply::isStatusError(QNetworkReply::NetworkError error) {
     return (error >= QNetworkReply::ContentAccessDenied &&
             error <= QNetworkReply::UnknownContentError) ||
@@ -109,7 +121,7 @@ void BoundedReply::abort() {
     m_deadline.stop();
     if (QNetworkReply* reply = m_reply; reply && m_outcome == Outcome::Running) {
         disconnect(reply, nullptr, this, nullptr);
-        reply->abort();
+        endReply(*reply);
     }
 }
 
@@ -159,8 +171,9 @@ void BoundedReply::stop(Outcome outcome) {
     if (outcome == Outcome::TooLarge) {
         m_body.clear();
     }
-    // Emits the reply's finished() at once, and so this object's.
-    m_reply->abort();
+    // Emits the reply's finished() at once, and so this object's (a reply that failed already
+    // finishes by itself, and replyFinished reads the outcome stopped for).
+    endReply(*m_reply);
 }
 
 void BoundedReply::headArrived() {

@@ -213,6 +213,54 @@ TEST_F(BoundedReplyTest, NoServerIsUnreachableAndAnAbortedRequestNeverFinishes) 
     delete reply;
 }
 
+// The network layer tells a failure (errorOccurred) a turn of the event loop before it tells the
+// end: an abort in between, from any caller, must not end the reply a second time, which Qt
+// answers with a warning on stderr.
+QStringList qtWarnings;
+void keepQtWarning(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type != QtDebugMsg && type != QtInfoMsg) {
+        qtWarnings.append(text);
+    }
+}
+
+TEST_F(BoundedReplyTest, AnAbortBetweenAFailureAndItsEndEndsTheReplyOnce) {
+    struct Case {
+        const char* what;
+        int status;
+        bool reachable;
+    };
+    const Case cases[] = {
+        {"a refusal", 403, true},
+        {"a server error", 500, true},
+        {"no server", 0, false},
+    };
+    for (const Case& c : cases) {
+        answerWith([&](httplib::Response& response) {
+            response.status = c.status;
+            response.set_content("no", "text/plain");
+        });
+        const QUrl address = c.reachable ? url() : QUrl(QStringLiteral("http://127.0.0.1:1/x"));
+        QNetworkAccessManager own;  // its one reply is this case's
+        auto* reply = BoundedReply::get(own, QNetworkRequest(address), {kCap, 60s}, &own);
+        const QList<QNetworkReply*> sent = own.findChildren<QNetworkReply*>();
+        ASSERT_EQ(sent.size(), 1) << c.what;
+        QNetworkReply* raw = sent.first();
+        bool failed = false;
+        QObject::connect(raw, &QNetworkReply::errorOccurred, reply, [&failed, reply] {
+            failed = true;
+            reply->abort();
+        });
+        qtWarnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepQtWarning);
+        const bool told = QTest::qWaitFor([&] { return failed && raw->isFinished(); }, 60000);
+        QTest::qWait(20);
+        qInstallMessageHandler(previous);
+        EXPECT_TRUE(told) << c.what;
+        EXPECT_TRUE(qtWarnings.isEmpty()) << c.what << ": " << qtWarnings.join(u'\n').toStdString();
+        delete reply;
+    }
+}
+
 // ---- Every method, with a body or without one, holds its read-ahead ---------------------------
 
 using testsupport::HostileAnswer;
