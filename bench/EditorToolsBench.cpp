@@ -202,7 +202,7 @@ void registerAll() {
     };
     // Processes vary by tens of milliseconds from run to run: give them more runs.
     const auto process = [](benchmark::internal::Benchmark* b) {
-        b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+        b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(benchsupport::minTime(3.0));
     };
     ms(benchmark::RegisterBenchmark("Pass/BrightnessContrast/preview", Pass, &g.previewHsv,
                                     brightnessContrast()));

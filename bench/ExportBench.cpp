@@ -73,7 +73,10 @@ void SaveToSavedPhotos(benchmark::State& state) {
     }
     QCoreApplication::processEvents();
 }
-BENCHMARK(SaveToSavedPhotos)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(SaveToSavedPhotos)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::iterations(20));
 
 // The export sheet's side of a mail: its texts and the edit's file, and a user who sends at once.
 class Mailer : public MailSource, public MailDelegate {
@@ -125,7 +128,10 @@ void WriteMail(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(WriteMail)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(WriteMail)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::iterations(20));
 
 void CjpegReference(benchmark::State& state) {
     const QString cjpeg = benchsupport::findReferenceTool(state, QStringLiteral("cjpeg"), "cjpeg",

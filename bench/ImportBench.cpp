@@ -176,12 +176,18 @@ void importPhotos(benchmark::State& state, int count) {
 void ImportPickedPhoto(benchmark::State& state) {
     importPhotos(state, 1);
 }
-BENCHMARK(ImportPickedPhoto)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(ImportPickedPhoto)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::iterations(10));
 
 void ImportBatchOfPhotos(benchmark::State& state) {
     importPhotos(state, kBatchSize);
 }
-BENCHMARK(ImportBatchOfPhotos)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(ImportBatchOfPhotos)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::iterations(2));
 
 // The same picture work for djpeg and cjpeg: the scale the import decodes at, and pictures of the
 // renditions' sizes (taken from a real import) to encode.
@@ -283,12 +289,18 @@ void jpegToolsFloor(benchmark::State& state, int photos) {
 void JpegToolsFloor(benchmark::State& state) {
     jpegToolsFloor(state, 1);
 }
-BENCHMARK(JpegToolsFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(JpegToolsFloor)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::iterations(10));
 
 void JpegToolsFloorOfBatch(benchmark::State& state) {
     jpegToolsFloor(state, kBatchSize);
 }
-BENCHMARK(JpegToolsFloorOfBatch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(JpegToolsFloorOfBatch)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::iterations(2));
 
 }  // namespace
 

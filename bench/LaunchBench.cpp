@@ -72,14 +72,20 @@ void ProcessLaunch(benchmark::State& state) {
     env.insert(QStringLiteral("PELMORA_REPORT_FIRST_FRAME"), QStringLiteral("1"));
     timeFirstFrame(state, QStringLiteral(PELMORA_EXECUTABLE), env);
 }
-BENCHMARK(ProcessLaunch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(ProcessLaunch)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::iterations(10));
 
 // The floor under ProcessLaunch on this machine: loading Qt's libraries, starting Qt and its
 // fonts, and drawing one window.
 void EmptyQtWindowLaunch(benchmark::State& state) {
     timeFirstFrame(state, QStringLiteral(EMPTY_WINDOW_EXECUTABLE), offscreenEnvironment());
 }
-BENCHMARK(EmptyQtWindowLaunch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(EmptyQtWindowLaunch)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::iterations(10));
 
 void InProcessFirstFrame(benchmark::State& state) {
     for (auto _ : state) {

@@ -125,7 +125,10 @@ void FirstFrame(benchmark::State& state) {
         picker->thumbnailLoader()->waitForJobs();
     }
 }
-BENCHMARK(FirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(FirstFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::iterations(20));
 
 void VisibleThumbnails(benchmark::State& state) {
     platform::Animation::setInstant(true);
@@ -143,7 +146,10 @@ void VisibleThumbnails(benchmark::State& state) {
         state.SetIterationTime(clock.nsecsElapsed() / 1e9);
     }
 }
-BENCHMARK(VisibleThumbnails)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(VisibleThumbnails)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::iterations(5));
 
 void VipsThumbnailReference(benchmark::State& state) {
     const QString program = benchsupport::findReferenceTool(state, QStringLiteral("vipsthumbnail"),

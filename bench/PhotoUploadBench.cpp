@@ -63,7 +63,10 @@ void PhotoUpload(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * g_photo.size());
 }
-BENCHMARK(PhotoUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(PhotoUpload)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(benchsupport::iterations(5));
 
 void CurlPut(benchmark::State& state) {
     const QString curl =
@@ -94,7 +97,10 @@ void CurlPut(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * g_photo.size());
 }
-BENCHMARK(CurlPut)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(CurlPut)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(benchsupport::iterations(5));
 
 // curl's idle start, which the reference pays on every run and our uploader never.
 const std::string kCurlStart = benchsupport::registerIdleStart(

@@ -14,16 +14,19 @@ own folder, the folders its folder stands on and, through them, theirs, and the 
 headers. A folder of a listed room that has no place in its order is itself a finding. The few
 exceptions are listed with their reasons.
 
-An include is read only as its file writes it, so one this check cannot read is refused: a path
-with ".." or "//" in it (write it from src/), and an include through a macro.
+Includes are read as the compiler reads them (compiler_includes.py): whatever the spelling (a
+comment or a digraph in the directive, "./" or ".." or "//" in the path, a macro, a link), an
+include is judged by the file it leads to. One the compiler cannot read is itself a finding.
 
 Prints every include that breaks the rules and exits 1 when there is one.
 Usage: check-includes.py [source root]   (the repository's src/ by default)
 """
 
 import pathlib
-import re
 import sys
+import tempfile
+
+import compiler_includes
 
 LAYERS = {
     "platform": 0,
@@ -174,19 +177,6 @@ ALLOWED_INNER = {
         "the second settings holder keeps a weak pointer to the hint board",
 }
 
-# Every include directive, and the two forms it may take: src/ is on the include path, so an angle
-# include of a room's header compiles too. Anything else after "include" is a macro.
-DIRECTIVE = re.compile(r'^[ \t]*#[ \t]*include\b(.*)$', re.MULTILINE)
-INCLUDE = re.compile(r'[ \t]*(?:"([^"]+)"|<([^>]+)>)')
-
-
-def unreadable(target):
-    """Why the check cannot tell where an include's path leads, or None."""
-    if ".." in target or "//" in target:
-        return 'its path holds ".." or "//"; write it from src/'
-    return None
-
-
 def room_of(path):
     return path.split("/", 1)[0]
 
@@ -244,31 +234,27 @@ def problems(root):
     found = []
     used_allowances = set()
     used_inner = set()
-    for source in sorted(root.rglob("*")):
-        if source.suffix not in (".h", ".cpp"):
-            continue
-        relative = source.relative_to(root).as_posix()
+    sources = sorted(path.relative_to(root).as_posix() for path in root.rglob("*")
+                     if path.suffix in (".h", ".cpp"))
+    for relative in sources:
+        source_room = room_of(relative)
+        order = FOLDERS.get(source_room, {})
+        folder = folder_of(relative)
+        if source_room in LAYERS and folder and folder not in order and order:
+            found.append(f"{relative}: the folder {folder}/ has no place in {source_room}'s order")
+    with tempfile.TemporaryDirectory(prefix="check-includes-") as work:
+        reading = compiler_includes.IncludeReading(root, work)
+        reading.read(sources)
+    found += reading.problems
+    for relative, includes in sorted(reading.includes.items()):
         source_room = room_of(relative)
         if source_room not in LAYERS:
             continue
-        order = FOLDERS.get(source_room, {})
-        folder = folder_of(relative)
-        if folder and folder not in order and order:
-            found.append(f"{relative}: the folder {folder}/ has no place in {source_room}'s order")
-        text = source.read_text(encoding="utf-8", errors="replace")
-        for directive in DIRECTIVE.finditer(text):
-            line = text.count("\n", 0, directive.start()) + 1
-            match = INCLUDE.match(directive.group(1))
-            if not match:
-                found.append(f"{relative}:{line}: {directive.group(1).strip()}: an include "
-                             "through a macro; write the header's path from src/")
-                continue
-            target = match.group(1) or match.group(2)
-            where = f"{relative}:{line}: {target}"
-            problem = unreadable(target)
-            if problem:
-                found.append(f"{where}: {problem}")
-                continue
+        for include in sorted(includes, key=lambda i: (i.line, i.written)):
+            target = include.name
+            if target is None or target.startswith("/"):
+                continue  # outside the source tree and its stand-ins: no room's header
+            where = f"{relative}:{include.line}: {include.shown()}"
             target_room = room_of(target)
             if target_room not in LAYERS:
                 continue
@@ -296,7 +282,7 @@ def problems(root):
 
 def main():
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else
-                        pathlib.Path(__file__).resolve().parent.parent / "src")
+                        pathlib.Path(__file__).resolve().parent.parent / "src").resolve()
     found, unused = problems(root)
     for allowance in unused:
         print(f"note: the sideways include {allowance} is gone; drop its allowance")

@@ -66,6 +66,22 @@ void runUnderApplicationTunables(char** argv) {
     std::exit(1);
 }
 
+namespace {
+
+bool smokeRun() {
+    return std::getenv("PELMORA_BENCH_SMOKE") != nullptr;
+}
+
+}  // namespace
+
+int iterations(int count) {
+    return smokeRun() ? 1 : count;
+}
+
+double minTime(double seconds) {
+    return smokeRun() ? 1e-9 : seconds;
+}
+
 int runBenchmarks(int argc, char** argv, const BenchSetup& setup) {
     runUnderApplicationTunables(argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -41,6 +41,11 @@ struct BenchSetup {
 // before anything else.
 void runUnderApplicationTunables(char** argv);
 
+// A benchmark's own iteration count, or minimum time in seconds: one iteration, and no minimum, in
+// a smoke run (PELMORA_BENCH_SMOKE set), which runs every benchmark once to see that it works.
+[[nodiscard]] int iterations(int count);
+[[nodiscard]] double minTime(double seconds);
+
 // Runs the registered benchmarks with argc/argv's flags; closes the shared database connection
 // before the sandbox goes.
 int runBenchmarks(int argc, char** argv, const BenchSetup& setup = {});

@@ -22,6 +22,7 @@
 #include "platform/services/ReverseGeocoder.h"
 #include "shell/notices/MakerServerRequest.h"
 #include "shell/notices/RecommendApp.h"
+#include "support/AlbumStoreSeed.h"
 #include "support/FakeMakerServer.h"
 #include "support/FakeMapServices.h"
 #include "support/LogCapture.h"
@@ -185,6 +186,20 @@ INSTANTIATE_TEST_SUITE_P(Ends, PelmoraLauncherEndTest, ::testing::ValuesIn(kEnds
                          [](const ::testing::TestParamInfo<EndWhile>& info) {
                              return std::string(info.param.name);
                          });
+
+// A library as large as a heavy user's: at the first frame the home screen's covers are still
+// loading, so the end meets their loaders under way. The window is narrow: start after start.
+TEST_F(PelmoraLauncherTest, AQuitWhileALargeLibrarysCoversLoadIsQuietStartAfterStart) {
+    ASSERT_TRUE(benchsupport::seedAlbumStore(benchsupport::kSeedAlbumCount,
+                                             benchsupport::kSeedPhotoCount,
+                                             benchsupport::SeedFiles::Renditions));
+    constexpr int kStarts = 10;
+    for (int start = 1; start <= kStarts && !HasFailure(); ++start) {
+        SCOPED_TRACE(start);
+        const std::unique_ptr<QProcess> pelmora = startPelmora(true);
+        expectAQuietOrderlyEnd(*pelmora);
+    }
+}
 
 // This process's threads, by id.
 std::map<QString, QString> threadNames() {

@@ -275,6 +275,35 @@ class XServer:
     def focus(self, window):
         self.run("xdotool", "windowfocus", "--sync", window, check=False)
 
+    def ask_to_close(self, window):
+        """Asks the window to close as a window manager's close button does: a WM_DELETE_WINDOW
+        message of the WM_PROTOCOLS it takes part in."""
+        x11 = ctypes.CDLL("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                   ctypes.c_void_p]
+        x11.XFlush.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        display = x11.XOpenDisplay(self.display.encode())
+        if not display:
+            fail("cannot open the display %s" % self.display)
+        try:
+            event = _XEvent()
+            event.xclient.type = _CLIENT_MESSAGE
+            event.xclient.window = int(window, 16)
+            event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+            event.xclient.format = 32
+            event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+            event.xclient.data[1] = 0  # CurrentTime
+            if not x11.XSendEvent(display, event.xclient.window, 0, 0, ctypes.byref(event)):
+                fail("the close request could not be sent to window %s" % window)
+            x11.XFlush(display)
+        finally:
+            x11.XCloseDisplay(display)
+
     def check_bare(self, when):
         """Fails when any window is mapped on the display."""
         windows = windows_besides(self.top_level_windows(), None)
@@ -286,6 +315,20 @@ class XServer:
         others = windows_besides(self.top_level_windows(), own)
         if others:
             fail("other windows on the screen %s: %s" % (when, others))
+
+
+_CLIENT_MESSAGE = 33  # X11's ClientMessage event type
+
+
+class _XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
 
 
 _libc = ctypes.CDLL(None, use_errno=True)

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The include checks on small source trees: each refuses the one include that breaks its rule, in
-either form (quotes or angle brackets), and an include it cannot read (a path with ".." or "//", a
-macro), and passes a tree that keeps it.
+either form (quotes or angle brackets) and every other spelling the compiler reads, and an include
+the compiler cannot read, and passes a tree that keeps it.
 
 Usage: include_checks_test.py [test class ...]   (every test by default)
 """
@@ -15,14 +15,53 @@ import unittest
 SCRIPTS = pathlib.Path(__file__).resolve().parent.parent.parent / "scripts"
 
 
+class Link(str):
+    """A symbolic link to this path (from the link's folder), in place of a file's text."""
+
+
 def run_on_tree(command, files):
-    """Writes `files` (relative path -> text) into a fresh folder, runs `command` + [folder]."""
+    """Writes `files` (relative path -> text, "{root}" standing for the folder) into a fresh
+    folder, runs `command` + [folder]."""
     with tempfile.TemporaryDirectory() as folder:
         for relative, text in files.items():
             path = pathlib.Path(folder, relative)
             path.parent.mkdir(parents=True, exist_ok=True)
-            path.write_text(text, encoding="utf-8")
-        return subprocess.run(command + [folder], capture_output=True, text=True, timeout=120)
+            if isinstance(text, Link):
+                path.symlink_to(text)
+            else:
+                path.write_text(text.replace("{root}", folder), encoding="utf-8")
+        return subprocess.run(command + [folder], capture_output=True, text=True, timeout=300)
+
+
+def spellings(header, source):
+    """Every way of writing, in `source`, an include of `header` (a path from the source root)
+    that the compiler reads: (name, the lines that include it, the line of the include among
+    them, files the spelling needs). The first is how the project writes it, the one the checks'
+    old patterns caught."""
+    room, rest = header.split("/", 1)
+    folder, name = header.rsplit("/", 1)
+    up = "../" * source.count("/")
+    source_room = source.split("/", 1)[0]
+    return [
+        ("plain", f'#include "{header}"', 1, {}),
+        ("angle brackets", f"#include <{header}>", 1, {}),
+        ("a leading dot", f'#include "./{header}"', 1, {}),
+        ("a dot inside", f'#include "{room}/./{rest}"', 1, {}),
+        ("a comment in the directive", f'# /* note */ include "{header}"', 1, {}),
+        ("a comment over two lines", f'#include /* a\n   note */ "{header}"', 1, {}),
+        ("a digraph", f'%:include "{header}"', 1, {}),
+        ("a spliced line", f'#include \\\n  "{header}"', 1, {}),
+        ("a parent folder", f'#include "{up}{header}"', 1, {}),
+        ("a room and back", f'#include "{source_room}/../{header}"', 1, {}),
+        ("a doubled slash", f"#include <{room}//{rest}>", 1, {}),
+        ("an absolute path", f'#include "{{root}}/{header}"', 1, {}),
+        ("a macro", f'#define HEADER "{header}"\n#include HEADER', 2, {}),
+        ("a macro call", f"#include QT_STRINGIFY({header})", 1, {}),
+        ("a branch on a Qt macro", f'#ifdef Q_OS_LINUX\n#include "{header}"\n#endif', 2, {}),
+        ("an import", f'#import "{header}"', 1, {}),
+        ("a next include", f'#include_next "{header}"', 1, {}),
+        ("a link", f'#include "linked/{name}"', 1, {"linked": Link(folder)}),
+    ]
 
 
 class CheckIncludesTest(unittest.TestCase):
@@ -53,6 +92,8 @@ class CheckIncludesTest(unittest.TestCase):
     def test_a_room_may_include_its_lower_folders_and_top_level_headers(self):
         includes = {
             "jigsaw/screen/Screen.cpp": ["jigsaw/canvas/Cell.h", "jigsaw/JigsawNames.h"],
+            # However they are written.
+            "jigsaw/screen/Board.cpp": ["../canvas/Cell.h", "./jigsaw/JigsawNames.h"],
             "share/container/Dialog.cpp": ["share/services/twitter/TwitterSharer.h"],
             "share/services/twitter/TwitterSharer.cpp": ["share/services/twitter/TwitterSharer.h"],
             # Two folders down, through protocol/.
@@ -83,44 +124,80 @@ class CheckIncludesTest(unittest.TestCase):
             ("another service", "share/services/flickr/FlickrSharer.cpp",
              "share/services/twitter/TwitterSharer.h", "a share service includes another service"),
         ]
+        # Each case in either form in a file of its own: "Log.cpp" becomes "Log0.cpp", "Log1.cpp".
+        files, expected = dict(self.ROOMS), {}
         for name, source, header, finding in cases:
-            for form in ('"{}"', "<{}>"):
+            for number, form in enumerate(('"{}"', "<{}>")):
                 include = "#  include " + form.format(header)
-                with self.subTest(case=name, include=include):
-                    result = self.check({**self.ROOMS, source: f"// one\n{include}\n"})
-                    self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
-                    # Besides the notes on the allowances this small tree does not use.
-                    found = [line for line in result.stdout.splitlines()
-                             if not line.startswith("note: ")]
-                    self.assertEqual(len(found), 1, result.stdout)
-                    self.assertTrue(found[0].startswith(f"{source}:2: {header}: {finding}"),
-                                    found[0])
+                mine = source.replace(".cpp", f"{number}.cpp")
+                files[mine] = f"// one\n{include}\n"
+                expected[mine] = (name, include, f"{mine}:2: {header}: {finding}")
+        result = self.check(files)
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        found = self.findings(result)
+        for source, (name, include, finding) in expected.items():
+            with self.subTest(case=name, include=include):
+                mine = [line for line in found if line.startswith(f"{source}:")]
+                self.assertEqual(len(mine), 1, result.stdout)
+                self.assertTrue(mine[0].startswith(finding), mine[0])
+        self.assertEqual(len(found), len(expected), result.stdout)
 
+    def findings(self, result):
+        """The findings, besides the notes on the allowances a small tree does not use."""
+        return [line for line in result.stdout.splitlines() if not line.startswith("note: ")]
 
-    def test_an_include_the_check_cannot_read_fails(self):
-        # The lowest room reaching a higher one by ways that hide where the path leads.
+    def test_every_spelling_of_an_include_against_the_order_fails(self):
+        # The lowest room reaching a higher one, each spelling in a file of its own.
+        header = "shell/widgets/HintBoard.h"
+        files, expected = dict(self.ROOMS), {}
+        for number, (name, include, line, needs) in enumerate(
+                spellings(header, "platform/core/Log.cpp")):
+            source = f"platform/core/Log{number}.cpp"
+            files.update(needs)
+            files[source] = include + "\n"
+            expected[source] = (name, f"{source}:{line}: {header}")
+        result = self.check(files)
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        found = self.findings(result)
+        for source, (name, start) in expected.items():
+            with self.subTest(spelling=name):
+                mine = [line for line in found if line.startswith(f"{source}:")]
+                self.assertEqual(len(mine), 1, result.stdout)
+                self.assertTrue(mine[0].startswith(start), mine[0])
+                self.assertTrue(mine[0].endswith(": platform includes the higher room shell"),
+                                mine[0])
+        self.assertEqual(len(found), len(expected), result.stdout)
+
+    def test_an_include_of_a_header_already_included_is_judged_too(self):
+        # The compiler opens a header once; the home's own include of the sharer base, which the
+        # export sheet's header has brought in already, is still the home's include.
+        result = self.check({
+            **self.ROOMS,
+            "share/services/Sharer.h": "#pragma once\n",
+            "share/container/PubExportSheet.h":
+                '#pragma once\n#include "share/services/Sharer.h"\n',
+            "album/home/Home.cpp": '#include "share/container/PubExportSheet.h"\n'
+                                   '#include "share/services/Sharer.h"\n'})
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertEqual(self.findings(result), [
+            "album/home/Home.cpp:2: share/services/Sharer.h: album includes a header of share; "
+            "use share/ShareNames.h or the class registry"])
+
+    def test_an_include_the_compiler_cannot_read_fails(self):
         cases = [
-            ("a parent folder", '#include "../../shell/widgets/HintBoard.h"',
-             '../../shell/widgets/HintBoard.h: its path holds ".." or "//"'),
-            ("a room that climbs out", '#include "platform/../shell/widgets/HintBoard.h"',
-             'platform/../shell/widgets/HintBoard.h: its path holds ".." or "//"'),
-            ("a doubled slash", "#include <shell//widgets/HintBoard.h>",
-             'shell//widgets/HintBoard.h: its path holds ".." or "//"'),
-            ("a macro", '#define HINTS "shell/widgets/HintBoard.h"\n#include HINTS',
-             "HINTS: an include through a macro"),
-            ("a macro call", "#  include QT_STRINGIFY(shell/widgets/HintBoard.h)",
-             "QT_STRINGIFY(shell/widgets/HintBoard.h): an include through a macro"),
+            ("an unknown macro", "#include NO_SUCH_HEADER", "#include expects"),
+            ("a path out of every folder", '#include "' + "../" * 40 + 'shell/HintBoard.h"',
+             "shell/HintBoard.h: no such file"),
         ]
         for name, include, finding in cases:
             with self.subTest(case=name):
                 result = self.check({**self.ROOMS, "platform/core/Log.cpp": include + "\n"})
                 self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
-                found = [line for line in result.stdout.splitlines()
-                         if not line.startswith("note: ")]
-                line = include.count("\n") + 1
+                found = self.findings(result)
                 self.assertEqual(len(found), 1, result.stdout)
-                self.assertTrue(found[0].startswith(f"platform/core/Log.cpp:{line}: {finding}"),
-                                found[0])
+                self.assertTrue(found[0].startswith(
+                    "platform/core/Log.cpp:1: the preprocessor fails here: "), found[0])
+                self.assertIn(finding, found[0])
 
 
 class CheckProtocolIncludesTest(unittest.TestCase):
@@ -146,14 +223,20 @@ class CheckProtocolIncludesTest(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
     def test_a_screen_or_widget_header_fails(self):
-        for header in ("<QLabel>", '"QLabel"', "<qlabel.h>", "<QPushButton>", "<QApplication>",
-                       "<QGraphicsView>", "<QWidget>", "<QtWidgets>", "<QtWidgets/QLabel>",
-                       '"platform/ui/Label.h"', '"shell/widgets/PubLoadingView.h"',
-                       '"d2d/screens/D2DTabViewController.h"', '"d2d/chat/ChatBubble.h"'):
+        headers = ("<QLabel>", '"QLabel"', "<qlabel.h>", "<QPushButton>", "<QApplication>",
+                   "<QGraphicsView>", "<QWidget>", "<QtWidgets>", "<QtWidgets/QLabel>",
+                   '"platform/ui/Label.h"', '"shell/widgets/PubLoadingView.h"',
+                   '"d2d/screens/D2DTabViewController.h"', '"d2d/chat/ChatBubble.h"')
+        # Each in a file of its own.
+        result = self.check("#include <QObject>\n", {
+            f"d2d/protocol/Screen{number}.cpp": f"#include <QObject>\n # include {header}\n"
+            for number, header in enumerate(headers)})
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertEqual(len(result.stdout.splitlines()), len(headers), result.stdout)
+        for number, header in enumerate(headers):
             with self.subTest(header=header):
-                result = self.check(f"#include <QObject>\n # include {header}\n")
-                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
-                self.assertIn(f"D2DManager.cpp:2: # include {header}", result.stdout)
+                self.assertIn(f"d2d/protocol/Screen{number}.cpp:2: {header[1:-1]}\n",
+                              result.stdout)
 
     def test_an_offence_two_headers_away_fails_with_its_chain(self):
         # The protocol includes a model, the model a list header, and that one a screen: in
@@ -173,7 +256,7 @@ class CheckProtocolIncludesTest(unittest.TestCase):
                 self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
                 self.assertEqual(result.stdout.splitlines(), [
                     "d2d/protocol/D2DManager.cpp -> album/store/PeerModel.h -> "
-                    f"album/store/PeerList.h:3:#include {screen}"])
+                    "album/store/PeerList.h:3: platform/ui/TableView.h"])
 
     def test_a_header_reached_twice_is_reported_once(self):
         result = self.check('#include "d2d/protocol/A.h"\n#include "shell/storage/B.h"\n', {
@@ -181,43 +264,69 @@ class CheckProtocolIncludesTest(unittest.TestCase):
             "shell/storage/B.h": '#pragma once\n#include "shell/widgets/Hint.h"\n'})
         self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
         self.assertEqual(result.stdout.splitlines(), [
-            'd2d/protocol/A.h -> shell/storage/B.h:2:#include "shell/widgets/Hint.h"'])
+            "d2d/protocol/A.h -> shell/storage/B.h:2: shell/widgets/Hint.h"])
 
     def test_every_folder_below_the_chat_is_a_starting_point(self):
         # A file nobody includes, in each folder of the device link: only the chat and the
         # screens above it may show something.
-        for folder, held in (("", True), ("store/", True), ("server/", True),
-                             ("discovery/", True), ("web/", True), ("protocol/", True),
-                             ("chat/", False), ("screens/", False)):
+        folders = (("", True), ("store/", True), ("server/", True), ("discovery/", True),
+                   ("web/", True), ("protocol/", True), ("chat/", False), ("screens/", False))
+        result = self.check("#include <QObject>\n", {
+            f"d2d/{folder}Lonely.cpp": '#include <QString>\n#include "platform/ui/TableView.h"\n'
+            for folder, _ in folders})
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        found = result.stdout.splitlines()
+        for folder, held in folders:
             with self.subTest(folder=folder or "the top level"):
-                path = f"d2d/{folder}Lonely.cpp"
-                result = self.check("#include <QObject>\n", {
-                    path: '#include <QString>\n#include "platform/ui/TableView.h"\n'})
-                self.assertEqual(result.returncode, 1 if held else 0,
-                                 result.stdout + result.stderr)
-                self.assertEqual(result.stdout.splitlines(),
-                                 [f'{path}:2:#include "platform/ui/TableView.h"'] if held else [])
+                finding = f"d2d/{folder}Lonely.cpp:2: platform/ui/TableView.h"
+                self.assertEqual(finding in found, held, result.stdout)
+        self.assertEqual(len(found), sum(held for _, held in folders), result.stdout)
 
-    def test_an_include_the_check_cannot_follow_fails(self):
+    def test_every_spelling_of_an_include_of_the_chat_fails(self):
         # The chat's header is harmless itself; reaching it from below the chat is the offence.
-        chat = {"d2d/chat/ChatBubble.h": "#pragma once\n",
-                "d2d/protocol/Names.h": '#define BUBBLE "d2d/chat/ChatBubble.h"\n'}
-        path, macro = 'a path with ".." or "//"', "an include through a macro"
-        cases = [
-            ("a parent folder", '#include "../chat/ChatBubble.h"', path),
-            ("a folder and back", '#include "d2d/store/../chat/ChatBubble.h"', path),
-            ("a doubled slash", "#include <d2d//chat/ChatBubble.h>", path),
-            ("a doubled slash to Qt Widgets", "#include <QtWidgets//QLabel>", path),
-            ("a macro", '#include "d2d/protocol/Names.h"\n#include BUBBLE', macro),
-            ("a macro call", "# include QT_STRINGIFY(d2d/chat/ChatBubble.h)", macro),
-        ]
-        for name, include, finding in cases:
-            with self.subTest(case=name):
-                result = self.check(f"#include <QObject>\n{include}\n", chat)
-                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
-                line = include.count("\n") + 2
-                self.assertEqual(result.stdout.splitlines(), [
-                    f"d2d/protocol/D2DManager.cpp:{line}:{include.splitlines()[-1]}: {finding}"])
+        # Each spelling in a file of its own.
+        header = "d2d/chat/ChatBubble.h"
+        files, expected = {header: "#pragma once\n"}, {}
+        for number, (name, include, line, needs) in enumerate(
+                spellings(header, "d2d/protocol/D2DManager.cpp")):
+            source = f"d2d/protocol/Spelling{number}.cpp"
+            files.update(needs)
+            files[source] = f"#include <QObject>\n{include}\n"
+            expected[source] = (name, f"{source}:{line + 1}: {header}")
+        result = self.check("#include <QObject>\n", files)
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        found = result.stdout.splitlines()
+        for source, (name, start) in expected.items():
+            with self.subTest(spelling=name):
+                mine = [line for line in found if line.startswith(f"{source}:")]
+                self.assertEqual(len(mine), 1, result.stdout)
+                self.assertTrue(mine[0].startswith(start), mine[0])
+        self.assertEqual(len(found), len(expected), result.stdout)
+
+    def test_every_spelling_of_a_qt_widgets_header_fails(self):
+        spelled = (("<QtWidgets//QLabel>", "QtWidgets/QLabel"),
+                   ("<QtWidgets/./QLabel>", "QtWidgets/QLabel"),
+                   ("<QtCore/../QtWidgets/QLabel>", "QtWidgets/QLabel"),
+                   ("<./QLabel>", "QLabel"),
+                   ("QT_STRINGIFY(QtWidgets/QLabel)", "QtWidgets/QLabel"))
+        files = {f"d2d/protocol/Widget{number}.cpp": f"#include <QObject>\n%:include {include}\n"
+                 for number, (include, _) in enumerate(spelled)}
+        result = self.check("#include <QObject>\n", files)
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        found = result.stdout.splitlines()
+        self.assertEqual(len(found), len(spelled), result.stdout)
+        for number, (include, name) in enumerate(spelled):
+            with self.subTest(include=include):
+                self.assertTrue(found[number].startswith(
+                    f"d2d/protocol/Widget{number}.cpp:2: {name}"), found[number])
+
+    def test_an_include_the_compiler_cannot_read_fails(self):
+        result = self.check("#include <QObject>\n#include NO_SUCH_HEADER\n")
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertEqual(len(result.stdout.splitlines()), 1, result.stdout)
+        self.assertTrue(result.stdout.startswith(
+            "d2d/protocol/D2DManager.cpp:2: the preprocessor fails here: "),
+            result.stdout)
 
 
 if __name__ == "__main__":

@@ -179,6 +179,11 @@ FakeTileServer::FakeTileServer() {
                 testsupport::answerHostile(response, Hostility::HugeLength, m_http, m_hostileSent,
                                            std::chrono::milliseconds(200), "image/png");
                 return;
+            case TileAnswer::EndlessChallenge:
+                testsupport::answerHostile(response, Hostility::EndlessChallenge, m_http,
+                                           m_hostileSent, std::chrono::milliseconds(200),
+                                           "image/png");
+                return;
             case TileAnswer::Given:
                 response.set_content(given, "image/png");
                 return;

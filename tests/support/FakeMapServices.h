@@ -101,7 +101,8 @@ enum class TileAnswer {
     Endless,     // chunked, never ending
     Trickle,     // chunked, a byte every 200 ms
     HugeLength,  // a Content-Length of a gigabyte, then a byte every 200 ms
-    Given,       // the bytes the test gave for the tile (setGivenBytes), to be kept for a week
+    EndlessChallenge,  // 401 with a Basic challenge and a body that never ends
+    Given,  // the bytes the test gave for the tile (setGivenBytes), to be kept for a week
 };
 
 class FakeTileServer {

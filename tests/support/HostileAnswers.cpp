@@ -29,6 +29,10 @@ void answerHostile(httplib::Response& response, Hostility hostility,
     const LoopbackHttpServer* owner = &server;
     std::atomic<long long>* counter = &sent;
     switch (hostility) {
+        case Hostility::EndlessChallenge:
+            response.status = 401;
+            response.set_header("WWW-Authenticate", "Basic realm=\"pelmora\"");
+            [[fallthrough]];
         case Hostility::Endless:
             response.set_chunked_content_provider(
                 contentType, [owner, counter](size_t, httplib::DataSink& sink) {

@@ -20,6 +20,9 @@ enum class Hostility {
     Endless,     // chunked, 16 KiB pieces as fast as the client takes them
     Trickle,     // chunked, one byte every `every`
     HugeLength,  // Content-Length of kHugeLength, then a byte every `every`
+    // 401 with a Basic challenge and a body like Endless's: a network layer that takes a
+    // challenge's body whole before it tells anyone takes it all.
+    EndlessChallenge,
 };
 
 inline constexpr long long kHugeLength = 1LL << 30;

@@ -53,6 +53,9 @@ HostileServer::HostileServer(HostileAnswer answer) : m_answer(answer) {
             case HostileAnswer::HugeLength:
                 answerHostile(response, Hostility::HugeLength, m_http, m_sent);
                 return;
+            case HostileAnswer::EndlessChallenge:
+                answerHostile(response, Hostility::EndlessChallenge, m_http, m_sent);
+                return;
             case HostileAnswer::GzipBomb:
                 response.set_header("Content-Encoding", "gzip");
                 response.set_content(gzipBomb().toStdString(), "application/octet-stream");
@@ -112,6 +115,8 @@ std::string hostileAnswerName(HostileAnswer answer) {
             return "GigabyteAnnounced";
         case HostileAnswer::GzipBomb:
             return "GzipBomb";
+        case HostileAnswer::EndlessChallenge:
+            return "EndlessChallenge";
     }
     return {};
 }

@@ -160,7 +160,7 @@ void ManyAddressClients::run() {
                 }
                 client.sent += n;
             }
-            if (!slow && client.sent == request.size()) {
+            if (m_options.behaviour == Behaviour::Resting && client.sent == request.size()) {
                 client.sent = 0;  // sent whole: the same again after the rest
             }
             client.nextAction = Clock::now() + m_options.every;

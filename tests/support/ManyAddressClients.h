@@ -5,7 +5,8 @@
 //   - Resting: sends `request` (keep-alive), reads the answer and rests, sending it again every
 //     `every`;
 //   - SlowHead: sends `request`, a head that never ends, one byte every `every` after its first
-//     line.
+//     line;
+//   - Churn: sends `request` (a byte of a head, say) and nothing more.
 // What they achieved is counted. Stopped and closed by the destructor.
 #pragma once
 
@@ -19,7 +20,7 @@ namespace testsupport {
 
 class ManyAddressClients {
 public:
-    enum class Behaviour { Resting, SlowHead };
+    enum class Behaviour { Resting, SlowHead, Churn };
     struct Options {
         quint16 port = 0;
         int addresses = 64;

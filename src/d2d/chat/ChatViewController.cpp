@@ -40,14 +40,19 @@ PstActivityIndicator& activity() {
 }
 
 // What the manager keeps of the open chat. The chat itself belongs to the navigation stack it
-// was pushed onto (or to this link when there was none); closing the link pops it.
+// was pushed onto (or to this link when there was none); closing the link pops it. Its end only
+// lets go: the chat no longer reaches the manager, and nothing is popped, since a pop brings the
+// peer list back, which would end the manager's chat (this link) again.
 class ChatScreenLink : public D2DChatScreen {
 public:
     ChatScreenLink(ChatViewController* chat, std::shared_ptr<D2DNetService> entry)
         : m_chat(chat), m_entry(std::move(entry)) {}
     ~ChatScreenLink() override {
-        closeChat();
-        if (m_chat && !m_chat->parent()) {
+        if (!m_chat) {
+            return;
+        }
+        m_chat->setManager(nullptr);
+        if (!m_chat->parent()) {
             delete m_chat.data();
         }
     }

@@ -57,6 +57,10 @@ D2DManager::D2DManager(QObject* parent)
 }
 
 D2DManager::~D2DManager() {
+    // Its screens go first, and quietly: letting go of the open chat closes nothing, so no screen
+    // reaches back into a manager that is going.
+    m_chat.reset();
+    m_screens.reset();
     delete m_client;  // its uploads end before the rest goes
     m_client = nullptr;
     if (m_server) {
@@ -538,20 +542,25 @@ std::unique_ptr<D2DChatScreen> D2DManager::makeChatScreen(
 
 void D2DManager::beginSendMessageView(const std::shared_ptr<D2DNetService>& entry) {
     platform::log(QStringLiteral("beginSendMessageView"));
+    // A chat still open closes first, as Back would; that may end it here again.
+    if (const std::unique_ptr<D2DChatScreen> previous = std::move(m_chat)) {
+        previous->closeChat();
+    }
     m_isSendingBusy = true;
-    m_chat.reset();
     m_chatEntry = entry;
     m_chat = makeChatScreen(entry);
 }
 
 void D2DManager::endSendMessageView() {
     platform::log(QStringLiteral("endSendMessageView"));
-    if (m_chat) {
-        m_chat->closeChat();
-        m_chat.reset();
-    }
+    // Out of the manager before it closes: closing brings the peer list back, which ends the chat
+    // again.
+    const std::unique_ptr<D2DChatScreen> chat = std::move(m_chat);
     m_chatEntry.reset();
     m_isSendingBusy = false;
+    if (chat) {
+        chat->closeChat();
+    }
 }
 
 void D2DManager::peerWentAway(const std::shared_ptr<D2DNetService>& entry) {

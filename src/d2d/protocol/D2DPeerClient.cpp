@@ -2,8 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHttpMultiPart>
 #include <QNetworkReply>
+#include <QRandomGenerator>
 #include <QSysInfo>
 #include <QTimer>
 #include <QUrl>
@@ -139,8 +139,7 @@ void D2DPeerClient::sendAction(const QVariantMap& actionInfo, const platform::Ne
     if (!request) {
         return;
     }
-    auto* answer =
-        platform::BoundedReply::get(m_network, *request, answerLimits(kActionDeadlineMs), this);
+    auto* answer = platform::BoundedReply::get(*request, answerLimits(kActionDeadlineMs), this);
     connect(answer, &platform::BoundedReply::finished, this,
             [answer, answered = std::move(answered), failed = std::move(failed)] {
                 answer->deleteLater();
@@ -173,26 +172,25 @@ void D2DPeerClient::postPicture(const std::shared_ptr<D2DPicInfoDO>& picture) {
         }
     };
     const QString path = picture->getBigImagePath();
-    auto* file = new QFile(path);
-    if (!file->open(QIODevice::ReadOnly)) {
-        delete file;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
         tell([&](D2DMessageInfoDODelegate& d) {
             d.picUploadFailedFromMessageWithError(picture, message,
                                                   QStringLiteral("cannot read %1").arg(path));
         });
         return;
     }
-    picture->setPicBytes(file->size());
+    picture->setPicBytes(file.size());
     picture->setPostedBytes(0);
-    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    QHttpPart part;
-    part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                   QStringLiteral("form-data; name=\"D2DPicInfoDO\"; filename=\"%1\"")
-                       .arg(QFileInfo(path).fileName()));
-    part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("image/jpeg"));
-    part.setBodyDevice(file);
-    file->setParent(multipart);
-    multipart->append(part);
+    // One form part, the picture, under a boundary no picture is likely to hold.
+    const QByteArray boundary =
+        "boundary_.oOo._" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    QByteArray form = "--" + boundary +
+                      "\r\nContent-Disposition: form-data; name=\"D2DPicInfoDO\"; filename=\"" +
+                      headerSafeText(QFileInfo(path).fileName()).replace('"', "") +
+                      "\"\r\nContent-Type: image/jpeg\r\n\r\n";
+    form += file.readAll();
+    form += "\r\n--" + boundary + "--\r\n";
     const auto& service = *entry->netService();
     QNetworkRequest request(QUrl(
         QStringLiteral("http://%1:%2/post/image").arg(requestHost(service)).arg(service.port())));
@@ -203,16 +201,17 @@ void D2DPeerClient::postPicture(const std::shared_ptr<D2DPicInfoDO>& picture) {
     request.setRawHeader("PicID", QByteArray::number(picture->PicID()));
     request.setRawHeader("MessageType", QByteArray::number(message->MessageType()));
     request.setRawHeader("MessageDate", headerSafeText(message->MessageDate()));
+    request.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
     request.setTransferTimeout(kPictureTimeoutMs);
-    auto* answer = platform::BoundedReply::post(
-        m_network, request, multipart, answerLimits(pictureDeadlineMs(picture->picBytes())), this);
-    connect(answer->reply(), &QNetworkReply::uploadProgress, this,
+    auto* answer = platform::BoundedReply::send(
+        "POST", request, form, answerLimits(pictureDeadlineMs(picture->picBytes())), this);
+    connect(answer, &platform::BoundedReply::uploadProgress, this,
             [picture, message, tell](qint64 sent, qint64 total) {
-                // The network layer's last report, once the body is out, is (0, 0): no news.
-                if (sent == 0 && total == 0) {
+                // Only the picture's own bytes count, not the form's lines around it.
+                if (sent == 0 || total == 0) {
                     return;
                 }
-                picture->setPostedBytes(sent);
+                picture->setPostedBytes(std::min(sent, picture->picBytes()));
                 tell([&](D2DMessageInfoDODelegate& d) {
                     d.picUploadByteWithTotalFromMessageFromPicInfo(
                         picture->postedBytes(), picture->picBytes(), message, picture);

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QObject>
 #include <QVariantMap>
@@ -47,5 +46,4 @@ public:
     void postPicture(const std::shared_ptr<D2DPicInfoDO>& picture);
 
 private:
-    QNetworkAccessManager m_network;
 };

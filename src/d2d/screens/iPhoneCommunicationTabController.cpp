@@ -1,5 +1,7 @@
 #include "d2d/screens/iPhoneCommunicationTabController.h"
 
+#include <QPointer>
+
 #include "d2d/protocol/AlbumD2DManager.h"
 #include "d2d/screens/AlbumBonjourBrowser.h"
 #include "d2d/screens/AlbumD2DLinkScreens.h"
@@ -26,6 +28,15 @@ iPhoneCommunicationTabController::~iPhoneCommunicationTabController() {
     if (m_manager) {
         m_manager->stopServer();
     }
+    // The screens go before the manager they show (with them what they present): none of them
+    // may reach it while it goes.
+    const QList<platform::ViewController*> screens =
+        findChildren<platform::ViewController*>(Qt::FindDirectChildrenOnly);
+    for (const QPointer<platform::ViewController>& screen :
+         QList<QPointer<platform::ViewController>>(screens.begin(), screens.end())) {
+        delete screen.data();
+    }
+    m_manager.reset();
 }
 
 platform::BarButtonItem* iPhoneCommunicationTabController::makeBackButton() {

@@ -1,14 +1,13 @@
 #include "d2d/server/D2DBodyPace.h"
 
-#include <numeric>
+#include <algorithm>
 
 D2DBodyPace::D2DBodyPace(std::chrono::milliseconds window, qint64 minBytesPerSecond)
     : m_window(window), m_required(minBytesPerSecond * window.count() / 1000) {}
 
 void D2DBodyPace::start() {
-    m_quarters.fill(0);
     m_current = 0;
-    m_ticks = 0;
+    m_owed = 0;
 }
 
 void D2DBodyPace::arrived(qint64 bytes) {
@@ -16,11 +15,8 @@ void D2DBodyPace::arrived(qint64 bytes) {
 }
 
 bool D2DBodyPace::tick() {
-    m_quarters[m_ticks % kQuarters] = m_current;
+    // A quarter's due is m_required / kQuarters: counted in quarters of a byte, no rounding.
+    m_owed = std::max<qint64>(0, m_owed + m_required - kQuarters * std::min(m_current, m_required));
     m_current = 0;
-    ++m_ticks;
-    if (m_ticks < kQuarters) {
-        return true;
-    }
-    return std::accumulate(m_quarters.begin(), m_quarters.end(), qint64(0)) >= m_required;
+    return m_owed < kQuarters * m_required;
 }

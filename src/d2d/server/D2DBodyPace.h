@@ -1,7 +1,9 @@
-// Whether a request body keeps its pace: over every stretch of the window, at least the window at
-// the minimum rate must arrive, until the body is whole. The window is kept in quarters, so a body
-// that stalls, however fast it came before and however long it announced itself, is found slow at
-// most a window and a quarter after it stalled; a steady one at the rate never is.
+// Whether a request body keeps its pace: it is found slow once it has fallen a whole window's due
+// at the minimum rate behind that rate, counted quarter by quarter. Being ahead earns nothing: a
+// quarter that brings more than its due only pays off what the body owed. So a body that stalls,
+// however fast it came before and however long it announced itself, is found slow at most a window
+// and a quarter after it stalled; a steady one at the rate never is, wherever its pieces fall
+// against the quarters; one below the rate is, once its shortfall adds up to a window's due.
 //
 //     pace.start();                       // the head announced a body
 //     for each piece read: pace.arrived(piece.size());
@@ -12,7 +14,6 @@
 
 #include <QtGlobal>
 
-#include <array>
 #include <chrono>
 
 class D2DBodyPace {
@@ -25,17 +26,16 @@ public:
     bool isActive() const { return m_required > 0 && m_window.count() > 0; }
     std::chrono::milliseconds tickInterval() const { return m_window / kQuarters; }
 
-    // A body begins: nothing has arrived yet.
+    // A body begins: it owes nothing yet.
     void start();
     void arrived(qint64 bytes);
-    // A quarter of the window has passed. False when a whole window has passed since the body
-    // began and the last one brought less than its due.
+    // A quarter of the window has passed. False once what the body owes, this quarter's due
+    // included, has reached a whole window's due.
     [[nodiscard]] bool tick();
 
 private:
     std::chrono::milliseconds m_window;
-    qint64 m_required;  // bytes a window must bring
-    std::array<qint64, kQuarters> m_quarters{};
+    qint64 m_required;     // bytes a window must bring
     qint64 m_current = 0;  // arrived in the quarter under way
-    int m_ticks = 0;
+    qint64 m_owed = 0;     // in quarters of a byte, never below zero
 };

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <system_error>
@@ -32,6 +34,10 @@ namespace {
 
 // Socket bytes read ahead of the request being served; beyond it the kernel holds the client.
 constexpr qint64 kReadAhead = 65536;
+// Answers not yet taken by the socket beyond which no further request is read: a client that
+// sends requests without reading their answers makes the connection hold at most this and one
+// answer, and then waits, read nothing, until the idle time-out.
+constexpr qint64 kMaxUnsent = 65536;
 
 bool pathHolds(const QByteArray& path, const char* text) {
     return path.contains(text);
@@ -222,14 +228,20 @@ D2DConnection::D2DConnection(qintptr descriptor, quint64 id, const QHostAddress&
         }
     });
     connect(m_socket, &QTcpSocket::readyRead, this, &D2DConnection::readAvailable);
-    connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
-        touch();
+    connect(m_socket, &QTcpSocket::bytesWritten, this, [this](qint64 bytes) {
+        if (clientTook(bytes) || m_writer->isStreaming()) {
+            touch();
+        }
         if (m_writer->isStreaming()) {
             m_writer->streamFile();
         } else if (m_closing && !m_writingShut && m_socket->bytesToWrite() == 0) {
             shutDownWriting();
         } else {
             reportAwaitingHead();
+            if (m_heldByAnswer && !answerBacklog()) {
+                m_heldByAnswer = false;
+                resumeReading();
+            }
         }
     });
     connect(m_writer, &D2DResponseWriter::progressed, this, &D2DConnection::touch);
@@ -287,7 +299,7 @@ void D2DConnection::readAvailable() {
         static_cast<void>(m_socket->readAll());  // dropped: nothing after the last answer counts
         return;
     }
-    if (m_waiting) {
+    if (m_waiting || answerBacklog()) {
         return;  // picked up again once the answer went out
     }
     touch();
@@ -300,6 +312,10 @@ void D2DConnection::pump() {
     m_inPump = true;
     const auto leave = qScopeGuard([this] { m_inPump = false; });
     while (!m_waiting && !m_closing) {
+        if (answerBacklog()) {
+            m_heldByAnswer = true;  // the next request waits until the answers have left
+            return;
+        }
         switch (m_reader.next()) {
             case platform::HttpRequestReader::Event::NeedMore:
                 if (m_socket->bytesAvailable() > 0) {
@@ -343,6 +359,35 @@ void D2DConnection::pump() {
                 return;
         }
     }
+}
+
+bool D2DConnection::clientTook(qint64 handedOn) {
+    m_handedOn += handedOn;
+    // What the system still holds unacknowledged: the rest reached the client. The system may take
+    // more and more of an answer that a client does not read; only what the client took counts.
+    int unacknowledged = 0;
+    if (::ioctl(int(m_socket->socketDescriptor()), SIOCOUTQ, &unacknowledged) != 0) {
+        return true;
+    }
+    const qint64 taken = m_handedOn - unacknowledged;
+    if (taken <= m_taken) {
+        return false;
+    }
+    m_taken = taken;
+    return true;
+}
+
+bool D2DConnection::answerBacklog() const {
+    return m_awaitingHead && m_socket->bytesToWrite() > kMaxUnsent;
+}
+
+void D2DConnection::resumeReading() {
+    QTimer::singleShot(0, this, [this] {
+        if (!m_waiting && !m_closing && !m_inPump) {
+            pump();
+            readAvailable();
+        }
+    });
 }
 
 void D2DConnection::startBodyPace() {
@@ -640,12 +685,7 @@ void D2DConnection::responseDone() {
         return;  // the reading loop goes on with the next request
     }
     // An answer that came later: go on with what the client sent meanwhile.
-    QTimer::singleShot(0, this, [this] {
-        if (!m_waiting && !m_closing && !m_inPump) {
-            pump();
-            readAvailable();
-        }
-    });
+    resumeReading();
 }
 
 void D2DConnection::closeAfterAnswer() {

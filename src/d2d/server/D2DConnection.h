@@ -7,10 +7,13 @@
 // device-link actions and the web album's pages go to the server's delegate on the main thread
 // (unless the server's worker responder answers them at once), everything else to a file or a
 // directory page of the document root. A refused request is answered and never routed: the
-// connection closes after the answer. A request head must arrive within the head deadline, and a
-// body keep its pace (D2DBodyPace); while it waits for a head (its last answer sent), the
-// connection tells the server's slots how much of it arrived, so that on a full server it may give
-// way to a newcomer (D2DConnectionSlots).
+// connection closes after the answer. It reads the next request only once the answers before it
+// have left, all but a small bound: a client that sends requests and never reads holds no more
+// than that and one answer, and is cut at the idle time-out (only bytes the client took count as
+// written). A request head must arrive within the head deadline, and a body keep its pace
+// (D2DBodyPace); while it waits for a head (its last answer sent), the connection tells the
+// server's slots how much of it arrived, so that on a full server it may give way to a newcomer
+// (D2DConnectionSlots).
 //
 // Only the worker thread touches it; the main thread's answer comes back through deliver().
 #pragma once
@@ -67,6 +70,12 @@ private:
     void readAvailable();
     void pump();
     void onHead();
+    // Counts `handedOn` bytes given to the system; whether the client took more than before.
+    bool clientTook(qint64 handedOn);
+    // Whether the answers waiting to be written hold back the next request.
+    bool answerBacklog() const;
+    // Reads on from the next event-loop turn (what the reader holds, then the socket).
+    void resumeReading();
     // Holds the body the head announced to its pace.
     void startBodyPace();
     // Tells the slots the connection waits for a head, once nothing of an answer is left to send.
@@ -111,6 +120,9 @@ private:
     bool m_awaitingHead = true;
     bool m_keepAlive = true;
     bool m_inPump = false;
+    bool m_heldByAnswer = false;  // no request is read until the answers have left
+    qint64 m_handedOn = 0;        // bytes the socket gave the system
+    qint64 m_taken = 0;           // of those, the most the client had taken
 
     // The body of the upload being read, and whether it is a peer's picture.
     std::unique_ptr<D2DUploadSink> m_upload;

@@ -8,7 +8,8 @@ D2DConnectionSlots::D2DConnectionSlots(int capacity, std::chrono::milliseconds g
     : m_capacity(capacity), m_grace(grace), m_clock(std::move(clock)) {}
 
 D2DConnectionSlots::Admission D2DConnectionSlots::admit(const Place& place,
-                                                        const QHostAddress& address) {
+                                                        const QHostAddress& address,
+                                                        qint64 headBytes, bool wholeHead) {
     const std::lock_guard lock(m_mutex);
     Admission admission;
     const TimePoint now = m_clock();
@@ -21,14 +22,15 @@ D2DConnectionSlots::Admission D2DConnectionSlots::admit(const Place& place,
             return admission;
         }
         admission.evicted = taken->place;
-        if (!taken->served) {
-            m_lostSlot.insert(taken->address, now);
-        }
+        // Whatever the connection sent, its address churns if it comes straight back.
+        m_lostSlot.insert(taken->address, now);
         m_slots.erase(taken);
     }
     Slot slot;
     slot.place = place;
     slot.address = address;
+    slot.awaitingHead = !wholeHead;
+    slot.headBytes = headBytes;
     slot.waitingSince = now;
     m_slots.insert(place.id, slot);
     admission.admitted = true;
@@ -38,12 +40,21 @@ D2DConnectionSlots::Admission D2DConnectionSlots::admit(const Place& place,
 QHash<quint64, D2DConnectionSlots::Slot>::iterator D2DConnectionSlots::victim(TimePoint now,
                                                                               bool outwaitedOnly) {
     const auto outwaited = [&](const Slot& slot) { return now - slot.waitingSince >= m_grace; };
-    // Past the grace, the longest wait gives way first; within it, the least sent, for longest.
+    const auto churning = [&](const Slot& slot) { return m_lostSlot.contains(slot.address); };
+    // Past the grace, resting connections first, then heads, the longest wait first. Within it, a
+    // churning address's first; then heads, the least sent, for longest; a resting one (a browser
+    // about to send its next request) last.
     const auto before = [&](const Slot& a, const Slot& b) {
         if (outwaited(a) != outwaited(b)) {
             return outwaited(a);
         }
-        if (outwaited(a)) {
+        if (!outwaited(a) && churning(a) != churning(b)) {
+            return churning(a);
+        }
+        if (a.resting != b.resting) {
+            return outwaited(a) ? a.resting : b.resting;
+        }
+        if (a.resting || outwaited(a)) {
             return a.waitingSince < b.waitingSince;
         }
         return std::tie(a.headBytes, a.waitingSince) < std::tie(b.headBytes, b.waitingSince);
@@ -83,7 +94,6 @@ void D2DConnectionSlots::working(quint64 id) {
     if (const auto slot = m_slots.find(id); slot != m_slots.end()) {
         slot->awaitingHead = false;
         slot->resting = false;
-        slot->served = true;
     }
 }
 

@@ -4,19 +4,23 @@
 // has not come whole yet. Never one whose request is under way (its body being read, its answer
 // being made or sent): that one keeps its slot until its own limits end it.
 //
-// Among the waiting connections, the one that has waited longest past the grace gives way,
-// whatever its address holds: so addresses, however many, that rest on their connections or send
-// their heads slowly hold a slot only for the grace, and a bystander is always let in. Within the
-// grace (a head trickling in over a poor network, a browser about to send its next request) a
-// connection is taken only when none has outwaited it, the one that sent least of its head, for
-// longest, first: a newcomer is let in all the same. But not a newcomer of an address that lost,
-// within the grace, a connection that never sent a whole head: it takes only a slot that outwaited
-// its grace (or a free one), so hosts of slow heads that reconnect as soon as they are cut cannot
-// churn through the heads within their grace, each taking the next. (A host whose resting
-// connection was taken, a browser among them, comes back at once.)
+// Past the grace, a connection that had its answer and rests gives way first, then a head, the
+// longest wait first, whatever its address holds: so addresses, however many, that rest on their
+// connections or send their heads slowly hold a slot only for the grace. Within the grace (a head
+// trickling in over a poor network, a browser about to send its next request) a connection is
+// taken only when none has outwaited it: first one of an address that churns, then the head that
+// sent least, for longest, and a resting one last.
+//
+// An address churns for the grace after it lost a connection to a newcomer, whatever that
+// connection sent: a newcomer of it takes only a slot past its grace (or a free one). So hosts that
+// reconnect as soon as they are cut, whether they send a cheap head and rest or never end their
+// heads, cannot take the connections of others within their grace, and a bystander, whose
+// connections end with their answers, keeps its slot until its head is read.
 //
 // A wait begins when the connection opens, and again when the rest after an answer ends with the
-// first byte of the next head (a browser's slow head after a long rest is not taken at once).
+// first byte of the next head (a browser's slow head after a long rest is not taken at once). What
+// a new connection sent before it was let in counts: one that came with its whole head has its
+// request under way at once, however long its worker takes to read it.
 //
 // The connection whose slot was taken is named to the caller, who closes it; its slot is the
 // newcomer's at once. Any thread: the server admits on its own, connections report from theirs.
@@ -48,8 +52,10 @@ public:
     D2DConnectionSlots(const D2DConnectionSlots&) = delete;
     D2DConnectionSlots& operator=(const D2DConnectionSlots&) = delete;
 
-    // A slot for the new connection `place` from `address`, waiting for its first head.
-    [[nodiscard]] Admission admit(const Place& place, const QHostAddress& address);
+    // A slot for the new connection `place` from `address`, waiting for its first head, of which
+    // `headBytes` are already there; with `wholeHead` its request is under way.
+    [[nodiscard]] Admission admit(const Place& place, const QHostAddress& address,
+                                  qint64 headBytes = 0, bool wholeHead = false);
     // The connection waits for a request head, `bytes` of which it has sent (0: it rests).
     void awaitingHead(quint64 id, qint64 bytes);
     // A request of the connection is under way (read, answered or streamed): it keeps its slot.
@@ -66,7 +72,6 @@ private:
         QHostAddress address;
         bool awaitingHead = true;
         bool resting = false;  // between requests, no byte of the next head yet
-        bool served = false;   // a whole head came on it once
         qint64 headBytes = 0;
         TimePoint waitingSince;
     };
@@ -80,6 +85,6 @@ private:
     const platform::Clock m_clock;
     mutable std::mutex m_mutex;
     QHash<quint64, Slot> m_slots;
-    // When each address last lost a connection that never sent a whole head, for the grace after.
+    // When each address last lost a connection to a newcomer, for the grace after: it churns.
     QHash<QHostAddress, TimePoint> m_lostSlot;
 };

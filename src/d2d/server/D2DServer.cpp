@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string_view>
 
 #include "d2d/D2DNames.h"
 #include "d2d/server/D2DConnectionSlots.h"
@@ -32,6 +33,8 @@ namespace {
 const QString kServiceType = QStringLiteral("_http._tcp.");
 const QString kServiceDomain = QStringLiteral("quivra.local.");
 const QString kWebAlbumUser = QStringLiteral("album");
+// Connections the system may hold for the server before it accepts them (it caps this itself).
+constexpr int kListenBacklog = 1024;
 
 QMutex& overrideMutex() {
     static QMutex mutex;
@@ -179,6 +182,9 @@ bool D2DServer::start(QString* error) {
     m_settings = settings;
 
     m_listener = new D2DServerListener(this);
+    // Hosts that reconnect as soon as they are cut come in bursts: a short queue of connections
+    // not yet accepted would drop a bystander's among them, and its client waits seconds to retry.
+    m_listener->setListenBacklogSize(kListenBacklog);
     if (!m_listener->listen(m_listenAddress, quint16(m_port))) {
         const QString text = m_listener->errorString();
         platform::log(QStringLiteral("Error starting D2D Server: %1").arg(text));
@@ -254,7 +260,15 @@ void D2DServer::accept(qintptr descriptor) {
     const int index = m_nextWorker++ % m_workers.size();
     D2DServerWorker* worker = m_workers.at(index);
     const quint64 id = nextConnectionID().fetch_add(1);
-    const auto admission = m_settings->connectionSlots->admit({index, id}, address);
+    // What the client sent already: a client that sent its whole request at once has it under way
+    // before its worker reads it, and keeps its slot against the newcomers after it.
+    char head[4096];
+    const ssize_t arrived = ::recv(int(descriptor), head, sizeof head, MSG_PEEK | MSG_DONTWAIT);
+    const bool wholeHead =
+        arrived > 0 &&
+        std::string_view(head, size_t(arrived)).find("\r\n\r\n") != std::string_view::npos;
+    const auto admission = m_settings->connectionSlots->admit({index, id}, address,
+                                                              qMax<qint64>(0, arrived), wholeHead);
     if (!admission.admitted) {
         m_clients->release(address, false);
         ::close(int(descriptor));

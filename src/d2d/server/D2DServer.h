@@ -16,8 +16,10 @@
 // to send a request head, how slowly a body may come, how large a body may be, how many
 // connections the server and each client address may hold, and how many wrong passwords an address
 // may try before it is locked out for a while; when every connection is taken, a newcomer takes the
-// place of the connection that has waited longest for a request head past a short grace, whatever
-// its address (D2DConnectionSlots), never one whose request is under way.
+// place of a connection that rests after its answer, else of the one that has waited longest for a
+// request head past a short grace, whatever its address (D2DConnectionSlots), never one whose
+// request is under way or whose answer is still leaving. A connection reads its next request only
+// once the answers before it have left, but for a small bound.
 // Nothing outside the document root is listed or served. A peer's upload must be a JPEG of at most
 // 64 megapixels with a numeric picture identifier, and the pictures peers sent that still wait in
 // D2D_Files/tmp may take up at most uploadBudget bytes (507 beyond), an upload counting the bytes

@@ -27,18 +27,19 @@ struct D2DServerLimits {
     // A request head must be complete this long after its first byte (a new connection's first
     // head: after the connection opened), however steadily it trickles in.
     std::chrono::milliseconds headDeadline{10000};
-    // On a full server, a connection waiting for a request head (resting between requests, or
-    // with a head still coming) keeps its slot against newcomers for this long: longer than a
-    // head takes over a poor network, short enough that resting or slow hosts cannot hold the
-    // server (D2DConnectionSlots).
+    // On a full server, a head still coming keeps its slot against newcomers for this long (a
+    // connection resting between requests gives way first), and an address that lost a connection
+    // takes only a resting one or one past this for as long: longer than a head takes over a poor
+    // network, short enough that resting or slow hosts cannot hold the server
+    // (D2DConnectionSlots).
     std::chrono::milliseconds headGrace{5000};
     // After its last answer a closing connection reads and drops what the client still sends for
     // at most this long, so the client reads the answer before the connection goes.
     std::chrono::milliseconds lingerTime{2000};
     qint64 maxBodyLength = qint64(64) << 20;
-    // A request body must keep this rate over every stretch of bodyPaceWindow until it is whole,
+    // A request body is cut once it has fallen bodyPaceWindow's worth at this rate behind the rate,
     // however long it announced itself: one that stalls or trickles (each byte would re-arm the
-    // idle timer) is cut within about a window (D2DBodyPace).
+    // idle timer) is cut within about a window, one at the rate never is (D2DBodyPace).
     std::chrono::milliseconds bodyPaceWindow{10000};
     qint64 minBodyBytesPerSecond = 32768;
     // A peer's picture is refused (507) when it would leave less than this free on the disk,

@@ -1,7 +1,6 @@
 #include "download/net/RpkDownloader.h"
 
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -30,15 +29,6 @@ RpkDownloader::~RpkDownloader() {
     cancel();
 }
 
-QNetworkAccessManager* RpkDownloader::sharedManager() {
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager) {
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-        manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    }
-    return manager;
-}
-
 void RpkDownloader::requestWithUrl(const QString& address) {
     m_lastRequestUrl = address;
     if (address.isEmpty()) {
@@ -63,8 +53,8 @@ void RpkDownloader::requestWithUrl(const QString& address) {
         m_deadlineMs > 0 ? std::chrono::milliseconds(m_deadlineMs) : kNoDeadline;
     // No parent: a callback may destroy this downloader while the answer is telling it
     // something, and the answer must outlive that call.
-    auto* answer = platform::BoundedReply::get(*sharedManager(), request,
-                                               {m_maximumBodySize, deadline, kReadBufferBytes});
+    auto* answer =
+        platform::BoundedReply::get(request, {m_maximumBodySize, deadline, kReadBufferBytes});
     m_answer = answer;
     m_isLoading = true;
     if (m_minimumWindowBytes > 0 && m_rateWindowMs > 0) {
@@ -73,11 +63,6 @@ void RpkDownloader::requestWithUrl(const QString& address) {
     connect(answer, &platform::BoundedReply::headReceived, this, &RpkDownloader::headReceived);
     connect(answer, &platform::BoundedReply::bodyReceived, this, &RpkDownloader::bodyReceived);
     connect(answer, &platform::BoundedReply::finished, this, &RpkDownloader::finished);
-    connect(answer->reply(), &QNetworkReply::redirected, this, [this](const QUrl& target) {
-        if (!RpkInputCheck::isFetchableUrl(target.toString())) {
-            fail(kRefusedUrlReason);
-        }
-    });
 }
 
 void RpkDownloader::requestPaginationWithUrlMore(const QString& address, bool more) {
@@ -140,12 +125,8 @@ void RpkDownloader::headReceived() {
         fail(kStatusReason);
         return;
     }
-    bool known = false;
-    const qint64 expected =
-        answer->reply()
-            ? answer->reply()->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known)
-            : -1;
-    if (!known || expected < 0) {
+    const qint64 expected = answer->contentLength();
+    if (expected < 0) {
         fail(kNoLengthReason);
         return;
     }
@@ -191,9 +172,16 @@ void RpkDownloader::finished() {
         case Outcome::CutShort:
             fail(timedOut ? QString(kTimeoutReason) : QString(kShortBodyReason));
             return;
+        case Outcome::Broken:
+            if (answer->networkError() == QNetworkReply::ProtocolUnknownError ||
+                answer->networkError() == QNetworkReply::InsecureRedirectError) {
+                fail(kRefusedUrlReason);  // a redirect the reader would not follow
+                return;
+            }
+            fail(timedOut ? QString(kTimeoutReason) : answer->networkErrorString());
+            return;
         case Outcome::Running:
         case Outcome::Unreachable:
-        case Outcome::Broken:
             fail(timedOut ? QString(kTimeoutReason) : answer->networkErrorString());
             return;
     }

@@ -1,12 +1,13 @@
-// RpkDownloader: one HTTP GET at a time for the resource-pack module, on the main thread's
-// QNetworkAccessManager (asynchronous; its callbacks come from the event loop, so they go on while
-// a table scrolls). The body is collected in memory; each chunk reports its progress.
+// RpkDownloader: one HTTP GET at a time for the resource-pack module, on the main thread's event
+// loop (its callbacks come from the event loop, so they go on while a table scrolls). The body is
+// collected in memory; each chunk reports its progress.
 //
 // The answer is read through a platform::BoundedReply. A request fails, with a reason text for the
 // delegate, when the address is empty or not an http or https address, when the answer's status
-// is not 2xx ("Network status error!"), when the answer has no Content-Length or announces or
-// sends more than the body limit (50 MB by default, smaller for list answers; the network reads at
-// most kReadBufferBytes ahead of that check, also after a redirect), when the connection fails or
+// is not 2xx ("Network status error!"), when a redirect leads to another address than an http or
+// https one (or from https to http), when the answer has no Content-Length or announces or
+// sends more than the body limit (50 MB by default, smaller for list answers; each read takes at
+// most kReadBufferBytes), when the connection fails or
 // nothing moves for 20 seconds, or when the body ends short of its Content-Length. A server that
 // sends a byte now and then keeps the 20 seconds from passing, so a download also fails when a
 // rate window passes with fewer bytes than the minimum rate asks (and the rest of the body is not
@@ -26,7 +27,6 @@
 #include "download/net/RpkDownLoaderDelegate.h"
 #include "platform/core/DelegatePointer.h"
 
-class QNetworkAccessManager;
 class QTimer;
 
 namespace platform {
@@ -93,7 +93,6 @@ public:
     QString lastRequestUrl() const { return m_lastRequestUrl; }
 
 private:
-    static QNetworkAccessManager* sharedManager();
     void headReceived();
     void bodyReceived(qint64 from);
     void finished();

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "platform/http/HttpAddress.h"
+
 namespace {
 
 constexpr qsizetype kMaxNameLength = 128;
@@ -29,12 +31,7 @@ bool RpkInputCheck::isSafeName(QStringView name) {
 }
 
 bool RpkInputCheck::isFetchableUrl(const QString& address) {
-    const QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid() || url.isRelative() || url.host().isEmpty()) {
-        return false;
-    }
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    return platform::isHttpAddress(address);
 }
 
 bool RpkInputCheck::isResourcePath(const QString& path) {

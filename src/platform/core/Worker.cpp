@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -60,6 +61,11 @@ Worker* Worker::start(QObject* context, Job job, std::function<void()> done) {
 }
 
 Worker::~Worker() {
+    // What done captured goes first, while this worker is whole: its destructors may still stop
+    // this worker (a picture whose loader it is), and the thread must be there for that.
+    std::function<void()> done;
+    done.swap(m_done);
+    done = nullptr;
     {
         Registry& known = registry();
         const std::lock_guard lock(known.mutex);
@@ -72,12 +78,17 @@ Worker::~Worker() {
         m_thread->requestInterruption();
     }
     // Also after the job returned: the thread may still be finishing the emission of finished.
-    m_thread->wait();
-    delete m_thread;
+    // Whatever still reaches this worker while its thread goes finds none.
+    QThread* const thread = std::exchange(m_thread, nullptr);
+    thread->wait();
+    delete thread;
 }
 
 void Worker::cancel() {
     m_cancelled = true;
+    if (!m_thread) {
+        return;
+    }
     m_thread->requestInterruption();
     // Ends the job's event loop, if it runs one (a blocking request waiting for its answer), and
     // makes one it starts later return at once.
@@ -85,11 +96,13 @@ void Worker::cancel() {
 }
 
 void Worker::wait() {
-    m_thread->wait();
+    if (m_thread) {
+        m_thread->wait();
+    }
 }
 
 bool Worker::isFinished() const {
-    return m_thread->isFinished();
+    return !m_thread || m_thread->isFinished();
 }
 
 void Worker::jobReturned() {
@@ -126,9 +139,11 @@ void Worker::cancelAndJoinAll() {
         }
         // The global pool last: the other jobs may hand it work.
         pools.append(QThreadPool::globalInstance());
+        // Also when idle: the wait ends the pool's threads, which must not outlive the application
+        // object either.
         for (const QPointer<QThreadPool>& pool : std::as_const(pools)) {
-            if (pool && pool->activeThreadCount() > 0) {
-                ran = true;
+            if (pool) {
+                ran = ran || pool->activeThreadCount() > 0;
                 pool->waitForDone();
             }
         }

@@ -53,8 +53,8 @@ public:
 
     // The application's end: cancels every worker, waits until each job has returned (and the
     // workers those jobs started), deletes the workers (no done runs), then waits for the jobs of
-    // the pools. Main thread, never from a done; the program calls it once, just before its
-    // application object goes. Workers started afterwards run as usual.
+    // the pools and ends their threads. Main thread, never from a done; the program calls it once,
+    // just before its application object goes. Workers started afterwards run as usual.
     static void cancelAndJoinAll();
     // A pool of one's own whose jobs must end before the application object does (one that lives
     // as long as the process). Forgotten when the pool is destroyed, which must then happen on
@@ -67,7 +67,7 @@ private:
     Worker(QObject* context, std::function<void()> done);
     void jobReturned();
 
-    QThread* m_thread = nullptr;  // owned
+    QThread* m_thread = nullptr;  // owned; null once the worker is going
     QPointer<QObject> m_context;
     bool m_hasContext = false;
     std::atomic<bool> m_cancelled = false;

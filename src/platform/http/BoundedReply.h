@@ -1,24 +1,29 @@
 // BoundedReply: one answer from an outside HTTP server, read with bounds so that no server, slow,
 // endless or lying about its length, can hold the application's memory or its request slots.
-// Every request to another host is sent through it (get, send, post) and its answer read
-// - up to Limits::maxBytes: an answer whose Content-Length announces more is aborted at its head,
-//   one that sends more is aborted as the byte over the cap arrives;
-// - through a read buffer of Limits::readBufferBytes, so the network layer reads no further ahead
-//   of the cap check, however long the main thread is busy; this holds for every method, with a
-//   body or without one, and after every redirect followed;
-// - within Limits::deadline of its start, however the bytes come (the request's own transfer
-//   time-out only notices silence, not a trickle);
-// - as sent: the request asks for an uncompressed answer, and one sent compressed anyway is taken
-//   raw, since unpacking it would run past any cap and lose its announced length.
+// Every request to another host is sent through it and its answer read by libcurl, whose
+// callbacks hand this object every byte of every answer, whatever its status:
+// - up to Limits::maxBytes of body: an answer whose Content-Length announces more is ended at its
+//   head, one that sends more as the byte over the cap arrives; a head (interim answers included)
+//   over kMaxHeadBytes is ended too;
+// - through a read buffer of Limits::readBufferBytes (libcurl's least, 1 KiB, at the smallest):
+//   the transfer is driven by this thread's event loop, so nothing is read while the thread is
+//   busy;
+// - within Limits::deadline of its start, however the bytes come; the request's transfer time-out
+//   ends one that stays silent that long;
+// - as sent: the request asks for an uncompressed answer and one sent compressed anyway is kept
+//   raw;
+// - over HTTP/1.1 (TLS allowed), to http and https addresses with a host only; redirects (301,
+//   302, 303, 307, 308) are followed up to kMaxRedirects, never from https to http; any other
+//   answer, a 3xx among them, is the final one and bounded like any.
 //
 // headReceived() and bodyReceived() tell the final answer's head and each new piece of body as
 // they come, for progress and early refusals; their handlers may abort(). finished() is emitted
 // once, when the answer ended either way; body(), outcome() and status() then tell how. Any
 // handler may deleteLater() the object, or delete its owner (and so the object); none may delete
-// it directly. Destroying the object earlier aborts the request, and finished() never comes. Main
-// thread (the reply's thread) only.
+// it directly. Destroying the object earlier aborts the request, and finished() never comes. The
+// thread that made the object only; that thread needs a running event loop.
 //
-//     auto* answer = BoundedReply::get(network, request, {64 * 1024, 15s}, this);
+//     auto* answer = BoundedReply::get(request, {64 * 1024, 15s}, this);
 //     connect(answer, &BoundedReply::finished, this, [answer] {
 //         answer->deleteLater();
 //         if (answer->isSuccess()) use(answer->body());
@@ -26,16 +31,16 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
+#include <QUrl>
 
 #include <chrono>
-
-class QHttpMultiPart;
-class QNetworkAccessManager;
-class QNetworkRequest;
+#include <memory>
 
 namespace platform {
 
@@ -45,95 +50,145 @@ public:
     struct Limits {
         qint64 maxBytes = 0;
         std::chrono::milliseconds deadline{0};
+        // At least 1; none ("unbounded") is refused.
         qint64 readBufferBytes = kDefaultReadBufferBytes;
     };
     static constexpr qint64 kDefaultReadBufferBytes = 64 * 1024;
+    static constexpr int kMaxRedirects = 10;
+    static constexpr qint64 kMaxHeadBytes = 64 * 1024;
+
+    // A request to cloud storage signed with AWS Signature Version 4 (libcurl's signer).
+    struct AwsSignature {
+        QByteArray provider;  // "aws:amz:<region>:s3"
+        QByteArray accessKey;
+        QByteArray secretKey;
+    };
 
     enum class Outcome {
         Running,
         Complete,     // the whole answer arrived, with a status (which may be an error status)
-        Unreachable,  // no answer: refused, no such host, silence before the head
+        Unreachable,  // no answer: refused, no such host, not an http(s) address, silence first
         TooLarge,     // announced or sent more than maxBytes; aborted
         TooLate,      // still running at the deadline; aborted
         CutShort,     // ended before the length it announced
-        Broken,       // the transfer failed after the head
+        Broken,       // the transfer failed after the head, or a redirect was refused
     };
 
     ~BoundedReply() override;
 
-    // Sends `request` as a GET through `network` (its cache, if any, answers first).
-    [[nodiscard]] static BoundedReply* get(QNetworkAccessManager& network, QNetworkRequest request,
-                                           const Limits& limits, QObject* parent = nullptr);
+    // Sends `request` as a GET.
+    [[nodiscard]] static BoundedReply* get(QNetworkRequest request, const Limits& limits,
+                                           QObject* parent = nullptr);
     // Sends `request` with any method; an empty `body` sends none (with a Content-Length of 0
-    // where the method carries one).
-    [[nodiscard]] static BoundedReply* send(QNetworkAccessManager& network,
-                                            const QByteArray& method, QNetworkRequest request,
+    // where the method is neither GET nor HEAD).
+    [[nodiscard]] static BoundedReply* send(const QByteArray& method, QNetworkRequest request,
                                             const QByteArray& body, const Limits& limits,
                                             QObject* parent = nullptr);
-    // POSTs a multipart form, which goes with the reply.
-    [[nodiscard]] static BoundedReply* post(QNetworkAccessManager& network, QNetworkRequest request,
-                                            QHttpMultiPart* form, const Limits& limits,
-                                            QObject* parent = nullptr);
-    // Whether the network layer's error comes from the answer's status (the answer itself
-    // arrived whole) rather than from its transfer.
-    [[nodiscard]] static bool isStatusError(QNetworkReply::NetworkError error);
-    // Whether an answer of this status to this request carries a body at all (a HEAD, 204 or
+    // The same, signed for cloud storage.
+    [[nodiscard]] static BoundedReply* sendSigned(const QByteArray& method, QNetworkRequest request,
+                                                  const QByteArray& body,
+                                                  const AwsSignature& signature,
+                                                  const Limits& limits, QObject* parent = nullptr);
+    // Whether an answer of this status to this method carries a body at all (a HEAD, 1xx, 204 or
     // 304 answer does not, whatever its Content-Length says).
-    [[nodiscard]] static bool hasBody(const QNetworkReply& reply, int status);
+    [[nodiscard]] static bool hasBody(const QByteArray& method, int status);
 
     Outcome outcome() const { return m_outcome; }
     bool isFinished() const { return m_outcome != Outcome::Running; }
     // Complete with a 2xx status.
     bool isSuccess() const;
-    // The HTTP status, 0 when there was none.
-    int status() const;
+    // The final answer's HTTP status, 0 before its head.
+    int status() const { return m_status; }
     // What arrived, at most maxBytes.
     const QByteArray& body() const { return m_body; }
-    // The network layer's error, NoError for a complete answer with any status.
+    // A header of the final answer (the last of that name), empty when it has none.
+    QByteArray rawHeader(const QByteArray& name) const;
+    // The final answer's Content-Length, -1 when it announced none.
+    qint64 contentLength() const;
+    // The network error, NoError for a complete answer with any status.
     QNetworkReply::NetworkError networkError() const { return m_error; }
     // Why it failed, in a few words naming neither the address nor the answer; empty on success.
     QString errorText() const;
-    // The network layer's own words for the failure (they may name the address), or errorText()
-    // once the reply is gone.
+    // The network layer's own words for the failure (they may name the address); errorText()
+    // when this object ended the answer itself, or it did not fail.
     QString networkErrorString() const;
-    // The reply, for its headers and attributes; null once its manager is gone.
-    QNetworkReply* reply() const { return m_reply; }
     const Limits& limits() const { return m_limits; }
 
     // Aborts a running request; finished() does not follow.
     void abort();
 
 signals:
-    // The final answer's head arrived and announces no more than the cap (the heads of redirects
-    // followed are not told).
+    // The final answer's head arrived and announces no more than the cap.
     void headReceived();
     // body() grew: the bytes from `from` on are new.
     void bodyReceived(qint64 from);
+    // So much of the request's body is sent.
+    void uploadProgress(qint64 sent, qint64 total);
     void finished();
 
 private:
-    // Reads `reply`, just sent, and starts the deadline; the reply is deleted with this object
-    // (or with its manager, should that go first).
-    BoundedReply(QNetworkReply* reply, const Limits& limits, QObject* parent);
-    static void prepare(QNetworkRequest& request);
-    void holdReadAhead();
-    void headArrived();
-    void bytesArrived();
-    void replyFinished();
-    void stop(Outcome outcome);
-    // A handler aborted, or the answer ended, while a signal was out.
-    bool isDone() const { return m_abandoned || m_outcome != Outcome::Running; }
+    struct Transfer;
 
-    QPointer<QNetworkReply> m_reply;
+    BoundedReply(const QByteArray& method, QNetworkRequest request, const QByteArray& body,
+                 const AwsSignature& signature, const Limits& limits, QObject* parent);
+    void start();
+    void drive(int socket, int events);
+    void afterCurl(bool ended, int result);
+    void endTransfer();
+    void finishWith(Outcome outcome, QNetworkReply::NetworkError error, const QString& words);
+    void stopFor(Outcome outcome);
+    bool headLine(const char* data, size_t length);
+    bool bodyPiece(const char* data, size_t length);
+    bool keep(const char* data, qint64 length);
+    void watchSocket(int socket, int what);
+    void setCurlTimer(long milliseconds);
+
+    QByteArray m_method;
+    QNetworkRequest m_request;
+    QByteArray m_requestBody;
+    AwsSignature m_signature;
+    QUrl m_url;
     Limits m_limits;
+    std::unique_ptr<Transfer> m_transfer;
     QTimer m_deadline;
-    QByteArray m_body;
-    Outcome m_outcome = Outcome::Running;
-    // Set when this object aborted the reply for a reason of its own.
-    Outcome m_stoppedFor = Outcome::Running;
-    QNetworkReply::NetworkError m_error = QNetworkReply::NoError;
+    QTimer m_silence;
+    QTimer m_curlTimer;
+    int m_redirects = 0;
+
+    // The head being read (interim and redirect heads included).
+    int m_headStatus = 0;
+    QList<QPair<QByteArray, QByteArray>> m_headLines;
+    qint64 m_headBytes = 0;
+    QUrl m_redirectTo;
+
     int m_status = 0;
+    QList<QPair<QByteArray, QByteArray>> m_headers;
+    QByteArray m_body;
+    qint64 m_toldBytes = 0;
+    // Where a chunked body's framing stands.
+    struct Chunk {
+        enum State { Size, Extension, SizeEnd, Data, DataEnd, Trailer, Done } state = Size;
+        qint64 left = 0;
+        int digits = 0;
+        qint64 extra = 0;    // extension and trailer bytes
+        qint64 framing = 0;  // every byte besides the data
+        bool lineStart = true;
+    };
+    bool m_chunked = false;
+    Chunk m_chunk;
+    bool m_headReady = false;
     bool m_headTold = false;
+    qint64 m_uploaded = 0;
+    qint64 m_sent = 0;
+    qint64 m_sendTotal = 0;
+    qint64 m_sentTold = 0;
+
+    Outcome m_outcome = Outcome::Running;
+    // Set when this object ends the transfer for a reason of its own.
+    Outcome m_stoppedFor = Outcome::Running;
+    QNetworkReply::NetworkError m_stopError = QNetworkReply::NoError;
+    QNetworkReply::NetworkError m_error = QNetworkReply::NoError;
+    QString m_errorWords;
     bool m_abandoned = false;
 };
 

@@ -1,15 +1,14 @@
 #include "platform/services/MapTileLoader.h"
 
 #include <QDir>
-#include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 
 #include <memory>
 
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
-#include "platform/core/Worker.h"
 #include "platform/http/BoundedReply.h"
+#include "platform/http/HttpAddress.h"
 #include "platform/services/BuildSetting.h"
 #include "platform/services/MapServiceRequest.h"
 #include "platform/services/OutsidePicture.h"
@@ -19,14 +18,11 @@ namespace platform {
 using webmercator::TileKey;
 
 MapTileLoader::MapTileLoader(QObject* parent)
-    : QObject(parent),
-      m_network(new QNetworkAccessManager(this)),
-      m_memory(int(kMemoryCacheBytes / 1024)) {
-    m_diskCache = new QNetworkDiskCache(m_network);
+    : QObject(parent), m_memory(int(kMemoryCacheBytes / 1024)) {
+    m_diskCache = new QNetworkDiskCache(this);
     m_diskCache->setCacheDirectory(
         QDir(Sandbox::cachesPath()).filePath(QStringLiteral("MapTiles")));
     m_diskCache->setMaximumCacheSize(kMaxDiskCacheBytes);
-    m_network->setCache(m_diskCache);
     m_clock.start();
 }
 
@@ -42,11 +38,7 @@ QUrl MapTileLoader::tileUrl(const TileKey& key) {
         .replace(QLatin1String("{x}"), QString::number(key.x))
         .replace(QLatin1String("{y}"), QString::number(key.y));
     const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty() ||
-        (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
-        return {};
-    }
-    return url;
+    return isHttpAddress(url) ? url : QUrl();
 }
 
 bool MapTileLoader::isTileSize(const QSize& size) {
@@ -92,15 +84,42 @@ void MapTileLoader::sendWaiting() {
             m_offline = true;
             return;
         }
-        QNetworkRequest request = mapServiceRequest(url, kTimeout);
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                             QNetworkRequest::PreferCache);
-        auto* answer = BoundedReply::get(*m_network, request,
-                                         {kMaxTileBytes, m_deadline, kReadBufferBytes}, this);
+        // A tile kept on disk is read back through the same decoding as a fresh one.
+        if (const std::unique_ptr<QIODevice> kept(m_diskCache->data(url));
+            kept && kept->size() <= kMaxTileBytes) {
+            decode(key, url, kept->readAll(), false);
+            continue;
+        }
+        const QNetworkRequest request = mapServiceRequest(url, kTimeout);
+        auto* answer =
+            BoundedReply::get(request, {kMaxTileBytes, m_deadline, kReadBufferBytes}, this);
         m_running.insert(key);
         connect(answer, &BoundedReply::finished, this,
                 [this, answer, key, url] { answered(answer, key, url); });
     }
+}
+
+void MapTileLoader::decode(const TileKey& key, const QUrl& url, const QByteArray& bytes,
+                           bool keep) {
+    m_decoding.insert(key);
+    OutsidePicture::decodeOnWorker(
+        this, [bytes, decode = m_decoder] { return decode(bytes); },
+        [this, key, url, bytes, keep](const QImage& image) {
+            m_decoding.remove(key);
+            if (image.isNull()) {
+                m_diskCache->remove(url);
+            } else if (keep) {
+                // Only a tile that decoded is kept.
+                QNetworkCacheMetaData meta;
+                meta.setUrl(url);
+                meta.setSaveToDisk(true);
+                if (QIODevice* file = m_diskCache->prepare(meta)) {
+                    file->write(bytes);
+                    m_diskCache->insert(file);
+                }
+            }
+            settle(key, image);
+        });
 }
 
 void MapTileLoader::answered(BoundedReply* answer, const TileKey& key, const QUrl& url) {
@@ -109,20 +128,7 @@ void MapTileLoader::answered(BoundedReply* answer, const TileKey& key, const QUr
     // No status at all: the server was never reached.
     m_offline = answer->status() == 0 && !answer->isSuccess();
     if (answer->isSuccess()) {
-        m_decoding.insert(key);
-        auto image = std::make_shared<QImage>();
-        Worker::start(
-            this,
-            [bytes = answer->body(), image, decode = m_decoder](WorkerToken&) {
-                *image = decode(bytes);
-            },
-            [this, key, url, image] {
-                m_decoding.remove(key);
-                if (image->isNull()) {
-                    m_diskCache->remove(url);
-                }
-                settle(key, *image);
-            });
+        decode(key, url, answer->body(), true);
     } else {
         // An answer that never came leaves what the cache holds; one that came bad leaves nothing.
         if (!m_offline) {

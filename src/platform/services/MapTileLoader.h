@@ -3,18 +3,20 @@
 // OpenStreetMap tiles by default), with the attribution the setting PELMORA_MAP_ATTRIBUTION gives.
 //
 // The public server's usage policy is kept: requests name the application (User-Agent), at most
-// kMaxRequests run at once, and tiles are kept in a disk cache in Library/Caches/MapTiles
-// bounded to kMaxDiskCacheBytes (expiry as the server's headers say), so a tile is fetched once.
+// kMaxRequests run at once, and tiles that decoded are kept in a disk cache in
+// Library/Caches/MapTiles bounded to kMaxDiskCacheBytes, so a tile is fetched once; one read back
+// from there is decoded as a fresh one is.
 // Decoded tiles are also kept in memory, up to kMemoryCacheBytes of pixels.
 //
 // A tile server is outside input. An answer is read through a BoundedReply: at most kMaxTileBytes,
-// a bounded read buffer, the whole request within its deadline (kDeadline). A tile is decoded on a
-// worker thread, never on the main one, as an OutsidePicture: only when its header declares a
-// tile's size (isTileSize), and into its pixels alone (a PNG's text and other ancillary chunks
-// are never unpacked; one carrying more than a few KiB of them is refused). An answer that is
-// refused, over the cap or not such a picture leaves nothing in the disk cache, so it is asked
-// for again later rather than served from there. The memory cache is charged each tile's pixels,
-// all that a decoded tile holds.
+// a bounded read buffer, the whole request within its deadline (kDeadline). A tile is decoded as an
+// OutsidePicture, on the workers it shares among its readers, never on the main thread: only a PNG
+// or JPEG whose header declares a tile's size (isTileSize), into its pixels alone (text, profiles
+// and other metadata are never unpacked; a tile carrying more than a few KiB of them is refused), a
+// tile read back from the disk cache as one fetched. An answer that is refused, over the cap or not
+// such a picture leaves nothing in the disk cache (not even the tile kept before it), so it is
+// asked for again later rather than served from there. The memory cache is charged each tile's
+// pixels, all that a decoded tile holds.
 //
 // tile() gives a tile at once when it is in memory; otherwise it asks for it (newest asks first;
 // asks beyond kMaxWaiting drop the oldest) and tileSettled() follows when it came or failed. A
@@ -38,7 +40,6 @@
 
 #include "platform/services/WebMercator.h"
 
-class QNetworkAccessManager;
 class QNetworkDiskCache;
 
 namespace platform {
@@ -85,9 +86,9 @@ public:
     static QUrl tileUrl(const webmercator::TileKey& key);
     // Tiles are squares of 256 pixels (512 from servers for dense screens).
     [[nodiscard]] static bool isTileSize(const QSize& size);
-    // The tile in `bytes`, its pixels only; a null image when it is not a picture, its header
-    // declares another size than a tile's (nothing is decoded then) or OutsidePicture refuses it.
-    // Any thread.
+    // The tile in `bytes`, its pixels only; a null image when its header declares another size
+    // than a tile's (nothing is decoded then) or OutsidePicture refuses it. Any thread but the
+    // main one.
     [[nodiscard]] static QImage decodeTile(const QByteArray& bytes);
 
 signals:
@@ -96,9 +97,11 @@ signals:
 private:
     void sendWaiting();
     void answered(BoundedReply* answer, const webmercator::TileKey& key, const QUrl& url);
+    // Decodes on a worker; `keep` puts a tile that decoded in the disk cache.
+    void decode(const webmercator::TileKey& key, const QUrl& url, const QByteArray& bytes,
+                bool keep);
     void settle(const webmercator::TileKey& key, const QImage& image);
 
-    QNetworkAccessManager* m_network = nullptr;
     QNetworkDiskCache* m_diskCache = nullptr;
     QCache<webmercator::TileKey, QImage> m_memory;  // cost: KiB of pixels
     QList<webmercator::TileKey> m_waiting;

@@ -4,13 +4,13 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QNetworkAccessManager>
 #include <QSaveFile>
 #include <QUrl>
 
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
 #include "platform/http/BoundedReply.h"
+#include "platform/http/HttpAddress.h"
 #include "platform/services/OutsidePicture.h"
 #include "platform/ui/ImageView.h"
 
@@ -24,18 +24,7 @@ const char kUrlProperty[] = "platform.remoteImageUrl";
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 bool isFetchable(const QString& text) {
-    const QUrl url(text, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() &&
-           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
-
-// A picture from bytes, its pixels only, refusing what is too large to decode safely.
-QImage decode(const QByteArray& bytes) {
-    return OutsidePicture::decode(bytes, [](const QSize& size) {
-        return size.width() <= RemoteImageLoader::kMaxImageSide &&
-               size.height() <= RemoteImageLoader::kMaxImageSide;
-    });
+    return isHttpAddress(text);
 }
 
 }  // namespace
@@ -50,6 +39,12 @@ RemoteImageLoader& RemoteImageLoader::shared() {
 
 RemoteImageLoader::RemoteImageLoader(QObject* parent)
     : QObject(parent), m_memory(kMemoryCacheBytes) {}
+
+QImage RemoteImageLoader::decodePicture(const QByteArray& bytes) {
+    return OutsidePicture::decode(bytes, [](const QSize& size) {
+        return size.width() <= kMaxImageSide && size.height() <= kMaxImageSide;
+    });
+}
 
 QString RemoteImageLoader::cacheFolder() {
     return Sandbox::cachesPath() + QStringLiteral("/ImageCache");
@@ -74,62 +69,77 @@ void RemoteImageLoader::setImageWithUrl(ImageView* view, const QString& url,
         view->setImage(*cached);
         return;
     }
-    const QImage stored = fromDisk(url);
-    if (!stored.isNull()) {
-        view->setImage(stored);
-        return;
-    }
     view->setImage(placeholder);
     const bool running = m_waiting.contains(url);
     m_waiting[url].append(view);
     if (!running) {
-        fetch(url);
+        fromDiskOrFetch(url);
     }
 }
 
-QImage RemoteImageLoader::fromDisk(const QString& url) {
-    QFile file(cacheFilePath(url));
-    if (!file.exists() || file.size() > kMaxImageBytes || !file.open(QIODevice::ReadOnly)) {
-        return QImage();
-    }
-    const QImage image = decode(file.readAll());
-    if (!image.isNull()) {
-        m_memory.insert(url, new QImage(image),
-                        int(std::min<qsizetype>(image.sizeInBytes(), kMemoryCacheBytes)));
-    }
-    return image;
+void RemoteImageLoader::fromDiskOrFetch(const QString& url) {
+    // Read back through the same gate as when it came: a file that no longer passes goes.
+    OutsidePicture::decodeOnWorker(
+        this,
+        [path = cacheFilePath(url), decode = m_decoder] {
+            QFile file(path);
+            if (!file.exists() || file.size() > kMaxImageBytes || !file.open(QIODevice::ReadOnly)) {
+                file.remove();
+                return QImage();
+            }
+            const QImage image = decode(file.readAll());
+            if (image.isNull()) {
+                file.remove();
+            }
+            return image;
+        },
+        [this, url](const QImage& image) {
+            if (image.isNull()) {
+                fetch(url);
+                return;
+            }
+            m_memory.insert(url, new QImage(image),
+                            int(std::min<qsizetype>(image.sizeInBytes(), kMemoryCacheBytes)));
+            deliver(url, image);
+        });
 }
 
 void RemoteImageLoader::fetch(const QString& url) {
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager) {
-        manager = new QNetworkAccessManager(this);
-        manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    }
     ++m_fetchCount;
     QNetworkRequest request{QUrl(url, QUrl::StrictMode)};
     request.setTransferTimeout(kTimeoutMs);
     request.setMaximumRedirectsAllowed(kMaxRedirects);
-    auto* answer = BoundedReply::get(
-        *manager, request, {kMaxImageBytes, std::chrono::milliseconds(kDeadlineMs)}, this);
+    auto* answer =
+        BoundedReply::get(request, {kMaxImageBytes, std::chrono::milliseconds(kDeadlineMs)}, this);
     connect(answer, &BoundedReply::finished, this, [this, answer, url] {
         answer->deleteLater();
-        const QImage image = answer->isSuccess() ? decode(answer->body()) : QImage();
-        if (image.isNull()) {
-            log(QStringLiteral("Error: no picture at %1").arg(url.left(200)));
-        } else {
-            m_memory.insert(url, new QImage(image),
-                            int(std::min<qsizetype>(image.sizeInBytes(), kMemoryCacheBytes)));
-            QDir().mkpath(cacheFolder());
-            QFile::setPermissions(cacheFolder(), kOwnerOnly | QFileDevice::ExeOwner);
-            QSaveFile file(cacheFilePath(url));
-            if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerOnly) ||
-                file.write(answer->body()) != answer->body().size() || !file.commit()) {
-                log(QStringLiteral("Error: %1").arg(file.errorString()));
-            }
+        if (!answer->isSuccess()) {
+            decoded(url, {}, QImage());
+            return;
         }
-        deliver(url, image);
+        OutsidePicture::decodeOnWorker(
+            this, [bytes = answer->body(), decode = m_decoder] { return decode(bytes); },
+            [this, url, bytes = answer->body()](const QImage& image) {
+                decoded(url, bytes, image);
+            });
     });
+}
+
+void RemoteImageLoader::decoded(const QString& url, const QByteArray& bytes, const QImage& image) {
+    if (image.isNull()) {
+        log(QStringLiteral("Error: no picture at %1").arg(url.left(200)));
+    } else {
+        m_memory.insert(url, new QImage(image),
+                        int(std::min<qsizetype>(image.sizeInBytes(), kMemoryCacheBytes)));
+        QDir().mkpath(cacheFolder());
+        QFile::setPermissions(cacheFolder(), kOwnerOnly | QFileDevice::ExeOwner);
+        QSaveFile file(cacheFilePath(url));
+        if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerOnly) ||
+            file.write(bytes) != bytes.size() || !file.commit()) {
+            log(QStringLiteral("Error: %1").arg(file.errorString()));
+        }
+    }
+    deliver(url, image);
 }
 
 void RemoteImageLoader::deliver(const QString& url, const QImage& image) {

@@ -6,8 +6,10 @@
 //
 // Only http and https URLs are fetched; other text keeps the placeholder. A download is read
 // through a BoundedReply: it must answer 2xx within kTimeoutMs of silence, end within kDeadlineMs
-// and stay within kMaxImageBytes; it is decoded as an OutsidePicture (its pixels only, sides of at
-// most kMaxImageSide read from its header) and only a picture that decodes is cached. Main thread
+// and stay within kMaxImageBytes. It is decoded as an OutsidePicture (a PNG or JPEG, its pixels
+// only, sides of at most kMaxImageSide read from its header) on the workers it shares among its
+// readers, never on the main thread, and only a picture that decodes is cached; one read back from
+// the disk cache is decoded the same way, and its file removed when it does not decode. Main thread
 // only.
 #pragma once
 
@@ -18,6 +20,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+
+#include <functional>
 
 namespace platform {
 
@@ -41,18 +45,31 @@ public:
     static QString cacheFilePath(const QString& url);
     // Forgets the memory cache (the disk cache stays).
     void clearMemoryCache() { m_memory.clear(); }
+    // A load of the URL (from disk or the network) has not ended yet.
+    bool isLoading(const QString& url) const { return m_waiting.contains(url); }
     // How many network fetches were started, for tests of the caches.
     int fetchCount() const { return m_fetchCount; }
+    // What turns fetched or kept bytes into a picture, on a worker thread: decodePicture unless
+    // set (tests watch the decoding through it; an empty one restores decodePicture).
+    using Decoder = std::function<QImage(const QByteArray& bytes)>;
+    void setDecoder(Decoder decoder) {
+        m_decoder = decoder ? std::move(decoder) : Decoder(&decodePicture);
+    }
+    // The picture in `bytes`, its pixels only; a null image when OutsidePicture refuses it or its
+    // header declares a side over kMaxImageSide. Any thread but the main one.
+    [[nodiscard]] static QImage decodePicture(const QByteArray& bytes);
 
 private:
     explicit RemoteImageLoader(QObject* parent);
+    void fromDiskOrFetch(const QString& url);
     void fetch(const QString& url);
+    void decoded(const QString& url, const QByteArray& bytes, const QImage& image);
     void deliver(const QString& url, const QImage& image);
-    QImage fromDisk(const QString& url);
 
     QCache<QString, QImage> m_memory;
     QHash<QString, QList<QPointer<ImageView>>> m_waiting;
     int m_fetchCount = 0;
+    Decoder m_decoder = &RemoteImageLoader::decodePicture;
 };
 
 }  // namespace platform

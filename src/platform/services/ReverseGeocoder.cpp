@@ -4,7 +4,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
-#include <QNetworkAccessManager>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -12,6 +11,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/http/BoundedReply.h"
+#include "platform/http/HttpAddress.h"
 #include "platform/services/BuildSetting.h"
 #include "platform/services/MapServiceRequest.h"
 
@@ -26,20 +26,9 @@ Clock::time_point& nextTurn() {
     return turn;
 }
 
-QNetworkAccessManager& network() {
-    // Lives as long as the application; every lookup of the process shares its connections.
-    static QPointer<QNetworkAccessManager> shared;
-    if (!shared) {
-        shared = new QNetworkAccessManager(QCoreApplication::instance());
-    }
-    return *shared;
-}
-
 QUrl lookupUrl(const LocationCoordinate2D& coordinate) {
     QUrl url(BuildSetting::value("PELMORA_GEOCODER_URL", PELMORA_GEOCODER_URL));
-    const QString scheme = url.scheme();
-    if (!url.isValid() || url.host().isEmpty() ||
-        (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    if (!isHttpAddress(url)) {
         return {};
     }
     QUrlQuery query(url);
@@ -121,7 +110,7 @@ void ReverseGeocoder::send() {
     QNetworkRequest request = mapServiceRequest(url, m_timeout);
     request.setRawHeader("Accept-Language",
                          QLocale().uiLanguages().join(QLatin1Char(',')).toUtf8());
-    m_answer = BoundedReply::get(network(), request, {kMaxAnswerBytes, m_timeout}, this);
+    m_answer = BoundedReply::get(request, {kMaxAnswerBytes, m_timeout}, this);
     connect(m_answer, &BoundedReply::finished, this, &ReverseGeocoder::finish);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/core/OnDemandLibrary.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/SharedLibrary.h"
+#include "platform/http/HttpAddress.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Window.h"
 
@@ -23,11 +24,6 @@ namespace platform {
 namespace {
 
 int g_loadTimeoutMs = WebView::kTimeoutMs;
-
-bool isWebScheme(const QUrl& url) {
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
 
 struct EngineModule {
     decltype(&pelmora_webengine_open_page) openPage = nullptr;
@@ -153,7 +149,7 @@ void WebView::load(const QUrl& url) {
         }
     }
     stopLoading();
-    if (!url.isValid() || !isWebScheme(url) || url.host().isEmpty()) {
+    if (!isHttpAddress(url)) {
         log(QStringLiteral("Error: the web view loads only http and https pages, not %1")
                 .arg(url.toString()));
         fail(QStringLiteral("unsupported address"));
@@ -207,7 +203,7 @@ bool WebView::pageAcceptsNavigation(const QUrl& url, webengine::Navigation type)
             return false;
         }
     }
-    if (!isWebScheme(url)) {
+    if (!isHttpAddress(url)) {
         log(QStringLiteral("Error: the web view loads only http and https pages, not %1")
                 .arg(url.toString()));
         return false;

@@ -81,10 +81,12 @@ void SocialClient::authorize(const QStringList& permissions) {
         },
         [this](const QString&) {
             Pst::currentHelper().hideCurrentViewController(true);
+            m_state.clear();  // a sign-in that ended takes no answer
             sessionDidNotLogin(false);
         },
         [this] {
             Pst::currentHelper().hideCurrentViewController(true);
+            m_state.clear();
             sessionDidNotLogin(true);
         });
     if (!Pst::currentHelper().showViewController(view)) {

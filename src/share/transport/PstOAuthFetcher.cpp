@@ -1,7 +1,6 @@
 #include "share/transport/PstOAuthFetcher.h"
 
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
@@ -19,21 +18,7 @@ PstOAuthFetcher::~PstOAuthFetcher() {
     cancel();
 }
 
-QNetworkAccessManager* PstOAuthFetcher::networkAccessManager() {
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager) {
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-        manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    }
-    return manager;
-}
-
 void PstOAuthFetcher::deleteCookiesForURL(const QUrl& url) {
-    if (QNetworkCookieJar* jar = networkAccessManager()->cookieJar()) {
-        for (const QNetworkCookie& cookie : jar->cookiesForUrl(url)) {
-            jar->deleteCookie(cookie);
-        }
-    }
     platform::WebView::deleteCookiesForURL(url);
 }
 
@@ -67,7 +52,7 @@ void PstOAuthFetcher::fetchData(QNetworkRequest request, const QByteArray& metho
     m_fail = std::move(fail);
     request.setTransferTimeout(kInactivityTimeoutMs);
     auto* answer = platform::BoundedReply::send(
-        *networkAccessManager(), method, std::move(request), body,
+        method, std::move(request), body,
         {kMaxAnswerBytes, std::chrono::milliseconds(deadlineMs()), kReadAheadBytes}, this);
     m_answer = answer;
     connect(answer, &platform::BoundedReply::finished, this, [this, answer] { answered(answer); });

@@ -20,8 +20,6 @@
 
 #include "share/transport/PstOAuthRequest.h"
 
-class QNetworkAccessManager;
-
 namespace platform {
 class BoundedReply;
 }
@@ -52,9 +50,7 @@ public:
     bool isRunning() const { return !m_answer.isNull(); }
     void cancel();
 
-    // The network access of every sharer request.
-    static QNetworkAccessManager* networkAccessManager();
-    // Deletes the cookies kept for `url`, by the sharers' requests and by the sign-in pages.
+    // Deletes the cookies the sign-in pages kept for `url` (the sharers' requests keep none).
     static void deleteCookiesForURL(const QUrl& url);
     // The overall deadline of a request: the setting PELMORA_SHARE_REQUEST_DEADLINE_SECONDS.
     static int deadlineMs();

@@ -1,8 +1,8 @@
 // PstS3Client: the application's cloud object-storage client. It puts and deletes objects over
 // HTTP(S) with AWS Signature Version 4 (libcurl's signer), addressing them path-style under an
-// endpoint: <endpoint>/<bucket>/<key>. Every transfer runs on the global thread pool with a
-// connect time-out and a stall time-out, and its outcome comes back on the main thread. The
-// payload is signed by its SHA-256, so the storage refuses a body changed on the way.
+// endpoint: <endpoint>/<bucket>/<key>. Every transfer is read through platform::BoundedReply (an
+// answer of at most 64 KiB, a stall time-out and a deadline of ten minutes) on the main thread.
+// The payload is signed by its SHA-256, so the storage refuses a body changed on the way.
 //
 // The client itself is immutable once made and may be shared; requests are main-thread objects.
 #pragma once
@@ -16,7 +16,6 @@ class PstS3PutObjectRequest;
 
 class PstS3Client {
 public:
-    static constexpr long kConnectTimeoutSeconds = 20;
     // A transfer that moves no byte for this long is given up.
     static constexpr long kStallSeconds = 60;
 

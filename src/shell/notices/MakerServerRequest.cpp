@@ -3,15 +3,17 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+
 #include <QTimer>
+#include <memory>
 
 #include "platform/core/Log.h"
 #include "platform/core/Worker.h"
 #include "platform/http/BoundedReply.h"
+#include "platform/http/HttpAddress.h"
 
 namespace {
 
@@ -55,19 +57,10 @@ std::optional<QByteArray> finishedAnswer(const platform::BoundedReply& answer, c
     return std::nullopt;
 }
 
-QNetworkAccessManager& mainThreadManager() {
-    // Lives as long as the application object.
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager) {
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-    }
-    return *manager;
-}
-
 }  // namespace
 
 void MakerServerRequest::get(const QUrl& url, QObject* context, Completion done) {
-    if (!url.isValid() || url.host().isEmpty()) {
+    if (!platform::isHttpAddress(url)) {
         platform::log(
             QStringLiteral("Error: not a server address: %1").arg(url.toString(QUrl::RemoveQuery)));
         const QPointer<QObject> guard = context;
@@ -78,8 +71,9 @@ void MakerServerRequest::get(const QUrl& url, QObject* context, Completion done)
         });
         return;
     }
-    auto* answer = platform::BoundedReply::get(mainThreadManager(), requestFor(url), limits(),
-                                               &mainThreadManager());
+    // Lives no longer than the application object.
+    auto* answer =
+        platform::BoundedReply::get(requestFor(url), limits(), QCoreApplication::instance());
     const QPointer<QObject> guard = context;
     QObject::connect(answer, &platform::BoundedReply::finished, answer, [answer, url, guard, done] {
         answer->deleteLater();
@@ -92,13 +86,13 @@ void MakerServerRequest::get(const QUrl& url, QObject* context, Completion done)
 
 std::optional<QByteArray> MakerServerRequest::getBlocking(const QUrl& url,
                                                           const platform::WorkerToken& token) {
-    if (!url.isValid() || url.host().isEmpty()) {
+    if (!platform::isHttpAddress(url)) {
         return std::nullopt;
     }
-    QNetworkAccessManager manager;
     QEventLoop loop;
-    auto* answer = platform::BoundedReply::get(manager, requestFor(url), limits(), &manager);
-    QObject::connect(answer, &platform::BoundedReply::finished, &loop, &QEventLoop::quit);
+    const std::unique_ptr<platform::BoundedReply> answer(
+        platform::BoundedReply::get(requestFor(url), limits()));
+    QObject::connect(answer.get(), &platform::BoundedReply::finished, &loop, &QEventLoop::quit);
     // Cancelling the worker ends this loop at once, also when the cancel came before it ran.
     if (!answer->isFinished()) {
         loop.exec();

@@ -1,5 +1,6 @@
 #include "shell/notices/MakerSettings.h"
 
+#include "platform/http/HttpAddress.h"
 #include "platform/services/BuildSetting.h"
 
 // The compiled values come from src/CMakeLists.txt.
@@ -105,7 +106,7 @@ bool MakerSettings::linkFromServerIsSafe(const QUrl& url) {
     }
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
-        return !url.host().isEmpty();
+        return platform::isHttpAddress(url);
     }
     return url.toString().startsWith(storeAppLinkPrefix(), Qt::CaseInsensitive);
 }

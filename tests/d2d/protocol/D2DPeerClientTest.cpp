@@ -298,7 +298,7 @@ TEST_P(D2DPeerClientReadingTest, AHostileAnswerFailsAtTheCapHavingLetInNoMoreTha
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return !peer.requests().empty(); }, kWaitMs));
     const long long sentWhileBusy = peer.holdWhileServerSends(
-        GetParam().answer == HostileAnswer::Endless ? HostileServer::kMostInFlight : 3);
+        GetParam().answer == HostileAnswer::HugeLength ? 3 : HostileServer::kMostInFlight);
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.finished + outcome.failed > 0; }, kWaitMs));
 
     EXPECT_LT(sentWhileBusy, HostileServer::kMostInFlight);
@@ -312,16 +312,17 @@ TEST_P(D2DPeerClientReadingTest, AHostileAnswerFailsAtTheCapHavingLetInNoMoreTha
     EXPECT_EQ(peer.requests().front().acceptEncoding, "identity");
 }
 
-INSTANTIATE_TEST_SUITE_P(, D2DPeerClientReadingTest,
-                         ::testing::Values(ReadingCase{Request::Action, HostileAnswer::Endless},
-                                           ReadingCase{Request::Action, HostileAnswer::HugeLength},
-                                           ReadingCase{Request::Picture, HostileAnswer::Endless},
-                                           ReadingCase{Request::Picture,
-                                                       HostileAnswer::HugeLength}),
-                         [](const auto& info) {
-                             return std::string(info.param.request == Request::Action ? "Action"
-                                                                                      : "Picture") +
-                                    "_" + testsupport::hostileAnswerName(info.param.answer);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    , D2DPeerClientReadingTest,
+    ::testing::Values(ReadingCase{Request::Action, HostileAnswer::Endless},
+                      ReadingCase{Request::Action, HostileAnswer::HugeLength},
+                      ReadingCase{Request::Picture, HostileAnswer::Endless},
+                      ReadingCase{Request::Picture, HostileAnswer::HugeLength},
+                      ReadingCase{Request::Action, HostileAnswer::EndlessChallenge},
+                      ReadingCase{Request::Picture, HostileAnswer::EndlessChallenge}),
+    [](const auto& info) {
+        return std::string(info.param.request == Request::Action ? "Action" : "Picture") + "_" +
+               testsupport::hostileAnswerName(info.param.answer);
+    });
 
 }  // namespace

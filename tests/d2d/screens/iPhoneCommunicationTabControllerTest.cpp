@@ -1,20 +1,26 @@
 // The device-link screen holds the server listening only while it is open: not before it is
 // shown, from its first appearance (once, whatever happens on its tabs), and no more after Back
-// or its end. Its tabs, their Back buttons and the Wi-Fi warning.
+// or its end. Its tabs, their Back buttons and the Wi-Fi warning. Its end with a chat open.
 #include "d2d/screens/iPhoneCommunicationTabController.h"
 
 #include <QPointer>
 #include <QTest>
 
+#include <string>
+
 #include <gtest/gtest.h>
 
+#include "d2d/chat/ChatViewController.h"
 #include "d2d/protocol/AlbumD2DManager.h"
 #include "d2d/protocol/D2DListening.h"
 #include "d2d/screens/BonjourListViewController.h"
 #include "d2d/screens/D2DScreens.h"
 #include "d2d/screens/D2DWifiStatus.h"
 #include "d2d/server/D2DServer.h"
+#include "d2d/store/D2DLogicService.h"
+#include "d2d/store/D2DNetService.h"
 #include "d2d/store/D2DSqliteWrapper.h"
+#include "d2d/store/D2DUserInfoDO.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/AlertView.h"
@@ -25,6 +31,7 @@
 #include "platform/ui/TabBar.h"
 #include "shell/widgets/PstActivityIndicator.h"
 #include "support/AlertHelpers.h"
+#include "support/LogCapture.h"
 #include "support/PlatformTest.h"
 #include "support/UiHelpers.h"
 
@@ -180,5 +187,58 @@ TEST_F(iPhoneCommunicationTabControllerTest, BackOfAnyTabClosesTheScreen) {
     EXPECT_FALSE(accepts(port));
     EXPECT_TRUE(QTest::qWaitFor([&] { return tab.isNull(); }, kWaitMs));
 }
+
+// How the screen goes with a chat open on its peer list: by itself, or with what presents it as
+// the application's end takes the whole stack.
+struct TabEnd {
+    const char* name;
+    void (*end)(platform::ViewController* root, iPhoneCommunicationTabController* tab);
+};
+
+const TabEnd kTabEnds[] = {
+    {"TheScreenItself",
+     [](platform::ViewController*, iPhoneCommunicationTabController* tab) { delete tab; }},
+    {"WhatPresentsIt",
+     [](platform::ViewController* root, iPhoneCommunicationTabController*) { delete root; }},
+};
+
+class iPhoneCommunicationTabControllerEndTest : public iPhoneCommunicationTabControllerTest,
+                                                public ::testing::WithParamInterface<TabEnd> {};
+
+TEST_P(iPhoneCommunicationTabControllerEndTest, WithAChatOpenItGoesWholeAndClosesNothing) {
+    presentTab();
+    auto peer = std::make_shared<D2DUserInfoDO>();
+    peer->setDeviceID(QStringLiteral("peer-device"));
+    peer->setUserName(QStringLiteral("Bea"));
+    peer->setUserSex(QStringLiteral("1"));
+    ASSERT_TRUE(D2DLogicService().insertUserInfo(*peer));
+    auto entry = std::make_shared<D2DNetService>();
+    entry->setUserInfo(peer);
+    tab->bonjourBrowserDidSelectedInstance(nullptr, entry);
+    testsupport::settle();
+    auto* list = qobject_cast<platform::NavigationController*>(tab->viewControllers().first());
+    ASSERT_NE(list, nullptr);
+    const QPointer<ChatViewController> chat =
+        qobject_cast<ChatViewController*>(list->topViewController());
+    ASSERT_FALSE(chat.isNull());
+    const QPointer<AlbumD2DManager> manager = tab->manager();
+    ASSERT_EQ(manager->sendMessageController()->dService(), entry);
+
+    const LogCapture log;
+    GetParam().end(root, tab);
+    EXPECT_TRUE(tab.isNull());
+    EXPECT_TRUE(chat.isNull());
+    EXPECT_TRUE(manager.isNull());
+    testsupport::settle();
+    EXPECT_FALSE(log.contains(QStringLiteral("endSendMessageView")))
+        << "the end went back to the manager: "
+        << log.lines().join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, iPhoneCommunicationTabControllerEndTest,
+                         ::testing::ValuesIn(kTabEnds),
+                         [](const ::testing::TestParamInfo<TabEnd>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

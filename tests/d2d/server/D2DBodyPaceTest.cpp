@@ -1,6 +1,6 @@
-// How a body's pace is judged: over every window, the window at the minimum rate must arrive. Each
-// case feeds the bytes of each quarter of a window and names the quarter after which the body is
-// found slow (0: never).
+// How a body's pace is judged: it is cut once it has fallen a whole window's due behind the minimum
+// rate, being ahead earning nothing. Each case feeds the bytes of each quarter of a window and
+// names the quarter after which the body is found slow (0: never).
 #include "d2d/server/D2DBodyPace.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ void PrintTo(const PaceCase& c, std::ostream* os) {
 
 class D2DBodyPaceTest : public ::testing::TestWithParam<PaceCase> {};
 
-TEST_P(D2DBodyPaceTest, IsCutOnceAWholeWindowBroughtLessThanItsDue) {
+TEST_P(D2DBodyPaceTest, IsCutOnceItFallsAWholeWindowBehindTheRate) {
     D2DBodyPace pace(kWindow, kRate);
     ASSERT_TRUE(pace.isActive());
     EXPECT_EQ(pace.tickInterval(), std::chrono::milliseconds(1000));
@@ -45,13 +45,21 @@ INSTANTIATE_TEST_SUITE_P(
     Paces, D2DBodyPaceTest,
     ::testing::Values(
         PaceCase{"SteadyAtTheRate", std::vector<qint64>(40, 1000), 0},
-        PaceCase{"JustBelowTheRate", {999, 1000, 1000, 1000}, 4},
+        // At the rate, its pieces falling either side of the quarters' ends: never behind by a
+        // window however long it goes on.
+        PaceCase{"AtTheRateInPiecesAcrossTheQuarters",
+                 {0,    2000, 1000, 0, 2000, 1000, 500,  1500, 0, 2000, 1000,
+                  1000, 0,    2000, 0, 2000, 0,    2000, 1000, 0, 1500, 1500},
+                 0},
+        // A tenth under the rate: its shortfall adds up to a window's due in forty quarters.
+        PaceCase{"ATenthUnderTheRate", std::vector<qint64>(60, 900), 40},
         PaceCase{"NothingAtAll", {0, 0, 0, 0, 0}, 4},
         PaceCase{"UnevenButEnoughInEveryWindow", {4000, 0, 0, 0, 4000, 0, 0, 0, 4000, 0, 0, 0}, 0},
-        // A burst holds the window up only while it is in it: a stall after it is cut a window
-        // later, however much the burst brought.
+        // A burst holds the body up only for what it owed: a stall after it is cut a window later,
+        // however much the burst brought.
         PaceCase{"BurstThenStall", {1000, 1000, 1000, 1000, 64000000, 0, 0, 0, 0, 0}, 9},
-        PaceCase{"TrickleAfterAFastStart", {50000, 10, 10, 10, 10, 10}, 5}),
+        // Ten bytes a quarter bring almost nothing: cut a window and a quarter after the stall.
+        PaceCase{"TrickleAfterAFastStart", {50000, 10, 10, 10, 10, 10, 10}, 6}),
     [](const ::testing::TestParamInfo<PaceCase>& info) { return std::string(info.param.name); });
 
 TEST(D2DBodyPaceRulesTest, ANewBodyStartsWithAFreshWindow) {

@@ -1,7 +1,8 @@
-// How the server's connection slots are shared when all are taken: a newcomer takes the slot of the
-// connection that has waited longest for a request head past the grace, whatever its address
-// holds; within the grace, the one that sent least of its head; never one whose request is under
-// way. The clock is the test's.
+// How the server's connection slots are shared when all are taken: a newcomer takes the slot of a
+// resting connection first, then of the head that has waited longest past the grace, whatever its
+// address holds; within the grace, a head of an address that churns, then the one that sent least
+// of its head; never one whose request is under way. An address that lost a connection churns for
+// the grace after. The clock is the test's.
 #include "d2d/server/D2DConnectionSlots.h"
 
 #include <gtest/gtest.h>
@@ -129,7 +130,7 @@ TEST_F(D2DConnectionSlotsTest, ARestEndsWithTheNextHeadsFirstByte) {
 
 // A host whose slow head was taken, and that connects again at once, takes back only a slot that
 // outwaited its grace: hosts cut one after another cannot each take the next within its grace. A
-// host whose resting connection was taken is let in at once.
+// host that lost nothing is let in all the same, in the place of a churning host's head first.
 TEST_F(D2DConnectionSlotsTest, AHostThatLostAHeadTakesOnlyOneThatOutwaitedItsGrace) {
     admit(1, kBusy);
     table.awaitingHead(1, 5);
@@ -148,19 +149,98 @@ TEST_F(D2DConnectionSlotsTest, AHostThatLostAHeadTakesOnlyOneThatOutwaitedItsGra
     EXPECT_EQ(takenFor(11, kBusy), 2u);
     // That one's host connects again: nothing has outwaited its grace now.
     EXPECT_FALSE(admit(12, kOther).admitted);
-    // A host that lost nothing is let in all the same, in the place of the least sent head.
+    // A host that lost nothing is let in all the same: in the place of the churning host's head,
+    // though the bystander's sent less.
     later(seconds(1));
-    EXPECT_EQ(takenFor(13, QHostAddress(QStringLiteral("127.0.0.201"))), 10u);
-    // Once the grace after its loss is over, the host is a newcomer like any other.
-    later(kGrace);
-    for (const quint64 id : {3, 4, 13}) {
+    table.awaitingHead(11, 30);
+    EXPECT_EQ(takenFor(13, QHostAddress(QStringLiteral("127.0.0.201"))), 11u);
+    // Once the grace after its loss is over, the host is a newcomer like any other: it takes a head
+    // within its grace.
+    later(seconds(4));
+    for (const quint64 id : {3, 4, 10}) {
         table.working(id);
     }
-    table.working(11);
-    table.awaitingHead(11, 0);  // rests, within its grace
-    EXPECT_EQ(takenFor(14, kOther), 11u);
-    // The host of the resting connection just taken comes back at once.
-    EXPECT_EQ(takenFor(15, kBusy), 14u);
+    table.awaitingHead(13, 40);
+    EXPECT_EQ(takenFor(14, kOther), 13u);
+}
+
+// A host that sends a whole head on each connection and rests churns all the same once its
+// connection is taken: it cannot take the slot of a bystander whose head is still coming, and the
+// bystander, whose connection was never taken, is let in again as soon as a slot is free.
+TEST_F(D2DConnectionSlotsTest, AChurnerThatRestsCannotTakeABystandersHead) {
+    const QHostAddress churner(QStringLiteral("127.0.0.66"));
+    const QHostAddress bystander(QStringLiteral("127.0.0.1"));
+    for (quint64 id = 1; id <= 4; ++id) {
+        admitResting(id, churner);
+    }
+    for (quint64 id = 10; id <= 13; ++id) {
+        EXPECT_NE(takenFor(id, bystander), 0u) << id;
+    }
+    // Its next connection finds only the bystander's heads within their grace.
+    EXPECT_FALSE(admit(20, churner).admitted);
+    later(seconds(1));
+    EXPECT_FALSE(admit(21, churner).admitted);
+    table.working(10);
+    table.release(10);
+    EXPECT_TRUE(admit(30, bystander).admitted);
+    // Past the grace after its loss, it is a newcomer like any other.
+    later(kGrace);
+    for (const quint64 id : {11, 12, 13, 30}) {
+        table.working(id);
+    }
+    table.awaitingHead(11, 7);
+    EXPECT_EQ(takenFor(22, churner), 11u);
+}
+
+// Past the grace a connection that had its answer and rests gives way before a head; a host whose
+// resting connection was taken comes back in the place of one past its grace only. Within the grace
+// a resting one gives way last.
+TEST_F(D2DConnectionSlotsTest, ARestingConnectionGivesWayBeforeAHeadPastTheGrace) {
+    admit(1, kBusy);
+    table.awaitingHead(1, 5);
+    later(seconds(1));
+    admitResting(2, kOther);
+    later(seconds(1));
+    admitResting(3, QHostAddress(QStringLiteral("127.0.0.4")));
+    later(seconds(1));
+    admit(4, QHostAddress(QStringLiteral("127.0.0.5")));
+    table.awaitingHead(4, 5);
+    later(kGrace * 2);
+    EXPECT_EQ(takenFor(10, kNewcomer), 2u);
+    EXPECT_EQ(takenFor(11, kOther), 3u);
+    EXPECT_EQ(takenFor(12, addressOf(12)), 1u);
+    later(seconds(1));
+    table.working(10);
+    table.awaitingHead(10, 0);
+    table.awaitingHead(11, 20);
+    table.awaitingHead(12, 30);
+    EXPECT_EQ(takenFor(14, addressOf(14)), 4u);
+    EXPECT_EQ(takenFor(15, addressOf(15)), 11u);
+    EXPECT_EQ(takenFor(16, addressOf(16)), 14u);
+}
+
+// A connection that came with its whole head has its request under way from the start, before its
+// worker read a byte: newcomers take every other slot first, and once it rests it gives way past
+// the grace.
+TEST_F(D2DConnectionSlotsTest, AConnectionThatCameWithItsWholeHeadKeepsItsSlot) {
+    for (quint64 id = 1; id <= 4; ++id) {
+        admit(id, kBusy);
+        table.awaitingHead(id, 1);
+        later(seconds(1));
+    }
+    const auto bystander = table.admit(Place{0, 10}, kOther, 60, true);
+    ASSERT_TRUE(bystander.admitted);
+    ASSERT_TRUE(bystander.evicted.has_value());
+    EXPECT_EQ(bystander.evicted->id, 1u);
+    for (const quint64 id : {11, 12, 13}) {
+        later(seconds(1));
+        EXPECT_EQ(takenFor(id, addressOf(id)), id - 9);
+    }
+    EXPECT_EQ(takenFor(14, addressOf(14)), 11u);
+    table.working(10);
+    table.awaitingHead(10, 0);
+    later(kGrace);
+    EXPECT_EQ(takenFor(15, addressOf(15)), 10u);
 }
 
 TEST_F(D2DConnectionSlotsTest, AConnectionWithARequestUnderWayKeepsItsSlot) {

@@ -1,11 +1,20 @@
 // Hostile clients against the server over real sockets, from many loopback addresses: hosts that
-// hold every connection slot resting or sending slow heads, bodies that come fast and then stall,
-// and uploads running together on a small disk. Each bounds what the hostile side achieved:
-// bystanders are answered, the budget comes back within the pace window, the disk keeps its floor.
+// hold every connection slot resting, churning or sending slow heads, a client that sends requests
+// and never reads, bodies that come fast and then stall, and uploads running together on a small
+// disk. Each bounds what the hostile side achieved: bystanders are answered, the server holds one
+// answer's worth for a client that does not read, the budget comes back within the pace window, the
+// disk keeps its floor.
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -30,11 +39,16 @@ namespace {
 
 constexpr int kWaitMs = 30000;
 
-// Answers every device-link action with "pong" and counts the pictures begun and kept.
+// Answers every device-link action with "pong" (the action "large" with `largeAnswer`), counts
+// them and the pictures begun and kept.
 class PongDelegate : public D2DServerDelegate {
 public:
-    Response responseForGetRequestForConnection(const QVariantMap&,
+    Response responseForGetRequestForConnection(const QVariantMap& parameters,
                                                 const D2DConnectionInfo&) override {
+        ++answered;
+        if (parameters.value(QStringLiteral("action")).toString() == QLatin1String("large")) {
+            return platform::HttpResponse::withData(largeAnswer, "application/octet-stream");
+        }
         return platform::HttpResponse::withData("pong", "text/plain");
     }
     void willRecieveImageFromFromConnection(const platform::HttpRequestHead&,
@@ -48,7 +62,26 @@ public:
 
     int picturesBegun = 0;
     int picturesKept = 0;
+    int answered = 0;
+    QByteArray largeAnswer;
 };
+
+// Lets this process hold `descriptors` files at once if the hard limit allows: each host of the
+// many-host tests holds a socket at both ends. False when it cannot.
+bool allowDescriptors(rlim_t descriptors) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        return false;
+    }
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < descriptors) {
+        if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < descriptors) {
+            return false;
+        }
+        limit.rlim_cur = descriptors;
+        return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+    }
+    return true;
+}
 
 class D2DServerHostileClientsTest : public D2DServerFixture {
 protected:
@@ -80,6 +113,7 @@ protected:
 
 struct HoldingCase {
     const char* name;
+    int addresses;
     ManyAddressClients::Behaviour behaviour;
     QByteArray request;
     milliseconds every;
@@ -92,39 +126,45 @@ void PrintTo(const HoldingCase& c, std::ostream* os) {
 class D2DServerManyHostsTest : public D2DServerHostileClientsTest,
                                public ::testing::WithParamInterface<HoldingCase> {};
 
-// As many hosts as the server has slots each hold one connection, resting on it between requests
-// (one every 20 s, well within the idle time-out, or every 3 s, within the grace) or sending a head
-// that never ends, and open another as soon as theirs is closed. A bystander is answered every time
-// it asks, a browser's four connections are all answered, twice each, and a peer whose head takes 3
-// s over a poor network is answered too.
+// Hosts, up to four times as many as the server has slots, each hold one connection: resting on it
+// between requests (one every 20 s, well within the idle time-out, or every 3 s, within the grace),
+// sending one byte of a head and no more, or sending a head that never ends, and each opens another
+// as soon as theirs is closed. A bystander making one request at a time is answered every time it
+// asks, each within 5 s, a browser's four connections are all answered, twice each, and a peer
+// whose head takes 3 s over a poor network is answered too.
 TEST_P(D2DServerManyHostsTest, CannotShutABystanderOut) {
     const D2DServerLimits limits = productLimits();
+    const int hosts = GetParam().addresses;
+    // Each host's socket at both ends, and the server's closing ones.
+    ASSERT_TRUE(allowDescriptors(rlim_t(4 * hosts + 512)));
     restartWith(limits);
     const int capacity = limits.clients.maxConnections;
+    const int held = std::min(capacity, hosts);
     ManyAddressClients::Options options;
     options.port = quint16(server->port());
-    options.addresses = capacity;
+    options.addresses = hosts;
     options.behaviour = GetParam().behaviour;
     options.request = GetParam().request;
     options.every = GetParam().every;
     ManyAddressClients hostile(options);
-    ASSERT_TRUE(serverHoldsAtLeast(capacity));
+    ASSERT_TRUE(serverHoldsAtLeast(held));
     // Held past the grace: from now on the hosts only wait for their turn.
     QTest::qWait(int(limits.headGrace.count()) + 1000);
 
     constexpr int kBystanderRequests = 10;
     int answered = 0;
     for (int i = 0; i < kBystanderRequests; ++i) {
-        ASSERT_TRUE(serverHoldsAtLeast(capacity)) << i;
-        const RawHttpResult result = client().exchange(pingClosing());
+        ASSERT_TRUE(serverHoldsAtLeast(held)) << i;
+        const RawHttpResult result =
+            client().exchange({pingClosing()}, milliseconds(0), false, seconds(5));
         answered += result.status() == 200 && result.body() == "pong" ? 1 : 0;
     }
     EXPECT_EQ(answered, kBystanderRequests);
 
     std::vector<std::unique_ptr<RawHttpConnection>> browser;
     for (int i = 0; i < 4; ++i) {
-        ASSERT_TRUE(serverHoldsAtLeast(capacity));
-        browser.push_back(connect("127.0.0.200"));
+        ASSERT_TRUE(serverHoldsAtLeast(held));
+        browser.push_back(connect("127.0.1.200"));
     }
     for (int round = 0; round < 2; ++round) {
         for (const auto& connection : browser) {
@@ -137,7 +177,7 @@ TEST_P(D2DServerManyHostsTest, CannotShutABystanderOut) {
         }
     }
 
-    ASSERT_TRUE(serverHoldsAtLeast(capacity));
+    ASSERT_TRUE(serverHoldsAtLeast(held));
     const QByteArray slowHead = pingClosing();
     QList<QByteArray> pieces;
     constexpr int kPieces = 6;
@@ -150,22 +190,140 @@ TEST_P(D2DServerManyHostsTest, CannotShutABystanderOut) {
         client().exchange(pieces, milliseconds(600), false, seconds(20));  // 3 s of head
     EXPECT_EQ(slow.status(), 200) << slow.response.left(200).constData();
     EXPECT_EQ(slow.body(), "pong");
-    // The hosts were served as well, and held no more than the server's slots.
-    EXPECT_LE(hostile.open(), capacity);
+    // Hosts no more than the slots held no more than them (more come and go).
+    if (hosts <= capacity) {
+        EXPECT_LE(hostile.open(), capacity);
+    }
 }
+
+const QByteArray kSlowHead =
+    "GET /?D2D=1&action=ping HTTP/1.1\r\nX-Slow: " + QByteArray(100000, 'a');
 
 INSTANTIATE_TEST_SUITE_P(
     Holders, D2DServerManyHostsTest,
-    ::testing::Values(HoldingCase{"RestingOnKeepAlive", ManyAddressClients::Behaviour::Resting,
-                                  kPing, seconds(20)},
-                      // Never resting as long as the grace: no connection ever outwaits it.
-                      HoldingCase{"RestingWithinTheGrace", ManyAddressClients::Behaviour::Resting,
-                                  kPing, seconds(3)},
-                      HoldingCase{
-                          "SlowHeadsThatReconnect", ManyAddressClients::Behaviour::SlowHead,
-                          "GET /?D2D=1&action=ping HTTP/1.1\r\nX-Slow: " + QByteArray(100000, 'a'),
-                          milliseconds(200)}),
+    ::testing::Values(
+        HoldingCase{"RestingOnKeepAliveFrom8", 8, ManyAddressClients::Behaviour::Resting, kPing,
+                    seconds(20)},
+        HoldingCase{"RestingOnKeepAliveFrom64", 64, ManyAddressClients::Behaviour::Resting, kPing,
+                    seconds(20)},
+        HoldingCase{"RestingOnKeepAliveFrom128", 128, ManyAddressClients::Behaviour::Resting, kPing,
+                    seconds(20)},
+        HoldingCase{"RestingOnKeepAliveFrom250", 250, ManyAddressClients::Behaviour::Resting, kPing,
+                    seconds(20)},
+        // Never resting as long as the grace: no connection ever outwaits it.
+        HoldingCase{"RestingWithinTheGraceFrom64", 64, ManyAddressClients::Behaviour::Resting,
+                    kPing, seconds(3)},
+        HoldingCase{"OneByteChurnFrom8", 8, ManyAddressClients::Behaviour::Churn, "G", seconds(20)},
+        HoldingCase{"OneByteChurnFrom64", 64, ManyAddressClients::Behaviour::Churn, "G",
+                    seconds(20)},
+        HoldingCase{"OneByteChurnFrom128", 128, ManyAddressClients::Behaviour::Churn, "G",
+                    seconds(20)},
+        HoldingCase{"OneByteChurnFrom250", 250, ManyAddressClients::Behaviour::Churn, "G",
+                    seconds(20)},
+        HoldingCase{"SlowHeadsThatReconnectFrom8", 8, ManyAddressClients::Behaviour::SlowHead,
+                    kSlowHead, milliseconds(200)},
+        HoldingCase{"SlowHeadsThatReconnectFrom64", 64, ManyAddressClients::Behaviour::SlowHead,
+                    kSlowHead, milliseconds(200)},
+        HoldingCase{"SlowHeadsThatReconnectFrom128", 128, ManyAddressClients::Behaviour::SlowHead,
+                    kSlowHead, milliseconds(200)},
+        HoldingCase{"SlowHeadsThatReconnectFrom250", 250, ManyAddressClients::Behaviour::SlowHead,
+                    kSlowHead, milliseconds(200)}),
     [](const ::testing::TestParamInfo<HoldingCase>& info) { return std::string(info.param.name); });
+
+// ---- A client that never reads --------------------------------------------------------------
+
+// A raw client from `source` whose socket takes little of what the server sends, and never reads.
+int nonReadingConnection(quint16 port, const char* source) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int small = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    ::inet_pton(AF_INET, source, &from.sin_addr);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The most a socket's sending side may hold on this machine (the kernel's own bound).
+qint64 kernelSendBufferMax() {
+    QFile wmem(QStringLiteral("/proc/sys/net/ipv4/tcp_wmem"));
+    if (!wmem.open(QIODevice::ReadOnly)) {
+        return qint64(4) << 20;
+    }
+    return wmem.readAll().simplified().split(' ').value(2).toLongLong();
+}
+
+// A client sends device-link actions back to back and never reads an answer. The connection reads
+// on only while little of its answers waits to be written: the actions answered stay within what
+// the sockets' buffers and that bound hold, and the client can send no more; a bystander is
+// answered meanwhile, and the connection ends at the idle time-out.
+TEST_F(D2DServerHostileClientsTest, APipeliningClientThatNeverReadsIsHeldToOneAnswersWorth) {
+    D2DServerLimits limits = productLimits();
+    limits.idleTimeout = seconds(2);
+    restartWith(limits);
+    const QByteArray pong =
+        "HTTP/1.1 200 OK\r\nContent-Length: 4\r\nContent-Type: text/plain\r\n"
+        "Connection: keep-alive\r\n\r\npong";
+    // Answers the kernel may hold for the client, and the connection's own bound.
+    const qint64 mostAnswered = (kernelSendBufferMax() + (qint64(256) << 10)) / pong.size();
+    QByteArray requests;
+    while (requests.size() < (64 << 10)) {
+        requests += kPing;
+    }
+    const int fd = nonReadingConnection(quint16(server->port()), "127.0.0.2");
+    ASSERT_GE(fd, 0);
+    // Sends until the server stops taking requests for a second, or it answered four times what
+    // it may.
+    qint64 sent = 0;
+    auto lastSent = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - lastSent < seconds(1) &&
+           delegate.answered < 4 * mostAnswered) {
+        const ssize_t n =
+            ::send(fd, requests.constData() + sent % requests.size(),
+                   size_t(requests.size() - sent % requests.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += n;
+            lastSent = std::chrono::steady_clock::now();
+        }
+        QTest::qWait(n > 0 ? 0 : 10);
+    }
+    EXPECT_LE(delegate.answered, mostAnswered);
+    const RawHttpResult bystander = client().exchange(pingClosing());
+    EXPECT_EQ(bystander.status(), 200);
+    EXPECT_EQ(bystander.body(), "pong");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server->connectionCount() == 0; }, kWaitMs));
+    ::close(fd);
+}
+
+// A connection whose answer is still leaving (a large one, to a client that has not read it yet) is
+// not resting: on a full server a newcomer, long past the grace, does not take its slot, and the
+// answer arrives whole.
+TEST_F(D2DServerHostileClientsTest, AnAnswerStillLeavingKeepsItsSlot) {
+    D2DServerLimits limits = productLimits();
+    limits.clients.maxConnections = 1;
+    limits.headGrace = milliseconds(200);
+    restartWith(limits);
+    delegate.largeAnswer = QByteArray(32 << 20, 'L');
+    const auto reader = connect("127.0.0.2");
+    ASSERT_TRUE(reader->send("GET /?D2D=1&action=large HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.answered == 1; }, kWaitMs));
+    QTest::qWait(int(limits.headGrace.count()) * 5);
+    const auto newcomer = connect("127.0.0.3");
+    ASSERT_TRUE(newcomer->send(pingClosing()));
+    EXPECT_EQ(newcomer->readResponse().status(), 0);
+    const RawHttpResult answer = reader->readResponse(seconds(60));
+    EXPECT_EQ(answer.status(), 200);
+    EXPECT_EQ(answer.body().size(), delegate.largeAnswer.size());
+    EXPECT_FALSE(answer.closedByServer);
+}
 
 // ---- Requests under way keep their slots -------------------------------------------------------
 

@@ -688,6 +688,106 @@ TEST_F(D2DServerTest, ABodySentSteadilyForSeveralPaceWindowsIsKept) {
     EXPECT_EQ(uploadedFiles(), QStringList{QStringLiteral("peer-1/P00000005.jpg")});
 }
 
+// Where the pace cuts, with the product's minimum rate of 32 KiB a second: pictures sent at the
+// same time, 8 KiB a piece, each piece at its set time from the head on. One at exactly the rate
+// (every 250 ms), its pieces falling wherever they fall against the pace's quarters, is kept,
+// however many windows it takes; one a fifth under it (every 320 ms) is cut once it has fallen a
+// window behind, before it is whole.
+TEST_F(D2DServerTest, ABodyAtTheMinimumRateIsKeptAndOneUnderItIsCut) {
+    struct Row {
+        const char* address;
+        QByteArray picID;
+        std::chrono::milliseconds every;
+        bool kept;
+    };
+    const Row rows[] = {{"127.0.0.2", "1", std::chrono::milliseconds(250), true},
+                        {"127.0.0.3", "2", std::chrono::milliseconds(320), false}};
+    D2DServerLimits limits = patientLimits();
+    limits.bodyPaceWindow = std::chrono::seconds(2);
+    ASSERT_EQ(limits.minBodyBytesPerSecond, 32768);
+    restartWith(limits);
+    constexpr qsizetype kPiece = 8 << 10;
+    constexpr int kPieces = 44;  // 11 s at the rate: five and a half windows
+    const QByteArray content(jpegOfSize(kPieces * kPiece - multipartBody({}).size()));
+    struct Upload {
+        QByteArray request;
+        qsizetype bodyStart = 0;
+        int sent = 0;  // pieces
+        bool cut = false;
+        std::unique_ptr<testsupport::RawHttpConnection> connection;
+    };
+    std::vector<Upload> uploads;
+    for (const Row& row : rows) {
+        Upload upload;
+        upload.request = peerPost(content, row.picID);
+        upload.bodyStart = upload.request.indexOf("\r\n\r\n") + 4;
+        ASSERT_EQ(upload.request.size() - upload.bodyStart, kPieces * kPiece);
+        upload.connection = connect(row.address);
+        uploads.push_back(std::move(upload));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (Upload& upload : uploads) {
+        ASSERT_TRUE(upload.connection->send(upload.request.left(upload.bodyStart)));
+    }
+    bool under = true;
+    while (under) {
+        under = false;
+        auto next = std::chrono::steady_clock::time_point::max();
+        for (size_t i = 0; i < uploads.size(); ++i) {
+            Upload& upload = uploads[i];
+            if (upload.cut || upload.sent == kPieces) {
+                continue;
+            }
+            const auto due = start + rows[i].every * upload.sent;
+            if (std::chrono::steady_clock::now() >= due) {
+                upload.cut = !upload.connection->send(
+                    upload.request.mid(upload.bodyStart + upload.sent * kPiece, kPiece));
+                upload.cut =
+                    upload.cut || upload.connection->waitUntilClosed(std::chrono::milliseconds(0));
+                upload.sent += upload.cut ? 0 : 1;
+            }
+            under = under || (!upload.cut && upload.sent < kPieces);
+            next = std::min(next, start + rows[i].every * upload.sent);
+        }
+        if (under) {
+            QTest::qWait(
+                int(std::max<qint64>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            next - std::chrono::steady_clock::now())
+                                            .count())));
+        }
+    }
+    for (size_t i = 0; i < uploads.size(); ++i) {
+        Upload& upload = uploads[i];
+        if (rows[i].kept) {
+            const RawHttpResult result = upload.connection->readResponse();
+            EXPECT_EQ(result.status(), 200) << rows[i].every.count();
+            EXPECT_EQ(upload.sent, kPieces) << rows[i].every.count();
+        } else {
+            EXPECT_TRUE(upload.cut) << rows[i].every.count();
+            EXPECT_LT(upload.sent, kPieces) << rows[i].every.count();
+            EXPECT_TRUE(upload.connection->received().isEmpty());
+        }
+    }
+    EXPECT_EQ(uploadedFiles(), QStringList{QStringLiteral("peer-1/P00000001.jpg")});
+}
+
+// A keep-alive connection that sent a whole picture may rest, then send its next request, however
+// many pace windows later: the pace holds a body only until it is whole.
+TEST_F(D2DServerTest, AConnectionRestingAfterAnUploadIsNotHeldToThePace) {
+    D2DServerLimits limits = patientLimits();
+    limits.bodyPaceWindow = std::chrono::milliseconds(400);
+    restartWith(limits);
+    const auto peer = connect();
+    ASSERT_TRUE(peer->send(peerPost(jpegOfSize(5000), "4")));
+    ASSERT_EQ(peer->readResponse().status(), 200);
+    // Three windows of rest: nothing arrives.
+    EXPECT_FALSE(peer->waitUntilClosed(limits.bodyPaceWindow * 3));
+    ASSERT_TRUE(peer->send(kPing));
+    const RawHttpResult next = peer->readResponse();
+    EXPECT_EQ(next.status(), 200);
+    EXPECT_EQ(next.body(), "pong");
+}
+
 // Uploads that announce large bodies and then hardly send hold only what arrived: another peer's
 // picture still finds room in the budget they announced to fill.
 TEST_F(D2DServerTest, AnnouncedBodiesThatDoNotArriveHoldNoRoom) {

@@ -3,6 +3,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "LoopbackHttpServer.h"
 
 #include "download/net/RpkDownloadService.h"
 #include "support/HostileServer.h"
@@ -114,6 +117,28 @@ TEST_F(RpkDownloaderTest, OnlyHttpAddressesAreFetched) {
     EXPECT_TRUE(server().requests().isEmpty());
 }
 
+// A server sending the download on to anything but an http(s) address: the reader refuses to
+// follow, and the download fails as for such an address asked directly.
+TEST_F(RpkDownloaderTest, ARedirectToAnythingButAnHttpAddressIsRefused) {
+    LoopbackHttpServer redirecting;
+    std::string target;
+    redirecting.http().Get("/pack.zip", [&target](const httplib::Request&, httplib::Response& r) {
+        r.status = 302;
+        r.set_header("Location", target);
+    });
+    ASSERT_TRUE(redirecting.start());
+    for (const char* location :
+         {"file:///etc/passwd", "ftp://127.0.0.1/a.zip", "data:text/plain,hello", "http:///a.zip"}) {
+        target = location;
+        recorder.failures.clear();
+        downloader.requestWithUrl(redirecting.baseUrl() + QStringLiteral("/pack.zip"));
+        ASSERT_TRUE(waitFor([this] { return recorder.done(); })) << location;
+        EXPECT_EQ(recorder.failures, QStringList{RpkDownloader::kRefusedUrlReason}) << location;
+        EXPECT_TRUE(recorder.finished.isEmpty()) << location;
+    }
+    redirecting.stop();
+}
+
 TEST_F(RpkDownloaderTest, SmallerLimitRefusesALargerBody) {
     downloader.setMaximumBodySize(100);
     server().setAnswer(QStringLiteral("/list"),
@@ -207,23 +232,27 @@ TEST_P(RpkDownloaderHostileTest,
        ARedirectedAnswerStaysWithinTheReadBufferWhileTheMainThreadIsBusy) {
     using testsupport::HostileServer;
     const bool endless = GetParam() == testsupport::HostileAnswer::Endless;
+    const bool challenge = GetParam() == testsupport::HostileAnswer::EndlessChallenge;
     HostileServer hostile(GetParam());
     ASSERT_TRUE(hostile.isListening());
     downloader.requestWithUrl(hostile.movedUrl().toString());
     ASSERT_TRUE(waitFor([&] { return hostile.requests().size() >= 2; }))
         << recorder.failures.join(u',').toStdString();
     const long long sentWhileBusy =
-        hostile.holdWhileServerSends(endless ? HostileServer::kMostInFlight : 3);
+        hostile.holdWhileServerSends(endless || challenge ? HostileServer::kMostInFlight : 3);
     ASSERT_TRUE(waitFor([this] { return recorder.done(); }, 60000));
     EXPECT_LT(sentWhileBusy, HostileServer::kMostInFlight);
-    EXPECT_EQ(recorder.failures, QStringList{endless ? RpkDownloader::kNoLengthReason
-                                                     : RpkDownloader::kTooLargeReason});
+    // A challenge fails at its status.
+    EXPECT_EQ(recorder.failures, QStringList{challenge ? RpkDownloader::kStatusReason
+                                             : endless ? RpkDownloader::kNoLengthReason
+                                                       : RpkDownloader::kTooLargeReason});
     EXPECT_TRUE(recorder.finished.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(, RpkDownloaderHostileTest,
                          ::testing::Values(testsupport::HostileAnswer::Endless,
-                                           testsupport::HostileAnswer::HugeLength),
+                                           testsupport::HostileAnswer::HugeLength,
+                                           testsupport::HostileAnswer::EndlessChallenge),
                          [](const auto& info) {
                              return testsupport::hostileAnswerName(info.param);
                          });

@@ -187,11 +187,15 @@ INSTANTIATE_TEST_SUITE_P(Jobs, WorkerBlockedJobTest, ::testing::ValuesIn(kBlocke
                          });
 
 TEST_F(WorkerTest, TheQuitWaitsForWhatJobsStartedAndForThePools) {
-    QThreadPool ownPool;
-    Worker::joinAtQuit(&ownPool);
+    // Declared before the pool: the pool's threads end, and write these, as late as its end.
+    std::atomic<int> poolJobsReturned = 0;
+    std::atomic<int> poolThreadsEnded = 0;
     std::atomic<bool> firstCancelled = false;
     std::atomic<bool> secondReturned = false;
-    std::atomic<int> poolJobsReturned = 0;
+    QThreadPool ownPool;
+    // Its threads would otherwise stay until the pool goes: only a join ends them sooner.
+    ownPool.setExpiryTimeout(-1);
+    Worker::joinAtQuit(&ownPool);
     Worker::start(nullptr, [&](WorkerToken& token) {
         firstCancelled = spinUntilCancelled(token);
         // Started while the quit joins this one: it is cancelled and joined as well.
@@ -200,14 +204,14 @@ TEST_F(WorkerTest, TheQuitWaitsForWhatJobsStartedAndForThePools) {
             secondReturned = true;
         });
     });
-    // Pool jobs have no cancel: they run on once the quit began. The pause only lets a quit that
-    // does not wait for them return first; the test does not depend on its length.
+    // Pool jobs have no cancel: they run on once the quit began. A joined pool has no threads
+    // left, so a pool the quit forgot shows by its thread, however fast its job was.
     const auto poolJob = [&] {
+        QObject::connect(QThread::currentThread(), &QThread::finished, [&] { ++poolThreadsEnded; });
         const QDeadlineTimer deadline(kNeverMs);
         while (!firstCancelled && !deadline.hasExpired()) {
             QThread::yieldCurrentThread();
         }
-        QThread::msleep(100);
         ++poolJobsReturned;
     };
     ownPool.start(poolJob);
@@ -217,7 +221,59 @@ TEST_F(WorkerTest, TheQuitWaitsForWhatJobsStartedAndForThePools) {
     EXPECT_TRUE(firstCancelled);
     EXPECT_TRUE(secondReturned);
     EXPECT_EQ(poolJobsReturned, 2);
+    EXPECT_EQ(poolThreadsEnded, 2) << "a pool's threads outlived the quit";
 }
+
+// What a done captured may hold the last reference to something whose end stops the worker, as
+// a picture stops its own loader: the worker must still be whole when that happens.
+struct StopsItsWorkerOnItsEnd {
+    QPointer<Worker> worker;
+    bool* stopped = nullptr;
+    ~StopsItsWorkerOnItsEnd() {
+        if (worker) {
+            worker->cancel();
+            worker->wait();
+            static_cast<void>(worker->isFinished());
+            *stopped = true;
+        }
+    }
+};
+
+// The ways a worker ends before its done ran.
+struct WorkerEnd {
+    const char* name;
+    void (*end)(Worker& worker);
+};
+
+const WorkerEnd kWorkerEnds[] = {
+    {"TheQuit", [](Worker&) { Worker::cancelAndJoinAll(); }},
+    {"ACancel", [](Worker& worker) { worker.cancel(); }},
+};
+
+class WorkerEndTest : public testsupport::PlatformTest,
+                      public ::testing::WithParamInterface<WorkerEnd> {};
+
+TEST_P(WorkerEndTest, WhatDoneHeldMayStopTheWorkerAsItGoes) {
+    bool stopped = false;
+    auto held = std::make_shared<StopsItsWorkerOnItsEnd>();
+    held->stopped = &stopped;
+    bool doneCalled = false;
+    QPointer<Worker> worker = Worker::start(
+        nullptr, [](WorkerToken& token) { static_cast<void>(spinUntilCancelled(token)); },
+        [held, &doneCalled] { doneCalled = true; });
+    held->worker = worker;
+    held.reset();  // done holds the last reference
+
+    GetParam().end(*worker);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worker.isNull(); }, kNeverMs));
+    EXPECT_TRUE(stopped);
+    EXPECT_FALSE(doneCalled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, WorkerEndTest, ::testing::ValuesIn(kWorkerEnds),
+                         [](const ::testing::TestParamInfo<WorkerEnd>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(WorkerTest, RunOnMainThreadRunsLaterOnTheContextsThread) {
     QObject context;

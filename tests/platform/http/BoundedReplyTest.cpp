@@ -1,14 +1,15 @@
 #include "platform/http/BoundedReply.h"
 
-#include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QTest>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "support/HostileAnswers.h"
 #include "support/HostileServer.h"
 #include "support/PlatformTest.h"
+#include "support/RawAnswerServer.h"
 
 namespace {
 
@@ -54,7 +56,7 @@ protected:
     // Sends the request and waits for the end, whichever it is.
     BoundedReply* fetch(const BoundedReply::Limits& limits, const QUrl& address) {
         QNetworkRequest request(address);
-        auto* reply = BoundedReply::get(network, request, limits, &network);
+        auto* reply = BoundedReply::get(request, limits);
         finishedCount = 0;
         QObject::connect(reply, &BoundedReply::finished, [this] { ++finishedCount; });
         EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 60000));
@@ -67,7 +69,6 @@ protected:
     std::mutex mutex;
     Answer answer = [](httplib::Response&) {};
     std::atomic<long long> sent = 0;
-    QNetworkAccessManager network;
     int finishedCount = 0;
 };
 
@@ -107,7 +108,7 @@ TEST_F(BoundedReplyTest, AnEndlessAnswerStaysBoundedWhileTheMainThreadIsBusy) {
         testsupport::answerHostile(response, testsupport::Hostility::Endless, server, sent);
     });
     QNetworkRequest request(url());
-    auto* reply = BoundedReply::get(network, request, {kCap, 60s}, &network);
+    auto* reply = BoundedReply::get(request, {kCap, 60s});
     ASSERT_TRUE(QTest::qWaitFor([&] { return sent.load() > 0; }, 60000));
     // The main thread does something else for a while: the network's own thread must not read
     // on meanwhile.
@@ -181,8 +182,7 @@ TEST_F(BoundedReplyTest, AnswersWithoutABodyAreWholeWhateverLengthTheyAnnounce) 
             response.status = c.status;
             response.set_content(std::string(size_t(c.announced), 'x'), "text/plain");
         });
-        BoundedReply* reply = BoundedReply::send(network, c.method, QNetworkRequest(url()), {},
-                                                 {kCap, 60s}, &network);
+        BoundedReply* reply = BoundedReply::send(c.method, QNetworkRequest(url()), {}, {kCap, 60s});
         ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 60000)) << c.what;
         EXPECT_EQ(reply->outcome(), Outcome::Complete) << c.what;
         EXPECT_EQ(reply->status(), c.status) << c.what;
@@ -202,7 +202,7 @@ TEST_F(BoundedReplyTest, NoServerIsUnreachableAndAnAbortedRequestNeverFinishes) 
         testsupport::answerHostile(response, testsupport::Hostility::Trickle, server, sent);
     });
     QNetworkRequest request(url());
-    auto* reply = BoundedReply::get(network, request, {kCap, 60s}, &network);
+    auto* reply = BoundedReply::get(request, {kCap, 60s});
     int finished = 0;
     QObject::connect(reply, &BoundedReply::finished, [&] { ++finished; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return sent.load() > 0; }, 60000));
@@ -213,50 +213,52 @@ TEST_F(BoundedReplyTest, NoServerIsUnreachableAndAnAbortedRequestNeverFinishes) 
     delete reply;
 }
 
-// The network layer tells a failure (errorOccurred) a turn of the event loop before it tells the
-// end: an abort in between, from any caller, must not end the reply a second time, which Qt
-// answers with a warning on stderr.
-QStringList qtWarnings;
-void keepQtWarning(QtMsgType type, const QMessageLogContext&, const QString& text) {
-    if (type != QtDebugMsg && type != QtInfoMsg) {
-        qtWarnings.append(text);
-    }
+// The network layer's own words say what went wrong in full ("connection refused"), where
+// errorText() gives only the error's short name; readers that pass the words on to a person rely
+// on the difference.
+TEST_F(BoundedReplyTest, AFailureIsToldInTheNetworkLayersOwnWords) {
+    BoundedReply* refused = fetch({kCap, 60s}, QUrl(QStringLiteral("http://127.0.0.1:1/x")));
+    ASSERT_EQ(refused->outcome(), Outcome::Unreachable);
+    const QString words = refused->networkErrorString();
+    EXPECT_NE(words, refused->errorText());
+    EXPECT_TRUE(words.contains(QLatin1Char(' '))) << words.toStdString();
+    EXPECT_TRUE(words.contains(QStringLiteral("connect"), Qt::CaseInsensitive))
+        << words.toStdString();
+    delete refused;
 }
 
-TEST_F(BoundedReplyTest, AnAbortBetweenAFailureAndItsEndEndsTheReplyOnce) {
+// A read buffer of none would let the network layer read without bound: it is refused, and so
+// is a request to anything but an http(s) address with a host, or a redirect to one.
+TEST_F(BoundedReplyTest, NoReadBufferAndNoWebAddressAreRefused) {
+    answerWith([](httplib::Response& response) { response.set_content("fine", "text/plain"); });
+    BoundedReply* unbounded = fetch({kCap, 60s, 0}, url());
+    EXPECT_EQ(unbounded->outcome(), Outcome::Broken);
+    EXPECT_TRUE(unbounded->body().isEmpty());
+    delete unbounded;
+
     struct Case {
         const char* what;
-        int status;
-        bool reachable;
+        QByteArray location;
     };
-    const Case cases[] = {
-        {"a refusal", 403, true},
-        {"a server error", 500, true},
-        {"no server", 0, false},
+    const Case redirects[] = {
+        {"a file", "file:///etc/passwd"},
+        {"ftp", "ftp://127.0.0.1/x"},
+        {"no host", "http:///x"},
     };
-    for (const Case& c : cases) {
-        answerWith([&](httplib::Response& response) {
-            response.status = c.status;
-            response.set_content("no", "text/plain");
+    for (const Case& c : redirects) {
+        answerWith([&c](httplib::Response& response) {
+            response.status = 302;
+            response.set_header("Location", c.location.toStdString());
         });
-        const QUrl address = c.reachable ? url() : QUrl(QStringLiteral("http://127.0.0.1:1/x"));
-        QNetworkAccessManager own;  // its one reply is this case's
-        auto* reply = BoundedReply::get(own, QNetworkRequest(address), {kCap, 60s}, &own);
-        const QList<QNetworkReply*> sent = own.findChildren<QNetworkReply*>();
-        ASSERT_EQ(sent.size(), 1) << c.what;
-        QNetworkReply* raw = sent.first();
-        bool failed = false;
-        QObject::connect(raw, &QNetworkReply::errorOccurred, reply, [&failed, reply] {
-            failed = true;
-            reply->abort();
-        });
-        qtWarnings.clear();
-        const QtMessageHandler previous = qInstallMessageHandler(keepQtWarning);
-        const bool told = QTest::qWaitFor([&] { return failed && raw->isFinished(); }, 60000);
-        QTest::qWait(20);
-        qInstallMessageHandler(previous);
-        EXPECT_TRUE(told) << c.what;
-        EXPECT_TRUE(qtWarnings.isEmpty()) << c.what << ": " << qtWarnings.join(u'\n').toStdString();
+        BoundedReply* reply = fetch({kCap, 60s}, url());
+        EXPECT_EQ(reply->outcome(), Outcome::Broken) << c.what;
+        EXPECT_EQ(reply->networkError(), QNetworkReply::ProtocolUnknownError) << c.what;
+        delete reply;
+    }
+    for (const char* address : {"file:///etc/passwd", "ftp://127.0.0.1/x", "http:///x"}) {
+        BoundedReply* reply = fetch({kCap, 60s}, QUrl(QString::fromLatin1(address)));
+        EXPECT_EQ(reply->outcome(), Outcome::Unreachable) << address;
+        EXPECT_EQ(reply->networkError(), QNetworkReply::ProtocolUnknownError) << address;
         delete reply;
     }
 }
@@ -314,12 +316,10 @@ TEST_P(BoundedReplyHostileTest, WhatGetsInStaysBoundedWhileTheMainThreadIsBusy) 
     const HostileAnswer answer = GetParam().answer;
     HostileServer server(answer);
     ASSERT_TRUE(server.isListening());
-    QNetworkAccessManager network;
     const bool trickle = answer == HostileAnswer::Trickle;
-    auto* reply =
-        BoundedReply::send(network, sending.method,
-                           QNetworkRequest(sending.redirected ? server.movedUrl() : server.url()),
-                           sending.body, {kCap, trickle ? 2s : 60s}, &network);
+    auto* reply = BoundedReply::send(
+        sending.method, QNetworkRequest(sending.redirected ? server.movedUrl() : server.url()),
+        sending.body, {kCap, trickle ? 2s : 60s});
     // The head told is the final answer's (never a redirect's), unless it was refused.
     std::vector<int> headsTold;
     QObject::connect(reply, &BoundedReply::headReceived,
@@ -361,10 +361,9 @@ TEST_F(BoundedReplyTest, AGzipBombIsTakenAsSentAndNeverUnpacked) {
     ASSERT_TRUE(bomb.isListening());
     ASSERT_LT(HostileServer::gzipBomb().size(), kCap);
     for (const Sending& sending : kSendings) {
-        BoundedReply* reply =
-            BoundedReply::send(network, sending.method,
-                               QNetworkRequest(sending.redirected ? bomb.movedUrl() : bomb.url()),
-                               sending.body, {kCap, 60s}, &network);
+        BoundedReply* reply = BoundedReply::send(
+            sending.method, QNetworkRequest(sending.redirected ? bomb.movedUrl() : bomb.url()),
+            sending.body, {kCap, 60s});
         ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 60000)) << sending.name;
         EXPECT_EQ(reply->outcome(), Outcome::Complete) << sending.name;
         EXPECT_EQ(reply->body(), HostileServer::gzipBomb()) << sending.name;
@@ -374,5 +373,175 @@ TEST_F(BoundedReplyTest, AGzipBombIsTakenAsSentAndNeverUnpacked) {
         EXPECT_EQ(request.acceptEncoding, "identity") << request.method;
     }
 }
+
+// ---- The table of hostile answers: status × method × transport × body -------------------------
+
+using testsupport::RawAnswer;
+using testsupport::RawAnswerServer;
+using testsupport::RawBody;
+using testsupport::RawStatus;
+using testsupport::RawTransport;
+
+struct TableCase {
+    RawTransport transport;
+    RawBody body;
+};
+
+std::string transportName(RawTransport transport) {
+    switch (transport) {
+        case RawTransport::Http:
+            return "Http11";
+        case RawTransport::Tls:
+            return "Http11OverTls";
+        case RawTransport::TlsOfferingH2:
+            return "TlsServerOfferingH2";
+    }
+    return {};
+}
+
+std::string bodyName(RawBody body) {
+    switch (body) {
+        case RawBody::Endless:
+            return "Endless";
+        case RawBody::Trickle:
+            return "Trickled";
+        case RawBody::GigabyteAnnounced:
+            return "GigabyteAnnounced";
+        case RawBody::EndlessExtension:
+            return "ChunkedWithEndlessExtension";
+        case RawBody::Compressed:
+            return "Compressed";
+    }
+    return {};
+}
+
+std::vector<TableCase> tableCases() {
+    std::vector<TableCase> cases;
+    for (RawTransport transport :
+         {RawTransport::Http, RawTransport::Tls, RawTransport::TlsOfferingH2}) {
+        for (RawBody body : {RawBody::Endless, RawBody::Trickle, RawBody::GigabyteAnnounced,
+                             RawBody::EndlessExtension, RawBody::Compressed}) {
+            cases.push_back({transport, body});
+        }
+    }
+    return cases;
+}
+
+class BoundedReplyTableTest : public testsupport::PlatformTest,
+                              public ::testing::WithParamInterface<TableCase> {};
+
+// Every status an answer may carry, to every method, each row its own request: all are sent at
+// once, the main thread then sleeps 3 s while the server hands over what the sockets take, and
+// each row must end with a clear outcome having let in no more than its cap, its read buffer and
+// what the sockets hold. An answer without a body by its nature (204, 304, a HEAD's) is whole and
+// empty, whatever follows it on the wire; every other ends at the cap (the head's announced length
+// or the byte over it) or, for a trickle, at the deadline. Over TLS the client speaks HTTP/1.1
+// even to a server that would take HTTP/2.
+TEST_P(BoundedReplyTableTest, EveryStatusAndMethodEndsBoundedWhileTheMainThreadSleeps) {
+    const RawTransport transport = GetParam().transport;
+    const RawBody body = GetParam().body;
+    RawAnswerServer server(transport);
+    ASSERT_TRUE(server.isListening());
+    if (transport != RawTransport::Http) {
+        qputenv("SSL_CERT_FILE", server.certificateFile().toLocal8Bit());
+    }
+    constexpr qint64 kReadBuffer = 16 * 1024;
+    const RawStatus statuses[] = {
+        RawStatus::Interim103,     RawStatus::Ok200,    RawStatus::NoContent204,
+        RawStatus::NotModified304, RawStatus::Head200,  RawStatus::Redirect302,
+        RawStatus::Final300,       RawStatus::Bare302,  RawStatus::Basic401,
+        RawStatus::Digest401,      RawStatus::Bare401,  RawStatus::Proxy407,
+        RawStatus::Forbidden403,   RawStatus::Error500,
+    };
+    const std::pair<QByteArray, QByteArray> methods[] = {{"GET", {}},
+                                                         {"POST", "name=value&other=1"},
+                                                         {"POST", {}},
+                                                         {"PUT", "name=value"},
+                                                         {"DELETE", {}}};
+    struct Row {
+        int number;
+        RawStatus status;
+        QByteArray method;
+        std::unique_ptr<BoundedReply> reply;
+    };
+    std::vector<Row> rows;
+    for (const RawStatus status : statuses) {
+        for (const auto& [method, requestBody] : methods) {
+            if (status == RawStatus::Head200 && !rows.empty() && rows.back().status == status) {
+                continue;  // one HEAD is the row
+            }
+            const int number = int(rows.size());
+            server.setAnswer(number, RawAnswer{status, body});
+            const QByteArray sent = status == RawStatus::Head200 ? QByteArray("HEAD") : method;
+            rows.push_back({number, status, sent,
+                            std::unique_ptr<BoundedReply>(BoundedReply::send(
+                                sent, QNetworkRequest(server.rowUrl(number)),
+                                status == RawStatus::Head200 ? QByteArray() : requestBody,
+                                {kCap, 8s, kReadBuffer}))});
+        }
+    }
+    // Every answer under way, then the main thread busy elsewhere.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(rows.begin(), rows.end(), [&](const Row& row) {
+                return server.answering(row.number) || row.reply->isFinished();
+            });
+        },
+        60000));
+    std::this_thread::sleep_for(3s);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(rows.begin(), rows.end(),
+                               [](const Row& row) { return row.reply->isFinished(); });
+        },
+        60000));
+    for (Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "row " << row.number << " " << row.method.constData()
+                                        << " status " << int(row.status));
+        const bool bodiless = row.status == RawStatus::NoContent204 ||
+                              row.status == RawStatus::NotModified304 ||
+                              row.status == RawStatus::Head200;
+        if (bodiless) {
+            EXPECT_EQ(row.reply->outcome(), Outcome::Complete);
+            EXPECT_TRUE(row.reply->body().isEmpty());
+        } else {
+            EXPECT_EQ(row.reply->outcome(),
+                      body == RawBody::Trickle ? Outcome::TooLate : Outcome::TooLarge);
+            EXPECT_FALSE(row.reply->isSuccess());
+        }
+        EXPECT_LE(row.reply->body().size(), kCap);
+        row.reply.reset();  // its connection closes
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(rows.begin(), rows.end(),
+                               [&](const Row& row) { return server.settled(row.number); });
+        },
+        60000));
+
+    const long long bound =
+        kCap + kReadBuffer + server.mostInFlight() + BoundedReply::kMaxHeadBytes;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "row " << row.number << " " << row.method.constData()
+                                        << " status " << int(row.status));
+        EXPECT_LE(server.sent(row.number), bound);
+    }
+    EXPECT_GE(server.requestVersions().size(), rows.size());
+    if (transport != RawTransport::Http) {
+        EXPECT_GE(server.alpnChosen().size(), rows.size()) << "every row over TLS";
+    }
+    for (const std::string& version : server.requestVersions()) {
+        EXPECT_EQ(version, "HTTP/1.1");
+    }
+    for (const std::string& chosen : server.alpnChosen()) {
+        EXPECT_NE(chosen, "h2");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, BoundedReplyTableTest, ::testing::ValuesIn(tableCases()),
+                         [](const auto& info) {
+                             return transportName(info.param.transport) + "_" +
+                                    bodyName(info.param.body);
+                         });
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QImageReader>
 #include <QMutex>
+#include <QNetworkDiskCache>
 #include <QTest>
 #include <QThread>
 
@@ -11,10 +12,12 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <future>
 #include <vector>
 
 #include "platform/services/MapView.h"
 #include "support/FakeMapServices.h"
+#include "support/OutsidePictures.h"
 #include "support/PlatformTest.h"
 #include "support/PngChunks.h"
 
@@ -36,6 +39,11 @@ QByteArray greyPng(int side) {
     QImage grey(side, side, QImage::Format_Grayscale8);
     grey.fill(0x80);
     return FakeTileServer::png(grey);
+}
+
+// A tile decoded as the loader does it, on a thread other than the main one.
+QImage decodedTile(const QByteArray& bytes) {
+    return std::async(std::launch::async, [&] { return MapTileLoader::decodeTile(bytes); }).get();
 }
 
 // What the process holds in memory now.
@@ -84,6 +92,12 @@ protected:
         }
         return bytes;
     }
+    // The disk cache holds an answer for the tile.
+    bool keptOnDisk(const TileKey& key) const {
+        QNetworkDiskCache cache;
+        cache.setCacheDirectory(home() + QStringLiteral("/Library/Caches/MapTiles"));
+        return cache.metaData(MapTileLoader::tileUrl(key)).isValid();
+    }
 };
 
 TEST(MapTileDecoding, OnlyAPictureOfATilesSizeIsDecoded) {
@@ -109,7 +123,7 @@ TEST(MapTileDecoding, OnlyAPictureOfATilesSizeIsDecoded) {
          QSize(256, 256)},
     };
     for (const Case& c : cases) {
-        const QImage image = MapTileLoader::decodeTile(c.bytes);
+        const QImage image = decodedTile(c.bytes);
         EXPECT_EQ(image.isNull() ? QSize() : image.size(), c.expected) << c.what;
         EXPECT_TRUE(image.textKeys().isEmpty()) << c.what << ": only pixels are kept";
     }
@@ -120,8 +134,8 @@ TEST(MapTileDecoding, OnlyAPictureOfATilesSizeIsDecoded) {
 // one setting for every image reader of the process, as it was.
 TEST(MapTileDecoding, TheLargeGreyPictureFitsTheAllocationLimitAndDecodingTilesLeavesIt) {
     const int limit = QImageReader::allocationLimit();
-    EXPECT_TRUE(MapTileLoader::decodeTile(greyPng(1024)).isNull());
-    EXPECT_FALSE(MapTileLoader::decodeTile(FakeTileServer::tilePng(3, 1, 2, 512)).isNull());
+    EXPECT_TRUE(decodedTile(greyPng(1024)).isNull());
+    EXPECT_FALSE(decodedTile(FakeTileServer::tilePng(3, 1, 2, 512)).isNull());
     EXPECT_EQ(QImageReader::allocationLimit(), limit);
     QByteArray png = greyPng(1024);
     QBuffer buffer(&png);
@@ -192,6 +206,7 @@ TEST_F(MapTileLoaderTest, EndlessSlowAndOverlongAnswersEndWithinTheirBoundsAndFr
         {"a byte every 200 ms", {5, 1, 0}, TileAnswer::Trickle},
         {"a gigabyte announced", {5, 2, 0}, TileAnswer::HugeLength},
         {"another byte every 200 ms", {5, 3, 0}, TileAnswer::Trickle},
+        {"an endless challenge (401)", {5, 5, 0}, TileAnswer::EndlessChallenge},
         {"a picture after them", {5, 4, 0}, TileAnswer::Picture},
     };
     answerAsListed(tiles, cases);
@@ -329,6 +344,94 @@ TEST_F(MapTileLoaderTest, TilesAreDecodedOnWorkersNeverOnTheMainThread) {
     EXPECT_EQ(threads.size(), keys.size());
     for (QThread* thread : std::as_const(threads)) {
         EXPECT_NE(thread, QThread::currentThread());
+    }
+}
+
+// A tile in each format the image readers of this machine know: only a PNG or JPEG with no
+// more than a few KiB of metadata is drawn and kept on disk; an icon holding a PNG of packed
+// text, a GIF of comments, a bitmap of a tile's size are neither.
+TEST_F(MapTileLoaderTest, OnlyPngAndJpegTilesAreDrawnAndKeptOfEveryFormatTheReadersKnow) {
+    FakeTileServer tiles;
+    ASSERT_TRUE(tiles.isListening());
+    const QList<testsupport::pictures::Sample> samples = testsupport::pictures::everyFormat(256);
+    std::vector<TileCase> cases;
+    QList<TileKey> keys;
+    for (int x = 0; x < samples.size(); ++x) {
+        const TileKey key{8, x, 7};
+        ASSERT_LT(samples[x].bytes.size(), MapTileLoader::kMaxTileBytes)
+            << samples[x].format.data();
+        tiles.setGivenBytes(key.zoom, key.x, key.y, samples[x].bytes);
+        cases.push_back({samples[x].format.data(), key, TileAnswer::Given});
+        keys << key;
+    }
+    answerAsListed(tiles, cases);
+    MapTileLoader loader;
+    ASSERT_TRUE(fetch(loader, keys));
+    for (int x = 0; x < samples.size(); ++x) {
+        const testsupport::pictures::Sample& sample = samples[x];
+        const std::string what =
+            sample.format.toStdString() + (sample.carriesMetadata ? " carrying metadata" : "");
+        const bool allowed =
+            (sample.format == "png" || sample.format == "jpeg" || sample.format == "jpg") &&
+            !sample.carriesMetadata;
+        EXPECT_EQ(!loader.tile(keys[x]).isNull(), allowed) << what;
+        EXPECT_EQ(keptOnDisk(keys[x]), allowed) << what;
+    }
+}
+
+// A kept tile that expired is asked for again; when the server's new answer is refused (a
+// picture in another format, one carrying packed text, one over the cap, a web page), neither it
+// nor the old tile stays on disk, so no later start draws what this one refused.
+TEST_F(MapTileLoaderTest, ARefusedAnswerLeavesNeitherItselfNorTheOldTileOnDisk) {
+    FakeTileServer tiles;
+    ASSERT_TRUE(tiles.isListening());
+    tiles.setPaddedBytes(600 * 1024);
+    const QByteArray textBomb = png::withTextBomb(FakeTileServer::tilePng(9, 0, 5));
+    struct Case {
+        const char* what;
+        TileKey key;
+        TileAnswer answer;
+        QByteArray given;
+    };
+    const Case cases[] = {
+        {"an icon holding a PNG of packed text",
+         {9, 0, 5},
+         TileAnswer::Given,
+         testsupport::pictures::iconHolding(textBomb)},
+        {"a PNG of packed text", {9, 1, 5}, TileAnswer::Given, textBomb},
+        {"over the cap", {9, 2, 5}, TileAnswer::Padded, {}},
+        {"a web page", {9, 3, 5}, TileAnswer::NotPicture, {}},
+    };
+    QList<TileKey> keys;
+    for (const Case& c : cases) {
+        keys << c.key;
+    }
+    {
+        MapTileLoader first;
+        ASSERT_TRUE(fetch(first, keys));
+    }
+    {
+        QNetworkDiskCache cache;
+        cache.setCacheDirectory(home() + QStringLiteral("/Library/Caches/MapTiles"));
+        for (const Case& c : cases) {
+            QNetworkCacheMetaData kept = cache.metaData(MapTileLoader::tileUrl(c.key));
+            ASSERT_TRUE(kept.isValid()) << c.what << ": the old tile was kept";
+            kept.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(-1));
+            cache.updateMetaData(kept);
+        }
+    }
+    std::vector<TileCase> answers;
+    for (const Case& c : cases) {
+        tiles.setGivenBytes(c.key.zoom, c.key.x, c.key.y, c.given);
+        answers.push_back({c.what, c.key, c.answer});
+    }
+    answerAsListed(tiles, answers);
+    MapTileLoader second;
+    ASSERT_TRUE(fetch(second, keys));
+    for (const Case& c : cases) {
+        EXPECT_EQ(tiles.requestsFor(c.key.zoom, c.key.x, c.key.y), 2u) << c.what;
+        EXPECT_TRUE(second.tile(c.key).isNull()) << c.what;
+        EXPECT_FALSE(keptOnDisk(c.key)) << c.what;
     }
 }
 

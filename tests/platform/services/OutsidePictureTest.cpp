@@ -1,19 +1,25 @@
-// Pictures from other hosts are decoded into their pixels only: a PNG from the chunks its pixels
-// need, refused when it carries more than a few KiB besides, and only when its header's size is
-// one the caller takes.
+// Pictures from other hosts are decoded only as PNG or JPEG, told by their first bytes, into their
+// pixels only: a PNG from the chunks its pixels need, refused when it carries more than a few KiB
+// besides; a JPEG refused with more metadata or more scans than a photo has; only when the
+// header's size is one the caller takes, and never on the main thread.
 #include "platform/services/OutsidePicture.h"
 
 #include <QBuffer>
+#include <QImageReader>
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "support/FakeMapServices.h"
+#include "support/OutsidePictures.h"
 #include "support/PngChunks.h"
 
 namespace {
 
 using platform::OutsidePicture;
 namespace png = testsupport::png;
+namespace pictures = testsupport::pictures;
 
 QByteArray picturePng(int width, int height) {
     QImage picture(width, height, QImage::Format_RGB32);
@@ -23,6 +29,23 @@ QByteArray picturePng(int width, int height) {
 
 bool anySize(const QSize&) {
     return true;
+}
+
+// Decoded as the readers do it: on a thread other than the main one.
+QImage decoded(const QByteArray& bytes,
+               const OutsidePicture::SizeRule& accepts = OutsidePicture::SizeRule(&anySize)) {
+    return std::async(std::launch::async, [&] { return OutsidePicture::decode(bytes, accepts); })
+        .get();
+}
+
+// What any image reader of this machine makes of the bytes, the format told by their content.
+QSize readAnyhow(const QByteArray& bytes) {
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    return reader.read().size();
 }
 
 TEST(OutsidePicture, APngKeepsItsPixelsAndNothingElse) {
@@ -47,11 +70,12 @@ TEST(OutsidePicture, APngKeepsItsPixelsAndNothingElse) {
         {"packed text unpacking to megabytes", png::withTextBomb(plain), false},
         {"a critical chunk no decoder knows", png::withChunks(plain, png::chunk("ABCD", "x"), {}),
          false},
+        {"a chunk before its header", plain.left(8) + note + plain.mid(8), false},
         {"cut off before its end", plain.left(plain.size() - 20), false},
         {"bytes after its end", plain + QByteArray(4096, '\0'), true},
     };
     for (const Case& c : cases) {
-        const QImage image = OutsidePicture::decode(c.bytes, &anySize);
+        const QImage image = decoded(c.bytes);
         EXPECT_EQ(!image.isNull(), c.decoded) << c.what;
         if (!image.isNull()) {
             EXPECT_EQ(image.size(), QSize(40, 30)) << c.what;
@@ -66,27 +90,151 @@ TEST(OutsidePicture, APngKeepsItsPixelsAndNothingElse) {
     }
 }
 
+// The bound holds for what a picture carries besides its pixels counted whole, each PNG chunk
+// with its length, type and CRC, each JPEG segment with its marker and length: 8 KiB pass, a byte
+// more does not, in one piece or in two.
+TEST(OutsidePicture, MetadataPassesUpToTheBoundCountedWhole) {
+    QImage picture(48, 32, QImage::Format_RGB32);
+    picture.fill(QColor(200, 60, 10));
+    const QByteArray png = pictures::barePng(picture);
+    const QByteArray jpeg = pictures::bareJpeg(picture);
+    constexpr qsizetype kBound = OutsidePicture::kMaxAncillaryBytes;
+    // Chunks and segments of `whole` bytes each, frames included.
+    const auto text = [](qsizetype whole) {
+        return png::chunk("tEXt", "Comment" + QByteArray(1, '\0') + QByteArray(whole - 20, 't'));
+    };
+    const auto comment = [](qsizetype whole) {
+        return pictures::jpegSegment(0xFE, QByteArray(whole - 4, 'c'));
+    };
+    const auto application = [](qsizetype whole) {
+        return pictures::jpegSegment(0xEB, QByteArray(whole - 4, 'a'));
+    };
+    ASSERT_EQ(text(100).size(), 100);
+    ASSERT_EQ(comment(100).size(), 100);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool decoded;
+    };
+    const Case cases[] = {
+        {"a PNG with no text", png, true},
+        {"a PNG with a text chunk of 8192 bytes", png::withChunks(png, text(kBound), {}), true},
+        {"a PNG with a text chunk of 8193 bytes", png::withChunks(png, text(kBound + 1), {}),
+         false},
+        {"a PNG with two text chunks of 8192 bytes together",
+         png::withChunks(png, text(kBound / 2), text(kBound / 2)), true},
+        {"a PNG with two text chunks of 8193 bytes together",
+         png::withChunks(png, text(kBound / 2), text(kBound / 2 + 1)), false},
+        {"a JPEG with no metadata", jpeg, true},
+        {"a JPEG with a comment of 8192 bytes", pictures::withSegments(jpeg, comment(kBound)),
+         true},
+        {"a JPEG with a comment of 8193 bytes", pictures::withSegments(jpeg, comment(kBound + 1)),
+         false},
+        {"a JPEG with a comment and an APP11 segment of 8192 bytes together",
+         pictures::withSegments(jpeg, comment(kBound / 2) + application(kBound / 2)), true},
+        {"a JPEG with a comment and an APP11 segment of 8193 bytes together",
+         pictures::withSegments(jpeg, comment(kBound / 2) + application(kBound / 2 + 1)), false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(readAnyhow(c.bytes), QSize(48, 32)) << c.what << ": a picture to any reader";
+        EXPECT_EQ(!decoded(c.bytes).isNull(), c.decoded) << c.what;
+    }
+}
+
+// A paletted PNG keeps its transparent colours.
+TEST(OutsidePicture, APalettedPngKeepsItsTransparency) {
+    QImage picture(16, 16, QImage::Format_Indexed8);
+    picture.setColorTable({qRgba(0, 0, 0, 0), qRgba(250, 20, 20, 255)});
+    picture.fill(0);
+    for (int x = 0; x < 16; ++x) {
+        picture.setPixel(x, 8, 1);
+    }
+    const QByteArray bytes = pictures::barePng(picture);
+    ASSERT_TRUE(bytes.contains("PLTE") && bytes.contains("tRNS"));
+    const QImage image = decoded(bytes);
+    ASSERT_EQ(image.size(), QSize(16, 16));
+    EXPECT_EQ(qAlpha(image.pixel(3, 3)), 0);
+    EXPECT_EQ(image.pixelColor(3, 8), QColor(250, 20, 20));
+}
+
+// Every format the image readers of this machine know, a plugin installed later included: only
+// PNG and JPEG are decoded, whatever the others carry (an icon holding a PNG of packed text, a
+// GIF of comments), and those two only with no more than a few KiB of metadata.
+TEST(OutsidePicture, OnlyPngAndJpegAreDecodedOfEveryFormatTheReadersKnow) {
+    const QList<pictures::Sample> samples = pictures::everyFormat(256);
+    for (const pictures::Sample& sample : samples) {
+        const std::string what =
+            sample.format.toStdString() + (sample.carriesMetadata ? " carrying metadata" : "");
+        ASSERT_FALSE(sample.bytes.isEmpty()) << what << ": no sample of the format was made";
+        ASSERT_EQ(readAnyhow(sample.bytes), QSize(256, 256)) << what << ": a picture to Qt";
+        const bool allowed =
+            sample.format == "png" || sample.format == "jpeg" || sample.format == "jpg";
+        EXPECT_EQ(!decoded(sample.bytes).isNull(), allowed && !sample.carriesMetadata) << what;
+    }
+}
+
+// A progressive JPEG has about ten scans, each a pass over all its pixels; one with thousands of
+// empty ones is refused before any is decoded, as is one cut off or holding what no photo holds.
+TEST(OutsidePicture, AJpegIsWalkedBeforeItIsDecoded) {
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(QColor(10, 90, 170));
+    const QByteArray photo = pictures::bareJpeg(picture, true);
+    const QByteArray bomb = pictures::jpegScanBomb(256, 2000);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QSize size;  // invalid: refused
+    };
+    const Case cases[] = {
+        {"a progressive photo", photo, QSize(64, 64)},
+        {"a baseline photo", pictures::bareJpeg(picture), QSize(64, 64)},
+        {"2000 empty scans", bomb, QSize()},
+        {"a few empty scans more than a photo has",
+         pictures::jpegScanBomb(64, OutsidePicture::kMaxJpegScans), QSize()},
+        {"cut off before its end", photo.left(photo.size() - 2), QSize()},
+        {"bytes after its end", photo + QByteArray(100, 'z'), QSize(64, 64)},
+        {"an arithmetic-coded frame",
+         [&] {
+             QByteArray arithmetic = photo;
+             arithmetic[arithmetic.indexOf("\xff\xc2") + 1] = char(0xCA);
+             return arithmetic;
+         }(),
+         QSize()},
+    };
+    for (const Case& c : cases) {
+        const QImage image = decoded(c.bytes);
+        EXPECT_EQ(image.isNull() ? QSize() : image.size(), c.size) << c.what;
+    }
+    EXPECT_EQ(readAnyhow(bomb), QSize(256, 256)) << "the bomb is a picture to Qt";
+}
+
 // Another format's text (a JPEG's comment) is dropped from what is kept; the size rule reads the
 // header.
 TEST(OutsidePicture, OtherFormatsKeepTheirPixelsOnlyAndTheHeaderDecidesTheSize) {
     QImage picture(64, 48, QImage::Format_RGB32);
     picture.fill(Qt::darkGreen);
-    picture.setText(QStringLiteral("Description"), QString(20000, u'w'));
+    picture.setText(QStringLiteral("Description"), QString(2000, u'w'));
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(picture.save(&buffer, "JPEG"));
-    const QImage kept = OutsidePicture::decode(jpeg, &anySize);
+    const QImage kept = decoded(jpeg);
     ASSERT_EQ(kept.size(), QSize(64, 48));
     EXPECT_TRUE(kept.textKeys().isEmpty());
 
     QList<QSize> asked;
-    const QImage refused = OutsidePicture::decode(jpeg, [&asked](const QSize& size) {
+    const QImage refused = decoded(jpeg, [&asked](const QSize& size) {
         asked << size;
         return size.width() <= 32;
     });
     EXPECT_TRUE(refused.isNull());
     EXPECT_EQ(asked, QList<QSize>{QSize(64, 48)});
+}
+
+TEST(OutsidePicture, TheMainThreadNeverDecodes) {
+    const QByteArray plain = picturePng(40, 30);
+    EXPECT_TRUE(OutsidePicture::decode(plain, &anySize).isNull());
+    EXPECT_EQ(decoded(plain).size(), QSize(40, 30));
 }
 
 }  // namespace

@@ -147,6 +147,8 @@ TEST_F(ReverseGeocoderTest, EndlessSlowAndOverlongAnswersFailWithinTheirBounds) 
         // Refused at its head, long before the deadline.
         {"a gigabyte announced", testsupport::Hostility::HugeLength, "larger than 65536 bytes"},
         {"a byte every 200 ms", testsupport::Hostility::Trickle, "no whole answer within"},
+        {"an endless challenge (401)", testsupport::Hostility::EndlessChallenge,
+         "larger than 65536 bytes"},
     };
     for (const Case& c : cases) {
         service.answerHostile(c.hostility);

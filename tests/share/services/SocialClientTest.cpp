@@ -3,6 +3,7 @@
 // callback address (by a redirect or by its script) signs nobody in unless it gives that state
 // back. A token's lifetime must be a count of seconds ("0" never ends); anything else is a failed
 // sign-in, not a token that never expires.
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -14,9 +15,14 @@
 #include <vector>
 
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "share/ClientSubjects.h"
 #include "share/FakeOAuthService.h"
 #include "share/KeyringSession.h"
+#include "share/services/PstOAuthView.h"
+#include "share/services/SocialClient.h"
 #include "support/UiHelpers.h"
 
 namespace {
@@ -145,6 +151,84 @@ INSTANTIATE_TEST_SUITE_P(Services, SocialClientFreshStateTest,
                          [](const testing::TestParamInfo<std::tuple<Service>>& info) {
                              return std::string(std::get<0>(info.param).name);
                          });
+
+// --- A state once its sign-in ended ---
+
+// How the later of two sign-ins ends.
+enum class End { CallbackRefused, Cancelled, PageFailed };
+
+struct EndCase {
+    const char* name;
+    End end;
+};
+
+const EndCase kEnds[] = {{"CallbackRefused", End::CallbackRefused},
+                         {"Cancelled", End::Cancelled},
+                         {"PageFailed", End::PageFailed}};
+
+// The state the earlier page gives back afterwards.
+struct ReplayCase {
+    const char* name;
+    bool laterState;  // the later sign-in's own; else an empty one
+};
+
+const ReplayCase kReplays[] = {{"LaterState", true}, {"EmptyState", false}};
+
+using SocialClientEndedStateTest = SocialClientTest<std::tuple<Service, EndCase, ReplayCase>>;
+
+// A page reports at most once, and a new sign-in replaces the page before it, so a state can come
+// back after its sign-in ended only from a page kept past its time: the test keeps the earlier of
+// two pages and makes it answer last.
+TEST_P(SocialClientEndedStateTest, AStateMatchesNothingOnceItsSignInEnded) {
+    openSignInPage();
+    const QPointer<PstOAuthView> earlier = subject.sharer->client()->authorizeView();
+    ASSERT_TRUE(earlier);
+    ASSERT_NE(earlier->navigationController(), nullptr);
+    QObject keeper;
+    earlier->navigationController()->setParent(&keeper);
+    openSignInPage();
+    PstOAuthView* later = subject.sharer->client()->authorizeView();
+    ASSERT_NE(later, earlier.data());
+    const std::vector<std::string> states = subject.service->signInStates();
+    ASSERT_EQ(states.size(), 2U);
+    log.events.clear();
+
+    const auto answer = [&](PstOAuthView* page, const std::string& fragment) {
+        page->webViewShouldStartLoadWithRequestNavigationType(
+            page->webView(), QUrl(QString::fromStdString(tokenCallback(fragment))),
+            platform::WebViewNavigationType::Other);
+    };
+    switch (std::get<1>(GetParam()).end) {
+        case End::CallbackRefused:  // its state was right, its lifetime not
+            answer(later, "&expires_in=never&state=" + states[1]);
+            break;
+        case End::Cancelled:
+            later->navigationItem()->rightBarButtonItem()->sendAction();
+            break;
+        case End::PageFailed:
+            later->webViewDidFailLoadWithError(later->webView(), QStringLiteral("offline"));
+            break;
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.ended(); }, testsupport::kWebPageWaitMs));
+    log.events.clear();
+
+    answer(earlier, "&expires_in=3600&state=" +
+                        (std::get<2>(GetParam()).laterState ? states[1] : std::string()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.ended(); }, testsupport::kWebPageWaitMs));
+    settleEvents();
+    EXPECT_EQ(log.events, QStringList({"sign-in failed:"}));
+    EXPECT_EQ(subject.service->requestCount(subject.userInfoKey), 0);
+    EXPECT_FALSE(subject.sharer->isAuthorized());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, SocialClientEndedStateTest,
+    testing::Combine(testing::ValuesIn(kServices), testing::ValuesIn(kEnds),
+                     testing::ValuesIn(kReplays)),
+    [](const testing::TestParamInfo<std::tuple<Service, EndCase, ReplayCase>>& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name +
+               "_" + std::get<2>(info.param).name;
+    });
 
 // --- The token's lifetime ---
 

@@ -242,7 +242,8 @@ TEST_F(PstOAuthFetcherTest, AnEndlessAnswerIsHeldNearTheCap) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.sent() > 0 || outcome.answered; }, 30000));
     // The main thread is held: only the network's own thread takes data in now.
     constexpr qint64 kSwallowed = 32 * PstOAuthFetcher::kMaxAnswerBytes;
-    while (!server.stalled() && server.sent() < kSwallowed) {
+    // A reader quick enough may have ended the answer already: the server then sees it gone.
+    while (!server.stalled() && !server.closed() && server.sent() < kSwallowed) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     const qint64 takenWhileBusy = server.sent();
@@ -275,8 +276,8 @@ std::vector<HostileFetchCase> hostileFetchCases() {
                     {"PostWithoutBody", "POST", {}}};
     std::vector<HostileFetchCase> cases;
     for (const auto& sending : sendings) {
-        for (HostileAnswer answer :
-             {HostileAnswer::Endless, HostileAnswer::Trickle, HostileAnswer::HugeLength}) {
+        for (HostileAnswer answer : {HostileAnswer::Endless, HostileAnswer::Trickle,
+                                     HostileAnswer::HugeLength, HostileAnswer::EndlessChallenge}) {
             cases.push_back({sending.name, sending.method, sending.body, answer});
         }
     }
@@ -314,7 +315,9 @@ TEST_P(PstOAuthFetcherHostileTest, TheAnswerFailsAtItsBoundHavingLetInNoMoreThan
         });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests().empty(); }, 30000));
     const long long sentWhileBusy = server.holdWhileServerSends(
-        c.answer == HostileAnswer::Endless ? HostileServer::kMostInFlight : 3);
+        c.answer == HostileAnswer::Endless || c.answer == HostileAnswer::EndlessChallenge
+            ? HostileServer::kMostInFlight
+            : 3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.answered; }, 60000));
 
     EXPECT_LT(sentWhileBusy, HostileServer::kMostInFlight);

@@ -24,7 +24,7 @@ protected:
         PlatformTest::SetUp();
         server.http().Get("/notice", [this](const httplib::Request&, httplib::Response& response) {
             if (endless) {
-                testsupport::answerHostile(response, testsupport::Hostility::Endless, server, sent,
+                testsupport::answerHostile(response, hostility, server, sent,
                                            std::chrono::milliseconds(200), "application/json");
                 return;
             }
@@ -56,6 +56,7 @@ protected:
 
     LoopbackHttpServer server;
     std::atomic<bool> endless = false;
+    testsupport::Hostility hostility = testsupport::Hostility::Endless;
     std::atomic<long long> sent = 0;
 };
 
@@ -66,12 +67,18 @@ TEST_F(MakerServerRequestTest, AWholeAnswerArrivesEitherWay) {
 }
 
 TEST_F(MakerServerRequestTest, AnEndlessAnswerFailsEitherWayWithWhatWasLetInBounded) {
-    endless = true;
-    const auto [onMain, onWorker] = askBothWays();
-    EXPECT_FALSE(onMain.has_value());
-    EXPECT_FALSE(onWorker.has_value());
-    // Two requests; each lets in its cap and what the loopback's sockets hold, no more.
-    EXPECT_LT(sent.load(), 64LL * 1024 * 1024);
+    // An endless 401 challenge's body is bounded as any other.
+    for (const auto h :
+         {testsupport::Hostility::Endless, testsupport::Hostility::EndlessChallenge}) {
+        hostility = h;
+        sent = 0;
+        endless = true;
+        const auto [onMain, onWorker] = askBothWays();
+        EXPECT_FALSE(onMain.has_value()) << int(h);
+        EXPECT_FALSE(onWorker.has_value()) << int(h);
+        // Two requests; each lets in its cap and what the loopback's sockets hold, no more.
+        EXPECT_LT(sent.load(), 64LL * 1024 * 1024) << int(h);
+    }
 }
 
 }  // namespace

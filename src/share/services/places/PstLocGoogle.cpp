@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 
 #include "platform/core/Bundle.h"
 #include "platform/services/BuildSetting.h"
@@ -112,8 +111,7 @@ void PstLocGoogle::query() {
     request.setTransferTimeout(PstOAuthFetcher::kInactivityTimeoutMs);
     // A new query replaces the one under way, which is aborted unheard.
     m_request.reset(platform::BoundedReply::get(
-        *PstOAuthFetcher::networkAccessManager(), request,
-        {kMaxAnswerBytes, std::chrono::milliseconds(PstOAuthFetcher::deadlineMs())}));
+        request, {kMaxAnswerBytes, std::chrono::milliseconds(PstOAuthFetcher::deadlineMs())}));
     platform::BoundedReply* answer = m_request.get();
     connect(answer, &platform::BoundedReply::finished, this, [this, answer] {
         // Never deleted inside its own signal.

@@ -3,7 +3,6 @@
 #include <QCryptographicHash>
 #include <QLocale>
 #include <QMessageAuthenticationCode>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QUrl>
 
@@ -39,8 +38,7 @@ void PstNetworkService::requestWithUrl(const QString& url) {
     QNetworkRequest request(address);
     request.setTransferTimeout(kTimeoutMs);
     auto* answer = platform::BoundedReply::get(
-        *PstOAuthFetcher::networkAccessManager(), request,
-        {kMaxAnswerBytes, std::chrono::milliseconds(kDeadlineMs), kReadBufferBytes}, this);
+        request, {kMaxAnswerBytes, std::chrono::milliseconds(kDeadlineMs), kReadBufferBytes}, this);
     m_urlConnection = answer;
     m_isLoading = true;
     connect(answer, &platform::BoundedReply::headReceived, this,
@@ -83,12 +81,8 @@ void PstNetworkService::replyHeadReceived() {
         failedWithReason(QStringLiteral("Network status error!"));
         return;
     }
-    bool known = false;
-    const qint64 length =
-        answer->reply()
-            ? answer->reply()->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known)
-            : -1;
-    if (!known) {
+    const qint64 length = answer->contentLength();
+    if (length < 0) {
         failedWithReason(QStringLiteral("Invalid url"));
         return;
     }

@@ -99,7 +99,8 @@ TEST_F(PstLocGoogleTest, EndlessAndOverlongAnswersFailWithoutBeingReadOn) {
     ASSERT_TRUE(server.start());
     qputenv("PELMORA_PLACE_SEARCH_URL", server.baseUrl().toUtf8());
     for (const testsupport::Hostility h :
-         {testsupport::Hostility::Endless, testsupport::Hostility::HugeLength}) {
+         {testsupport::Hostility::Endless, testsupport::Hostility::HugeLength,
+          testsupport::Hostility::EndlessChallenge}) {
         hostility = static_cast<int>(h);
         recorder.events.clear();
         google.queryByLocation(48.5, 9.25);

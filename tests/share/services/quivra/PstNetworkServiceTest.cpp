@@ -258,20 +258,25 @@ TEST_P(PstNetworkServiceHostileTest, FailsOnceHavingLetInNoMoreThanTheReadBuffer
     service.requestWithUrl(server.url().toString());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests().empty(); }, 60000));
     const long long sentWhileBusy = server.holdWhileServerSends(
-        GetParam() == testsupport::HostileAnswer::Endless ? HostileServer::kMostInFlight : 3);
+        GetParam() == testsupport::HostileAnswer::HugeLength ? 3 : HostileServer::kMostInFlight);
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.calls() > 0; }, 60000));
     QCoreApplication::processEvents();
 
     EXPECT_LT(sentWhileBusy, HostileServer::kMostInFlight);
     EXPECT_EQ(recorder.finished, 0);
-    EXPECT_EQ(recorder.failures, QStringList{QStringLiteral("Invalid url")});
+    // A challenge is refused at its status, the others as too large.
+    EXPECT_EQ(recorder.failures,
+              QStringList{GetParam() == testsupport::HostileAnswer::EndlessChallenge
+                              ? QStringLiteral("Network status error!")
+                              : QStringLiteral("Invalid url")});
     EXPECT_FALSE(service.isLoading());
     EXPECT_EQ(server.requests().front().acceptEncoding, "identity");
 }
 
 INSTANTIATE_TEST_SUITE_P(, PstNetworkServiceHostileTest,
                          ::testing::Values(testsupport::HostileAnswer::Endless,
-                                           testsupport::HostileAnswer::HugeLength),
+                                           testsupport::HostileAnswer::HugeLength,
+                                           testsupport::HostileAnswer::EndlessChallenge),
                          [](const auto& info) {
                              return testsupport::hostileAnswerName(info.param);
                          });
