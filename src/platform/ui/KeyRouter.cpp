@@ -48,10 +48,11 @@ void collectStops(View* view, QList<TextInputResponder*>& stops) {
     }
 }
 
-// Whether a tap could reach `view` by those rules, its ancestors included: a screen that takes no
-// touches (a form while it sends) takes no keys either.
-bool takesTouches(const View* view) {
-    for (; view; view = view->superview()) {
+// Whether the screen holding `input` takes touches by those rules: a screen that takes none (a form
+// while it sends) takes no keys either. The input itself is not asked: a field may be one that only
+// hears the keys, unseen and untouchable (a passcode pad's).
+bool screenTakesTouches(const View* input) {
+    for (const View* view = input->superview(); view; view = view->superview()) {
         if (view->isHidden() || view->alpha() < 0.01 || !view->isUserInteractionEnabled()) {
             return false;
         }
@@ -202,7 +203,7 @@ bool KeyRouter::keyPressed(const Window& window, const QKeyEvent& event) {
         return true;
     }
     const View* responder = Keyboard::shared().firstResponder();
-    if (responder && !takesTouches(responder)) {
+    if (responder && !screenTakesTouches(responder)) {
         return true;
     }
     if (layer == window.windowView()) {

@@ -11,9 +11,10 @@
 // - The key layer is asked first (View::keyLayerKeyPressed, then the answers given with
 //   setAnswers): an alert, a sheet or a menu answers Escape (its cancel) and Return (its default
 //   button).
-// - Any other key reaches the first responder only when it lies within the screen in front and a
-//   tap could reach it; otherwise it is swallowed, so nothing beneath an alert or a sheet changes
-//   and a screen that takes no touches (a form while it sends) takes no keys.
+// - Any other key reaches the first responder only when it lies within the screen in front and
+//   that screen takes touches (the input itself may be an unseen one that only hears keys);
+//   otherwise it is swallowed, so nothing beneath an alert or a sheet changes and a screen that
+//   takes no touches (a form while it sends) takes no keys.
 // The screen in front owns the keyboard: presenting or pushing a screen ends the editing beneath
 // it, and an input that leaves the window stops editing (see View and ViewController).
 // - A widget hosted in the screen in front (a web page) that was clicked into, while no input of
