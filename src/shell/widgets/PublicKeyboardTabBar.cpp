@@ -58,7 +58,7 @@ void PublicKeyboardTabBar::setResponder(platform::TextInputResponder* responder)
 
 void PublicKeyboardTabBar::show() {
     // A bar of no window has no keyboard to sit on.
-    if (!window() || frame().y() < fromWindowY(*this, kOffScreenY)) {
+    if (!window() || m_up) {
         return;  // or already up: focus only moved to another field
     }
     QPointer<PublicKeyboardTabBar> self(this);
@@ -78,6 +78,7 @@ void PublicKeyboardTabBar::show() {
     // The keyboard's edge is the window's, wherever the bar's superview lies (under a navigation
     // bar, in a list).
     const qreal keyboardTop = keyboardBottom.value_or(kOffScreenY) - platform::Keyboard::kHeight;
+    m_up = true;
     moveToY(fromWindowY(*this, keyboardTop) - frame().height());
 }
 
@@ -89,6 +90,7 @@ void PublicKeyboardTabBar::dismiss() {
             return;
         }
     }
+    m_up = false;
     moveToY(fromWindowY(*this, kOffScreenY));
 }
 

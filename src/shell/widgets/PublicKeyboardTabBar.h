@@ -50,4 +50,6 @@ private:
     platform::DelegatePointer<PublicKeyboardTabBarDelegate> m_delegate;
     platform::ImageView* m_background = nullptr;
     platform::Button* m_cancelButton = nullptr;
+    // Up on the keyboard: its superview may lie anywhere, so its frame cannot tell.
+    bool m_up = false;
 };
