@@ -6,6 +6,10 @@ goes to the password (Shift+Tab back and Tab again on the way), Return sends the
 sharer's page must then show the user signed in, with the fake's record holding the sign-in it
 answered exactly once.
 
+The sending Return is pressed twice, a frame apart, as a fast hand does, while the fake is slow
+(it holds its answer): meanwhile typing, Backspace, Shift+Tab, Tab and Return again are pressed,
+and both fields must stay drawn as sent, caret and all. Released, the one answer signs in.
+
 Tumblr first sends a wrong password: while the fake's refusal shows as the alert "Invalid email or
 password.", End, Backspace, letters, Tab and Delete are pressed; Return then answers the alert,
 and the password field behind it must be drawn exactly as before, caret and all. The password is
@@ -37,6 +41,8 @@ VALUE_LEFT = 120
 VALUE_WIDTH = 180
 # The alert box's left edge, beside its text and buttons: the box's blue fill.
 ALERT_EDGE = (22, 200, 5, 40)
+# The two rows of the form, labels and values (the activity display lies below them).
+FORM_ROWS = (0, ROW_TOP, 320, ROW_STEP + ROW_HEIGHT)
 REFUSED = ("POST", "/api/authenticate", 403)
 
 
@@ -147,12 +153,28 @@ def main():
         x.key("Tab")
         expect_caret_in(app, 1, "Tab again")
         before = len(fakes.requests(name))
-        x.key("Return")
+        sent = [value_pixels(app, row) for row in (0, 1)]
+        whole = screens.fingerprint(app)
+        fakes.hold_answers()
+        x.key_a_frame_apart("Return", "Return")
+        wait_until("the form to show it is sent", lambda: screens.fingerprint(app) != whole)
+        x.type("zz")
+        x.key("BackSpace", "shift+Tab", "End", "BackSpace")
+        x.type("q")
+        x.key("Tab", "Return")
+        screens.wait_still(app, "the form while its answer is held", rect=FORM_ROWS)
+        if [value_pixels(app, row) for row in (0, 1)] != sent:
+            fail("the form took keys while its sign-in was out")
+        note("keys pressed while the sign-in was out left the form as sent")
+        fakes.release_answers()
         screens.wait_signed_in(app, rows)
         note("the sharer's page shows the user signed in")
         answered = fakes.requests(name)[before:]
         if sign_in and answered.count(sign_in) != 1:
             fail("the %s fake's record holds not one %s: %s" % (name, sign_in, answered))
+        asked = [(method, path) for method, path, _ in answered]
+        if sign_in and len(asked) != len(set(asked)):
+            fail("the %s fake was asked something twice: %s" % (name, answered))
         if not any(status == 200 for _, _, status in answered):
             fail("the %s fake answered nothing of the sign-in: %s" % (name, answered))
         app.check_alone("at the end")

@@ -245,6 +245,10 @@ class XServer:
     def key(self, *names):
         self.run("xdotool", "key", "--delay", "60", *names)
 
+    def key_a_frame_apart(self, *names):
+        """Keys as a fast hand sends them: one frame (16 ms at 60 Hz) apart."""
+        self.run("xdotool", "key", "--delay", "16", *names)
+
     def top_level_windows(self):
         """The mapped (viewable) children of the root window: [(id, name, x, y, w, h)]."""
         found = []
@@ -422,8 +426,10 @@ class Fakes:
         os.makedirs(folder, mode=0o700)
         self.record = os.path.join(folder, "requests.log")
         self.output = os.path.join(folder, "sharefake.log")
+        # While this file exists, every fake holds its answers: a slow service (hold_answers).
+        self.hold = os.path.join(folder, "hold")
         with open(self.output, "w") as log:
-            self.process = start([executable, "--record", self.record], log)
+            self.process = start([executable, "--record", self.record, "--hold", self.hold], log)
         self.settings = {}
         self.bases = {}
         self.accounts = {}
@@ -450,6 +456,14 @@ class Fakes:
                 pairs = shlex.split(line.strip())[1:-1]
                 self.settings = dict(pair.split("=", 1) for pair in pairs)
         return bool(self.settings)
+
+    def hold_answers(self):
+        """From now on the fakes answer nothing until release_answers()."""
+        open(self.hold, "w").close()
+
+    def release_answers(self):
+        if os.path.exists(self.hold):
+            os.remove(self.hold)
 
     def port(self, name):
         return self.bases[name].rsplit(":", 1)[1]

@@ -4,8 +4,10 @@
 
 #include <QFile>
 
+#include <chrono>
 #include <future>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -27,7 +29,31 @@ void logRequest(int port, const httplib::Request& request, const httplib::Respon
                '\n');
 }
 
+QString holdPath;
+
+// Waits while the hold file exists; polled, for the file is made and removed by another process.
+void holdAnswer() {
+    QString path;
+    {
+        const std::lock_guard lock(logMutex);
+        path = holdPath;
+    }
+    if (path.isEmpty()) {
+        return;
+    }
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::seconds(LoopbackHttpServer::kMostHeldSeconds);
+    while (QFile::exists(path) && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 }  // namespace
+
+void LoopbackHttpServer::setAnswerHold(const QString& path) {
+    const std::lock_guard lock(logMutex);
+    holdPath = path;
+}
 
 void LoopbackHttpServer::setRequestLog(const QString& path) {
     const std::lock_guard lock(logMutex);
@@ -62,6 +88,8 @@ bool LoopbackHttpServer::start(int port) {
     if (bound <= 0) {
         return false;
     }
+    m_server->set_post_routing_handler(
+        [](const httplib::Request&, httplib::Response&) { holdAnswer(); });
     m_server->set_logger(
         [bound](const httplib::Request& request, const httplib::Response& response) {
             logRequest(bound, request, response);

@@ -49,6 +49,11 @@ public:
     // owner-only): "<port> <method> <path> <status>", the path without its query. For the
     // hand-run fakes, whose users and scripts want to see what reached them. Empty turns it off.
     static void setRequestLog(const QString& path);
+    // From this call on, while a file exists at `path`, every server holds each answer it made
+    // (for at most kMostHeldSeconds) before sending it: a slow service, for scripts that act
+    // while a request is out. Empty turns it off.
+    static constexpr int kMostHeldSeconds = 60;
+    static void setAnswerHold(const QString& path);
 
 private:
     std::unique_ptr<httplib::Server> m_server;

@@ -7,7 +7,8 @@
 //
 // Without --s3 the maker's photo service still binds accounts, but an upload has no storage.
 // --record FILE appends a line per request any fake answered to FILE ("<port> <method> <path>
-// <status>"), for scripts that check what reached the fakes.
+// <status>"), for scripts that check what reached the fakes. --hold FILE makes the fakes slow:
+// while FILE exists, each answer waits (at most a minute) before it is sent.
 // The fakes are the tests' own (tests/share): they check signatures, bodies and credentials as
 // the services would, print nothing per request, and answer with the services' shapes. Each
 // listens on a free port; Ctrl+C stops them all.
@@ -190,9 +191,12 @@ int main(int argc, char** argv) {
             }
         } else if (i + 1 < argc && std::strcmp(argv[i], "--record") == 0) {
             LoopbackHttpServer::setRequestLog(QString::fromLocal8Bit(argv[i + 1]));
+        } else if (i + 1 < argc && std::strcmp(argv[i], "--hold") == 0) {
+            LoopbackHttpServer::setAnswerHold(QString::fromLocal8Bit(argv[i + 1]));
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--s3 <folder of scripts/s3-loopback.sh>] [--record <file>]\n",
+                         "usage: %s [--s3 <folder of scripts/s3-loopback.sh>] [--record <file>] "
+                         "[--hold <file>]\n",
                          argv[0]);
             return 2;
         }

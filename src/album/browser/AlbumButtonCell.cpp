@@ -5,6 +5,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/KeyRouter.h"
 #include "platform/ui/Label.h"
 
 using namespace platform;
@@ -29,6 +30,16 @@ QRectF buttonFrame(int tag) {
 AlbumButtonCell::AlbumButtonCell(QObject* parent)
     : TableViewCell(TableViewCellStyle::Default, QString(), parent) {
     setSelectionStyle(TableViewCellSelectionStyle::None);
+    // While open, the menu holds the keys as a sheet does (nothing reaches the search field
+    // behind it), and Escape closes it.
+    setKeyLayer(true);
+    KeyRouter::setAnswers(this,
+                          [this] {
+                              if (AlbumViewDelegate* delegate = m_delegate.get()) {
+                                  delegate->menuCancelled();
+                              }
+                          },
+                          {});
     setBackgroundColor(Qt::transparent);
     contentView()->setBackgroundColor(Qt::transparent);
     m_bgImageView = new ImageView(kBackgroundFrame);

@@ -1,7 +1,8 @@
 // AlbumButtonCell: the photo menu row (105 points high) under the row of the photo whose menu is
 // open: seven titled buttons (0 Edit, 1 Info, 2 Clone, 3 Delete, 4 Export, 5 Preview, 6 Share)
 // on a background or a frame whose arrow points at the photo's column. A pressed button's tag
-// goes to the delegate's menuButtonClicked. Main thread only.
+// goes to the delegate's menuButtonClicked. While shown the row holds the keys (a key layer);
+// Escape asks the delegate to close it (menuCancelled). Main thread only.
 #pragma once
 
 #include <QList>

@@ -112,6 +112,7 @@ public:
     std::shared_ptr<COImage> previewImageAtIndex(int index) override;
     void imageClicked(int index) override;
     void menuButtonClicked(int index) override;
+    void menuCancelled() override { closePhotoMenu(); }
     // COImageDelegate
     void COImageDidLoadedIconPhoto(const std::shared_ptr<COImage>& image) override;
     // AlbumImagePreviewControllerDataSource

@@ -1,5 +1,5 @@
 // AlbumViewDelegate: what the photo layouts (AlbumView and its kinds) ask of the photo browser.
-// The count and the photos are required; the two notices are optional (the defaults do nothing).
+// The count and the photos are required; the notices are optional (the defaults do nothing).
 #pragma once
 
 #include <memory>
@@ -17,4 +17,6 @@ public:
     virtual void imageClicked(int index) {}
     // A button of the photo menu row (0 Edit ... 6 Share) was pressed.
     virtual void menuButtonClicked(int index) {}
+    // Escape was pressed while the photo menu row is open: it should close.
+    virtual void menuCancelled() {}
 };

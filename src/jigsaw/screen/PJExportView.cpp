@@ -5,6 +5,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/KeyRouter.h"
 #include "platform/ui/Label.h"
 #include "shell/theme/PublicStyleManager.h"
 
@@ -90,6 +91,9 @@ PJExportView::PJExportView(const QRectF& frame, QObject* parent) : View(kFrame, 
     for (Button* button : {m_saveButton, m_saveToDocButton, m_shareButton, m_cancelButton}) {
         addSubview(button);
     }
+    // While it shows, the card holds the keys as a sheet does: Escape is its Cancel.
+    setKeyLayer(true);
+    KeyRouter::setAnswers(this, [this] { btn3Pressed(); }, {});
 }
 
 void PJExportView::btn1Pressed() {

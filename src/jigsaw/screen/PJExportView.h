@@ -1,7 +1,7 @@
 // PJExportView: the collage's export popover, a card with three exits for the collage (the system
 // photo album, one of the application's albums, sharing) and Cancel. It has a fixed place on the
-// collage screen and ignores the frame it is given; the buttons only tell the delegate. Main
-// thread only.
+// collage screen and ignores the frame it is given; the buttons only tell the delegate. While it
+// shows it holds the keys (a key layer), Escape standing for Cancel. Main thread only.
 #pragma once
 
 #include "jigsaw/screen/PJExportViewDelegate.h"

@@ -1,5 +1,6 @@
 #include "platform/ui/ActionSheet.h"
 
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -170,6 +171,18 @@ void ActionSheet::drawRect(QPainter& painter, const QRectF& rect) {
     painter.fillRect(rect, fill);
     painter.fillRect(QRectF(rect.left(), rect.top(), rect.width(), 1),
                      isBlack() ? QColor(120, 120, 120) : QColor(190, 200, 215));
+}
+
+bool ActionSheet::keyLayerKeyPressed(const QKeyEvent& event) {
+    if (event.key() != Qt::Key_Escape) {
+        return false;
+    }
+    if (cancelButtonIndex() >= 0) {
+        buttonTapped(cancelButtonIndex());
+    } else {
+        dismissWithClickedButtonIndexAnimated(-1, true);
+    }
+    return true;
 }
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 // Ownership: a sheet shown without a QObject parent deletes itself after its did-dismiss; give it
 // a parent to keep it. The delegate is not retained; one
 // that is a QObject is forgotten when it is destroyed.
+// Keys: while the sheet shows, none reaches the screen beneath (see keyLayerKeyPressed).
 // Not reproduced: the tablet's popover form, actionSheetCancel from the system (never called).
 #pragma once
 
@@ -59,6 +60,9 @@ public:
     void showInView(View* view);
 
     void drawRect(QPainter& painter, const QRectF& rect) override;
+    // Escape presses the cancel button as a tap does, or closes a sheet without one; a sheet has
+    // no default button for Return.
+    bool keyLayerKeyPressed(const QKeyEvent& event) override;
 
 private:
     // ButtonBoxView: each step goes on to the delegate.

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
+#include <QHash>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
@@ -47,6 +48,18 @@ void collectStops(View* view, QList<TextInputResponder*>& stops) {
     }
 }
 
+// Whether the screen holding `input` takes touches by those rules: a screen that takes none (a form
+// while it sends) takes no keys either. The input itself is not asked: a field may be one that only
+// hears the keys, unseen and untouchable (a passcode pad's).
+bool screenTakesTouches(const View* input) {
+    for (const View* view = input->superview(); view; view = view->superview()) {
+        if (view->isHidden() || view->alpha() < 0.01 || !view->isUserInteractionEnabled()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool isTabKey(const QKeyEvent& event) {
     const Qt::KeyboardModifiers chords = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
     return (event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab) &&
@@ -67,7 +80,45 @@ QWidget* hostedFocusWidget(const Window& window, const View* layer) {
     return focus ? focus : proxy->widget();
 }
 
+struct Answers {
+    std::function<void()> escape;
+    std::function<void()> enter;
+};
+
+// The layers' answers by layer; an entry goes when its layer is destroyed.
+QHash<const View*, Answers>& answersOfLayers() {
+    static QHash<const View*, Answers> answers;
+    return answers;
+}
+
+bool answer(const View* layer, const QKeyEvent& event) {
+    const auto found = answersOfLayers().constFind(layer);
+    if (found == answersOfLayers().cend()) {
+        return false;
+    }
+    const bool enter = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+    // A copy: the answer may delete the layer, and its entry with it.
+    const std::function<void()> given = event.key() == Qt::Key_Escape ? found->escape
+                                        : enter                       ? found->enter
+                                                                      : std::function<void()>();
+    if (!given) {
+        return false;
+    }
+    given();
+    return true;
+}
+
 }  // namespace
+
+void KeyRouter::setAnswers(View* layer, std::function<void()> escape, std::function<void()> enter) {
+    if (!layer) {
+        return;
+    }
+    if (!answersOfLayers().contains(layer)) {
+        QObject::connect(layer, &QObject::destroyed, [layer] { answersOfLayers().remove(layer); });
+    }
+    answersOfLayers().insert(layer, {std::move(escape), std::move(enter)});
+}
 
 View* KeyRouter::frontLayer(const Window& window) {
     View* root = window.windowView();
@@ -148,13 +199,16 @@ bool KeyRouter::keyPressed(const Window& window, const QKeyEvent& event) {
         return true;
     }
     View* layer = frontLayer(window);
-    if (layer->isKeyLayer() && layer->keyLayerKeyPressed(event)) {
+    if (layer->isKeyLayer() && (layer->keyLayerKeyPressed(event) || answer(layer, event))) {
+        return true;
+    }
+    const View* responder = Keyboard::shared().firstResponder();
+    if (responder && !screenTakesTouches(responder)) {
         return true;
     }
     if (layer == window.windowView()) {
         return false;
     }
-    const View* responder = Keyboard::shared().firstResponder();
     return !responder || !responder->isDescendantOfView(layer);
 }
 

@@ -8,15 +8,23 @@
 //   order they lie on the screen (top to bottom, then left to right), wrapping at the ends. An
 //   input is a stop when the user could tap it: it and its ancestors are shown, opaque enough and
 //   take touches, and it can edit (enabled, editable). An input whose delegate refuses is passed.
-// - The key layer is asked first (View::keyLayerKeyPressed): an alert answers Return and Escape.
-// - Any other key reaches the first responder only when it lies within the screen in front;
-//   otherwise it is swallowed, so nothing beneath an alert or a sheet changes.
+// - The key layer is asked first (View::keyLayerKeyPressed, then the answers given with
+//   setAnswers): an alert, a sheet or a menu answers Escape (its cancel) and Return (its default
+//   button).
+// - Any other key reaches the first responder only when it lies within the screen in front and
+//   that screen takes touches (the input itself may be an unseen one that only hears keys);
+//   otherwise it is swallowed, so nothing beneath an alert or a sheet changes and a screen that
+//   takes no touches (a form while it sends) takes no keys.
+// The screen in front owns the keyboard: presenting or pushing a screen ends the editing beneath
+// it, and an input that leaves the window stops editing (see View and ViewController).
 // - A widget hosted in the screen in front (a web page) that was clicked into, while no input of
 //   ours edits, hears every key, Tab and Shift+Tab included: they walk the page's own fields.
 // Key releases are not routed: text inputs ignore them and the window's gestures need them.
 #pragma once
 
 #include <QList>
+
+#include <functional>
 
 class QKeyEvent;
 
@@ -40,6 +48,11 @@ public:
     // Routes one key press; true when it was dealt with here (answered or swallowed) and must not
     // reach the scene.
     static bool keyPressed(const Window& window, const QKeyEvent& event);
+    // What Escape (its cancel, or closing it) and Return (its default button) do while `layer` is
+    // the frontmost key layer, as a tap on that button would, when the layer does not answer the
+    // key itself (View::keyLayerKeyPressed); an empty one leaves the key to the layer's inputs.
+    // Either may delete the layer. They go with the layer.
+    static void setAnswers(View* layer, std::function<void()> escape, std::function<void()> enter);
 };
 
 }  // namespace platform

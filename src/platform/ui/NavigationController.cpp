@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/View.h"
@@ -192,6 +193,10 @@ void NavigationController::showTop(ViewController* from, Direction direction, bo
     const qreal shift = direction == Direction::Push ? bounds.width() : -bounds.width();
     View* toView = to ? to->view() : nullptr;
     View* fromView = from && from->isViewLoaded() ? from->view() : nullptr;
+    // The screen coming in owns the keyboard from the start, not once the slide ends.
+    if (fromView && to) {
+        Keyboard::endEditing(fromView, true);
+    }
     if (toView) {
         toView->setFrame(animated ? bounds.translated(shift, 0) : bounds);
         m_container->addSubview(toView);

@@ -2,6 +2,8 @@
 // Editing begins and ends through Keyboard after the input's delegate agreed; the input gets the
 // scene focus while it edits and reads the desktop keys then. The input answers the delegate's
 // questions and does its own part after each change (moving the cursor, telling the delegate).
+// An input that takes the caret is shown: the nearest scroll view holding it scrolls it clear of
+// the keyboard and of what lies in front of that scroll view (a navigation bar, a keyboard bar).
 #pragma once
 
 #include "platform/ui/Keyboard.h"

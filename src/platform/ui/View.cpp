@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "platform/ui/Animation.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Window.h"
 
 namespace platform {
@@ -360,6 +361,10 @@ Window* View::window() const {
 }
 
 void View::notifyMovedToWindow() {
+    // A view that leaves the window takes no more keys: its input editing ends, as on the phone.
+    if (!window()) {
+        Keyboard::endEditing(this, true);
+    }
     didMoveToWindow();
     const auto children = m_subviews;
     for (View* view : children) {

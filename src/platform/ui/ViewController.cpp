@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "platform/core/Log.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/ModalTransition.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -198,7 +199,9 @@ void ViewController::presentViewControllerAnimatedCompletion(ViewController* con
     controller->setParent(host);
 
     View* incoming = controller->view();
-    // A presented screen is the one in front for the keys, as the phone's own window of it was.
+    // A presented screen is the one in front for the keys, as the phone's own window of it was:
+    // no input beneath it edits any more.
+    Keyboard::endEditing(window->windowView(), true);
     incoming->setKeyLayer(true);
     incoming->setFrame(window->applicationFrame());
     window->windowView()->insertSubviewBelowSubview(incoming, window->statusBarView());

@@ -23,6 +23,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/DesktopGestures.h"
 #include "platform/ui/KeyRouter.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/StatusBarView.h"
 #include "platform/ui/TouchDispatcher.h"
 #include "platform/ui/View.h"
@@ -83,6 +84,13 @@ Window::Window(qreal scale, QWidget* parent) : QGraphicsView(parent), m_scale(sc
 
 Window::~Window() {
     dropFramePages();  // no job may touch the buffer once it is gone
+    // A window that goes takes its input's editing along unasked: at the end the input's delegate
+    // may be gone already, so the input is not told (as a view that merely leaves the window is).
+    if (View* editing = Keyboard::shared().firstResponder(); editing && editing->window() == this) {
+        if (auto* responder = dynamic_cast<Keyboard::Responder*>(editing)) {
+            Keyboard::shared().forget(responder);
+        }
+    }
     // Controllers' views are not owned by the window's view; take them out of the scene before it
     // goes.
     if (m_rootViewController && m_rootViewController->isViewLoaded()) {

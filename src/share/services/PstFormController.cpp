@@ -154,7 +154,30 @@ void PstFormController::setValueForKey(const QString& value, const QString& key)
     }
 }
 
+void PstFormController::beginSending() {
+    setSending(true);
+}
+
+void PstFormController::endSending() {
+    setSending(false);
+}
+
+void PstFormController::setSending(bool sending) {
+    m_sending = sending;
+    // The values stay as sent: the fields keep the caret but take no keys while the screen takes
+    // no touches.
+    if (isViewLoaded()) {
+        view()->setUserInteractionEnabled(!sending);
+    }
+    if (BarButtonItem* done = navigationItem()->rightBarButtonItem()) {
+        done->setEnabled(!sending);
+    }
+}
+
 void PstFormController::validateForm() {
+    if (m_sending) {
+        return;
+    }
     if (m_validate) {
         m_validate(this);
     } else {

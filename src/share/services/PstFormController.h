@@ -4,6 +4,8 @@
 // use it for their login and share forms. Values are read by field key. Main thread only.
 // Return in a text field works as the phone's Next and Go keys: on to the next text field, and
 // from the last one the right button's step, exactly as a tap on that button.
+// A form sends once: between beginSending and endSending (a request is out) it takes no keys or
+// taps, its right button is disabled and validateForm does nothing.
 #pragma once
 
 #include <QList>
@@ -49,8 +51,11 @@ public:
     // The entered value of a field ("1" or "0" for a switch); empty for an unknown key.
     QString valueForKey(const QString& key);
     void setValueForKey(const QString& value, const QString& key);
-    // The right button: the validate step, or saving when there is none.
+    // The right button: the validate step, or saving when there is none; nothing while sending.
     void validateForm();
+    void beginSending();
+    void endSending();
+    bool isSending() const { return m_sending; }
     // Runs the save step.
     void saveForm();
     // The left button.
@@ -64,6 +69,7 @@ protected:
     void viewDidAppear(bool animated) override;
 
 private:
+    void setSending(bool sending);
     // The text fields in the order of the fields.
     QList<platform::TextField*> textFieldsInOrder() const;
 
@@ -74,6 +80,7 @@ private:
     Step m_save;
     Step m_cancel;
     bool m_selectsFirstField = false;
+    bool m_sending = false;
     QMap<QString, QPointer<platform::TextField>> m_textFields;
     QMap<QString, QPointer<platform::Switch>> m_switches;
 };

@@ -45,6 +45,13 @@ void showAlert(const QString& title, const QString& text) {
     alert->show();
 }
 
+// The sign-in form's request was answered, or failed: the form takes keys again.
+void formAnswered(PstFormController* form) {
+    if (form) {
+        form->endSending();
+    }
+}
+
 }  // namespace
 
 PstSharer::PstSharer(QObject* parent) : NavigationController(parent) {}
@@ -229,7 +236,11 @@ void PstSharer::authorizationFormShow() {
         new PstFormController(message(QStringLiteral("Login")), message(QStringLiteral("Login")),
                               authorizationFormFields(), authorizationFormCaption());
     form->setSelectsFirstField(true);
-    form->setValidateStep([this](PstFormController* f) { authorizationFormValidate(f); });
+    form->setValidateStep([this](PstFormController* f) {
+        // One sign-in at a time: the form waits for its answer (authorizationFormAnswered).
+        f->beginSending();
+        authorizationFormValidate(f);
+    });
     form->setSaveStep([this](PstFormController* f) { authorizationFormSave(f); });
     form->setCancelStep([this](PstFormController*) {
         Pst::currentHelper().hideCurrentViewController(true);
@@ -420,15 +431,18 @@ void PstSharer::authorizDidStart() {
 }
 
 void PstSharer::authorizDidFinish() {
+    formAnswered(m_pendingForm);
     delegateFor(PstSharerEvent::FinishedAuthorizing)->sharerFinishedAuthorizing(this);
 }
 
 void PstSharer::authorizDidCancel() {
+    formAnswered(m_pendingForm);
     delegateFor(PstSharerEvent::CancelledAuthorizing)->sharerCancelledAuthorizing(this);
 }
 
 void PstSharer::authorizDidFailWithError(const QString& error) {
     m_lastError = error;
+    formAnswered(m_pendingForm);
     delegateFor(PstSharerEvent::AuthorizeFailed)->sharerAuthorizDidFailedWithError(this, error);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/KeyRouter.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressView.h"
 #include "platform/ui/Window.h"
@@ -103,6 +104,7 @@ void PubLoadingView::attachTo(platform::Window* window) {
 
 bool PubLoadingView::prepare(const QString& message) {
     endDoneWait();
+    setKeyLayer(false);
     platform::Window* window = platform::Window::keyWindow();
     if (!window) {
         platform::log(
@@ -269,6 +271,10 @@ void PubLoadingView::showMessageWithDoneButton(const QString& message) {
     m_doneButton->setFrame(
         QRectF(label.x(), label.bottom() + kDoneButtonGap, label.width(), kDoneButtonHeight));
     setHidden(false);
+    // The message with its button holds the keys as an alert does: Return and Escape are OK.
+    setKeyLayer(true);
+    platform::KeyRouter::setAnswers(
+        this, [this] { doneTapped(); }, [this] { doneTapped(); });
 
     const auto wait = std::make_shared<platform::NestedWait>();
     m_currentLoop = wait;
@@ -277,6 +283,7 @@ void PubLoadingView::showMessageWithDoneButton(const QString& message) {
 
 void PubLoadingView::doneTapped() {
     endDoneWait();
+    setKeyLayer(false);
     // Transparent, not hidden: invisible and no longer in the way of touches.
     setAlpha(0);
 }
@@ -289,6 +296,7 @@ void PubLoadingView::endDoneWait() {
 
 void PubLoadingView::dismissLoadingViewWithMessage() {
     endDoneWait();
+    setKeyLayer(false);
     m_progressTimer.stop();
     setHidden(true);
 }

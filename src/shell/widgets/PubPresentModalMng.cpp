@@ -1,6 +1,7 @@
 #include "shell/widgets/PubPresentModalMng.h"
 
 #include "platform/ui/Animation.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -41,7 +42,9 @@ void PubPresentModalMng::persentControllerOnControllerWithAnimation(ViewControll
     m_ownsCurController = owns;
     ++m_generation;
     View* sheetView = controller->view();
-    // The sheet is the screen in front: keys go to it, never to the screen it covers.
+    // The sheet is the screen in front: keys go to it, never to the screen it covers, where no
+    // input edits any more.
+    Keyboard::endEditing(onController->view(), true);
     sheetView->setKeyLayer(true);
     onController->view()->addSubview(sheetView);
 

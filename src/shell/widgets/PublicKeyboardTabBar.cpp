@@ -14,6 +14,12 @@ const QRectF kCancelButtonFrame(10, 0, 53, 40);
 // The bottom of the 480-point screen: the bar rests below it while the keyboard is away.
 constexpr qreal kOffScreenY = 480;
 
+// A window y in the coordinates of the bar's superview.
+qreal fromWindowY(const platform::View& bar, qreal y) {
+    const platform::View* up = bar.superview();
+    return up ? up->convertPointFromView(QPointF(0, y), nullptr).y() : y;
+}
+
 }  // namespace
 
 PublicKeyboardTabBar::PublicKeyboardTabBar(const QRectF& frame, QObject* parent)
@@ -51,8 +57,9 @@ void PublicKeyboardTabBar::setResponder(platform::TextInputResponder* responder)
 }
 
 void PublicKeyboardTabBar::show() {
-    if (frame().y() < kOffScreenY) {
-        return;  // already up: focus only moved to another field
+    // A bar of no window has no keyboard to sit on.
+    if (!window() || m_up) {
+        return;  // or already up: focus only moved to another field
     }
     QPointer<PublicKeyboardTabBar> self(this);
     std::optional<qreal> keyboardBottom;
@@ -68,8 +75,11 @@ void PublicKeyboardTabBar::show() {
             return;
         }
     }
+    // The keyboard's edge is the window's, wherever the bar's superview lies (under a navigation
+    // bar, in a list).
     const qreal keyboardTop = keyboardBottom.value_or(kOffScreenY) - platform::Keyboard::kHeight;
-    moveToY(keyboardTop - frame().height());
+    m_up = true;
+    moveToY(fromWindowY(*this, keyboardTop) - frame().height());
 }
 
 void PublicKeyboardTabBar::dismiss() {
@@ -80,7 +90,8 @@ void PublicKeyboardTabBar::dismiss() {
             return;
         }
     }
-    moveToY(kOffScreenY);
+    m_up = false;
+    moveToY(fromWindowY(*this, kOffScreenY));
 }
 
 void PublicKeyboardTabBar::cancel() {

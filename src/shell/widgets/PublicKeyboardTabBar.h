@@ -2,8 +2,9 @@
 // that closes the keyboard.
 //
 // Owners make it at (0, 480, 320, 40), just below the screen. It follows the keyboard's will-show
-// and will-hide notices by itself: up to rest on the keyboard's top edge, and back down off the
-// screen, telling its delegate before each move. A show while the bar is up (focus moving between
+// and will-hide notices by itself: up to rest on the keyboard's top edge (the window's, whatever
+// its superview), and back down off the screen, telling its delegate before each move; a bar in
+// no window stays where it is. A show while the bar is up (focus moving between
 // two fields) leaves it where it is. The screen is always portrait here.
 #pragma once
 
@@ -49,4 +50,6 @@ private:
     platform::DelegatePointer<PublicKeyboardTabBarDelegate> m_delegate;
     platform::ImageView* m_background = nullptr;
     platform::Button* m_cancelButton = nullptr;
+    // Up on the keyboard: its superview may lie anywhere, so its frame cannot tell.
+    bool m_up = false;
 };

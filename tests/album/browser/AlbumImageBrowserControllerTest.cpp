@@ -37,6 +37,7 @@
 #include "shell/storage/RuntimeStatusDO.h"
 #include "shell/widgets/PubLoadingView.h"
 #include "support/AlertHelpers.h"
+#include "support/KeyboardHelpers.h"
 #include "support/LogCapture.h"
 #include "support/ScreenStandIns.h"
 #include "support/TextFit.h"
@@ -213,6 +214,28 @@ TEST_F(AlbumImageBrowserControllerTest, TheMenuRowFollowsTheTappedPhoto) {
     EXPECT_EQ(rows(), 2);
     EXPECT_EQ(layout()->selectedRow(), -1);
     EXPECT_EQ(layout()->selectedImageIndex(), -1);
+}
+
+// While the photo menu is open it holds the keys: typing reaches no search field behind it, and
+// Escape closes it; closed, the search field takes the typing again.
+TEST_F(AlbumImageBrowserControllerTest, TheOpenMenuHoldsTheKeysAndEscapeClosesIt) {
+    filePlainPhotos(5);
+    open();
+    tap(browser->bars()->searchButton);
+    platform::TextField* search = browser->bars()->searchField;
+    ASSERT_TRUE(search->becomeFirstResponder());
+    testsupport::typeText(window(), QStringLiteral("ab"));
+    ASSERT_EQ(search->text(), QStringLiteral("ab"));
+
+    tapGridPhoto(0);
+    ASSERT_EQ(layout()->selectedRow(), 1);
+    testsupport::typeText(window(), QStringLiteral("Q"));
+    EXPECT_EQ(search->text(), QStringLiteral("ab")) << "the typing went behind the menu";
+    testsupport::pressKey(window(), Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+    settle();
+    EXPECT_EQ(layout()->selectedRow(), -1) << "Escape did not close the menu";
+    testsupport::typeText(window(), QStringLiteral("c"));
+    EXPECT_EQ(search->text(), QStringLiteral("abc"));
 }
 
 TEST_F(AlbumImageBrowserControllerTest, SortOrdersAndSearchResults) {

@@ -33,6 +33,7 @@
 #include "shell/widgets/PstActivityIndicator.h"
 #include "shell/widgets/PubPresentModalMng.h"
 #include "support/AlbumFixtures.h"
+#include "support/KeyboardHelpers.h"
 #include "support/PlatformTest.h"
 #include "support/UiHelpers.h"
 
@@ -248,6 +249,20 @@ TEST_F(PhotoJigsawViewControllerTest, SavedPhotosGetsOneCollageOfTheCanvasSizeTh
         m_library.path() + QStringLiteral("/Saved Photos/") + savedPhotos().first();
     EXPECT_EQ(QImageReader(file).size(), QSize(480, 720));
     // The popover closed at once.
+    ASSERT_TRUE(jigsawtest::waitFor([screen] { return !screen->isLocked(); }));
+    EXPECT_EQ(screen->exportView()->superview(), nullptr);
+}
+
+// The export popover holds the keys while it is up, and Escape is its Cancel.
+TEST_F(PhotoJigsawViewControllerTest, EscapeCancelsTheExportPopover) {
+    PhotoJigsawViewController* screen = open(3);
+    screen->exportCollage();
+    testsupport::settle();
+    ASSERT_TRUE(screen->isLocked());
+    testsupport::pressKey(window(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    testsupport::settle();
+    EXPECT_NE(screen->exportView()->superview(), nullptr) << "Return closed the popover";
+    testsupport::pressKey(window(), Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
     ASSERT_TRUE(jigsawtest::waitFor([screen] { return !screen->isLocked(); }));
     EXPECT_EQ(screen->exportView()->superview(), nullptr);
 }

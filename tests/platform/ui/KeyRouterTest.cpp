@@ -2,7 +2,8 @@
 // Tab and Shift+Tab walk a screen's text inputs in the order they lie on the screen, wrapping and
 // passing hidden and disabled ones, with the caret drawn where the focus went; nothing typed
 // under an alert, an action sheet or a presented screen reaches the screen beneath; Return and
-// Escape answer an alert.
+// Escape answer every alert, sheet and menu; the screen in front owns the keyboard, its hosted
+// page included; the field the caret enters is drawn in view.
 #include <QGraphicsProxyWidget>
 #include <QLineEdit>
 #include <QPointer>
@@ -19,7 +20,10 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/KeyRouter.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
@@ -244,6 +248,9 @@ struct Cover {
     const char* name;
     std::function<void(platform::ViewController* screen)> cover;
     std::function<void(platform::ViewController* screen)> uncover;
+    // A screen that comes in front owns the keyboard: the input beneath stops editing. An alert
+    // or a sheet leaves it editing, to take the keys again once answered.
+    bool endsEditingBeneath = false;
 };
 
 const Cover kCovers[] = {
@@ -284,7 +291,8 @@ const Cover kCovers[] = {
          platform::Animation::finishAll();
          testsupport::settle();
          screen->dismissModalViewControllerAnimated(true);
-     }},
+     },
+     true},
 };
 
 class KeyRouterCoverTest : public testsupport::UiTest,
@@ -319,10 +327,15 @@ TEST_P(KeyRouterCoverTest, NoKeyReachesTheScreenBeneath) {
     pressShiftTab(window());
     EXPECT_EQ(field->text(), QStringLiteral("secret"));
     EXPECT_EQ(delegate.calls, QStringList()) << "the field beneath was asked something";
-    EXPECT_TRUE(field->isFirstResponder());
+    const bool ends = std::get<0>(GetParam()).endsEditingBeneath;
+    EXPECT_EQ(field->isFirstResponder(), !ends);
 
     std::get<0>(GetParam()).uncover(screen);
     testsupport::settle();
+    if (ends) {
+        EXPECT_EQ(testsupport::caretPixelsDrawnIn(window(), field), 0);
+        return;
+    }
     EXPECT_EQ(testsupport::drawnIn(window(), field), before)
         << "the field beneath is drawn otherwise than before";
     // Uncovered, the field hears the keys again.
@@ -547,5 +560,262 @@ TEST_P(KeyRouterScaleTest, AHostedPageTakesEveryKeyTabIncluded) {
 INSTANTIATE_TEST_SUITE_P(Scales, KeyRouterScaleTest,
                          ::testing::ValuesIn(testsupport::kCheckedScales),
                          [](const auto& info) { return testsupport::scaleName(info.param); });
+
+// ---- The screen in front owns the keyboard -------------------------------------------------
+
+// A page hosted in a screen (as a web sign-in page is): two fields of its own.
+struct HostedPage {
+    QPointer<QGraphicsProxyWidget> proxy;
+    QPointer<QLineEdit> user;
+    QPointer<QLineEdit> password;
+};
+
+HostedPage hostPage(View* in) {
+    auto* page = new QWidget;
+    HostedPage hosted{nullptr, new QLineEdit(page), new QLineEdit(page)};
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(hosted.user);
+    layout->addWidget(hosted.password);
+    auto* host = new View(QRectF(0, 44, 320, 200));
+    hosted.proxy = new QGraphicsProxyWidget(host);
+    hosted.proxy->setWidget(page);
+    in->addSubview(host);
+    return hosted;
+}
+
+// How a screen with a hosted page comes over the screen whose field edits.
+struct FrontScreen {
+    const char* name;
+    std::function<void(platform::NavigationController* navigation, platform::ViewController*)> show;
+};
+
+const FrontScreen kFrontScreens[] = {
+    {"Presented",
+     [](platform::NavigationController* navigation, platform::ViewController* front) {
+         navigation->presentModalViewControllerAnimated(front, true);
+     }},
+    {"PresentedInANavigationController",
+     [](platform::NavigationController* navigation, platform::ViewController* front) {
+         navigation->presentModalViewControllerAnimated(new platform::NavigationController(front),
+                                                        true);
+     }},
+    {"Pushed",
+     [](platform::NavigationController* navigation, platform::ViewController* front) {
+         navigation->pushViewControllerAnimated(front, true);
+     }},
+};
+
+class KeyRouterFrontScreenTest
+    : public testsupport::UiTest,
+      public ::testing::WithParamInterface<std::tuple<FrontScreen, double>> {};
+
+// The path of a web sign-in page reached from a screen whose text input was editing: the page,
+// clicked into, takes the typing and Tab; the input beneath edits no more and keeps its text.
+TEST_P(KeyRouterFrontScreenTest, APageInTheScreenInFrontTakesTheKeys) {
+    window()->setScale(std::get<1>(GetParam()));
+    auto* beneath = new platform::ViewController;
+    auto* navigation = showRoot(new platform::NavigationController(beneath));
+    auto* message = new platform::TextView(QRectF(20, 40, 280, 80));
+    message->setText(QStringLiteral("note"));
+    beneath->view()->addSubview(message);
+    testsupport::settle();
+    ASSERT_TRUE(message->becomeFirstResponder());
+
+    auto* front = new platform::ViewController;
+    const HostedPage page = hostPage(front->view());
+    std::get<0>(GetParam()).show(navigation, front);
+    testsupport::settle();
+    EXPECT_FALSE(message->isFirstResponder()) << "the input beneath still edits";
+    page.proxy->setFocus(Qt::MouseFocusReason);
+    page.user->setFocus(Qt::MouseFocusReason);
+    testsupport::settle();
+
+    testsupport::typeText(window(), QStringLiteral("ann"));
+    pressTab(window());
+    testsupport::typeText(window(), QStringLiteral("pw"));
+    EXPECT_EQ(page.user->text(), QStringLiteral("ann"));
+    EXPECT_EQ(page.password->text(), QStringLiteral("pw"));
+    EXPECT_EQ(message->text(), QStringLiteral("note"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, KeyRouterFrontScreenTest, testsupport::atEveryScale(kFrontScreens),
+                         testsupport::SweepName());
+
+// An input that leaves the window (its screen taken away by any means) edits no more, and the
+// keys it would have taken reach nothing.
+TEST_P(KeyRouterScaleTest, AnInputThatLeavesTheWindowStopsEditing) {
+    showScreen(GetParam());
+    auto* box = new View(QRectF(0, 200, 320, 100));
+    auto* field = new TextField(QRectF(20, 20, 280, 31));
+    field->setText(QStringLiteral("kept"));
+    box->addSubview(field);
+    screen->view()->addSubview(box);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    box->removeFromSuperview();
+    EXPECT_FALSE(field->isFirstResponder());
+    EXPECT_EQ(platform::Keyboard::shared().firstResponder(), nullptr);
+    testsupport::typeText(window(), QStringLiteral("x"));
+    EXPECT_EQ(field->text(), QStringLiteral("kept"));
+    delete box;
+}
+
+// ---- Every alert, sheet and menu takes the keys ---------------------------------------------
+
+class SheetRecorder : public platform::ActionSheetDelegate {
+public:
+    QStringList calls;
+    void actionSheetClickedButtonAtIndex(platform::ActionSheet*, int index) override {
+        calls << QStringLiteral("clicked %1").arg(index);
+    }
+    void actionSheetWillDismissWithButtonIndex(platform::ActionSheet*, int index) override {
+        calls << QStringLiteral("will dismiss %1").arg(index);
+    }
+    void actionSheetDidDismissWithButtonIndex(platform::ActionSheet*, int index) override {
+        calls << QStringLiteral("did dismiss %1").arg(index);
+    }
+};
+
+struct SheetKeys {
+    const char* name;
+    const char* cancel;       // "" for none
+    const char* destructive;  // "" for none
+    int key;
+    // What the sheet's delegate hears.
+    QStringList heard;
+    bool stays;
+};
+
+const SheetKeys kSheetKeys[] = {
+    {"EscapePressesCancel", "Cancel", "", Qt::Key_Escape, answered(2), false},
+    {"EscapePressesCancelBesideADestructiveButton", "Cancel", "Discard Changes", Qt::Key_Escape,
+     answered(3), false},
+    {"EscapeWithoutCancelClosesUnanswered",
+     "",
+     "",
+     Qt::Key_Escape,
+     {QStringLiteral("will dismiss -1"), QStringLiteral("did dismiss -1")},
+     false},
+    {"ReturnPressesNothing", "Cancel", "", Qt::Key_Return, {}, true},
+    {"OtherKeysPressNothing", "Cancel", "", Qt::Key_Space, {}, true},
+};
+
+class KeyRouterSheetKeysTest : public KeyRouterBeneathTest,
+                               public ::testing::WithParamInterface<std::tuple<SheetKeys, double>> {
+};
+
+TEST_P(KeyRouterSheetKeysTest, AKeyPressesTheButtonItStandsFor) {
+    const SheetKeys& keys = std::get<0>(GetParam());
+    showScreen(std::get<1>(GetParam()));
+    SheetRecorder recorder;
+    auto* sheet = new platform::ActionSheet(QString(), &recorder, QString::fromLatin1(keys.cancel),
+                                            QString::fromLatin1(keys.destructive),
+                                            {QStringLiteral("Save"), QStringLiteral("Export")});
+    sheet->showInView(nullptr);
+    testsupport::settle();
+    pressKey(window(), keys.key, Qt::NoModifier, keyText(keys.key));
+    testsupport::settle();
+    EXPECT_EQ(recorder.calls, keys.heard);
+    EXPECT_EQ(testsupport::visibleActionSheet() != nullptr, keys.stays);
+    if (keys.stays) {
+        testsupport::answerActionSheet(0);
+        testsupport::settle();
+    }
+    expectBeneathUntouched();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyRouterSheetKeysTest, testsupport::atEveryScale(kSheetKeys),
+                         testsupport::SweepName());
+
+// A key layer of any other kind (a menu, a card, a message with a button) answers Escape and
+// Return with what it was given, and swallows the rest.
+TEST_P(KeyRouterScaleTest, AKeyLayersAnswersStandForItsButtons) {
+    showScreen(GetParam());
+    QStringList heard;
+    auto* menu = new View(QRectF(0, 200, 320, 100));
+    menu->setKeyLayer(true);
+    platform::KeyRouter::setAnswers(
+        menu, [&heard] { heard << QStringLiteral("escape"); },
+        [&heard] { heard << QStringLiteral("return"); });
+    screen->view()->addSubview(menu);
+    testsupport::typeText(window(), QStringLiteral("Q"));
+    pressKey(window(), Qt::Key_Escape, Qt::NoModifier, keyText(Qt::Key_Escape));
+    pressKey(window(), Qt::Key_Return, Qt::NoModifier, keyText(Qt::Key_Return));
+    EXPECT_EQ(heard, QStringList({QStringLiteral("escape"), QStringLiteral("return")}));
+    expectBeneathUntouched();
+    menu->removeFromSuperview();
+    delete menu;
+}
+
+// ---- A field that takes the caret is shown --------------------------------------------------
+
+// A form in a scroll view under a navigation bar, with a dark keyboard bar on the keyboard's edge
+// in front of it (screen points; the screen starts 64 points down the window).
+constexpr qreal kScreenTop = 64;
+constexpr qreal kKeyboardBarHeight = 40;
+
+struct Reveal {
+    const char* name;
+    qreal offset;   // the scroll view's offset before the key
+    int from;       // the field that edits before the key
+    bool backward;  // Shift+Tab rather than Tab
+    int to;
+};
+
+// Fields at content y 20, 150 and 600; the scroll view shows 416 points from its offset.
+const qreal kRevealFieldY[] = {20, 150, 600};
+
+const Reveal kReveals[] = {
+    {"TabWrapsToAFieldUnderTheNavigationBar", 560, 2, false, 0},
+    {"ShiftTabToAFieldUnderTheNavigationBar", 140, 1, true, 0},
+    {"TabToAFieldBehindTheKeyboardBar", 0, 0, false, 1},
+    {"TabToAFieldBelowTheKeyboard", 0, 1, false, 2},
+};
+
+class KeyRouterRevealTest : public testsupport::UiTest,
+                            public ::testing::WithParamInterface<std::tuple<Reveal, double>> {};
+
+TEST_P(KeyRouterRevealTest, TheFieldTheCaretEntersIsDrawnInView) {
+    const Reveal& reveal = std::get<0>(GetParam());
+    window()->setScale(std::get<1>(GetParam()));
+    auto* form = new platform::ViewController;
+    showRoot(new platform::NavigationController(form));
+    form->setTitle(QStringLiteral("Info"));
+    auto* scroll = new platform::ScrollView(form->view()->bounds());
+    scroll->setBackgroundColor(Qt::white);
+    scroll->setContentSize(QSizeF(320, 1000));
+    form->view()->addSubview(scroll);
+    QList<TextField*> fields;
+    for (qreal y : kRevealFieldY) {
+        auto* field = new TextField(QRectF(20, y, 280, 31));
+        field->setBorderStyle(platform::TextBorderStyle::RoundedRect);
+        scroll->addSubview(field);
+        fields << field;
+    }
+    const qreal keyboardTop = platform::Keyboard::shownFrame().top();
+    auto* bar =
+        new View(QRectF(0, keyboardTop - kKeyboardBarHeight - kScreenTop, 320, kKeyboardBarHeight));
+    bar->setBackgroundColor(Qt::black);
+    form->view()->addSubview(bar);
+    testsupport::settle();
+    ASSERT_EQ(form->view()->convertRectToView(form->view()->bounds(), nullptr).top(), kScreenTop);
+    ASSERT_TRUE(fields[reveal.from]->becomeFirstResponder());
+    scroll->setContentOffset(QPointF(0, reveal.offset));
+    testsupport::settle();
+
+    reveal.backward ? pressShiftTab(window()) : pressTab(window());
+    testsupport::settle();
+    TextField* field = fields[reveal.to];
+    ASSERT_TRUE(field->isFirstResponder());
+    const QRectF drawn = field->convertRectToView(field->bounds(), nullptr);
+    EXPECT_GE(drawn.top(), kScreenTop) << "under the navigation bar";
+    EXPECT_LE(drawn.bottom(), keyboardTop - kKeyboardBarHeight) << "behind the keyboard bar";
+    // Read back: the whole field, caret and all, is drawn where it lies.
+    EXPECT_GT(testsupport::caretPixelsDrawnIn(window(), field), 0);
+    testsupport::typeText(window(), QStringLiteral("seen"));
+    EXPECT_EQ(field->text(), QStringLiteral("seen"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, KeyRouterRevealTest, testsupport::atEveryScale(kReveals),
+                         testsupport::SweepName());
 
 }  // namespace

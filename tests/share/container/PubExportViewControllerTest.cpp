@@ -35,6 +35,7 @@
 #include "support/AlertHelpers.h"
 #include "support/EditorHelpers.h"
 #include "support/EmlReader.h"
+#include "support/KeyboardHelpers.h"
 #include "support/LogCapture.h"
 #include "support/UiHelpers.h"
 
@@ -444,6 +445,34 @@ TEST_F(PubExportViewControllerTest, TheDelegateHearsTheTapsAndDoneWaitsForTheSli
     testsupport::settle();
     EXPECT_EQ(PubPresentModalMng::sharedPubPresentModalMng().curController(), nullptr);
     EXPECT_TRUE(alive.isNull()) << "the sheet removed itself";
+}
+
+// The sheet holds the keys while it is up: typing goes nowhere, Return presses nothing (the sheet
+// has no default button) and Escape is its Cancel, as a tap on it is.
+TEST_F(PubExportViewControllerTest, EscapeIsTheSheetsCancel) {
+    class Answers : public PubExportViewControllerDelegate {
+    public:
+        void didClickCancel() override { ++cancels; }
+        int cancels = 0;
+    } answers;
+    BrowserSource source;
+    auto* sheet = new PubExportViewController;
+    sheet->setDatasource(&source);
+    sheet->setDelegate(&answers);
+    PubPresentModalMng::sharedPubPresentModalMng().persentControllerOnControllerWithAnimation(
+        sheet, navigation->topViewController(), PubPresentModalMngAnimType_None);
+    testsupport::settle();
+    const QPointer<PubExportViewController> alive(sheet);
+    testsupport::typeText(window(), QStringLiteral("q"));
+    testsupport::pressKey(window(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    testsupport::settle();
+    EXPECT_EQ(answers.cancels, 0);
+    EXPECT_EQ(PubPresentModalMng::sharedPubPresentModalMng().curController(), sheet);
+    testsupport::pressKey(window(), Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+    testsupport::settle();
+    EXPECT_EQ(answers.cancels, 1);
+    EXPECT_EQ(PubPresentModalMng::sharedPubPresentModalMng().curController(), nullptr);
+    EXPECT_TRUE(alive.isNull()) << "the sheet did not go";
 }
 
 // The box that says the picture was saved lies over the screen, never over the sheet's board:

@@ -2,7 +2,8 @@
 // draws at: each sharer's own login form (its fields, shown by the sharer) with the step that
 // checks the values with the service recorded instead of sent. Tab and Shift+Tab walk the fields
 // and wrap; Return goes on to the next field and, in the last one, sends the form once, as the
-// Login button does; what is typed is drawn on the label's baseline.
+// Login button does, and nothing sends it again until it was answered; what is typed is drawn on
+// the label's baseline.
 #include <QImage>
 #include <QRegularExpression>
 
@@ -21,6 +22,7 @@
 #include "share/services/tumblr/PstTumblr.h"
 #include "support/KeyboardHelpers.h"
 #include "support/TextFit.h"
+#include "support/UiHelpers.h"
 
 namespace {
 
@@ -135,8 +137,45 @@ TEST_P(PstFormControllerTest, ReturnGoesOnThenSendsTheFormOnceAsLoginDoes) {
     EXPECT_EQ(fields[0]->text(), values[0]) << "the values stayed in their own fields";
     EXPECT_GT(sharetest::darkPixelsDrawnIn(window(), fields[0]), 0);
     EXPECT_GT(sharetest::darkPixelsDrawnIn(window(), fields[1]), 0);
-    // The Login button runs the very same step.
+    // The Login button runs the very same step, once the first sending was answered.
+    sharer->pendingForm()->endSending();
     sharetest::tapBarButton(window(), QStringLiteral("Login"));
+    EXPECT_EQ(checks.count, 2);
+}
+
+// From the first Return until the service answered, the form is as sent: a second Return (a
+// frame later, as a keyboard sends it), typing, Tab, Shift+Tab and the Login button do nothing,
+// and the caret stays where it was. Answered, the form takes keys and taps again.
+TEST_P(PstFormControllerTest, WhileSendingTheFormTakesNoKeysOrTaps) {
+    const QStringList values = {QStringLiteral("ann@example.com"), QStringLiteral("pw")};
+    ASSERT_EQ(fields.size(), values.size());
+    testsupport::typeText(window(), values[0]);
+    testsupport::pressTab(window());
+    testsupport::typeText(window(), values[1]);
+    pressReturn();
+    ASSERT_EQ(checks.count, 1);
+    const QImage sent = testsupport::drawnIn(window(), fields[1]);
+
+    pressReturn();
+    testsupport::typeText(window(), QStringLiteral("zz"));
+    testsupport::pressKey(window(), Qt::Key_Backspace);
+    testsupport::pressShiftTab(window());
+    testsupport::typeText(window(), QStringLiteral("q"));
+    testsupport::pressTab(window());
+    pressReturn();
+    sharetest::tapBarButton(window(), QStringLiteral("Login"));
+    testsupport::tap(fields[0]);
+    testsupport::settle();
+    EXPECT_EQ(checks.count, 1) << "the form was sent again before its answer";
+    EXPECT_EQ(fields[0]->text(), values[0]);
+    EXPECT_EQ(fields[1]->text(), values[1]);
+    EXPECT_EQ(editing(), fields[1]) << "the caret moved while the form was sent";
+    EXPECT_EQ(testsupport::drawnIn(window(), fields[1]), sent);
+
+    sharer->pendingForm()->endSending();
+    testsupport::typeText(window(), QStringLiteral("2"));
+    EXPECT_EQ(fields[1]->text(), values[1] + QStringLiteral("2"));
+    pressReturn();
     EXPECT_EQ(checks.count, 2);
 }
 

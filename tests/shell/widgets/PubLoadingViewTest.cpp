@@ -11,9 +11,12 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressView.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "shell/widgets/RoundedRectView.h"
+#include "support/KeyboardHelpers.h"
 #include "support/PlatformTest.h"
+#include "support/TextFit.h"
 #include "support/UiHelpers.h"
 
 using platform::UserDefaults;
@@ -231,6 +234,51 @@ const EndCase kEndCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Ends, PubLoadingViewEndTest, ::testing::ValuesIn(kEndCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The message with its button holds the keys as an alert does: Return and Escape press OK, at
+// every scale; other keys (typing under it) press nothing and reach no field beneath. Once it is
+// answered the keys go to the screen again.
+struct DoneKey {
+    const char* name;
+    int key;
+    QString text;
+};
+
+const DoneKey kDoneKeys[] = {
+    {"Return", Qt::Key_Return, QStringLiteral("\r")},
+    {"Escape", Qt::Key_Escape, QStringLiteral("\x1b")},
+};
+
+class PubLoadingViewKeysTest : public PubLoadingViewTest,
+                               public ::testing::WithParamInterface<std::tuple<DoneKey, double>> {};
+
+TEST_P(PubLoadingViewKeysTest, ReturnAndEscapePressOkAndNothingReachesTheScreen) {
+    window()->setScale(std::get<1>(GetParam()));
+    auto* screen = showRoot(new platform::ViewController);
+    auto* field = new platform::TextField(QRectF(20, 60, 280, 31));
+    screen->view()->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    const DoneKey& done = std::get<0>(GetParam());
+    bool pressedWhileWaiting = false;
+    later([&] {
+        testsupport::typeText(window(), QStringLiteral("ab"));
+        EXPECT_TRUE(loading().isWaitingForDone()) << "a letter answered the message";
+        testsupport::pressKey(window(), done.key, Qt::NoModifier, done.text);
+        pressedWhileWaiting = !loading().isWaitingForDone();
+        // Unanswered, the test ends rather than hang.
+        if (loading().isWaitingForDone()) {
+            loading().dismissLoadingViewWithMessage();
+        }
+    });
+    loading().showMessageWithDoneButton(QStringLiteral("The picture was saved to Saved Photos."));
+    EXPECT_TRUE(pressedWhileWaiting) << done.name << " did not press OK";
+    EXPECT_EQ(field->text(), QString()) << "the typing reached the screen beneath";
+    testsupport::typeText(window(), QStringLiteral("c"));
+    EXPECT_EQ(field->text(), QStringLiteral("c"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, PubLoadingViewKeysTest, testsupport::atEveryScale(kDoneKeys),
+                         testsupport::SweepName());
 
 TEST_F(PubLoadingViewTest, NewDoneMessageEndsTheFormerWaitAndEachCallerReturnsOnce) {
     QStringList order;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/Button.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/TextField.h"
 #include "support/PlatformTest.h"
 #include "support/UiHelpers.h"
@@ -82,6 +83,33 @@ TEST_F(PublicKeyboardTabBarTest, WorksWithoutADelegateAndForgetsADestroyedRespon
     testsupport::tap(bar->cancelButton());  // nothing to close
     bar->dismiss();
     EXPECT_EQ(bar->frame().y(), 480);
+}
+
+// Wherever its superview lies (a screen under a navigation bar, a list scrolled down), the bar
+// rests on the keyboard's edge in the window, read back from the drawn window: the row of window
+// pixels just above the keyboard is the bar's. A bar in no window does not move.
+TEST_F(PublicKeyboardTabBarTest, RestsOnTheKeyboardsEdgeWhateverItsSuperview) {
+    const qreal keyboardTop = platform::Keyboard::shownFrame().top();
+    for (const qreal top : {64.0, -300.0}) {
+        SCOPED_TRACE(top);
+        auto* holder = new platform::View(QRectF(0, top, 320, 900));
+        auto* inner = new PublicKeyboardTabBar(QRectF(0, 480, 320, 40));
+        inner->setBackgroundColor(Qt::red);
+        holder->addSubview(inner);
+        window()->windowView()->addSubview(holder);
+        edit(first);
+        const QRectF drawn = inner->convertRectToView(inner->bounds(), nullptr);
+        EXPECT_EQ(drawn.bottom(), keyboardTop);
+        const QImage shot = window()->grab().toImage();
+        EXPECT_EQ(shot.pixelColor(160, int(keyboardTop) - 20), QColor(Qt::red));
+        first->resignFirstResponder();
+        testsupport::settle();
+        delete holder;
+    }
+    auto* away = new PublicKeyboardTabBar(QRectF(0, 480, 320, 40));
+    edit(second);
+    EXPECT_EQ(away->frame().y(), 480);
+    delete away;
 }
 
 }  // namespace

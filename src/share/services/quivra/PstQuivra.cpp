@@ -118,6 +118,10 @@ void PstQuivra::networkSeriviceRequestDidFailLoad(PstNetworkService* /*service*/
     dropNetService();
     m_bindingEmail.clear();
     PstActivityIndicator::currentIndicator()->hide();
+    // The form takes keys again, for another try.
+    if (PstFormController* form = pendingForm()) {
+        form->endSending();
+    }
     showAlert(QStringLiteral("Network Error!"));
 }
 
