@@ -54,10 +54,12 @@ QHash<quint64, D2DConnectionSlots::Slot>::iterator D2DConnectionSlots::victim(Ti
         if (a.resting != b.resting) {
             return outwaited(a) ? a.resting : b.resting;
         }
+        // Ties go to the older connection, so the choice never hangs on the table's order.
         if (a.resting || outwaited(a)) {
-            return a.waitingSince < b.waitingSince;
+            return std::tie(a.waitingSince, a.place.id) < std::tie(b.waitingSince, b.place.id);
         }
-        return std::tie(a.headBytes, a.waitingSince) < std::tie(b.headBytes, b.waitingSince);
+        return std::tie(a.headBytes, a.waitingSince, a.place.id) <
+               std::tie(b.headBytes, b.waitingSince, b.place.id);
     };
     auto taken = m_slots.end();
     for (auto slot = m_slots.begin(); slot != m_slots.end(); ++slot) {

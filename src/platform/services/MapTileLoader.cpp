@@ -13,6 +13,36 @@
 #include "platform/services/MapServiceRequest.h"
 #include "platform/services/OutsidePicture.h"
 
+namespace {
+
+// When the server says a tile goes stale (Cache-Control's max-age, else Expires); an invalid time
+// when it says nothing, and the tile is kept until the cache makes room.
+QDateTime expiryOf(const platform::BoundedReply& answer) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const QByteArray& directive : answer.rawHeader("Cache-Control").split(',')) {
+        const QByteArray item = directive.trimmed().toLower();
+        if (item == "no-store" || item == "no-cache") {
+            return now;
+        }
+        if (item.startsWith("max-age=")) {
+            bool ok = false;
+            const qint64 seconds = item.mid(8).toLongLong(&ok);
+            if (ok && seconds >= 0) {
+                return now.addSecs(seconds);
+            }
+        }
+    }
+    const QByteArray expires = answer.rawHeader("Expires");
+    if (!expires.isEmpty()) {
+        const QDateTime at = QDateTime::fromString(QString::fromLatin1(expires), Qt::RFC2822Date);
+        // An unreadable date ("0", "-1") means already stale.
+        return at.isValid() ? at.toUTC() : now;
+    }
+    return {};
+}
+
+}  // namespace
+
 namespace platform {
 
 using webmercator::TileKey;
@@ -84,11 +114,15 @@ void MapTileLoader::sendWaiting() {
             m_offline = true;
             return;
         }
-        // A tile kept on disk is read back through the same decoding as a fresh one.
-        if (const std::unique_ptr<QIODevice> kept(m_diskCache->data(url));
-            kept && kept->size() <= kMaxTileBytes) {
-            decode(key, url, kept->readAll(), false);
-            continue;
+        // A tile kept on disk, until the time its server gave, is read back through the same
+        // decoding as a fresh one.
+        const QDateTime expires = m_diskCache->metaData(url).expirationDate();
+        if (!expires.isValid() || expires > QDateTime::currentDateTimeUtc()) {
+            if (const std::unique_ptr<QIODevice> kept(m_diskCache->data(url));
+                kept && kept->size() <= kMaxTileBytes) {
+                decode(key, url, kept->readAll(), {});
+                continue;
+            }
         }
         const QNetworkRequest request = mapServiceRequest(url, kTimeout);
         auto* answer =
@@ -100,19 +134,20 @@ void MapTileLoader::sendWaiting() {
 }
 
 void MapTileLoader::decode(const TileKey& key, const QUrl& url, const QByteArray& bytes,
-                           bool keep) {
+                           std::optional<QDateTime> keepUntil) {
     m_decoding.insert(key);
     OutsidePicture::decodeOnWorker(
         this, [bytes, decode = m_decoder] { return decode(bytes); },
-        [this, key, url, bytes, keep](const QImage& image) {
+        [this, key, url, bytes, keepUntil](const QImage& image) {
             m_decoding.remove(key);
             if (image.isNull()) {
                 m_diskCache->remove(url);
-            } else if (keep) {
+            } else if (keepUntil) {
                 // Only a tile that decoded is kept.
                 QNetworkCacheMetaData meta;
                 meta.setUrl(url);
                 meta.setSaveToDisk(true);
+                meta.setExpirationDate(*keepUntil);
                 if (QIODevice* file = m_diskCache->prepare(meta)) {
                     file->write(bytes);
                     m_diskCache->insert(file);
@@ -128,7 +163,7 @@ void MapTileLoader::answered(BoundedReply* answer, const TileKey& key, const QUr
     // No status at all: the server was never reached.
     m_offline = answer->status() == 0 && !answer->isSuccess();
     if (answer->isSuccess()) {
-        decode(key, url, answer->body(), true);
+        decode(key, url, answer->body(), expiryOf(*answer));
     } else {
         // An answer that never came leaves what the cache holds; one that came bad leaves nothing.
         if (!m_offline) {

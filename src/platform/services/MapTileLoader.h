@@ -4,8 +4,9 @@
 //
 // The public server's usage policy is kept: requests name the application (User-Agent), at most
 // kMaxRequests run at once, and tiles that decoded are kept in a disk cache in
-// Library/Caches/MapTiles bounded to kMaxDiskCacheBytes, so a tile is fetched once; one read back
-// from there is decoded as a fresh one is.
+// Library/Caches/MapTiles bounded to kMaxDiskCacheBytes (fresh as long as the server's
+// Cache-Control or Expires says), so a tile is fetched once; one read back from there is decoded
+// as a fresh one is.
 // Decoded tiles are also kept in memory, up to kMemoryCacheBytes of pixels.
 //
 // A tile server is outside input. An answer is read through a BoundedReply: at most kMaxTileBytes,
@@ -26,6 +27,7 @@
 #pragma once
 
 #include <QCache>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
@@ -36,6 +38,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "platform/services/WebMercator.h"
@@ -97,9 +100,10 @@ signals:
 private:
     void sendWaiting();
     void answered(BoundedReply* answer, const webmercator::TileKey& key, const QUrl& url);
-    // Decodes on a worker; `keep` puts a tile that decoded in the disk cache.
+    // Decodes on a worker; with `keepUntil`, a tile that decoded goes into the disk cache, fresh
+    // until then (an invalid time: until the cache makes room).
     void decode(const webmercator::TileKey& key, const QUrl& url, const QByteArray& bytes,
-                bool keep);
+                std::optional<QDateTime> keepUntil);
     void settle(const webmercator::TileKey& key, const QImage& image);
 
     QNetworkDiskCache* m_diskCache = nullptr;
