@@ -4,7 +4,7 @@ import hashlib
 import os
 import subprocess
 
-from xdesktop import SCREEN_WIDTH, fail, wait_until
+from xdesktop import NAVIGATION_BAR, SCREEN_WIDTH, fail, wait_until
 
 
 def make_picture(folder):
@@ -254,3 +254,36 @@ def share_from_dialog(app):
     """Back to the share dialog (where the signed-in sharer is switched on), then Share."""
     tap_and_wait(app, 30, NAVIGATION_BAR_MIDDLE, "the share dialog again")
     app.tap(290, NAVIGATION_BAR_MIDDLE)
+
+
+# The keyboard, which the application does not draw, takes the screen's lowest 216 points: the
+# keyboard bar rests on its top edge, its 7-point wooden strip across the whole width just above.
+KEYBOARD_TOP = 480 - 216
+KEYBOARD_BAR_STRIP = 7
+
+
+def wooden_strips(app, shot, top=NAVIGATION_BAR, bottom=480):
+    """The thin bands of rows (first, last, in window points) between `top` and `bottom` that are
+    wood across the screen's whole width: the keyboard bar's strip, wherever it is."""
+    bands = []
+    for y in range(top, bottom):
+        row = app.rect(0, y, SCREEN_WIDTH, 1)
+        if shot.share((row[0], row[1] + row[3] // 2, row[2], 1), wood, step=1) >= 0.97:
+            if bands and bands[-1][1] == y - 1:
+                bands[-1][1] = y
+            else:
+                bands.append([y, y])
+    return [(first, last) for first, last in bands
+            if last - first + 1 <= KEYBOARD_BAR_STRIP + 3]
+
+
+def check_keyboard_bar(app, where):
+    """Fails unless the keyboard bar sits on the keyboard's top edge, or is not on the screen at
+    all; answers whether it is up."""
+    strips = wooden_strips(app, app.x.grab())
+    resting = [(first, last) for first, last in strips
+               if abs(last + 1 - KEYBOARD_TOP) <= 2 and last - first + 1 >= KEYBOARD_BAR_STRIP - 2]
+    if strips != resting:
+        fail("the keyboard bar %s is not on the keyboard's edge (%d): its strip lies at %s" %
+             (where, KEYBOARD_TOP, strips))
+    return bool(resting)

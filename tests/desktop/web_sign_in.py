@@ -6,7 +6,11 @@ account is then typed with real key events (a click into the user name, Tab to t
 Return; Twitter's fake asks only for a click on "Allow"), the page is submitted, and the picture
 shared afterwards must reach the fake.
 
-Usage: web_sign_in.py <pelmora> <pelmora_sharefake> twitter|facebook|flickr <scale>
+With "message", the share dialog's message is tapped and typed into first: the keyboard bar must
+come up on the keyboard's edge over the share list, and the page, opened while the message still
+edits beneath, must take the account typed on the keyboard (Login at once, no Cancel round).
+
+Usage: web_sign_in.py <pelmora> <pelmora_sharefake> twitter|facebook|flickr <scale> [message]
 """
 import os
 import sys
@@ -21,6 +25,8 @@ from xdesktop import (NAVIGATION_BAR, SCREEN_HEIGHT, SCREEN_WIDTH, Desktop, fail
 # The application hides the status bar: the page lies under the 44-point navigation bar.
 WEB_TOP = NAVIGATION_BAR
 WEB_RECT = (0, WEB_TOP, SCREEN_WIDTH, SCREEN_HEIGHT - WEB_TOP)
+# The share dialog's message, right of its picture.
+MESSAGE = (95, 60, 215, 80)
 USER = "ann"
 PASSWORD = "pa55 word"
 
@@ -123,11 +129,26 @@ def click_in_user_name(app, seen):
     app.x.click(x + length // 2, (top + bottom) // 2)
 
 
+def type_message(app):
+    """Taps the share dialog's message and types into it: the typing must be drawn there, and the
+    keyboard bar must have come up on the keyboard's edge."""
+    before = screens.wait_still(app, "the share dialog at rest", MESSAGE)
+    app.tap(MESSAGE[0] + MESSAGE[2] // 2, MESSAGE[1] + MESSAGE[3] // 2)
+    app.x.type("Hi")
+    screens.wait_changed(app, before, "the typing drawn in the message", MESSAGE)
+    screens.wait_still(app, "the share dialog with the message editing")
+    if not screens.check_keyboard_bar(app, "over the share list"):
+        fail("no keyboard bar over the share list while its message edits")
+    note("the message edits, the keyboard bar on the keyboard's edge")
+
+
 def main():
-    if len(sys.argv) != 5 or sys.argv[3] not in SERVICES:
+    if len(sys.argv) not in (5, 6) or sys.argv[3] not in SERVICES or (
+            len(sys.argv) == 6 and sys.argv[5] != "message"):
         print(__doc__)
         return 2
     pelmora, sharefake, service, scale = sys.argv[1], sys.argv[2], sys.argv[3], float(sys.argv[4])
+    message = len(sys.argv) == 6
     name, row, method, path = SERVICES[service]
     with Desktop(pelmora, sharefake) as desktop:
         x, fakes = desktop.x, desktop.fakes
@@ -135,20 +156,23 @@ def main():
         screens.wait_for_home(app)
         form = service != "twitter"
 
-        # Login, then Cancel: the page shows, and goes without a trace.
         screens.open_share_dialog(app)
+        if message:
+            type_message(app)
         screens.open_sharer_page(app, row)
-        rows = screens.tap_login(app)
-        wait_for_page(app, form)
-        note("the sign-in page is drawn in the window")
-        # The engine has started: it said nothing the user did not ask for.
-        app.check_output()
-        screens.tap_navigation_button(app, "right")
-        wait_for_no_page(app, "after Cancel")
-        note("Cancel left no page pixels")
+        if not message:
+            # Login, then Cancel: the page shows, and goes without a trace.
+            rows = screens.tap_login(app)
+            wait_for_page(app, form)
+            note("the sign-in page is drawn in the window")
+            # The engine has started: it said nothing the user did not ask for.
+            app.check_output()
+            screens.tap_navigation_button(app, "right")
+            wait_for_no_page(app, "after Cancel")
+            note("Cancel left no page pixels")
+            screens.wait_still(app, "the sharer's page again")
 
-        # Login again, this time typing the account on the X server's keyboard.
-        screens.wait_still(app, "the sharer's page again")
+        # Login, typing the account on the X server's keyboard.
         rows = screens.tap_login(app)
         seen = wait_for_page(app, form)
         if form:
