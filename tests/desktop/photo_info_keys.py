@@ -99,7 +99,8 @@ def main():
         screens.wait_changed(app, before, "the caret in the title after Tab")
         field = field_with_caret(app)
         if field is None:
-            fail("Tab from Description left no caret drawn in the fields")
+            fail("Tab from Description left no caret in view in the fields (the title is under "
+                 "the navigation bar, or the caret went elsewhere)")
         top, bottom = field
         if top < NAVIGATION_BAR or bottom - top < 20:
             fail("the field with the caret is not in view after Tab: rows %.1f to %.1f, the "

@@ -263,8 +263,9 @@ KEYBOARD_BAR_STRIP = 7
 
 
 def wooden_strips(app, shot, top=NAVIGATION_BAR, bottom=480):
-    """The thin bands of rows (first, last, in window points) between `top` and `bottom` that are
-    wood across the screen's whole width: the keyboard bar's strip, wherever it is."""
+    """The bands of rows (first, last, in window points) between `top` and `bottom`, about as
+    thick as the keyboard bar's strip, that are wood across the screen's whole width: that strip,
+    wherever it is."""
     bands = []
     for y in range(top, bottom):
         row = app.rect(0, y, SCREEN_WIDTH, 1)
@@ -273,16 +274,16 @@ def wooden_strips(app, shot, top=NAVIGATION_BAR, bottom=480):
                 bands[-1][1] = y
             else:
                 bands.append([y, y])
+    # A lone row of wood may be a background's grain; the strip is thicker.
     return [(first, last) for first, last in bands
-            if last - first + 1 <= KEYBOARD_BAR_STRIP + 3]
+            if KEYBOARD_BAR_STRIP - 3 <= last - first + 1 <= KEYBOARD_BAR_STRIP + 3]
 
 
 def check_keyboard_bar(app, where):
     """Fails unless the keyboard bar sits on the keyboard's top edge, or is not on the screen at
     all; answers whether it is up."""
     strips = wooden_strips(app, app.x.grab())
-    resting = [(first, last) for first, last in strips
-               if abs(last + 1 - KEYBOARD_TOP) <= 2 and last - first + 1 >= KEYBOARD_BAR_STRIP - 2]
+    resting = [(first, last) for first, last in strips if abs(last + 1 - KEYBOARD_TOP) <= 2]
     if strips != resting:
         fail("the keyboard bar %s is not on the keyboard's edge (%d): its strip lies at %s" %
              (where, KEYBOARD_TOP, strips))
