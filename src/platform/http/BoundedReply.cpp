@@ -322,9 +322,9 @@ void BoundedReply::start() {
                 return size_t(n);
             });
     } else if (m_bodyDevice) {
-        if (m_method == "POST") {
-            curl->easySetopt(e, CURLOPT_POST, 1L);
-        } else {
+        // Sent as a POST's body is, whatever the method's name.
+        curl->easySetopt(e, CURLOPT_POST, 1L);
+        if (m_method != "POST") {
             curl->easySetopt(e, CURLOPT_CUSTOMREQUEST, m_method.constData());
         }
         curl->easySetopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_bodyDevice->size()));

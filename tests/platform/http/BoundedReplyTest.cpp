@@ -664,6 +664,7 @@ protected:
                 "text/plain");
         };
         server.http().Post("/echo", echo);
+        server.http().Put("/echo", echo);
         server.http().Get("/echo", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("GET 0 due", "text/plain");
         });
@@ -706,6 +707,7 @@ TEST_F(StreamedBodyTest, ABodyArrivesWholeAndARedirectThatKeepsItSendsItAgainFro
     };
     const Case cases[] = {
         {"direct", "POST", QStringLiteral("/echo"), whole},
+        {"PUT", "PUT", QStringLiteral("/echo"), "PUT " + QByteArray::number(kSize) + " due"},
         {"307", "POST", QStringLiteral("/moved/307"), whole},
         {"308", "POST", QStringLiteral("/moved/308"), whole},
         {"303", "POST", QStringLiteral("/moved/303"), "GET 0 due"},
