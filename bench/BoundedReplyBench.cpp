@@ -14,6 +14,8 @@
 #include <httplib.h>
 
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "LoopbackHttpServer.h"
@@ -115,18 +117,45 @@ BENCHMARK(CurlPost)->Arg(1)->Arg(30)->Unit(benchmark::kMillisecond)->UseRealTime
 const std::string kCurlStart = benchsupport::registerIdleStart(
     "CurlStart", QStringLiteral("curl"), "curl", "curl", {QStringLiteral("--version")});
 
+// The answer's bytes, made once per size and sent from where they lie: the server's own work
+// (filling and copying 30 MB, touching fresh pages) is the same for both readers and would
+// otherwise drown the difference between them in this machine's noise.
+const std::string& answerBytes(size_t size) {
+    static std::mutex mutex;
+    static std::map<size_t, std::string> made;
+    const std::lock_guard lock(mutex);
+    auto found = made.find(size);
+    if (found == made.end()) {
+        found = made.emplace(size, std::string(size, 'a')).first;
+    }
+    return found->second;
+}
+
 void answer(const httplib::Request& request, httplib::Response& response) {
-    const size_t size = std::stoul(request.get_param_value("size"));
-    response.set_content(std::string(size, 'a'), "application/octet-stream");
+    const std::string& bytes = answerBytes(std::stoul(request.get_param_value("size")));
+    response.set_content_provider(bytes.size(), "application/octet-stream",
+                                  [&bytes](size_t offset, size_t length, httplib::DataSink& sink) {
+                                      return sink.write(bytes.data() + offset, length);
+                                  });
+}
+
+// The request body is read and let go of, piece by piece.
+void answerPost(const httplib::Request& request, httplib::Response& response,
+                const httplib::ContentReader& reader) {
+    reader([](const char*, size_t) { return true; });
+    answer(request, response);
 }
 
 QString prepare(const QString& sandboxPath) {
     g_sandbox = sandboxPath;
     g_server = new LoopbackHttpServer;
     g_server->http().Get("/data", &answer);
-    g_server->http().Post("/echo", &answer);
+    g_server->http().Post("/echo", &answerPost);
     // The POST's body is larger than the library takes by default.
     g_server->http().set_payload_max_length(size_t(64 * kMegabyte));
+    for (const qint64 megabytes : {1, 30}) {
+        (void)answerBytes(size_t(megabytes * kMegabyte));
+    }
     return g_server->start() ? QString() : QStringLiteral("the loopback server could not listen");
 }
 

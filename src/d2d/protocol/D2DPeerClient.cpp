@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <limits>
+#include <memory>
 
 #include "d2d/protocol/D2DPeerDirectory.h"
 #include "d2d/store/D2DMessageInfoDO.h"
@@ -19,6 +20,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/http/BoundedReply.h"
+#include "platform/http/FileFormBody.h"
 #include "platform/services/DeviceFacts.h"
 
 namespace {
@@ -172,25 +174,25 @@ void D2DPeerClient::postPicture(const std::shared_ptr<D2DPicInfoDO>& picture) {
         }
     };
     const QString path = picture->getBigImagePath();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly)) {
         tell([&](D2DMessageInfoDODelegate& d) {
             d.picUploadFailedFromMessageWithError(picture, message,
                                                   QStringLiteral("cannot read %1").arg(path));
         });
         return;
     }
-    picture->setPicBytes(file.size());
+    picture->setPicBytes(file->size());
     picture->setPostedBytes(0);
     // One form part, the picture, under a boundary no picture is likely to hold.
     const QByteArray boundary =
         "boundary_.oOo._" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-    QByteArray form = "--" + boundary +
-                      "\r\nContent-Disposition: form-data; name=\"D2DPicInfoDO\"; filename=\"" +
-                      headerSafeText(QFileInfo(path).fileName()).replace('"', "") +
-                      "\"\r\nContent-Type: image/jpeg\r\n\r\n";
-    form += file.readAll();
-    form += "\r\n--" + boundary + "--\r\n";
+    // The picture itself is read as it goes out, never held whole.
+    auto form = std::make_unique<platform::FileFormBody>(
+        "--" + boundary + "\r\nContent-Disposition: form-data; name=\"D2DPicInfoDO\"; filename=\"" +
+            headerSafeText(QFileInfo(path).fileName()).replace('"', "") +
+            "\"\r\nContent-Type: image/jpeg\r\n\r\n",
+        std::move(file), "\r\n--" + boundary + "--\r\n");
     const auto& service = *entry->netService();
     QNetworkRequest request(QUrl(
         QStringLiteral("http://%1:%2/post/image").arg(requestHost(service)).arg(service.port())));
@@ -203,8 +205,9 @@ void D2DPeerClient::postPicture(const std::shared_ptr<D2DPicInfoDO>& picture) {
     request.setRawHeader("MessageDate", headerSafeText(message->MessageDate()));
     request.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
     request.setTransferTimeout(kPictureTimeoutMs);
-    auto* answer = platform::BoundedReply::send(
-        "POST", request, form, answerLimits(pictureDeadlineMs(picture->picBytes())), this);
+    auto* answer = platform::BoundedReply::sendStreamed(
+        "POST", request, std::move(form), answerLimits(pictureDeadlineMs(picture->picBytes())),
+        this);
     connect(answer, &platform::BoundedReply::uploadProgress, this,
             [picture, message, tell](qint64 sent, qint64 total) {
                 // Only the picture's own bytes count, not the form's lines around it.

@@ -1,9 +1,10 @@
 // The device link's HTTP client to peers: actions as GET requests (a profile, a text message, a
-// verdict), and pictures as multipart POSTs with their message's headers, whose progress and end
-// go to the message's delegate (or the picture's own). Every answer of a peer is small: it is read
-// through a platform::BoundedReply, through a read buffer of the cap's size, and aborted once it
-// announces or brings more than kMaxAnswerBytes (a failure, never an answer); every request has an
-// overall deadline however steadily a peer trickles, a picture's growing with its size.
+// verdict), and pictures as multipart POSTs with their message's headers, each read from its file
+// as it is sent, whose progress and end go to the message's delegate (or the picture's own). Every
+// answer of a peer is small: it is read through a platform::BoundedReply, through a read buffer of
+// the cap's size, and aborted once it announces or brings more than kMaxAnswerBytes (a failure,
+// never an answer); every request has an overall deadline however steadily a peer trickles, a
+// picture's growing with its size.
 //
 // Main thread only.
 #pragma once

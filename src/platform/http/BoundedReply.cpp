@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -108,22 +109,29 @@ BoundedReply* BoundedReply::get(QNetworkRequest request, const Limits& limits, Q
 
 BoundedReply* BoundedReply::send(const QByteArray& method, QNetworkRequest request,
                                  const QByteArray& body, const Limits& limits, QObject* parent) {
-    return new BoundedReply(method, std::move(request), body, {}, limits, parent);
+    return new BoundedReply(method, std::move(request), body, nullptr, {}, limits, parent);
+}
+
+BoundedReply* BoundedReply::sendStreamed(const QByteArray& method, QNetworkRequest request,
+                                         std::unique_ptr<QIODevice> body, const Limits& limits,
+                                         QObject* parent) {
+    return new BoundedReply(method, std::move(request), {}, std::move(body), {}, limits, parent);
 }
 
 BoundedReply* BoundedReply::sendSigned(const QByteArray& method, QNetworkRequest request,
                                        const QByteArray& body, const AwsSignature& signature,
                                        const Limits& limits, QObject* parent) {
-    return new BoundedReply(method, std::move(request), body, signature, limits, parent);
+    return new BoundedReply(method, std::move(request), body, nullptr, signature, limits, parent);
 }
 
 BoundedReply::BoundedReply(const QByteArray& method, QNetworkRequest request,
-                           const QByteArray& body, const AwsSignature& signature,
-                           const Limits& limits, QObject* parent)
+                           const QByteArray& body, std::unique_ptr<QIODevice> bodyDevice,
+                           const AwsSignature& signature, const Limits& limits, QObject* parent)
     : QObject(parent),
       m_method(method.toUpper()),
       m_request(std::move(request)),
       m_requestBody(body),
+      m_bodyDevice(std::move(bodyDevice)),
       m_signature(signature),
       m_url(m_request.url()),
       m_limits(limits) {
@@ -159,6 +167,13 @@ void BoundedReply::start() {
     if (!isHttpAddress(m_url)) {
         finishWith(Outcome::Unreachable, QNetworkReply::ProtocolUnknownError,
                    QStringLiteral("not an http(s) address with a host"));
+        return;
+    }
+    // The first sending or a 307/308 redirect's: the same bytes from the start.
+    if (m_bodyDevice &&
+        (!m_bodyDevice->isReadable() || m_bodyDevice->isSequential() || !m_bodyDevice->seek(0))) {
+        finishWith(Outcome::Broken, QNetworkReply::UnknownNetworkError,
+                   QStringLiteral("the request's body cannot be read from its start"));
         return;
     }
     const CurlLibrary* curl = CurlLibrary::instance();
@@ -305,6 +320,27 @@ void BoundedReply::start() {
                 std::memcpy(into, reply->m_requestBody.constData() + reply->m_uploaded, size_t(n));
                 reply->m_uploaded += n;
                 return size_t(n);
+            });
+    } else if (m_bodyDevice) {
+        // Sent as a POST's body is, whatever the method's name.
+        curl->easySetopt(e, CURLOPT_POST, 1L);
+        if (m_method != "POST") {
+            curl->easySetopt(e, CURLOPT_CUSTOMREQUEST, m_method.constData());
+        }
+        curl->easySetopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_bodyDevice->size()));
+        curl->easySetopt(e, CURLOPT_READDATA, this);
+        curl->easySetopt(
+            e, CURLOPT_READFUNCTION,
+            +[](char* into, size_t size, size_t count, void* self) -> size_t {
+                return static_cast<BoundedReply*>(self)->readBody(into, size * count);
+            });
+        // For a sending the library itself starts again (a kept connection found closed).
+        curl->easySetopt(e, CURLOPT_SEEKDATA, this);
+        curl->easySetopt(
+            e, CURLOPT_SEEKFUNCTION, +[](void* self, curl_off_t offset, int origin) -> int {
+                QIODevice* body = static_cast<BoundedReply*>(self)->m_bodyDevice.get();
+                return origin == SEEK_SET && body->seek(qint64(offset)) ? CURL_SEEKFUNC_OK
+                                                                        : CURL_SEEKFUNC_FAIL;
             });
     } else if (signing && m_requestBody.isEmpty()) {
         curl->easySetopt(e, CURLOPT_CUSTOMREQUEST, m_method.constData());
@@ -552,6 +588,18 @@ bool BoundedReply::bodyPiece(const char* data, size_t length) {
     return true;
 }
 
+size_t BoundedReply::readBody(char* into, size_t length) {
+    const qint64 left = m_bodyDevice->size() - m_bodyDevice->pos();
+    const qint64 n = m_bodyDevice->read(into, std::min(qint64(length), left));
+    if (n < 0 || (n == 0 && left > 0)) {
+        // Short of the length already announced: no body the server could take as whole.
+        m_stoppedFor = Outcome::Broken;
+        m_stopError = QNetworkReply::UnknownNetworkError;
+        return CURL_READFUNC_ABORT;
+    }
+    return size_t(n);
+}
+
 bool BoundedReply::keep(const char* data, qint64 length) {
     if (m_body.size() + length > m_limits.maxBytes) {
         m_stoppedFor = Outcome::TooLarge;
@@ -598,6 +646,7 @@ void BoundedReply::afterCurl(bool ended, int result) {
             ((status == 301 || status == 302) && m_method == "POST")) {
             m_method = "GET";
             m_requestBody.clear();
+            m_bodyDevice.reset();
         }
         ++m_redirects;
         m_url = m_redirectTo;

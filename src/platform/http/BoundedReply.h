@@ -32,6 +32,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QIODevice>
 #include <QList>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -87,6 +88,16 @@ public:
     [[nodiscard]] static BoundedReply* send(const QByteArray& method, QNetworkRequest request,
                                             const QByteArray& body, const Limits& limits,
                                             QObject* parent = nullptr);
+    // Sends `request` with a body read from `body` piece by piece as it goes out, so that a large
+    // one (a file) is never held whole. `body` must be open for reading, random-access and of a
+    // fixed size(); it is read again from its start when a 307 or 308 redirect sends it on, and
+    // one that ends short of its size or cannot seek back fails the request as Broken. The reply
+    // owns it.
+    [[nodiscard]] static BoundedReply* sendStreamed(const QByteArray& method,
+                                                    QNetworkRequest request,
+                                                    std::unique_ptr<QIODevice> body,
+                                                    const Limits& limits,
+                                                    QObject* parent = nullptr);
     // The same, signed for cloud storage.
     [[nodiscard]] static BoundedReply* sendSigned(const QByteArray& method, QNetworkRequest request,
                                                   const QByteArray& body,
@@ -133,7 +144,8 @@ private:
     struct Transfer;
 
     BoundedReply(const QByteArray& method, QNetworkRequest request, const QByteArray& body,
-                 const AwsSignature& signature, const Limits& limits, QObject* parent);
+                 std::unique_ptr<QIODevice> bodyDevice, const AwsSignature& signature,
+                 const Limits& limits, QObject* parent);
     void start();
     void drive(int socket, int events);
     void afterCurl(bool ended, int result);
@@ -143,12 +155,14 @@ private:
     bool headLine(const char* data, size_t length);
     bool bodyPiece(const char* data, size_t length);
     bool keep(const char* data, qint64 length);
+    size_t readBody(char* into, size_t length);
     void watchSocket(int socket, int what);
     void setCurlTimer(long milliseconds);
 
     QByteArray m_method;
     QNetworkRequest m_request;
     QByteArray m_requestBody;
+    std::unique_ptr<QIODevice> m_bodyDevice;
     AwsSignature m_signature;
     QUrl m_url;
     Limits m_limits;

@@ -2,11 +2,13 @@
 // answers to a picture or an action (an answer that announces or brings more than the cap fails
 // the request at once, having read no more than the cap through a bounded buffer, also while the
 // main thread is busy), and how long it gives a peer that reads a large picture slowly.
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -249,6 +252,116 @@ TEST_F(D2DPictureDeliveryTest, ALargePictureToASlowReaderIsDelivered) {
     EXPECT_EQ(outcome.failed, 0) << outcome.lastError.toStdString();
     EXPECT_EQ(outcome.finished, 1);
     EXPECT_GE(peer.read(), size_t(kPicture));
+}
+
+// ---- A picture larger than the process would hold ---------------------------------------------
+
+// What the process holds in memory now, from the kernel's own account.
+qint64 residentBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+        }
+    }
+    return -1;
+}
+
+// Takes a picture as a multipart form, reading the file's part as it comes; notes its name, type
+// and bytes, and how much the process held at most while the picture came in.
+class CountingPeer {
+public:
+    CountingPeer() {
+        m_server.http().set_payload_max_length(size_t(1) << 30);
+        m_server.http().Post(
+            "/post/image", [this](const httplib::Request&, httplib::Response& response,
+                                  const httplib::ContentReader& content) {
+                content(
+                    [this](const httplib::MultipartFormData& part) {
+                        ++m_parts;
+                        m_name = part.name;
+                        m_filename = part.filename;
+                        m_type = part.content_type;
+                        return true;
+                    },
+                    [this](const char* data, size_t length) {
+                        for (size_t i = 0; i < length; ++i) {
+                            m_zeros = m_zeros && data[i] == 0;
+                        }
+                        if ((m_bytes + length) / kSampleEvery != m_bytes / kSampleEvery) {
+                            m_mostResident = std::max(m_mostResident.load(), residentBytes());
+                        }
+                        m_bytes += length;
+                        return true;
+                    });
+                response.set_content("{\"status\":\"1\"}", "application/json");
+            });
+        EXPECT_TRUE(m_server.start());
+    }
+    int port() const { return m_server.port(); }
+    int parts() const { return m_parts; }
+    size_t bytes() const { return m_bytes; }
+    bool zeros() const { return m_zeros; }
+    qint64 mostResident() const { return m_mostResident; }
+    std::string name() const { return m_name; }
+    std::string filename() const { return m_filename; }
+    std::string type() const { return m_type; }
+
+private:
+    static constexpr size_t kSampleEvery = size_t(4) << 20;
+    std::atomic<int> m_parts = 0;
+    std::atomic<size_t> m_bytes = 0;
+    std::atomic<bool> m_zeros = true;
+    std::atomic<qint64> m_mostResident = 0;
+    std::string m_name, m_filename, m_type;  // written before the bytes, read after the answer
+    LoopbackHttpServer m_server;
+};
+
+// A picture is read from its file as it is sent: while a 256 MiB one goes out, the process holds
+// not much more than before, and the peer gets the same form it always did.
+TEST_F(D2DPictureDeliveryTest, ALargePictureIsSentAsItIsReadNeverHeldWhole) {
+    CountingPeer peer;
+    constexpr qint64 kPicture = qint64(256) << 20;
+    // Held in memory at most beyond what the process held before: buffers, never the picture.
+    constexpr qint64 kMostHeld = qint64(64) << 20;
+    const QString path = folder.filePath(QStringLiteral("huge.jpg"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(kPicture));  // sparse: zeros that take no disk
+    file.close();
+    const auto picture = pictureFor(path, peer.port());
+    UploadOutcome outcome;
+    picture->setDelegate(&outcome);
+    D2DPeerClient client;
+    const qint64 before = residentBytes();
+    ASSERT_GT(before, 0);
+    client.postPicture(picture);
+    // The event loop runs throughout, without the pauses of a polling wait that would hold the
+    // picture back.
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (outcome.finished + outcome.failed > 0) {
+            loop.quit();
+        }
+    });
+    look.start(50);
+    QTimer::singleShot(110000, &loop, &QEventLoop::quit);
+    loop.exec();
+    ASSERT_GT(outcome.finished + outcome.failed, 0);
+    EXPECT_EQ(outcome.failed, 0) << outcome.lastError.toStdString();
+    EXPECT_EQ(outcome.finished, 1);
+    EXPECT_EQ(peer.parts(), 1);
+    EXPECT_EQ(peer.name(), "D2DPicInfoDO");
+    EXPECT_EQ(peer.filename(), "huge.jpg");
+    EXPECT_EQ(peer.type(), "image/jpeg");
+    EXPECT_EQ(peer.bytes(), size_t(kPicture));
+    EXPECT_TRUE(peer.zeros());
+    EXPECT_GT(peer.mostResident(), 0);
+    EXPECT_LE(peer.mostResident() - before, kMostHeld);
 }
 
 // ---- A hostile peer while the main thread is busy ---------------------------------------------

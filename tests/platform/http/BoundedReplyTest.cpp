@@ -1,7 +1,11 @@
 #include "platform/http/BoundedReply.h"
 
+#include <QEventLoop>
+#include <QFile>
 #include <QNetworkRequest>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -20,6 +24,7 @@
 #include <vector>
 
 #include "LoopbackHttpServer.h"
+#include "platform/http/FileFormBody.h"
 #include "support/HostileAnswers.h"
 #include "support/HostileServer.h"
 #include "support/PlatformTest.h"
@@ -598,5 +603,161 @@ INSTANTIATE_TEST_SUITE_P(, BoundedReplyTableTest, ::testing::ValuesIn(tableCases
                              return transportName(info.param.transport) + "_" +
                                     bodyName(info.param.body);
                          });
+
+// ---- Request bodies read as they are sent ------------------------------------------------------
+
+// A body of `size` bytes made as they are asked for (byte i is i % 251), never held: counts what
+// has been read of it, which is how far the reader has gone ahead of the server.
+class CountingBody : public QIODevice {
+public:
+    explicit CountingBody(qint64 size, qint64 gives = -1)
+        : m_size(size), m_gives(gives < 0 ? size : gives) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    qint64 size() const override { return m_size; }
+    static std::atomic<long long> read;
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const qint64 at = pos();
+        const qint64 n = std::min(maxSize, m_gives - at);
+        for (qint64 i = 0; i < n; ++i) {
+            data[i] = char((at + i) % 251);
+        }
+        read += std::max<qint64>(n, 0);
+        return std::max<qint64>(n, 0);
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    qint64 m_size;
+    qint64 m_gives;
+};
+std::atomic<long long> CountingBody::read = 0;
+
+// What a client that reads its body as it sends it may have read beyond what the server took: the
+// library's upload buffer and both sockets' buffers, with room to spare.
+constexpr long long kMostReadAhead = kMostInFlight;
+
+// A server that takes bodies piece by piece, answers with what it took (its length and whether
+// every byte was the one due), and sends requests to /moved/<status> on to /echo with that status.
+class StreamedBodyTest : public testsupport::PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        CountingBody::read = 0;
+        server.http().set_payload_max_length(size_t(1) << 30);
+        const auto echo = [this](const httplib::Request& request, httplib::Response& response,
+                                 const httplib::ContentReader& reader) {
+            long long taken = 0;
+            bool due = true;
+            reader([&](const char* data, size_t length) {
+                for (size_t i = 0; i < length; ++i) {
+                    due = due && data[i] == char((taken + (long long)i) % 251);
+                }
+                taken += (long long)length;
+                mostAhead = std::max(mostAhead.load(), CountingBody::read - taken);
+                return true;
+            });
+            response.set_content(
+                request.method + " " + std::to_string(taken) + (due ? " due" : " wrong"),
+                "text/plain");
+        };
+        server.http().Post("/echo", echo);
+        server.http().Put("/echo", echo);
+        server.http().Get("/echo", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("GET 0 due", "text/plain");
+        });
+        server.http().Post(R"(/moved/(\d+))",
+                           [](const httplib::Request& request, httplib::Response& response,
+                              const httplib::ContentReader& reader) {
+                               reader([](const char*, size_t) { return true; });
+                               response.set_redirect("/echo", std::stoi(request.matches[1]));
+                           });
+        ASSERT_TRUE(server.start());
+    }
+    BoundedReply* send(const QByteArray& method, const QString& path,
+                       std::unique_ptr<QIODevice> body) {
+        auto* reply = BoundedReply::sendStreamed(
+            method, QNetworkRequest(QUrl(server.baseUrl() + path)), std::move(body), {kCap, 60s});
+        // An event loop that runs until the end, without the pauses of a polling wait, which
+        // would hold a large body back.
+        QEventLoop loop;
+        QObject::connect(reply, &BoundedReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(90s, &loop, &QEventLoop::quit);
+        loop.exec();
+        EXPECT_TRUE(reply->isFinished());
+        return reply;
+    }
+
+    LoopbackHttpServer server;
+    std::atomic<long long> mostAhead = 0;
+};
+
+// A body is sent whole, and sent again whole from its start where a 307 or 308 keeps it; other
+// redirects turn a POST into a GET without it.
+TEST_F(StreamedBodyTest, ABodyArrivesWholeAndARedirectThatKeepsItSendsItAgainFromItsStart) {
+    constexpr qint64 kSize = 3 * 1024 * 1024 + 7;
+    const QByteArray whole = "POST " + QByteArray::number(kSize) + " due";
+    struct Case {
+        const char* what;
+        QByteArray method;
+        QString path;
+        QByteArray answer;
+    };
+    const Case cases[] = {
+        {"direct", "POST", QStringLiteral("/echo"), whole},
+        {"PUT", "PUT", QStringLiteral("/echo"), "PUT " + QByteArray::number(kSize) + " due"},
+        {"307", "POST", QStringLiteral("/moved/307"), whole},
+        {"308", "POST", QStringLiteral("/moved/308"), whole},
+        {"303", "POST", QStringLiteral("/moved/303"), "GET 0 due"},
+        {"302", "POST", QStringLiteral("/moved/302"), "GET 0 due"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<BoundedReply> reply(
+            send(c.method, c.path, std::make_unique<CountingBody>(kSize)));
+        EXPECT_EQ(reply->outcome(), Outcome::Complete) << c.what;
+        EXPECT_EQ(reply->body(), c.answer) << c.what << " status " << reply->status();
+    }
+}
+
+// A body is read as it goes out, never far ahead of what the server has taken: a large one is
+// never held whole.
+TEST_F(StreamedBodyTest, ALargeBodyIsReadNoFurtherAheadOfTheServerThanItsBuffers) {
+    constexpr qint64 kSize = qint64(128) << 20;
+    std::unique_ptr<BoundedReply> reply(
+        send("POST", QStringLiteral("/echo"), std::make_unique<CountingBody>(kSize)));
+    EXPECT_EQ(reply->outcome(), Outcome::Complete);
+    EXPECT_EQ(reply->body(), "POST " + QByteArray::number(kSize) + " due");
+    EXPECT_LE(mostAhead.load(), kMostReadAhead);
+}
+
+// A body that cannot be sent as announced fails the request; nothing short reaches the server as
+// whole.
+TEST_F(StreamedBodyTest, ABodyShortOfItsSizeOrNotFromItsStartFailsTheRequest) {
+    struct Sequential : CountingBody {
+        Sequential() : CountingBody(1000) {}
+        bool isSequential() const override { return true; }
+    };
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<QIODevice>()> body;
+    };
+    const Case cases[] = {
+        {"ends short", [] { return std::make_unique<CountingBody>(1 << 20, 1000); }},
+        {"not open",
+         [] {
+             auto body = std::make_unique<CountingBody>(1000);
+             body->close();
+             return body;
+         }},
+        {"sequential", [] { return std::make_unique<Sequential>(); }},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<BoundedReply> reply(send("POST", QStringLiteral("/echo"), c.body()));
+        EXPECT_EQ(reply->outcome(), Outcome::Broken) << c.what;
+        EXPECT_FALSE(reply->body().endsWith(" due")) << c.what;
+    }
+}
 
 }  // namespace
