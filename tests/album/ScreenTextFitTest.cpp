@@ -2,7 +2,8 @@
 // scale: the home screen, the album list editor, the album form (also while typing, with the
 // keyboard bar up), the colour picker, the browser's layouts and menus, the viewer and the photo
 // info form, filled as a new user fills them: an album "Holiday 2024" of twelve photos and a second
-// album.
+// album. On all of them, what is typed into an input beside a label is drawn on the label's
+// baseline.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -22,6 +23,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "support/AlertHelpers.h"
+#include "support/InputBaselines.h"
 #include "support/ShownControls.h"
 #include "support/TextFit.h"
 
@@ -226,6 +228,20 @@ TEST_P(AlbumScreenControls, EveryControlShows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, AlbumScreenControls, testsupport::sweepOver(kScreens),
+                         testsupport::SweepName());
+
+class AlbumScreenInputs : public AlbumScreenTextFit {};
+
+TEST_P(AlbumScreenInputs, EveryInputBesideALabelSitsOnItsBaseline) {
+    const QStringList title = {QStringLiteral("Title")};
+    testsupport::expectInputsOnLabelBaselines<AlbumScreens>(
+        *this, GetParam(),
+        {{"AlbumForm", title},
+         {"AlbumFormTypingTheTitle", title},
+         {"AlbumFormTypingTheDescription", title}});
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, AlbumScreenInputs, testsupport::sweepOver(kScreens),
                          testsupport::SweepName());
 
 }  // namespace

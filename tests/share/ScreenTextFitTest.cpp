@@ -1,6 +1,7 @@
 // Every text of the export screens fits its place, and every control of them shows, at each window
 // scale: the export sheet as the editor and the album browser open it, the album picker it opens
 // and the mail composer; the controls also on the home share panel and the sharers' sign-in forms.
+// On all of them, what is typed into an input beside a label is drawn on the label's baseline.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -22,6 +23,7 @@
 #include "support/AlbumFixtures.h"
 #include "support/AlertHelpers.h"
 #include "support/EditorHelpers.h"
+#include "support/InputBaselines.h"
 #include "support/ShownControls.h"
 #include "support/TextFit.h"
 #include "support/UiHelpers.h"
@@ -163,6 +165,23 @@ TEST_P(ExportScreenControls, EveryControlShows) {
 INSTANTIATE_TEST_SUITE_P(Screens, ExportScreenControls, testsupport::sweepOver(kScreens),
                          testsupport::SweepName());
 INSTANTIATE_TEST_SUITE_P(MoreScreens, ExportScreenControls, testsupport::sweepOver(kMoreScreens),
+                         testsupport::SweepName());
+
+class ExportScreenInputs : public ExportScreens, public testsupport::Sweep<ExportScreens> {};
+
+TEST_P(ExportScreenInputs, EveryInputBesideALabelSitsOnItsBaseline) {
+    const QStringList signIn = {QStringLiteral("Email"), QStringLiteral("Password")};
+    testsupport::expectInputsOnLabelBaselines<ExportScreens>(
+        *this, GetParam(),
+        {{"MailComposer", {QStringLiteral("To:"), QStringLiteral("Subject:")}},
+         {"TumblrSignIn", signIn},
+         {"SinaWeiboSignIn", {QStringLiteral("Username"), QStringLiteral("Password")}},
+         {"PhotoServiceSignIn", signIn}});
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ExportScreenInputs, testsupport::sweepOver(kScreens),
+                         testsupport::SweepName());
+INSTANTIATE_TEST_SUITE_P(MoreScreens, ExportScreenInputs, testsupport::sweepOver(kMoreScreens),
                          testsupport::SweepName());
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/BaselineLayout.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
@@ -99,6 +100,7 @@ void AlbumFolderEditInfoController::loadView() {
                                                    m_descriptionTextView}) {
         m_titleCell->contentView()->addSubview(part);
     }
+    BaselineLayout::placeOnLabelBaseline(m_titleTextField, m_titleCellTitleLabel);
 
     m_styleCell = makeFixedCell();
     m_styleCell->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);

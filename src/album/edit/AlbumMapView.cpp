@@ -15,8 +15,9 @@ using namespace platform;
 
 namespace {
 
+// The button's art is a plain pill, with no pin at its left end to make room for: its title
+// lies over the whole of it, centred.
 constexpr QRectF kAddButtonFrame(5, 5, 87, 26);
-constexpr QRectF kAddLabelFrame(35, 4, 52, 25);
 const QString kPinIdentifier = QStringLiteral("PinIdentifier");
 
 bool isNoLocation(double value) {
@@ -44,7 +45,7 @@ AlbumMapView::AlbumMapView(QObject* parent) : View(QRectF(), parent) {
     m_button->addTarget(
         this, [this] { addAnnotation(); }, ControlEvent::TouchUpInside);
     addSubview(m_button);
-    m_buttonLabel = new Label(kAddLabelFrame);
+    m_buttonLabel = new Label(kAddButtonFrame);
     m_buttonLabel->setText(localizedString(QStringLiteral("Add")));
     m_buttonLabel->setTextColor(Qt::white);
     m_buttonLabel->setBackgroundColor(Qt::transparent);

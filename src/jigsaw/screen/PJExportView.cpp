@@ -20,9 +20,12 @@ const QRectF kShareFrame(39, 191, 195, 43);
 const QRectF kCancelFrame(68, 254, 136, 43);
 constexpr qreal kTitleFontSize = 24;
 constexpr qreal kButtonFontSize = 20;
-// The exits' captions sit right of the icon drawn into their art.
-const QString kExitIndent = QStringLiteral("       ");
-const QString kCancelIndent = QStringLiteral("      ");
+
+// The exits' art is a plain pill with no icon at its left end, so their titles drop the blanks
+// that would make room for one and centre on the button.
+QString exitTitle(const QString& key) {
+    return localizedString(key).trimmed();
+}
 
 Button* exitButton(const QRectF& frame, const QImage& normal, const QImage& highlighted,
                    const QString& title) {
@@ -62,19 +65,18 @@ PJExportView::PJExportView(const QRectF& frame, QObject* parent) : View(kFrame, 
     PublicStyleManager& style = PublicStyleManager::sharedPublicStyleManager();
     m_saveButton = exitButton(kSaveFrame, getUIImageByName(QStringLiteral("sjxc_btn")),
                               getUIImageByName(QStringLiteral("sjxc_btn1")),
-                              localizedString(QStringLiteral("       Albums")));
+                              exitTitle(QStringLiteral("       Albums")));
     m_saveToDocButton =
         exitButton(kSaveToDocFrame, style.getStyledImage(QStringLiteral("Home/JigSaw/bd_btn")),
                    style.getStyledImage(QStringLiteral("Home/JigSaw/bd_btn1")),
-                   kExitIndent + localizedString(QStringLiteral("PubExport_Doc")));
+                   exitTitle(QStringLiteral("PubExport_Doc")));
     m_shareButton = exitButton(kShareFrame, getUIImageByName(QStringLiteral("sjsj_btn")),
                                getUIImageByName(QStringLiteral("sjsj_btn1")),
-                               localizedString(QStringLiteral("       SNS")));
+                               exitTitle(QStringLiteral("       SNS")));
     m_cancelButton = new Button(kCancelFrame);
     m_cancelButton->setBackgroundImageForState(
         StretchableImage(getUIImageByName(QStringLiteral("qx_btn"))), ControlState::Normal);
-    m_cancelButton->setTitleForState(kCancelIndent + localizedString(QStringLiteral("Cancel")),
-                                     ControlState::Normal);
+    m_cancelButton->setTitleForState(exitTitle(QStringLiteral("Cancel")), ControlState::Normal);
     m_cancelButton->setTitleColorForState(Qt::white, ControlState::Normal);
     m_cancelButton->setTitleShadowColorForState(Qt::black, ControlState::Normal);
     m_cancelButton->titleLabel()->setShadowOffset(QPointF(0, -1));

@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/BaselineLayout.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
@@ -24,6 +25,7 @@ namespace {
 // and the body below.
 constexpr QRectF kViewFrame(0, 0, 320, 460);
 constexpr qreal kRowHeight = 36;
+constexpr qreal kFieldHeight = 24;
 constexpr qreal kCaptionWidth = 64;
 constexpr qreal kMargin = 8;
 constexpr qreal kAttachmentLineHeight = 22;
@@ -45,12 +47,15 @@ Label* makeCaption(View* parent, qreal y, const QString& key) {
     return caption;
 }
 
-TextField* makeField(View* parent, qreal y) {
+TextField* makeField(View* parent, const Label* caption) {
     const qreal x = kMargin + kCaptionWidth;
-    auto* field = new TextField(QRectF(x, y + 4, kViewFrame.width() - x - kMargin, kRowHeight - 8));
+    // One line high, so that on the caption's baseline it stays inside its row.
+    auto* field = new TextField(
+        QRectF(x, caption->frame().top(), kViewFrame.width() - x - kMargin, kFieldHeight));
     field->setFont(Font::systemFontOfSize(kFontSize));
     field->setAutoresizingMask(View::FlexibleWidth);
     parent->addSubview(field);
+    BaselineLayout::placeOnLabelBaseline(field, caption);
     return field;
 }
 
@@ -165,12 +170,10 @@ void MailComposeViewController::loadView() {
     root->addSubview(m_bar);
 
     qreal y = NavigationBar::kHeight;
-    makeCaption(root, y, QStringLiteral("MailCompose_To"));
-    m_toField = makeField(root, y);
+    m_toField = makeField(root, makeCaption(root, y, QStringLiteral("MailCompose_To")));
     m_toField->setText(m_message.toRecipients.join(QStringLiteral(", ")));
     y += kRowHeight;
-    makeCaption(root, y, QStringLiteral("MailCompose_Subject"));
-    m_subjectField = makeField(root, y);
+    m_subjectField = makeField(root, makeCaption(root, y, QStringLiteral("MailCompose_Subject")));
     m_subjectField->setText(m_message.subject);
     y += kRowHeight;
 

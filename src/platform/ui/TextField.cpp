@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 
+#include "platform/ui/BaselineLayout.h"
 #include "platform/ui/TextEditKey.h"
 
 namespace platform {
@@ -456,18 +457,7 @@ void TextField::drawRect(QPainter& painter, const QRectF&) {
     const QRectF area = textRectForBounds(box);
     const QFontMetricsF metrics(m_font);
     const qreal lineHeight = metrics.height();
-    qreal y = area.top();
-    switch (contentVerticalAlignment()) {
-        case ContentVerticalAlignment::Top:
-            break;
-        case ContentVerticalAlignment::Bottom:
-            y = area.bottom() - lineHeight;
-            break;
-        case ContentVerticalAlignment::Center:
-        case ContentVerticalAlignment::Fill:
-            y = area.center().y() - lineHeight / 2;
-            break;
-    }
+    const qreal y = BaselineLayout::lineTop(area, lineHeight, contentVerticalAlignment());
     painter.save();
     painter.setClipRect(area.adjusted(-1, -1, 1, 1));
     painter.setFont(m_font);

@@ -1,9 +1,8 @@
 #include "share/services/PstFormController.h"
 
-#include <QFontMetricsF>
-
 #include "platform/core/Bundle.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/BaselineLayout.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Switch.h"
@@ -61,18 +60,14 @@ void PstFormController::loadView() {
             row->addSubview(toggle);
             m_switches.insert(field.key, toggle);
         } else {
-            auto* text = new TextField;
-            // The field draws its line from its top: placed so that what is typed sits on the
-            // label's baseline.
-            const qreal baseline = label->frame().top() + label->textRect().top() +
-                                   QFontMetricsF(label->font()).ascent();
-            text->setFrame(QRectF(kLabelWidth + kMargin,
-                                  baseline - QFontMetricsF(text->font()).ascent(),
-                                  width - kLabelWidth - 2 * kMargin, kFieldHeight));
+            auto* text =
+                new TextField(QRectF(kLabelWidth + kMargin, (kRowHeight - kFieldHeight) / 2,
+                                     width - kLabelWidth - 2 * kMargin, kFieldHeight));
             text->setText(field.value);
             text->setSecureTextEntry(field.type == PstFormField::Type::SecureText);
             text->setDelegate(this);
             row->addSubview(text);
+            BaselineLayout::placeOnLabelBaseline(text, label);
             m_textFields.insert(field.key, text);
         }
         y += kRowHeight + 1;

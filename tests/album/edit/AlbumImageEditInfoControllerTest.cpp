@@ -22,7 +22,9 @@
 #include "shell/image/COImage.h"
 #include "shell/image/JpegExifUtil.h"
 #include "support/AlertHelpers.h"
+#include "support/DrawnInk.h"
 #include "support/FakeMapServices.h"
+#include "support/TextFit.h"
 
 namespace {
 
@@ -133,6 +135,23 @@ TEST_F(AlbumImageEditInfoControllerTest, SavesTitleTagStarsAndTheDroppedPin) {
     EXPECT_EQ(info.photo->photo()->pStar(), QStringLiteral("2"));
     EXPECT_EQ(photoReloads, 1);
     EXPECT_EQ(navigation->topViewController(), root);
+}
+
+TEST_F(AlbumImageEditInfoControllerTest, TheMapsAddTitleIsCentredOnItsButton) {
+    open({{"Beach", "0", "", "10:00:00", "2021-05-01 10:00:00 +0000"}});
+    ASSERT_FALSE(map().button()->isHidden());
+    for (const double scale : testsupport::kCheckedScales) {
+        window()->setScale(scale);
+        settle();
+        // The title's ink, read from the drawn window, against the button's middle column.
+        const QRect ink = testsupport::inkOf(window(), map().buttonLabel());
+        ASSERT_FALSE(ink.isEmpty()) << "the title draws nothing at scale " << scale;
+        const QRectF button = map().button()->convertRectToView(map().button()->bounds(), nullptr);
+        EXPECT_NEAR((ink.left() + ink.right() + 1) / 2.0, button.center().x() * scale, 1.0)
+            << "at scale " << scale << ": ink on window columns " << ink.left() << "-"
+            << ink.right() << ", the button on " << button.left() * scale << "-"
+            << button.right() * scale;
+    }
 }
 
 TEST_F(AlbumImageEditInfoControllerTest, ARefusedUpdateShowsAnErrorAndKeepsTheForm) {
