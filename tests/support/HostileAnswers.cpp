@@ -33,6 +33,11 @@ void answerHostile(httplib::Response& response, Hostility hostility,
             response.status = 401;
             response.set_header("WWW-Authenticate", "Basic realm=\"pelmora\"");
             [[fallthrough]];
+        case Hostility::EndlessUnderASmallLength:
+            if (hostility == Hostility::EndlessUnderASmallLength) {
+                response.set_header("Content-Length", "100");
+            }
+            [[fallthrough]];
         case Hostility::Endless:
             response.set_chunked_content_provider(
                 contentType, [owner, counter](size_t, httplib::DataSink& sink) {

@@ -23,6 +23,9 @@ enum class Hostility {
     // 401 with a Basic challenge and a body like Endless's: a network layer that takes a
     // challenge's body whole before it tells anyone takes it all.
     EndlessChallenge,
+    // A Content-Length of 100 on a chunked body like Endless's (the chunks decide where it ends):
+    // a reader that takes the length at the head reads a body that never ends.
+    EndlessUnderASmallLength,
 };
 
 inline constexpr long long kHugeLength = 1LL << 30;

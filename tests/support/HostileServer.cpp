@@ -56,6 +56,9 @@ HostileServer::HostileServer(HostileAnswer answer) : m_answer(answer) {
             case HostileAnswer::EndlessChallenge:
                 answerHostile(response, Hostility::EndlessChallenge, m_http, m_sent);
                 return;
+            case HostileAnswer::EndlessUnderASmallLength:
+                answerHostile(response, Hostility::EndlessUnderASmallLength, m_http, m_sent);
+                return;
             case HostileAnswer::GzipBomb:
                 response.set_header("Content-Encoding", "gzip");
                 response.set_content(gzipBomb().toStdString(), "application/octet-stream");
@@ -117,6 +120,8 @@ std::string hostileAnswerName(HostileAnswer answer) {
             return "GzipBomb";
         case HostileAnswer::EndlessChallenge:
             return "EndlessChallenge";
+        case HostileAnswer::EndlessUnderASmallLength:
+            return "EndlessUnderASmallLength";
     }
     return {};
 }

@@ -21,11 +21,12 @@
 namespace testsupport {
 
 enum class HostileAnswer {
-    Endless,           // chunked, as fast as the client takes it
-    Trickle,           // chunked, a byte every 200 ms
-    HugeLength,        // a Content-Length of a gigabyte, then a byte every 200 ms
-    GzipBomb,          // kGzipBombBytes of zeros, gzip-encoded, with the packed length
-    EndlessChallenge,  // 401 with a Basic challenge, its body as Endless's
+    Endless,                   // chunked, as fast as the client takes it
+    Trickle,                   // chunked, a byte every 200 ms
+    HugeLength,                // a Content-Length of a gigabyte, then a byte every 200 ms
+    GzipBomb,                  // kGzipBombBytes of zeros, gzip-encoded, with the packed length
+    EndlessChallenge,          // 401 with a Basic challenge, its body as Endless's
+    EndlessUnderASmallLength,  // 200 announcing 100 bytes, its chunked body as Endless's
 };
 
 class HostileServer {

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "platform/core/Log.h"
 #include "platform/services/OutsidePicture.h"
 #include "shell/image/JpegDecoder.h"
 
@@ -49,6 +50,9 @@ bool D2DPictureRenditions::writePreviewAndIcon(const QString& picturePath,
                                                const QString& iconPath) {
     const QImage picture = loadToFit(picturePath, kPreviewBox);
     if (picture.isNull()) {
+        // A peer's picture that is not read is never kept: every later look would meet it again.
+        platform::log(QStringLiteral("Error: a received picture was refused: %1").arg(picturePath));
+        QFile::remove(picturePath);
         return false;
     }
     const QImage preview = fitted(picture, kPreviewBox);

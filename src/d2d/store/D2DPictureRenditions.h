@@ -19,7 +19,8 @@ public:
     // A camera's largest photos, and no PNG decoded into more than 256 MB of pixels.
     static constexpr qint64 kMaxPixels = qint64(64) * 1000 * 1000;
 
-    // Writes both files; false (and no icon) when the picture cannot be read or a file written.
+    // Writes both files; false (and no icon) when the picture cannot be read or a file written. A
+    // picture that cannot be read (one the gate refuses) is removed.
     [[nodiscard]] static bool writePreviewAndIcon(const QString& picturePath,
                                                   const QString& previewPath,
                                                   const QString& iconPath);

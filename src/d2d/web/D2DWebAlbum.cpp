@@ -454,21 +454,18 @@ bool D2DWebAlbum::fileUploaded(int albumID, const QString& path) {
         return false;
     }
     // A browser's picture: a PNG or a JPEG, told by its first bytes and walked (a camera's
-    // metadata allowed) before any decoder sees it, whatever the file is named.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return false;
-    }
+    // metadata allowed) before any decoder sees it, whatever the file is named, and decoded on the
+    // picture pool while the main thread goes on.
     using platform::OutsidePicture;
-    const auto walked = OutsidePicture::walk(file.readAll(), OutsidePicture::Kind::Photo);
-    const QSize size = walked ? walked->declared : QSize();
-    if (!size.isValid() || qint64(size.width()) * size.height() > kMaxUploadPixels) {
+    const QImage picture = OutsidePicture::decodeFile(
+        path,
+        [](const QSize& size) { return qint64(size.width()) * size.height() <= kMaxUploadPixels; },
+        kMaxUploadBytes, OutsidePicture::Kind::Photo);
+    if (picture.isNull()) {
         platform::log(QStringLiteral("Error: an upload that is no picture or too large"));
         return false;
     }
     auto image = COImage::create();
-    if (!image->setOriginImageWithFile(path)) {
-        return false;
-    }
+    image->setOriginImage(picture);
     return AlbumService().importPhotoIntoAlbum(image, album);
 }

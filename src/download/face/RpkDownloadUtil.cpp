@@ -19,6 +19,7 @@
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PackageImage.h"
+#include "shell/image/ImageFiles.h"
 #include "shell/storage/SandboxPaths.h"
 
 namespace {
@@ -215,7 +216,8 @@ QImage RpkDownloadUtil::getUIImageByPath(const QString& path) {
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         return QImage();
     }
-    return platform::loadImage(path);
+    return SandboxPaths::isDownloadedFile(path) ? loadDownloadedPicture(path)
+                                                : platform::loadImage(path);
 }
 
 RpkResourceBatchController* RpkDownloadUtil::showDownloadBatchViewFromControllerWithType(

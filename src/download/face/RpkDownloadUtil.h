@@ -22,6 +22,8 @@
 #include <memory>
 #include <optional>
 
+#include "shell/storage/SandboxPaths.h"
+
 class DownloadItemDO;
 class EncodedDownloadImage;
 class RpkResourceBatchController;
@@ -34,7 +36,7 @@ public:
     using ResourceList = QList<std::shared_ptr<EncodedDownloadImage>>;
 
     static constexpr QLatin1String kIndexFileName{"ResourceDownloadArrayFile"};
-    static constexpr QLatin1String kDownloadsFolder{"downloads"};
+    static constexpr QLatin1String kDownloadsFolder = SandboxPaths::kDownloadsFolder;
 
     RpkDownloadUtil() = delete;
 

@@ -1,8 +1,10 @@
 #include "download/install/RpkResourceInstaller.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include "download/face/RpkDownloadUtil.h"
@@ -10,6 +12,7 @@
 #include "download/store/DownloadItemDO.h"
 #include "download/store/RpkInputCheck.h"
 #include "platform/core/Log.h"
+#include "shell/image/ImageFiles.h"
 
 namespace {
 
@@ -31,6 +34,43 @@ bool replaceFolder(const QString& unpacked, const QString& target) {
     return QDir().rename(unpacked, target);
 }
 
+bool startsAsPicture(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray head = file.read(8);
+    return head.startsWith("\x89PNG") || head.startsWith("\xFF\xD8");
+}
+
+// A pack's pictures came from another host. Whatever could be read as one (a name that ends as
+// any picture format's does, or the first bytes of a PNG or JPEG) must be a PNG or JPEG that the
+// picture gate passes at a pack picture's bounds; the first that is not is named. The readers
+// check each picture again when they decode it; refusing here keeps it off the disk.
+std::optional<QString> refusedPicture(const QString& folder) {
+    static const QList<QByteArray> kPictureSuffixes = [] {
+        QList<QByteArray> suffixes = QImageReader::supportedImageFormats();
+        suffixes << "png"
+                 << "jpg"
+                 << "jpeg";
+        return suffixes;
+    }();
+    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QByteArray suffix = QFileInfo(path).suffix().toLower().toUtf8();
+        if (!kPictureSuffixes.contains(suffix) && !startsAsPicture(path)) {
+            continue;
+        }
+        const std::optional<QSize> size = downloadedPictureSize(path);
+        if (!size || !isWithinDownloadedBounds(*size)) {
+            return QDir(folder).relativeFilePath(path);
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 QString RpkResourceInstaller::recordedPath(const DownloadItemDO& item) {
@@ -48,6 +88,11 @@ RpkResourceInstaller::Result RpkResourceInstaller::installDownloadedItem(Downloa
     const QString folder = QStringLiteral("/downloads/%1").arg(item.restype());
     if (!item.isZipPack()) {
         const QString name = QStringLiteral("%1.png").arg(item.resId());
+        const std::optional<QSize> size = downloadedPictureSize(body);
+        if (!size || !isWithinDownloadedBounds(*size)) {
+            return failed(
+                QStringLiteral("refused %1: not a PNG or JPEG picture within bounds").arg(name));
+        }
         if (!RpkDownloadUtil::saveDataIntoFileAtPath(body, name, folder)) {
             return failed(QStringLiteral("cannot store %1").arg(name));
         }
@@ -71,6 +116,12 @@ RpkResourceInstaller::Result RpkResourceInstaller::installDownloadedItem(Downloa
         if (!result.ok) {
             QFile::remove(archive);
             return failed(QStringLiteral("cannot unpack %1: %2").arg(name, result.error));
+        }
+        if (const std::optional<QString> refused = refusedPicture(unpacked.path())) {
+            QFile::remove(archive);
+            return failed(
+                QStringLiteral("refused %1: %2 is not a PNG or JPEG picture within bounds")
+                    .arg(name, refused->left(200)));
         }
         const QString target = *typeFolder + QLatin1Char('/') + item.resId();
         if (!replaceFolder(unpacked.path(), target)) {

@@ -5,7 +5,11 @@
 //
 // All or nothing: a pack is unpacked into a fresh hidden folder that replaces <id> only when the
 // whole pack came out (RpkZipExtractor's limits and name rules), so a failed unpack leaves any
-// earlier copy as it was and removes the new archive. Nothing is recorded unless every file was
+// earlier copy as it was and removes the new archive. A resource's pictures came from another
+// host: a single resource, and every file of a pack that could be read as a picture (named as one,
+// or starting as a PNG or JPEG), must be a PNG or JPEG the picture gate passes at a pack picture's
+// bounds (shell/image/ImageFiles), or the whole resource is refused and nothing of it kept.
+// Nothing is recorded unless every file was
 // written; the index is written before it changes in memory. Main thread only.
 #pragma once
 

@@ -12,7 +12,9 @@
 #include "download/store/EncodedDownloadImage.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
+#include "shell/image/ImageFiles.h"
 #include "shell/image/ProjectUtil.h"
+#include "shell/storage/SandboxPaths.h"
 
 namespace {
 
@@ -140,8 +142,13 @@ QRectF FacSceneCatalogue::getDownloadSceneRect(const QJsonObject& json) {
 
 bool FacSceneCatalogue::checkScene(FacSceneImageDO& scene) {
     const QString path = scene.sceneImagePath();
-    QImageReader reader(path);
-    const QSize size = reader.canRead() ? reader.size() : QSize();
+    QSize size;
+    if (SandboxPaths::isDownloadedFile(path)) {
+        size = downloadedPictureSize(path).value_or(QSize());
+    } else {
+        QImageReader reader(path);
+        size = reader.canRead() ? reader.size() : QSize();
+    }
     QString problem;
     if (!size.isValid() || size.isEmpty()) {
         problem = QStringLiteral("its picture cannot be read");

@@ -49,6 +49,7 @@ public:
     static QRectF getDownloadSceneRect(const QJsonObject& json);
 
     // Reads the picture's size from its header and checks the scene against it (the rules
-    // above); true, with the size stored, when the scene can be listed.
+    // above); true, with the size stored, when the scene can be listed. A downloaded scene's
+    // header is read by the picture gate's walk (downloadedPictureSize): a PNG or JPEG alone.
     [[nodiscard]] static bool checkScene(FacSceneImageDO& scene);
 };

@@ -9,6 +9,8 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PgvScrollView.h"
+#include "shell/image/ImageFiles.h"
+#include "shell/storage/SandboxPaths.h"
 #include "shell/theme/PublicStyleManager.h"
 
 using namespace platform;
@@ -80,7 +82,9 @@ void FacScenePageSource::fillScenePage(View* page, int index,
     page->setBackgroundColor(Qt::transparent);
     const QRectF pictureFrame(QPointF(0, 0), SceneLayout::pageSize(scene->pixelSize()));
     auto* picture = new ImageView(pictureFrame);
-    const QImage decoded(scene->sceneImagePath());
+    const QString path = scene->sceneImagePath();
+    const QImage decoded =
+        SandboxPaths::isDownloadedFile(path) ? loadDownloadedPicture(path) : QImage(path);
     if (decoded.isNull()) {
         // Its header read well but the picture does not: it leaves the list after this pass.
         const QPointer<FacScenePageSource> self(this);

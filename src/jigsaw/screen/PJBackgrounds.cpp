@@ -10,6 +10,8 @@
 #include "download/store/EncodedDownloadImage.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
+#include "shell/image/ImageFiles.h"
+#include "shell/storage/SandboxPaths.h"
 
 namespace pjbackgrounds {
 
@@ -114,6 +116,9 @@ std::optional<QString> randomBgImagePathWithType(int mode, const RandomSource& r
 }
 
 QImage loadBkImage(const QString& path) {
+    if (SandboxPaths::isDownloadedFile(path)) {
+        return loadDownloadedPicture(path);
+    }
     const QFileInfo info(path);
     if (!info.isFile() || info.size() > kMaxFileBytes) {
         return QImage();

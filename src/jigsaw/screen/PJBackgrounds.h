@@ -41,8 +41,9 @@ using RandomSource = std::function<int()>;
 [[nodiscard]] std::optional<QString> randomBgImagePathWithType(int mode,
                                                                const RandomSource& random = {});
 
-// The picture in a background file, bounded before it is decoded (downloaded packs are outside
-// input); a null image when it is missing or not a picture. Any thread.
+// The picture in a background file, bounded before it is decoded; a downloaded pack's picture
+// came from another host and is read through loadDownloadedPicture (shell/image/ImageFiles). A
+// null image when it is missing or not a picture. Any thread.
 [[nodiscard]] QImage loadBkImage(const QString& path);
 
 // randomBgImagePathWithType then loadBkImage, all on the calling (main) thread.

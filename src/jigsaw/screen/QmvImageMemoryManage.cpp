@@ -5,6 +5,8 @@
 #include "platform/core/Application.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/ImageLoader.h"
+#include "shell/image/ImageFiles.h"
+#include "shell/storage/SandboxPaths.h"
 
 QmvImageMemoryManage& QmvImageMemoryManage::getInstance() {
     // Made once, thread-safely; it lives as long as the application object.
@@ -23,7 +25,8 @@ QImage QmvImageMemoryManage::imageOfPath(const QString& path) {
     entry.lastUse = ++m_useClock;
     if (entry.image.isNull()) {
         ++m_fileReads;
-        entry.image = platform::loadImage(path);
+        entry.image = SandboxPaths::isDownloadedFile(path) ? loadDownloadedPicture(path)
+                                                           : platform::loadImage(path);
         m_cachedBytes += entry.image.sizeInBytes();
         const QImage found = entry.image;
         trimToLimit();

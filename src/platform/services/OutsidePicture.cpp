@@ -2,8 +2,11 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPointer>
+#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 #include <QtEndian>
@@ -11,10 +14,14 @@
 #include <zlib.h>
 
 #include <array>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <limits>
+#include <memory>
 
 #include "platform/core/Log.h"
+#include "platform/core/NestedWait.h"
 #include "platform/core/Worker.h"
 
 namespace platform {
@@ -331,7 +338,8 @@ std::optional<QByteArray> OutsidePicture::pngPixelChunks(const QByteArray& bytes
     return std::nullopt;
 }
 
-std::optional<OutsidePicture::Walked> OutsidePicture::walk(const QByteArray& bytes, Kind kind) {
+std::optional<OutsidePicture::Walked> OutsidePicture::walk(const QByteArray& bytes, Kind kind,
+                                                           const SizeRule& accepts) {
     if (bytes.startsWith(QByteArray::fromRawData(kPngSignature, kPngSignatureBytes))) {
         std::optional<QByteArray> pixels = pngPixelChunks(bytes, kind);
         if (!pixels) {
@@ -341,13 +349,41 @@ std::optional<OutsidePicture::Walked> OutsidePicture::walk(const QByteArray& byt
         const std::optional<QSize> declared = pngSize(*pixels, kPngSignatureBytes + 8);
         const std::optional<quint64> pixelData = pngPixelDataBytes(
             reinterpret_cast<const uchar*>(pixels->constData()) + kPngSignatureBytes + 8);
-        if (!declared || !pixelData || !pngPixelDataWithin(*pixels, *pixelData)) {
+        if (!declared || !pixelData || (accepts && !accepts(*declared)) ||
+            !pngPixelDataWithin(*pixels, *pixelData)) {
             return std::nullopt;
         }
         return Walked{Format::Png, *declared, std::move(*pixels)};
     }
     if (bytes.size() >= 2 && uchar(bytes.at(0)) == 0xFF && uchar(bytes.at(1)) == kSoi) {
-        return walkJpeg(bytes, kind);
+        std::optional<Walked> walked = walkJpeg(bytes, kind);
+        if (walked && accepts && !accepts(walked->declared)) {
+            return std::nullopt;
+        }
+        return walked;
+    }
+    return std::nullopt;
+}
+
+std::optional<QSize> OutsidePicture::declaredSize(const QByteArray& bytes, Kind kind) {
+    if (bytes.startsWith(QByteArray::fromRawData(kPngSignature, kPngSignatureBytes))) {
+        const std::optional<QByteArray> pixels = pngPixelChunks(bytes, kind);
+        if (!pixels) {
+            return std::nullopt;
+        }
+        const std::optional<QSize> declared = pngSize(*pixels, kPngSignatureBytes + 8);
+        if (!declared || !pngPixelDataBytes(reinterpret_cast<const uchar*>(pixels->constData()) +
+                                            kPngSignatureBytes + 8)) {
+            return std::nullopt;
+        }
+        return declared;
+    }
+    if (bytes.size() >= 2 && uchar(bytes.at(0)) == 0xFF && uchar(bytes.at(1)) == kSoi) {
+        const std::optional<Walked> walked = walkJpeg(bytes, kind);
+        if (!walked) {
+            return std::nullopt;
+        }
+        return walked->declared;
     }
     return std::nullopt;
 }
@@ -359,8 +395,8 @@ QImage OutsidePicture::decode(const QByteArray& bytes, const SizeRule& accepts, 
                            "thread"));
         return {};
     }
-    std::optional<Walked> walked = walk(bytes, kind);
-    if (!walked || !accepts(walked->declared)) {
+    std::optional<Walked> walked = walk(bytes, kind, accepts);
+    if (!walked) {
         return {};
     }
     QBuffer buffer(&walked->pixels);
@@ -368,8 +404,14 @@ QImage OutsidePicture::decode(const QByteArray& bytes, const SizeRule& accepts, 
     QImageReader reader(&buffer, walked->format == Format::Png ? "png" : "jpeg");
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
+    // A photo is shown upright, as a camera's orientation tag says.
+    reader.setAutoTransform(kind == Kind::Photo);
     const QSize declared = walked->declared;
     QImage image;
+    // Counted here rather than by the pool, so a worker that decodes in place counts too.
+    static QSemaphore decoding(kMaxDecodesAtOnce);
+    const QSemaphoreReleaser slot(decoding);
+    decoding.acquire();
     if (reader.size() != declared || !reader.read(&image) ||
         (image.size() != declared && image.size() != declared.transposed())) {
         return {};
@@ -385,6 +427,45 @@ QThreadPool& OutsidePicture::decoders() {
         Worker::joinAtQuit(pool);
     }
     return *pool;
+}
+
+QImage OutsidePicture::decodeFile(const QString& path, const SizeRule& accepts, qint64 maxFileBytes,
+                                  Kind kind) {
+    const QFileInfo info(path);
+    QFile file(path);
+    if (!info.isFile() || info.size() > maxFileBytes || !file.open(QIODevice::ReadOnly)) {
+        log(QStringLiteral("Error: %1 is not a picture file within bounds").arg(path));
+        return {};
+    }
+    // Read no more than the bound allows, whatever the file grew to since it was looked at.
+    QByteArray bytes = file.read(maxFileBytes + 1);
+    if (bytes.size() > maxFileBytes) {
+        return {};
+    }
+    QImage decoded;
+    if (!isMainThread()) {
+        decoded = decode(bytes, accepts, kind);
+    } else {
+        struct Decoding {
+            std::promise<QImage> image;
+            NestedWait done;
+        };
+        auto decoding = std::make_shared<Decoding>();
+        std::future<QImage> image = decoding->image.get_future();
+        decoders().start([decoding, bytes = std::move(bytes), accepts, kind] {
+            decoding->image.set_value(decode(bytes, accepts, kind));
+            decoding->done.finish();
+        });
+        decoding->done.waitWithoutInput();
+        if (image.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            return {};  // the application is quitting
+        }
+        decoded = image.get();
+    }
+    if (decoded.isNull()) {
+        log(QStringLiteral("Error: %1 is not a PNG or JPEG picture within bounds").arg(path));
+    }
+    return decoded;
 }
 
 void OutsidePicture::decodeOnWorker(QObject* context, Job job, Done done) {

@@ -20,13 +20,15 @@
 // decoded picture must have that size: that bounds what decoding allocates. (Qt's allocation
 // limit is one setting for every reader of the process, so it is left alone here.)
 //
-// Decoding never runs on the main thread: decode() refuses there, and decodeOnWorker() runs it on
-// a pool shared by every reader of outside pictures, kMaxDecodesAtOnce at a time.
+// Decoding never runs on the main thread: decode() refuses there, and decodeOnWorker() and
+// decodeFile() run it on a pool shared by every reader of outside pictures; across the application
+// at most kMaxDecodesAtOnce decode at a time, whatever thread asks.
 #pragma once
 
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <QString>
 
 #include <functional>
 #include <optional>
@@ -53,7 +55,8 @@ public:
     // browser) may carry a camera's EXIF, colour profile and preview beyond that: a JPEG's
     // segments and a PNG's plain chunks are read as they stand, so they cost what their bytes
     // cost; only a PNG's packed chunks (zTXt, iTXt, iCCP), which unpack a thousandfold, stay
-    // within kMaxAncillaryBytes. Everything else holds for both.
+    // within kMaxAncillaryBytes. A Photo is decoded upright (its orientation tag applied).
+    // Everything else holds for both.
     enum class Kind { Graphic, Photo };
     enum class Format { Png, Jpeg };
     // What the walk found: the format, the size the header declares, and the bytes the decoder
@@ -73,13 +76,28 @@ public:
     // main thread. Any other thread.
     [[nodiscard]] static QImage decode(const QByteArray& bytes, const SizeRule& accepts,
                                        Kind kind = Kind::Graphic);
+    // The picture in the file at `path` (a regular file of at most `maxFileBytes`), decoded as
+    // decode() decodes. On the main thread the decode runs on the shared pool while the main
+    // thread waits with its run loop turning (timers and queued calls are served, input is held
+    // back until it is over), so the main thread answers however long a hostile picture takes; a
+    // wait cut short by quitting gives a null image. Any thread.
+    [[nodiscard]] static QImage decodeFile(const QString& path, const SizeRule& accepts,
+                                           qint64 maxFileBytes, Kind kind = Kind::Graphic);
     // Runs `job` (a decode()) on the shared pool, then `done` with its result on the main thread,
     // unless `context` is gone by then. Main thread.
     static void decodeOnWorker(QObject* context, Job job, Done done);
 
-    // The walk alone: std::nullopt when `bytes` are refused as above. Any thread.
+    // The walk alone: std::nullopt when `bytes` are refused as above, or declare a size that
+    // `accepts` (when given) refuses, which is asked before a PNG's pixel data is unpacked to be
+    // counted. Any thread.
     [[nodiscard]] static std::optional<Walked> walk(const QByteArray& bytes,
-                                                    Kind kind = Kind::Graphic);
+                                                    Kind kind = Kind::Graphic,
+                                                    const SizeRule& accepts = {});
+    // The walk short of unpacking a PNG's pixel data to count it: the size the header declares,
+    // std::nullopt when refused by anything else above. One pass over the bytes, whatever they
+    // unpack to, so it may run where a decode may not. Any thread.
+    [[nodiscard]] static std::optional<QSize> declaredSize(const QByteArray& bytes,
+                                                           Kind kind = Kind::Graphic);
     // The PNG in `bytes` with only the chunks its pixels need; std::nullopt when it is not a
     // whole PNG (from its IHDR up to its IEND), holds a critical chunk no decoder knows, or
     // carries more than kMaxAncillaryBytes of other chunks (of packed ones for a Photo).

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QSaveFile>
 
@@ -17,10 +18,12 @@
 
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
+#include "platform/services/OutsidePicture.h"
 #include "shell/image/ImageFit.h"
 #include "shell/image/JpegDecoder.h"
 #include "shell/image/JpegExifUtil.h"
 #include "shell/storage/AlbumPhotoDO.h"
+#include "shell/storage/SandboxPaths.h"
 
 namespace {
 
@@ -78,7 +81,32 @@ struct TjDeleter {
 
 }  // namespace
 
+QImage loadDownloadedPicture(const QString& path) {
+    return platform::OutsidePicture::decodeFile(path, isWithinDownloadedBounds,
+                                                kMaxDownloadedPictureBytes);
+}
+
+std::optional<QSize> downloadedPictureSize(const QString& path) {
+    const QFileInfo info(path);
+    QFile file(path);
+    if (!info.isFile() || info.size() > kMaxDownloadedPictureBytes ||
+        !file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    return downloadedPictureSize(file.read(kMaxDownloadedPictureBytes + 1));
+}
+
+std::optional<QSize> downloadedPictureSize(const QByteArray& bytes) {
+    if (bytes.size() > kMaxDownloadedPictureBytes) {
+        return std::nullopt;
+    }
+    return platform::OutsidePicture::declaredSize(bytes);
+}
+
 QImage loadImageFromDocWithFullPath(const QString& path) {
+    if (SandboxPaths::isDownloadedFile(path)) {
+        return loadDownloadedPicture(path);
+    }
     return decodeBytes(readFile(path), {});
 }
 
@@ -88,6 +116,11 @@ QImage loadImageFromResource(const QString& relativePath) {
 }
 
 ScaledImage loadImageScaledToFit(const QString& path, const QSize& maxSize) {
+    if (SandboxPaths::isDownloadedFile(path)) {
+        QImage image = loadDownloadedPicture(path);
+        const QSize fullSize = image.isNull() ? QSize() : image.size();
+        return {std::move(image), fullSize};
+    }
     const QByteArray bytes = readFile(path);
     const std::optional<JpegDecoder::Info> info = JpegDecoder::readInfo(bytes);
     if (!info || maxSize.isEmpty()) {

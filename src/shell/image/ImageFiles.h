@@ -7,6 +7,9 @@
 // JpegDecoder::kMaxStoredPixels, or a JPEG past JpegDecoder's other limits, is refused before any
 // pixel is decoded, whatever the format (logged).
 //
+// A file in a downloaded pack's folder (SandboxPaths::isDownloadedFile) came from another host:
+// every loader here reads it through loadDownloadedPicture alone.
+//
 // The writers replace the whole file at once (a temporary file renamed over the old one) and
 // report failure with false and a log line; the folder must already exist. All functions are
 // re-entrant and may run on workers.
@@ -17,8 +20,28 @@
 #include <QSize>
 #include <QString>
 
+#include <optional>
+
 // The image in the file at `path`, upright; null when missing or not an image.
 [[nodiscard]] QImage loadImageFromDocWithFullPath(const QString& path);
+
+// What a downloaded pack's picture (a background, a scene, a sticker, a frame) may be.
+inline constexpr qint64 kMaxDownloadedPictureBytes = 16 * 1024 * 1024;
+inline constexpr int kMaxDownloadedPictureSide = 4096;
+[[nodiscard]] inline bool isWithinDownloadedBounds(const QSize& size) {
+    return size.width() <= kMaxDownloadedPictureSide && size.height() <= kMaxDownloadedPictureSide;
+}
+
+// A picture that came with a downloaded pack: only a PNG or JPEG as its first bytes say, walked
+// and decoded by platform::OutsidePicture on its pool (the main thread waits with its run loop
+// turning), within the two bounds above; null (logged) otherwise.
+[[nodiscard]] QImage loadDownloadedPicture(const QString& path);
+// Its size as its header declares, after the same checks short of unpacking a PNG's pixel data
+// (OutsidePicture::declaredSize) and of the side bound (isWithinDownloadedBounds, the caller's to
+// ask, so it can say why): one pass over the file, nothing decoded, so any thread.
+[[nodiscard]] std::optional<QSize> downloadedPictureSize(const QString& path);
+// The same for a picture's bytes.
+[[nodiscard]] std::optional<QSize> downloadedPictureSize(const QByteArray& bytes);
 
 // The image in the package at <package folder>/<relativePath>; null when missing.
 [[nodiscard]] QImage loadImageFromResource(const QString& relativePath);

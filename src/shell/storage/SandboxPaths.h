@@ -4,6 +4,7 @@
 // Nothing is created or checked: the caller confines outside names before joining them.
 #pragma once
 
+#include <QLatin1String>
 #include <QString>
 
 class SandboxPaths {
@@ -12,4 +13,10 @@ public:
 
     static QString dataFilePath(const QString& relativePath);       // Documents/<relativePath>
     static QString dataCacheFilePath(const QString& relativePath);  // Library/Caches/<relativePath>
+
+    // The folder, in Documents and in Caches, where downloaded resource packs are kept.
+    static constexpr QLatin1String kDownloadsFolder{"downloads"};
+    // Whether `path` lies in either downloads folder (as written or with its links resolved): its
+    // bytes came from another host.
+    static bool isDownloadedFile(const QString& path);
 };

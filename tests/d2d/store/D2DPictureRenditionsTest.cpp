@@ -58,6 +58,7 @@ TEST_P(D2DPictureRenditionsTest, FitsThePreviewBoxAndTheIconSquare) {
     EXPECT_EQ(written(picture, preview, icon), !c.preview.isEmpty());
     if (c.preview.isEmpty()) {
         EXPECT_FALSE(QFile::exists(icon));
+        EXPECT_FALSE(QFile::exists(picture)) << "a picture that is not read is not kept";
         return;
     }
     EXPECT_EQ(sizeOf(preview), c.preview);
@@ -86,7 +87,8 @@ TEST(D2DPictureRenditionsMissingTest, AMissingPictureWritesNothing) {
 
 // A peer's picture in every format the image readers of this machine know, a plugin installed
 // later included, under the name a peer gives it: only a PNG or a JPEG gets a preview, a JPEG with
-// more metadata than a tile may carry (a camera's) included, a PNG of packed text not.
+// more metadata than a tile may carry (a camera's) included, a PNG of packed text not. A refused
+// picture is not kept.
 TEST(D2DPictureRenditionsFormatsTest, OnlyAPngOrAJpegFromAPeerIsDecoded) {
     namespace pictures = testsupport::pictures;
     for (const pictures::Sample& sample : pictures::everyFormat(256)) {
@@ -106,6 +108,7 @@ TEST(D2DPictureRenditionsFormatsTest, OnlyAPngOrAJpegFromAPeerIsDecoded) {
                   allowed)
             << what;
         EXPECT_EQ(sizeOf(icon), allowed ? QSize(100, 100) : QSize()) << what;
+        EXPECT_EQ(QFile::exists(picture), allowed) << what;
     }
 }
 

@@ -4,9 +4,13 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 
 #include "album/store/AlbumDBService.h"
@@ -15,6 +19,7 @@
 #include "d2d/server/D2DServerDelegate.h"
 #include "d2d/store/D2DFileService.h"
 #include "d2d/web/D2DWebAlbum.h"
+#include "platform/services/OutsidePicture.h"
 #include "shell/image/COImage.h"
 #include "shell/storage/AlbumPhotoDO.h"
 #include "support/AlbumFixtures.h"
@@ -311,6 +316,37 @@ TEST_F(D2DWebAlbumTest, OnlyAPngOrAJpegUploadIsKeptOfEveryFormatTheReadersKnow) 
         EXPECT_EQ(album().fileUploaded(folder->cID(), path), allowed) << what;
         EXPECT_EQ(photoCount(folder), before + (allowed ? 1 : 0)) << what;
     }
+}
+
+// An upload is decoded on the pool of pictures from other hosts, and the main thread goes on
+// meanwhile: the pool is first kept busy by jobs that end only when a 20 ms timer of the main
+// thread has fired three times, so the upload can only be filed after the timer fired during it
+// (it never does when the upload is decoded anywhere else).
+TEST_F(D2DWebAlbumTest, AnUploadIsDecodedOnThePicturePoolWhileTheMainThreadGoesOn) {
+    const auto folder = testsupport::createAlbum(QStringLiteral("Inbox"));
+    const QString path = writeJpeg(QStringLiteral("pooled.jpg"), {64, 48});
+    std::atomic<int> ticks = 0;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start();
+    std::atomic<bool> stop = false;
+    using platform::OutsidePicture;
+    for (int i = 0; i < OutsidePicture::kMaxDecodesAtOnce; ++i) {
+        OutsidePicture::decoders().start([&ticks, &stop] {
+            while (ticks < 3 && !stop) {
+                QThread::msleep(5);
+            }
+        });
+    }
+    const int before = ticks;
+    const bool filed = album().fileUploaded(folder->cID(), path);
+    const int during = ticks - before;
+    stop = true;
+    OutsidePicture::decoders().waitForDone();
+    EXPECT_TRUE(filed);
+    EXPECT_EQ(photoCount(folder), 1);
+    EXPECT_GE(during, 3) << "the upload was not decoded on the picture pool";
 }
 
 TEST_F(D2DWebAlbumTest, AKeptFeedIsUsedOnlyWhileWhatItShowsIsUnchanged) {

@@ -128,12 +128,14 @@ QByteArray hugeHeaderOnly() {
     const quint32 crc = crc32(header.mid(12, 4 + 13));
     const char crcBytes[4] = {char(crc >> 24), char(crc >> 16), char(crc >> 8), char(crc)};
     header.replace(29, 4, QByteArray(crcBytes, 4));
-    // An empty data chunk, where a reader stops reading the header.
-    const QByteArray type = QByteArrayLiteral("IDAT");
-    const quint32 dataCrc = crc32(type);
-    const char dataCrcBytes[4] = {char(dataCrc >> 24), char(dataCrc >> 16), char(dataCrc >> 8),
-                                  char(dataCrc)};
-    return header + QByteArray(4, '\0') + type + QByteArray(dataCrcBytes, 4);
+    // An empty data chunk, where a reader stops reading the header, and the end, so that the file
+    // is whole and only its size is wrong.
+    const auto emptyChunk = [](const QByteArray& type) {
+        const quint32 crc = crc32(type);
+        const char crcBytes[4] = {char(crc >> 24), char(crc >> 16), char(crc >> 8), char(crc)};
+        return QByteArray(4, '\0') + type + QByteArray(crcBytes, 4);
+    };
+    return header + emptyChunk(QByteArrayLiteral("IDAT")) + emptyChunk(QByteArrayLiteral("IEND"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

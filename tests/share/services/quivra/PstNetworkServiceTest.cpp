@@ -248,6 +248,8 @@ class PstNetworkServiceHostileTest
     : public testsupport::PlatformTest,
       public ::testing::WithParamInterface<testsupport::HostileAnswer> {};
 
+class PstNetworkServiceHostileLengthTest : public testsupport::PlatformTest {};
+
 TEST_P(PstNetworkServiceHostileTest, FailsOnceHavingLetInNoMoreThanTheReadBuffer) {
     using testsupport::HostileServer;
     HostileServer server(GetParam());
@@ -271,6 +273,24 @@ TEST_P(PstNetworkServiceHostileTest, FailsOnceHavingLetInNoMoreThanTheReadBuffer
                               : QStringLiteral("Invalid url")});
     EXPECT_FALSE(service.isLoading());
     EXPECT_EQ(server.requests().front().acceptEncoding, "identity");
+}
+
+// A 200 that announces 100 bytes and sends a chunked body that never ends: the service takes the
+// length at the head and reads on, so only the reader's cap ends it, at that cap.
+TEST_F(PstNetworkServiceHostileLengthTest, AnEndlessBodyUnderASmallLengthEndsAtTheCap) {
+    using testsupport::HostileServer;
+    HostileServer server(testsupport::HostileAnswer::EndlessUnderASmallLength);
+    ASSERT_TRUE(server.isListening());
+    Recorder recorder;
+    PstNetworkService service;
+    service.setDelegate(&recorder);
+    service.requestWithUrl(server.url().toString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.calls() > 0; }, 120000));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(recorder.finished, 0);
+    EXPECT_EQ(recorder.failures, QStringList{QStringLiteral("Invalid url")});
+    EXPECT_LT(server.sent(), PstNetworkService::kMaxAnswerBytes + HostileServer::kMostInFlight);
 }
 
 INSTANTIATE_TEST_SUITE_P(, PstNetworkServiceHostileTest,

@@ -1,0 +1,182 @@
+#include "download/install/RpkResourceInstaller.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <atomic>
+#include <string>
+
+#include "ResourceFixtures.h"
+#include "download/face/RpkDownloadUtil.h"
+#include "download/store/DownloadItemDO.h"
+#include "download/store/EncodedDownloadImage.h"
+#include "factory/scene/FacSceneCatalogue.h"
+#include "factory/scene/FacSceneImageDO.h"
+#include "jigsaw/screen/PJBackgrounds.h"
+#include "platform/services/OutsidePicture.h"
+#include "shell/image/ProjectUtil.h"
+#include "support/OutsidePictures.h"
+#include "support/PlatformTest.h"
+#include "support/PngChunks.h"
+
+namespace pictures = testsupport::pictures;
+
+namespace {
+
+constexpr int kSide = 64;
+
+// A picture a pack may carry, and whether a pack may carry it: a PNG or JPEG with no more beside
+// its pixels than a few small chunks or segments.
+struct PackPicture {
+    std::string name;
+    QByteArray bytes;
+    bool accepted;
+};
+
+// One row per format the image readers of this machine know (so a plugin installed later is
+// covered), each with its metadata flood where it has an easy place for one, and the two hostile
+// pictures that fooled the readers before: a PNG with packed text inside an icon, and a
+// progressive JPEG with thousands of empty scans.
+QList<PackPicture> everyPackPicture() {
+    QList<PackPicture> rows;
+    for (const pictures::Sample& sample : pictures::everyFormat(kSide)) {
+        const bool plain =
+            sample.format == "png" || sample.format == "jpeg" || sample.format == "jpg";
+        rows.append({sample.format.toStdString() + (sample.carriesMetadata ? " with metadata" : ""),
+                     sample.bytes, plain && !sample.carriesMetadata});
+    }
+    const QByteArray textBomb = testsupport::png::withTextBomb(
+        rpkfixtures::picturePng(QStringLiteral("b"), Qt::red, kSide, kSide));
+    rows.append({"png with packed text in an icon", pictures::iconHolding(textBomb), false});
+    rows.append({"jpeg scan bomb", pictures::jpegScanBomb(512, 5000), false});
+    return rows;
+}
+
+QString cachePath(const QString& relative) {
+    return RpkDownloadUtil::dataCacheFilePath(relative);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+DownloadItemDO itemOf(const QString& id, const QString& type, bool zip) {
+    DownloadItemDO item;
+    item.setResId(id);
+    item.setRestype(type);
+    item.setFiletype(zip ? QStringLiteral("ZIP") : QStringLiteral("PNG"));
+    item.setDlUrl(QStringLiteral("http://127.0.0.1/%1").arg(id));
+    return item;
+}
+
+QStringList indexIds() {
+    QStringList ids;
+    for (const auto& entry : *RpkDownloadUtil::getDownloadedImageList()) {
+        ids.append(entry->resId());
+    }
+    return ids;
+}
+
+class RpkResourceInstallerTest : public testsupport::PlatformTest {};
+
+// A pack or single picture with a picture the gate refuses is refused whole at install: nothing
+// of it stays on disk (neither the archive nor the unpacked folder) and the index does not name
+// it. The rest is installed as the installer always did.
+TEST_F(RpkResourceInstallerTest, InstallsOnlyPacksWhosePicturesArePlainPngOrJpeg) {
+    const QByteArray icon = rpkfixtures::picturePng(QStringLiteral("i"), Qt::blue, kSide, kSide);
+    int row = 0;
+    for (const PackPicture& picture : everyPackPicture()) {
+        SCOPED_TRACE(picture.name);
+        const QString id = QStringLiteral("p%1").arg(row++);
+        DownloadItemDO pack = itemOf(id, QStringLiteral("JIGFREE"), true);
+        const QByteArray zip =
+            rpkfixtures::zipArchive({{QStringLiteral("icon.jpg"), icon},
+                                     {QStringLiteral("background.jpg"), picture.bytes}});
+        ASSERT_FALSE(zip.isEmpty());
+        EXPECT_EQ(RpkResourceInstaller::installDownloadedItem(pack, zip).ok, picture.accepted);
+        EXPECT_EQ(QFileInfo::exists(cachePath(QStringLiteral("/downloads/JIGFREE/%1").arg(id))),
+                  picture.accepted);
+        EXPECT_EQ(QFileInfo::exists(cachePath(QStringLiteral("/downloads/JIGFREE/%1.zip").arg(id))),
+                  picture.accepted);
+
+        const QString single = id + QStringLiteral("s");
+        DownloadItemDO alone = itemOf(single, QStringLiteral("BLUSH"), false);
+        EXPECT_EQ(RpkResourceInstaller::installDownloadedItem(alone, picture.bytes).ok,
+                  picture.accepted);
+        EXPECT_EQ(
+            QFileInfo::exists(cachePath(QStringLiteral("/downloads/BLUSH/%1.png").arg(single))),
+            picture.accepted);
+        EXPECT_EQ(indexIds().contains(id), picture.accepted);
+        EXPECT_EQ(indexIds().contains(single), picture.accepted);
+    }
+}
+
+// A pack installed before its pictures were checked (or changed on disk since) is read through
+// the same gate by every reader of a pack's pictures: a collage background, a scene, a sticker.
+TEST_F(RpkResourceInstallerTest, EveryReaderOfAnInstalledPackReadsOnlyPlainPngOrJpeg) {
+    int row = 0;
+    for (const PackPicture& picture : everyPackPicture()) {
+        SCOPED_TRACE(picture.name);
+        const QString id = QStringLiteral("p%1").arg(row++);
+        const QSize size(kSide, kSide);
+
+        const QString background =
+            cachePath(QStringLiteral("/downloads/JIGFREE/%1/background.jpg").arg(id));
+        writeFile(background, picture.bytes);
+        const QImage shown = pjbackgrounds::loadBkImage(background);
+        EXPECT_EQ(shown.isNull() ? QSize() : shown.size(), picture.accepted ? size : QSize());
+
+        FacSceneImageDO scene;
+        scene.setSceneImagePath(
+            cachePath(QStringLiteral("/downloads/CARDSCENE/%1/scene.png").arg(id)));
+        scene.setDefaultImageRect(QRectF(10, 10, 20, 20));
+        writeFile(scene.sceneImagePath(), picture.bytes);
+        EXPECT_EQ(FacSceneCatalogue::checkScene(scene), picture.accepted);
+
+        const QString sticker = cachePath(QStringLiteral("/downloads/BLUSH/%1/1.png").arg(id));
+        writeFile(sticker, picture.bytes);
+        const QImage element = ProjectUtil::getUIImageByPath(sticker);
+        EXPECT_EQ(element.isNull() ? QSize() : element.size(), picture.accepted ? size : QSize());
+    }
+}
+
+// While a pack's picture is decoded for a reader on the main thread, the main thread goes on: the
+// picture pool is first kept busy by jobs that end only when a 20 ms timer of the main thread has
+// fired three times, so the read can only end after the timer fired during it (it never does, and
+// the read ends at once with the jobs still waiting, when the read decodes on the main thread).
+TEST_F(RpkResourceInstallerTest, TheMainThreadAnswersWhileAHostilePackPictureIsRead) {
+    const QString background = cachePath(QStringLiteral("/downloads/JIGFREE/h/background.jpg"));
+    writeFile(background, pictures::jpegScanBomb(512, 5000));
+    std::atomic<int> ticks = 0;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start();
+    std::atomic<bool> stop = false;
+    for (int i = 0; i < platform::OutsidePicture::kMaxDecodesAtOnce; ++i) {
+        platform::OutsidePicture::decoders().start([&ticks, &stop] {
+            while (ticks < 3 && !stop) {
+                QThread::msleep(5);
+            }
+        });
+    }
+    const int before = ticks;
+    const QImage read = pjbackgrounds::loadBkImage(background);
+    const int during = ticks - before;
+    stop = true;
+    platform::OutsidePicture::decoders().waitForDone();
+    EXPECT_TRUE(read.isNull());
+    EXPECT_GE(during, 3) << "the main thread's timer did not fire while the picture was read";
+}
+
+}  // namespace
