@@ -628,7 +628,8 @@ void BoundedReply::afterCurl(bool ended, int result) {
             return;
         }
     }
-    if (m_sent != m_sentTold) {
+    // A sending again from the start after a 307 or 308 is told only once it passes the last.
+    if (m_sent > m_sentTold) {
         m_sentTold = m_sent;
         emit uploadProgress(m_sent, m_sendTotal);
         if (!self || m_abandoned) {

@@ -136,7 +136,8 @@ signals:
     void headReceived();
     // body() grew: the bytes from `from` on are new.
     void bodyReceived(qint64 from);
-    // So much of the request's body is sent.
+    // So much of the request's body is sent. It never falls back: a body sent again from its start
+    // on a redirect is told once it has gone further than before.
     void uploadProgress(qint64 sent, qint64 total);
     void finished();
 

@@ -1,7 +1,8 @@
 // What the client to peers puts into a picture's headers, how it reads what a hostile peer
 // answers to a picture or an action (an answer that announces or brings more than the cap fails
 // the request at once, having read no more than the cap through a bounded buffer, also while the
-// main thread is busy), and how long it gives a peer that reads a large picture slowly.
+// main thread is busy), how long it gives a peer that reads a large picture slowly, and what a
+// peer that sends a picture on with redirects gets and the person is shown meanwhile.
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
@@ -14,16 +15,21 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "LoopbackHttpServer.h"
 #include "d2d/protocol/D2DPeerClient.h"
@@ -31,6 +37,7 @@
 #include "d2d/store/D2DMessageInfoDODelegate.h"
 #include "d2d/store/D2DNetService.h"
 #include "d2d/store/D2DPicInfoDO.h"
+#include "platform/http/BoundedReply.h"
 #include "support/HostileServer.h"
 #include "support/PlatformTest.h"
 
@@ -466,5 +473,236 @@ TEST_F(D2DPictureDeliveryTest, APeerThatIsGoneFailsInTheNetworkLayersOwnWords) {
     EXPECT_TRUE(outcome.lastError.contains(QStringLiteral("connect"), Qt::CaseInsensitive))
         << outcome.lastError.toStdString();
 }
+
+// ---- A peer that plays tricks on a picture's upload -------------------------------------------
+
+// A peer on 127.0.0.1 written on plain sockets, each connection run by the test's script on the
+// peer's own thread: it reads the request's head and as much of its body as the script wants, and
+// answers whatever the script writes, when it writes it.
+class ScriptedPeer {
+public:
+    class Connection {
+    public:
+        explicit Connection(int fd) : m_fd(fd) {}
+        // The request's head, through its empty line; empty when the client went first.
+        std::string readHead() {
+            while (m_buffer.find("\r\n\r\n") == std::string::npos) {
+                if (!fill()) {
+                    return {};
+                }
+            }
+            const size_t end = m_buffer.find("\r\n\r\n") + 4;
+            std::string head = m_buffer.substr(0, end);
+            m_buffer.erase(0, end);
+            return head;
+        }
+        // Up to `count` bytes of body, fewer when the client closed first.
+        std::string readBody(long long count) {
+            std::string body;
+            while ((long long)body.size() < count) {
+                if (m_buffer.empty() && !fill()) {
+                    break;
+                }
+                const size_t n = std::min<size_t>(m_buffer.size(), size_t(count - body.size()));
+                body.append(m_buffer, 0, n);
+                m_buffer.erase(0, n);
+            }
+            return body;
+        }
+        void write(const std::string& bytes) {
+            ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        }
+
+    private:
+        bool fill() {
+            char chunk[65536];
+            const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
+            if (n <= 0) {
+                return false;
+            }
+            m_buffer.append(chunk, size_t(n));
+            return true;
+        }
+        int m_fd;
+        std::string m_buffer;
+    };
+    // Runs for each connection, with its number from 0.
+    using Script = std::function<void(Connection&, int)>;
+
+    explicit ScriptedPeer(Script script) : m_script(std::move(script)) {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(::listen(m_listener, 16), 0);
+        socklen_t length = sizeof address;
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_acceptor = std::thread([this] {
+            for (int number = 0;; ++number) {
+                const int fd = ::accept(m_listener, nullptr, nullptr);
+                if (fd < 0) {
+                    return;
+                }
+                m_connections.emplace_back([this, fd, number] {
+                    Connection connection(fd);
+                    m_script(connection, number);
+                    ::shutdown(fd, SHUT_RDWR);
+                    ::close(fd);
+                });
+            }
+        });
+    }
+    ~ScriptedPeer() {
+        ::shutdown(m_listener, SHUT_RDWR);
+        ::close(m_listener);
+        m_acceptor.join();
+        for (std::thread& connection : m_connections) {
+            connection.join();
+        }
+    }
+    int port() const { return m_port; }
+
+private:
+    Script m_script;
+    int m_listener = -1;
+    int m_port = 0;
+    std::vector<std::thread> m_connections;  // touched by the acceptor only until it ends
+    std::thread m_acceptor;
+};
+
+// The value of a header of `head`, empty when it has none.
+std::string headerOf(const std::string& head, const std::string& name) {
+    std::string lower = head;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    std::string key = "\r\n" + name + ":";
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    const size_t at = lower.find(key);
+    if (at == std::string::npos) {
+        return {};
+    }
+    const size_t from = at + key.size();
+    std::string value = head.substr(from, head.find("\r\n", from) - from);
+    value.erase(0, value.find_first_not_of(' '));
+    return value;
+}
+
+// Records every progress told of a picture besides its end.
+class ProgressOutcome : public UploadOutcome {
+public:
+    void picUploadByteWithTotalFromMessageFromPicInfo(qint64 bytes, qint64 total, const Message&,
+                                                      const Picture&) override {
+        told.push_back({bytes, total});
+    }
+    std::vector<std::pair<qint64, qint64>> told;
+};
+
+struct ResendCase {
+    const char* name;
+    int redirects;  // answered before the picture is taken; -1: every time
+    std::string status;
+};
+
+class D2DPictureResendTest : public D2DPictureDeliveryTest,
+                             public ::testing::WithParamInterface<ResendCase> {
+protected:
+    QString writePicture(const QString& name, const QByteArray& content) {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_EQ(file.write(content), content.size());
+        return path;
+    }
+    static QByteArray pictureBytes(qsizetype size) {
+        QByteArray bytes(size, '\0');
+        for (qsizetype i = 0; i < size; ++i) {
+            bytes[i] = char(i * 131 % 253);
+        }
+        return bytes;
+    }
+    // Runs the event loop until the upload ended (or `ms` passed).
+    bool waitForEnd(const UploadOutcome& outcome, int ms = 110000) {
+        QEventLoop loop;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+            if (outcome.finished + outcome.failed > 0) {
+                loop.quit();
+            }
+        });
+        look.start(20);
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+        return outcome.finished + outcome.failed > 0;
+    }
+};
+
+// A peer that takes the picture whole and sends it on with a redirect that keeps it, again and
+// again: every sending is the whole form from its first byte, and the progress the person is shown
+// never falls back and never passes the picture's size; a picture delivered ends at its size.
+TEST_P(D2DPictureResendTest, EverySendingIsTheWholeFormAndTheProgressNeverFallsBack) {
+    const ResendCase& c = GetParam();
+    const QByteArray content = pictureBytes(3 * 1024 * 1024 + 5);
+    std::mutex mutex;
+    std::vector<std::string> bodies;
+    std::string boundary;
+    ScriptedPeer peer([&](ScriptedPeer::Connection& connection, int number) {
+        const std::string head = connection.readHead();
+        const std::string length = headerOf(head, "Content-Length");
+        const std::string body = connection.readBody(length.empty() ? 0 : std::stoll(length));
+        {
+            const std::lock_guard lock(mutex);
+            bodies.push_back(body);
+            const std::string type = headerOf(head, "Content-Type");
+            boundary = type.substr(type.find("boundary=") + 9);
+        }
+        if (c.redirects < 0 || number < c.redirects) {
+            connection.write("HTTP/1.1 " + c.status +
+                             "\r\nLocation: /post/image\r\nContent-Length: 0\r\n\r\n");
+        } else {
+            connection.write("HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\n{\"status\":\"1\"}");
+        }
+    });
+    const auto picture = pictureFor(writePicture(QStringLiteral("sent.jpg"), content), peer.port());
+    ProgressOutcome outcome;
+    picture->setDelegate(&outcome);
+    D2DPeerClient client;
+    client.postPicture(picture);
+    ASSERT_TRUE(waitForEnd(outcome));
+
+    const std::lock_guard lock(mutex);
+    const int sendings =
+        c.redirects < 0 ? platform::BoundedReply::kMaxRedirects + 1 : c.redirects + 1;
+    EXPECT_EQ(outcome.finished, c.redirects < 0 ? 0 : 1) << outcome.lastError.toStdString();
+    ASSERT_EQ(int(bodies.size()), sendings);
+    const std::string form = "--" + boundary +
+                             "\r\nContent-Disposition: form-data; name=\"D2DPicInfoDO\"; "
+                             "filename=\"sent.jpg\"\r\nContent-Type: image/jpeg\r\n\r\n" +
+                             content.toStdString() + "\r\n--" + boundary + "--\r\n";
+    for (int i = 0; i < sendings; ++i) {
+        EXPECT_TRUE(bodies[size_t(i)] == form) << "sending " << i;
+    }
+    ASSERT_FALSE(outcome.told.empty());
+    qint64 before = 0;
+    for (const auto& [bytes, total] : outcome.told) {
+        EXPECT_EQ(total, content.size());
+        EXPECT_GE(bytes, before) << "fell back";
+        EXPECT_LE(bytes, total);
+        before = bytes;
+    }
+    if (outcome.finished == 1) {
+        EXPECT_EQ(outcome.told.back().first, content.size());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, D2DPictureResendTest,
+                         ::testing::Values(ResendCase{"Direct", 0, "200 OK"},
+                                           ResendCase{"Once307", 1, "307 Temporary Redirect"},
+                                           ResendCase{"Once308", 1, "308 Permanent Redirect"},
+                                           ResendCase{"Thrice307", 3, "307 Temporary Redirect"},
+                                           ResendCase{"Endless307", -1, "307 Temporary Redirect"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
