@@ -455,17 +455,17 @@ bool D2DWebAlbum::fileUploaded(int albumID, const QString& path) {
     }
     // A browser's picture: a PNG or a JPEG, told by its first bytes and walked (a camera's
     // metadata allowed) before any decoder sees it, whatever the file is named, and decoded on the
-    // picture pool while the main thread goes on.
+    // picture pool while the main thread goes on, no larger than the working rendition needs.
     using platform::OutsidePicture;
-    const QImage picture = OutsidePicture::decodeFile(
+    const OutsidePicture::Fitted picture = OutsidePicture::decodeFileToFit(
         path,
         [](const QSize& size) { return qint64(size.width()) * size.height() <= kMaxUploadPixels; },
-        kMaxUploadBytes, OutsidePicture::Kind::Photo);
-    if (picture.isNull()) {
+        kMaxUploadBytes, COImage::originDecodeBox(), OutsidePicture::Kind::Photo);
+    if (picture.image.isNull()) {
         platform::log(QStringLiteral("Error: an upload that is no picture or too large"));
         return false;
     }
     auto image = COImage::create();
-    image->setOriginImage(picture);
+    image->setOriginImage(picture.image, QSizeF(picture.fullSize));
     return AlbumService().importPhotoIntoAlbum(image, album);
 }

@@ -39,12 +39,18 @@ bool startsAsPicture(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) {
         return false;
     }
-    const QByteArray head = file.read(8);
-    return head.startsWith("\x89PNG") || head.startsWith("\xFF\xD8");
+    const QByteArray head = file.peek(8);
+    if (head.startsWith("\x89PNG") || head.startsWith("\xFF\xD8")) {
+        return true;
+    }
+    // The readers of a pack's pictures go by the first bytes, so a file that any image reader
+    // of this machine (a plugin installed later included) takes for a picture is one, whatever
+    // its name.
+    return !QImageReader::imageFormat(&file).isEmpty();
 }
 
 // A pack's pictures came from another host. Whatever could be read as one (a name that ends as
-// any picture format's does, or the first bytes of a PNG or JPEG) must be a PNG or JPEG that the
+// any picture format's does, or first bytes an image reader knows) must be a PNG or JPEG that the
 // picture gate passes at a pack picture's bounds; the first that is not is named. The readers
 // check each picture again when they decode it; refusing here keeps it off the disk.
 std::optional<QString> refusedPicture(const QString& folder) {

@@ -25,9 +25,14 @@ QImage QmvImageMemoryManage::imageOfPath(const QString& path) {
     entry.lastUse = ++m_useClock;
     if (entry.image.isNull()) {
         ++m_fileReads;
-        entry.image = SandboxPaths::isDownloadedFile(path) ? loadDownloadedPicture(path)
+        QImage read = SandboxPaths::isDownloadedFile(path) ? loadDownloadedPicture(path)
                                                            : platform::loadImage(path);
-        m_cachedBytes += entry.image.sizeInBytes();
+        // A pack's picture is read with the run loop turning: an ask meanwhile may have put the
+        // picture in already (entries stay where they are, so `entry` is still this path's).
+        if (entry.image.isNull()) {
+            entry.image = std::move(read);
+            m_cachedBytes += entry.image.sizeInBytes();
+        }
         const QImage found = entry.image;
         trimToLimit();
         return found;

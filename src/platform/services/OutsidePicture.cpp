@@ -13,6 +13,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -77,6 +78,21 @@ bool isOneOf(const QByteArray& type, const auto& names) {
 bool isMainThread() {
     const QCoreApplication* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
+}
+
+// The size `size` scaled down to fit `box`, its aspect kept (the side that does not fill the box
+// rounded up); `size` itself when it fits or the box is empty.
+QSize fitted(const QSize& size, const QSize& box) {
+    if (box.isEmpty() || (size.width() <= box.width() && size.height() <= box.height())) {
+        return size;
+    }
+    const qint64 width = size.width();
+    const qint64 height = size.height();
+    const auto ceilDiv = [](qint64 a, qint64 b) { return (a + b - 1) / b; };
+    if (width * box.height() >= height * box.width()) {
+        return {box.width(), int(std::max<qint64>(1, ceilDiv(height * box.width(), width)))};
+    }
+    return {int(std::max<qint64>(1, ceilDiv(width * box.height(), height))), box.height()};
 }
 
 // The image without the text a decoder put in it (keys and values of any length).
@@ -389,6 +405,11 @@ std::optional<QSize> OutsidePicture::declaredSize(const QByteArray& bytes, Kind 
 }
 
 QImage OutsidePicture::decode(const QByteArray& bytes, const SizeRule& accepts, Kind kind) {
+    return decodeToFit(bytes, accepts, {}, kind).image;
+}
+
+OutsidePicture::Fitted OutsidePicture::decodeToFit(const QByteArray& bytes, const SizeRule& accepts,
+                                                   const QSize& box, Kind kind) {
     if (isMainThread()) {
         log(
             QStringLiteral("Error: a picture from another host is never decoded on the main "
@@ -407,16 +428,26 @@ QImage OutsidePicture::decode(const QByteArray& bytes, const SizeRule& accepts, 
     // A photo is shown upright, as a camera's orientation tag says.
     reader.setAutoTransform(kind == Kind::Photo);
     const QSize declared = walked->declared;
+    if (reader.size() != declared) {
+        return {};
+    }
+    const bool sideways = kind == Kind::Photo &&
+                          reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    const QSize upright = sideways ? declared.transposed() : declared;
+    const QSize wanted = fitted(upright, box);
+    if (wanted != upright) {
+        // The reader scales the picture as it is stored, before it turns it upright.
+        reader.setScaledSize(sideways ? wanted.transposed() : wanted);
+    }
     QImage image;
     // Counted here rather than by the pool, so a worker that decodes in place counts too.
     static QSemaphore decoding(kMaxDecodesAtOnce);
     const QSemaphoreReleaser slot(decoding);
     decoding.acquire();
-    if (reader.size() != declared || !reader.read(&image) ||
-        (image.size() != declared && image.size() != declared.transposed())) {
+    if (!reader.read(&image) || image.size() != wanted) {
         return {};
     }
-    return pixelsOnly(image);
+    return {pixelsOnly(image), upright};
 }
 
 QThreadPool& OutsidePicture::decoders() {
@@ -431,6 +462,12 @@ QThreadPool& OutsidePicture::decoders() {
 
 QImage OutsidePicture::decodeFile(const QString& path, const SizeRule& accepts, qint64 maxFileBytes,
                                   Kind kind) {
+    return decodeFileToFit(path, accepts, maxFileBytes, {}, kind).image;
+}
+
+OutsidePicture::Fitted OutsidePicture::decodeFileToFit(const QString& path, const SizeRule& accepts,
+                                                       qint64 maxFileBytes, const QSize& box,
+                                                       Kind kind) {
     const QFileInfo info(path);
     QFile file(path);
     if (!info.isFile() || info.size() > maxFileBytes || !file.open(QIODevice::ReadOnly)) {
@@ -442,18 +479,18 @@ QImage OutsidePicture::decodeFile(const QString& path, const SizeRule& accepts, 
     if (bytes.size() > maxFileBytes) {
         return {};
     }
-    QImage decoded;
+    Fitted decoded;
     if (!isMainThread()) {
-        decoded = decode(bytes, accepts, kind);
+        decoded = decodeToFit(bytes, accepts, box, kind);
     } else {
         struct Decoding {
-            std::promise<QImage> image;
+            std::promise<Fitted> image;
             NestedWait done;
         };
         auto decoding = std::make_shared<Decoding>();
-        std::future<QImage> image = decoding->image.get_future();
-        decoders().start([decoding, bytes = std::move(bytes), accepts, kind] {
-            decoding->image.set_value(decode(bytes, accepts, kind));
+        std::future<Fitted> image = decoding->image.get_future();
+        decoders().start([decoding, bytes = std::move(bytes), accepts, box, kind] {
+            decoding->image.set_value(decodeToFit(bytes, accepts, box, kind));
             decoding->done.finish();
         });
         decoding->done.waitWithoutInput();
@@ -462,7 +499,7 @@ QImage OutsidePicture::decodeFile(const QString& path, const SizeRule& accepts, 
         }
         decoded = image.get();
     }
-    if (decoded.isNull()) {
+    if (decoded.image.isNull()) {
         log(QStringLiteral("Error: %1 is not a PNG or JPEG picture within bounds").arg(path));
     }
     return decoded;

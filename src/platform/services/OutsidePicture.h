@@ -17,7 +17,8 @@
 // what is read as it stands.
 //
 // The declared size is read by the walk from the header, before a pixel is decoded, and the
-// decoded picture must have that size: that bounds what decoding allocates. (Qt's allocation
+// decoded picture must have that size (or the size it is asked to be scaled to as it is decoded):
+// that bounds what decoding allocates. (Qt's allocation
 // limit is one setting for every reader of the process, so it is left alone here.)
 //
 // Decoding never runs on the main thread: decode() refuses there, and decodeOnWorker() and
@@ -67,6 +68,13 @@ public:
         QByteArray pixels;
     };
 
+    // A picture decoded to fit a box: scaled down to it (its aspect kept) when larger, never up;
+    // fullSize is the upright size it has at full resolution. Null image when refused.
+    struct Fitted {
+        QImage image;
+        QSize fullSize;
+    };
+
     using SizeRule = std::function<bool(const QSize& declared)>;
     using Job = std::function<QImage()>;
     using Done = std::function<void(const QImage& image)>;
@@ -83,6 +91,13 @@ public:
     // wait cut short by quitting gives a null image. Any thread.
     [[nodiscard]] static QImage decodeFile(const QString& path, const SizeRule& accepts,
                                            qint64 maxFileBytes, Kind kind = Kind::Graphic);
+    // As decode() and decodeFile(), the picture decoded no larger than `box` (an empty box: at
+    // full size): the reader scales as it decodes, so what is allocated is what the box holds.
+    [[nodiscard]] static Fitted decodeToFit(const QByteArray& bytes, const SizeRule& accepts,
+                                            const QSize& box, Kind kind = Kind::Graphic);
+    [[nodiscard]] static Fitted decodeFileToFit(const QString& path, const SizeRule& accepts,
+                                                qint64 maxFileBytes, const QSize& box,
+                                                Kind kind = Kind::Graphic);
     // Runs `job` (a decode()) on the shared pool, then `done` with its result on the main thread,
     // unless `context` is gone by then. Main thread.
     static void decodeOnWorker(QObject* context, Job job, Done done);

@@ -212,13 +212,23 @@ void COImage::setOriginImage(const QImage& originImage) {
     m_originSize = originImage.size();
 }
 
-bool COImage::setOriginImageWithFile(const QString& path) {
+void COImage::setOriginImage(const QImage& decoded, const QSizeF& fullSize) {
+    m_originImage = decoded;
+    m_originSize = fullSize;
+}
+
+QSize COImage::originDecodeBox() {
     // The working rendition is at most limit + 1 pixels on its long side; no need to decode more.
     const int needed = static_cast<int>(photoSizeLimit()) + 1;
+    return {needed, needed};
+}
+
+bool COImage::setOriginImageWithFile(const QString& path) {
+    const QSize needed = originDecodeBox();
     // Decoded on a worker: a large photo takes longer than a frame.
     const auto keepAlive = shared_from_this();
     auto loaded = std::make_shared<ScaledImage>();
-    if (!runAndWait([=] { *loaded = loadImageScaledToFit(path, QSize(needed, needed)); })) {
+    if (!runAndWait([=] { *loaded = loadImageScaledToFit(path, needed); })) {
         return false;
     }
     if (loaded->image.isNull()) {

@@ -37,6 +37,12 @@ public:
 
     QImage originImage() const { return m_originImage; }
     void setOriginImage(const QImage& originImage);
+    // An origin decoded smaller than the imported photo (within originDecodeBox()), with the
+    // photo's full size, from which the working rendition's size is taken.
+    void setOriginImage(const QImage& decoded, const QSizeF& fullSize);
+    // The largest origin the working rendition is made from: a photo decoded to fit in it loses
+    // nothing the renditions keep.
+    [[nodiscard]] static QSize originDecodeBox();
     // The imported photo from a file, decoded only as large as the working rendition needs, so a
     // large photo is never decoded at full size only to be shrunk. Decoded on a worker while this
     // thread keeps serving events. False when it is no picture.

@@ -100,7 +100,14 @@ std::optional<QSize> downloadedPictureSize(const QByteArray& bytes) {
     if (bytes.size() > kMaxDownloadedPictureBytes) {
         return std::nullopt;
     }
-    return platform::OutsidePicture::declaredSize(bytes);
+    // The size first, so that one out of bounds is told as such and its pixel data is not
+    // unpacked; then the whole walk a decode makes, so that a picture every reader would refuse
+    // (pixel data unpacking past its header's size) is refused here too.
+    const std::optional<QSize> declared = platform::OutsidePicture::declaredSize(bytes);
+    if (!declared || !isWithinDownloadedBounds(*declared)) {
+        return declared;
+    }
+    return platform::OutsidePicture::walk(bytes) ? declared : std::nullopt;
 }
 
 QImage loadImageFromDocWithFullPath(const QString& path) {

@@ -36,9 +36,10 @@ inline constexpr int kMaxDownloadedPictureSide = 4096;
 // and decoded by platform::OutsidePicture on its pool (the main thread waits with its run loop
 // turning), within the two bounds above; null (logged) otherwise.
 [[nodiscard]] QImage loadDownloadedPicture(const QString& path);
-// Its size as its header declares, after the same checks short of unpacking a PNG's pixel data
-// (OutsidePicture::declaredSize) and of the side bound (isWithinDownloadedBounds, the caller's to
-// ask, so it can say why): one pass over the file, nothing decoded, so any thread.
+// Its size as its header declares, after the same walk a decode makes (OutsidePicture::walk; a
+// PNG's pixel data is unpacked and counted only when its size is within the side bound) short of
+// the side bound itself (isWithinDownloadedBounds, the caller's to ask, so it can say why):
+// nothing decoded and what is unpacked bounded by the side bound, so any thread.
 [[nodiscard]] std::optional<QSize> downloadedPictureSize(const QString& path);
 // The same for a picture's bytes.
 [[nodiscard]] std::optional<QSize> downloadedPictureSize(const QByteArray& bytes);

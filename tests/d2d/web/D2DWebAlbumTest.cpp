@@ -1,7 +1,9 @@
 // The web album's answers from a real album store: what is shown (albums without a lock, filed
 // photos), how titles are written, what an upload may be, and when a kept feed is used.
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QRegularExpression>
 #include <QTest>
 #include <QThread>
@@ -347,6 +349,73 @@ TEST_F(D2DWebAlbumTest, AnUploadIsDecodedOnThePicturePoolWhileTheMainThreadGoesO
     EXPECT_TRUE(filed);
     EXPECT_EQ(photoCount(folder), 1);
     EXPECT_GE(during, 3) << "the upload was not decoded on the picture pool";
+}
+
+// JPEG bytes with an EXIF orientation tag (6: turned a quarter clockwise to be upright) after SOI.
+QByteArray withOrientation(const QByteArray& jpeg, quint8 orientation) {
+    // "Exif\0\0", a big-endian TIFF header, one IFD entry (0x0112, SHORT, 1, value), no next IFD.
+    const QByteArray tiff = QByteArray("MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0", 19) +
+                            char(orientation) + QByteArray(6, '\0');
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    const int length = int(payload.size()) + 2;
+    QByteArray segment("\xFF\xE1", 2);
+    segment += char(length >> 8);
+    segment += char(length & 0xFF);
+    return jpeg.left(2) + segment + payload + jpeg.mid(2);
+}
+
+struct LargeUpload {
+    const char* what;
+    const char* format;
+    QSize stored;
+    quint8 orientation;  // 0: no tag
+    QSize working;       // the photo's full upright size fitted into 1200 pixels, plus one
+};
+
+// An upload far larger than the working rendition is decoded only as large as that needs, so it
+// takes no more memory than it did before uploads passed the picture gate (here: the process's
+// image allocation limit is lowered below what the full picture takes, 57.6 MB, and above what
+// the scaled one takes, 3.6 MB); the working rendition is still sized from the full picture,
+// upright.
+TEST_F(D2DWebAlbumTest, ALargeUploadIsDecodedOnlyAsLargeAsItsWorkingRenditionNeeds) {
+    const LargeUpload uploads[] = {
+        {"a landscape JPEG", "JPEG", {4800, 3000}, 0, {1201, 751}},
+        {"a JPEG turned upright by its tag", "JPEG", {4800, 3000}, 6, {751, 1201}},
+        {"a portrait PNG", "PNG", {3000, 4800}, 0, {751, 1201}},
+    };
+    const auto folder = testsupport::createAlbum(QStringLiteral("Inbox"));
+    const int limit = QImageReader::allocationLimit();
+    int at = 0;
+    for (const LargeUpload& upload : uploads) {
+        QImage picture(upload.stored, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(picture.save(&buffer, upload.format));
+        if (upload.orientation != 0) {
+            bytes = withOrientation(bytes, upload.orientation);
+        }
+        const QString path = home() + QStringLiteral("/large%1.upload").arg(++at);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        QImageReader::setAllocationLimit(32);
+        const bool filed = album().fileUploaded(folder->cID(), path);
+        QImageReader::setAllocationLimit(limit);
+        ASSERT_TRUE(filed) << upload.what;
+        const auto photos = AlbumDBService::sharedAlbumDBService().getPhotosOfAlbumCategoryOrderBy(
+            folder->cID(), 0);
+        ASSERT_EQ(photos.size(), at) << upload.what;
+        QSize working;
+        for (const auto& photo : photos) {
+            if (photo->pID() == AlbumDBService::sharedAlbumDBService().getMaxPhotoID()) {
+                working = QImageReader(photo->getModifyImagePath()).size();
+            }
+        }
+        EXPECT_EQ(working, upload.working) << upload.what;
+    }
 }
 
 TEST_F(D2DWebAlbumTest, AKeptFeedIsUsedOnlyWhileWhatItShowsIsUnchanged) {

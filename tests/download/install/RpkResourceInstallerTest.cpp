@@ -56,6 +56,12 @@ QList<PackPicture> everyPackPicture() {
         rpkfixtures::picturePng(QStringLiteral("b"), Qt::red, kSide, kSide));
     rows.append({"png with packed text in an icon", pictures::iconHolding(textBomb), false});
     rows.append({"jpeg scan bomb", pictures::jpegScanBomb(512, 5000), false});
+    // Its header and chunks are those of a plain picture; only unpacking its pixel data shows
+    // 64 MiB more than the header declares.
+    rows.append({"png with a pixel data bomb",
+                 testsupport::png::withMorePixelData(
+                     rpkfixtures::picturePng(QStringLiteral("d"), Qt::red, kSide, kSide), 64 << 20),
+                 false});
     return rows;
 }
 
@@ -119,6 +125,45 @@ TEST_F(RpkResourceInstallerTest, InstallsOnlyPacksWhosePicturesArePlainPngOrJpeg
         EXPECT_EQ(indexIds().contains(id), picture.accepted);
         EXPECT_EQ(indexIds().contains(single), picture.accepted);
     }
+}
+
+// A picture the gate refuses is found in a pack whatever it is named and wherever it lies: under
+// an upper-case, foreign or no suffix, in a folder of the pack, and as a PNG or JPEG by name that
+// holds another format (the readers of a pack's pictures go by the first bytes, not the name).
+TEST_F(RpkResourceInstallerTest, APackPictureTheGateRefusesIsFoundUnderAnyName) {
+    const QByteArray icon = rpkfixtures::picturePng(QStringLiteral("i"), Qt::blue, kSide, kSide);
+    const QStringList names = {QStringLiteral("background.PNG"),   QStringLiteral("BACKGROUND.JPG"),
+                               QStringLiteral("background"),       QStringLiteral("background.dat"),
+                               QStringLiteral("sub/deeper/b.png"), QStringLiteral(".hidden")};
+    int row = 0;
+    for (const pictures::Sample& sample : pictures::everyFormat(kSide)) {
+        const bool plain =
+            sample.format == "png" || sample.format == "jpeg" || sample.format == "jpg";
+        if (plain && !sample.carriesMetadata) {
+            continue;
+        }
+        for (const QString& name : names) {
+            SCOPED_TRACE(sample.format.toStdString() +
+                         (sample.carriesMetadata ? "+metadata " : " ") + name.toStdString());
+            const QString id = QStringLiteral("n%1").arg(row++);
+            DownloadItemDO pack = itemOf(id, QStringLiteral("JIGFREE"), true);
+            const QByteArray zip =
+                rpkfixtures::zipArchive({{QStringLiteral("icon.jpg"), icon}, {name, sample.bytes}});
+            ASSERT_FALSE(zip.isEmpty());
+            EXPECT_FALSE(RpkResourceInstaller::installDownloadedItem(pack, zip).ok);
+            EXPECT_FALSE(
+                QFileInfo::exists(cachePath(QStringLiteral("/downloads/JIGFREE/%1").arg(id))));
+            EXPECT_FALSE(indexIds().contains(id));
+        }
+    }
+    // What no reader of this machine takes for a picture is a pack's own business.
+    DownloadItemDO pack = itemOf(QStringLiteral("text"), QStringLiteral("JIGFREE"), true);
+    const QByteArray zip = rpkfixtures::zipArchive(
+        {{QStringLiteral("icon.jpg"), icon},
+         {QStringLiteral("info.plist"),
+          QByteArrayLiteral("<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict/></plist>\n")},
+         {QStringLiteral("readme"), QByteArrayLiteral("A pack of backgrounds.\n")}});
+    EXPECT_TRUE(RpkResourceInstaller::installDownloadedItem(pack, zip).ok);
 }
 
 // A pack installed before its pictures were checked (or changed on disk since) is read through

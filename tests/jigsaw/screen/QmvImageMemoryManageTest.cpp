@@ -2,12 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <atomic>
 
 #include "jigsaw/screen/ScreenTestSupport.h"
 #include "platform/core/Application.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/services/OutsidePicture.h"
+#include "shell/storage/SandboxPaths.h"
 #include "support/PlatformTest.h"
 
 namespace {
@@ -64,6 +72,39 @@ TEST_F(QmvImageMemoryManageTest, StaysWithinItsBoundLettingTheLeastRecentlyUsedG
     // A tighter bound lets pictures go at once.
     cache.setByteLimit(picture);
     EXPECT_EQ(cache.cachedPictureCount(), 1);
+}
+
+// A pack's picture is decoded on the picture pool while the main thread's run loop turns; when a
+// timer asks for the same picture meanwhile (a cell drawn again), the picture is held and counted
+// once. The pool is kept busy until the timer has asked, so the second ask comes during the first
+// read.
+TEST_F(QmvImageMemoryManageTest, APackPictureAskedForAgainWhileItIsReadIsCountedOnce) {
+    const QString packed =
+        SandboxPaths::dataCacheFilePath(QStringLiteral("/downloads/JIGFREE/r/1.png"));
+    ASSERT_TRUE(jigsawtest::writePicture(packed, QSize(10, 10)));
+    ASSERT_TRUE(SandboxPaths::isDownloadedFile(packed));
+    std::atomic<bool> asked = false;
+    using platform::OutsidePicture;
+    for (int i = 0; i < OutsidePicture::kMaxDecodesAtOnce; ++i) {
+        OutsidePicture::decoders().start([&asked] {
+            const QDeadlineTimer giveUp(60000);
+            while (!asked && !giveUp.hasExpired()) {
+                QThread::msleep(5);
+            }
+        });
+    }
+    QImage during;
+    QTimer::singleShot(0, [&] {
+        asked = true;
+        during = cache.imageOfPath(packed);
+    });
+    const QImage first = cache.imageOfPath(packed);
+    OutsidePicture::decoders().waitForDone();
+    ASSERT_TRUE(asked) << "the timer did not fire while the picture was read";
+    EXPECT_EQ(first.size(), QSize(10, 10));
+    EXPECT_EQ(during.size(), QSize(10, 10));
+    EXPECT_EQ(cache.cachedPictureCount(), 1);
+    EXPECT_EQ(cache.cachedBytes(), first.sizeInBytes());
 }
 
 }  // namespace
