@@ -462,7 +462,9 @@ bool D2DWebAlbum::fileUploaded(int albumID, const QString& path) {
         [](const QSize& size) { return qint64(size.width()) * size.height() <= kMaxUploadPixels; },
         kMaxUploadBytes, COImage::originDecodeBox(), OutsidePicture::Kind::Photo);
     if (picture.image.isNull()) {
-        platform::log(QStringLiteral("Error: an upload that is no picture or too large"));
+        if (!picture.cutShort) {
+            platform::log(QStringLiteral("Error: an upload that is no picture or too large"));
+        }
         return false;
     }
     auto image = COImage::create();

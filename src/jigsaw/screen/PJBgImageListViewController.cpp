@@ -155,10 +155,11 @@ CrossTableViewCell* PJBgImageListViewController::crossTableViewCellForRowAtIndex
         cell = makeCell(kCellIdentifier);
     }
     const qsizetype at = qsizetype(index) - 1;
-    cellPicture(cell)->setImage(
-        at < m_allBkImages.size()
-            ? QmvImageMemoryManage::getInstance().imageOfPath(m_allBkImages.at(at).iconPath)
-            : QImage());
+    // Read before the cell is looked at: a pack's picture is read with the run loop turning.
+    const QString iconPath = at < m_allBkImages.size() ? m_allBkImages.at(at).iconPath : QString();
+    const QImage icon =
+        iconPath.isEmpty() ? QImage() : QmvImageMemoryManage::getInstance().imageOfPath(iconPath);
+    cellPicture(cell)->setImage(icon);
     return cell;
 }
 
@@ -173,7 +174,9 @@ void PJBgImageListViewController::crossTableViewDidSelectRowAtIndex(CrossTableVi
     if (at >= m_allBkImages.size()) {
         return;
     }
-    const QImage picture = pjbackgrounds::loadBkImage(m_allBkImages.at(at).previewPath);
+    // A copy: the list may be made again while the picture is read.
+    const QString previewPath = m_allBkImages.at(at).previewPath;
+    const QImage picture = pjbackgrounds::loadBkImage(previewPath);
     if (PJBgImageListViewControllerDelegate* delegate = m_delegate.get()) {
         delegate->bgImageListViewControllerDidSelectImage(picture);
     }

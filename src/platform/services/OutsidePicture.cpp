@@ -465,7 +465,7 @@ QImage OutsidePicture::decodeFile(const QString& path, const SizeRule& accepts, 
     return decodeFileToFit(path, accepts, maxFileBytes, {}, kind).image;
 }
 
-OutsidePicture::Fitted OutsidePicture::decodeFileToFit(const QString& path, const SizeRule& accepts,
+OutsidePicture::Fitted OutsidePicture::decodeFileToFit(QString path, const SizeRule& accepts,
                                                        qint64 maxFileBytes, const QSize& box,
                                                        Kind kind) {
     const QFileInfo info(path);
@@ -495,7 +495,9 @@ OutsidePicture::Fitted OutsidePicture::decodeFileToFit(const QString& path, cons
         });
         decoding->done.waitWithoutInput();
         if (image.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-            return {};  // the application is quitting
+            Fitted quitting;  // the application is quitting: not the picture's fault
+            quitting.cutShort = true;
+            return quitting;
         }
         decoded = image.get();
     }

@@ -69,10 +69,12 @@ public:
     };
 
     // A picture decoded to fit a box: scaled down to it (its aspect kept) when larger, never up;
-    // fullSize is the upright size it has at full resolution. Null image when refused.
+    // fullSize is the upright size it has at full resolution. Null image when refused, or when
+    // the application quit before the decode was over (cutShort: nothing was wrong with it).
     struct Fitted {
         QImage image;
         QSize fullSize;
+        bool cutShort = false;
     };
 
     using SizeRule = std::function<bool(const QSize& declared)>;
@@ -95,7 +97,7 @@ public:
     // full size): the reader scales as it decodes, so what is allocated is what the box holds.
     [[nodiscard]] static Fitted decodeToFit(const QByteArray& bytes, const SizeRule& accepts,
                                             const QSize& box, Kind kind = Kind::Graphic);
-    [[nodiscard]] static Fitted decodeFileToFit(const QString& path, const SizeRule& accepts,
+    [[nodiscard]] static Fitted decodeFileToFit(QString path, const SizeRule& accepts,
                                                 qint64 maxFileBytes, const QSize& box,
                                                 Kind kind = Kind::Graphic);
     // Runs `job` (a decode()) on the shared pool, then `done` with its result on the main thread,

@@ -5,12 +5,19 @@
 #include "platform/services/OutsidePicture.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
 #include <QImageReader>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <future>
 
+#include "platform/core/Log.h"
 #include "support/FakeMapServices.h"
 #include "support/OutsidePictures.h"
 #include "support/PngChunks.h"
@@ -322,6 +329,54 @@ TEST(OutsidePicture, TheMainThreadNeverDecodes) {
     const QByteArray plain = picturePng(40, 30);
     EXPECT_TRUE(OutsidePicture::decode(plain, &anySize).isNull());
     EXPECT_EQ(decoded(plain).size(), QSize(40, 30));
+}
+
+TEST(OutsidePicture, AFileDecodeCutShortByQuittingSaysNothing) {
+    // The pool is held until the application has been told to quit, so the main thread's wait
+    // for the file's decode is the one quitting ends.
+    QTemporaryDir sandbox;
+    ASSERT_TRUE(sandbox.isValid());
+    const QString path = sandbox.filePath(QStringLiteral("upload.png"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(picturePng(40, 30));
+    file.close();
+    const int workers = OutsidePicture::decoders().maxThreadCount();
+    QSemaphore held;
+    QSemaphore release;
+    for (int i = 0; i < workers; ++i) {
+        OutsidePicture::decoders().start([&] {
+            held.release();
+            release.acquire();
+        });
+    }
+    QStringList logged;
+    platform::LogSink previous =
+        platform::setLogSink([&](const QString& line) { logged.append(line); });
+    OutsidePicture::Fitted cut;
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        held.acquire(workers);
+        QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+        cut = OutsidePicture::decodeFileToFit(path, &anySize, 1 << 20, QSize());
+        ran = true;
+    });
+    QCoreApplication::exec();
+    release.release(workers);
+    OutsidePicture::decoders().waitForDone();
+    platform::setLogSink(std::move(previous));
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(cut.cutShort);
+    EXPECT_TRUE(cut.image.isNull());
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(QLatin1Char('\n')).toStdString();
+
+    // Not cut short, the same file decodes, and a refused one is said to be refused.
+    const OutsidePicture::Fitted whole =
+        std::async(std::launch::async, [&] {
+            return OutsidePicture::decodeFileToFit(path, &anySize, 1 << 20, QSize());
+        }).get();
+    EXPECT_FALSE(whole.cutShort);
+    EXPECT_EQ(whole.image.size(), QSize(40, 30));
 }
 
 }  // namespace
