@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,7 +41,15 @@ int main(int, char** argv) {
     if (memorytunables::compose(std::getenv("GLIBC_TUNABLES"), tunables, sizeof tunables)) {
         ::setenv("GLIBC_TUNABLES", tunables, 1);
     }
+    // Ctrl+C and SIGTERM wait, blocked, until the application has taken them (blocked signals
+    // stay blocked across exec): one that came meanwhile quits it in order instead of killing it.
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGINT);
+    sigaddset(&held, SIGTERM);
+    ::sigprocmask(SIG_BLOCK, &held, nullptr);
     ::execv(path, argv);
+    ::sigprocmask(SIG_UNBLOCK, &held, nullptr);
     std::fprintf(stderr, "pelmora: cannot start %s: %s\n", path, std::strerror(errno));
     return 127;
 }

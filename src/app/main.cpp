@@ -4,9 +4,12 @@
 
 #include "app/LaunchOptions.h"
 #include "app/PelmoraLauncher.h"
+#include "platform/core/QuitOnSignals.h"
 #include "platform/core/SanitizerDefaults.h"
 
 int main(int argc, char** argv) {
+    // Ctrl+C or SIGTERM while the application starts quits it in order once it runs.
+    platform::QuitOnSignals::catchEarly();
     const LaunchOptions options = LaunchOptions::fromArguments(argc, argv);
     if (options.showHelp) {
         LaunchOptions::printUsage();

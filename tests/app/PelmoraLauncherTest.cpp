@@ -139,6 +139,21 @@ TEST_F(PelmoraLauncherTest, CtrlCAndSigtermQuitTheOrderlyWay) {
     }
 }
 
+// A signal that comes as soon as the program has become the application, long before that has
+// made its window, quits it the orderly way all the same.
+TEST_F(PelmoraLauncherTest, CtrlCAndSigtermAtTheVeryStartQuitTheOrderlyWay) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal == SIGINT ? "SIGINT" : "SIGTERM");
+        const std::unique_ptr<QProcess> pelmora = startPelmora(false);
+        const QString exe = QStringLiteral("/proc/%1/exe").arg(pelmora->processId());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return QFileInfo(exe).symLinkTarget().endsWith(QStringLiteral("/pelmora-app")); },
+            kNeverMs));
+        ASSERT_EQ(::kill(pid_t(pelmora->processId()), signal), 0);
+        expectAQuietOrderlyEnd(*pelmora);
+    }
+}
+
 // What is under way when the program ends, and how it is ended.
 enum class Ending {
     WithItsFirstFrame,  // it quits with its first frame, as the jobs started then begin

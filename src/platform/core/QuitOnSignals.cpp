@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <cerrno>
@@ -46,29 +47,65 @@ void takeSignal(int signalNumber, struct sigaction* previous) {
     ::sigaction(signalNumber, &action, nullptr);
 }
 
+// The handlers that were there before ours, while ours are in place.
+bool g_taken = false;
+struct sigaction g_previousInterrupt = {};
+struct sigaction g_previousTerminate = {};
+
+void takeSignals() {
+    if (g_taken) {
+        return;
+    }
+    g_taken = true;
+    g_signalPending = 0;
+    takeSignal(SIGINT, &g_previousInterrupt);
+    takeSignal(SIGTERM, &g_previousTerminate);
+}
+
 }  // namespace
+
+void QuitOnSignals::catchEarly() {
+    // Until an instance gives the handler its socket, a signal is only marked pending.
+    takeSignals();
+    // The starting program holds the signals blocked across its exec, so one sent before this
+    // process could catch it waits: it arrives now, at the handler.
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGINT);
+    sigaddset(&held, SIGTERM);
+    ::pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
+}
 
 QuitOnSignals::QuitOnSignals(QObject* parent) : QObject(parent) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, m_fds) != 0) {
         log(QStringLiteral("Error: cannot watch for Ctrl+C and SIGTERM: %1")
                 .arg(QString::fromLocal8Bit(std::strerror(errno))));
         m_fds[0] = m_fds[1] = -1;
+        if (g_taken) {
+            ::sigaction(SIGINT, &g_previousInterrupt, nullptr);
+            ::sigaction(SIGTERM, &g_previousTerminate, nullptr);
+            g_taken = false;
+        }
         return;
     }
-    g_signalPending = 0;
-    g_writeFd = m_fds[1];
     m_notifier = new QSocketNotifier(m_fds[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &QuitOnSignals::readSignals);
-    takeSignal(SIGINT, &m_previousInterrupt);
-    takeSignal(SIGTERM, &m_previousTerminate);
+    takeSignals();
+    g_writeFd = m_fds[1];
+    // A signal that came before (caught early) quits as soon as the loop reads the socket.
+    if (g_signalPending) {
+        const char byte = 0;
+        [[maybe_unused]] const ssize_t written = ::write(m_fds[1], &byte, 1);
+    }
 }
 
 QuitOnSignals::~QuitOnSignals() {
     if (m_notifier == nullptr) {
         return;
     }
-    ::sigaction(SIGINT, &m_previousInterrupt, nullptr);
-    ::sigaction(SIGTERM, &m_previousTerminate, nullptr);
+    ::sigaction(SIGINT, &g_previousInterrupt, nullptr);
+    ::sigaction(SIGTERM, &g_previousTerminate, nullptr);
+    g_taken = false;
     g_writeFd = -1;
     delete m_notifier;
     ::close(m_fds[0]);

@@ -35,13 +35,17 @@ public:
     // False when the socket pair could not be made; signals then keep their previous handlers.
     bool isInstalled() const { return m_notifier != nullptr; }
 
+    // Takes the signals from the start of the process, before the application object exists: a
+    // signal that comes before an instance is made (or came while the signals were blocked, as
+    // the starting program leaves them) is kept, and that instance quits once the main loop runs.
+    // First thing in main, before any thread is made.
+    static void catchEarly();
+
 private:
     void readSignals();
 
     int m_fds[2] = {-1, -1};  // [0] read by the notifier, [1] written by the handler
     QSocketNotifier* m_notifier = nullptr;
-    struct sigaction m_previousInterrupt = {};
-    struct sigaction m_previousTerminate = {};
 };
 
 }  // namespace platform

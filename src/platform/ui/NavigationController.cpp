@@ -193,9 +193,15 @@ void NavigationController::showTop(ViewController* from, Direction direction, bo
     const qreal shift = direction == Direction::Push ? bounds.width() : -bounds.width();
     View* toView = to ? to->view() : nullptr;
     View* fromView = from && from->isViewLoaded() ? from->view() : nullptr;
-    // The screen coming in owns the keyboard from the start, not once the slide ends.
+    // The screen coming in owns the keyboard from the start, not once the slide ends: the one
+    // going stops editing and, while it slides, takes no keys or taps (Tab would reach its inputs).
+    const QPointer<View> retouch(
+        fromView && to && animated && fromView->isUserInteractionEnabled() ? fromView : nullptr);
     if (fromView && to) {
         Keyboard::endEditing(fromView, true);
+    }
+    if (retouch) {
+        retouch->setUserInteractionEnabled(false);
     }
     if (toView) {
         toView->setFrame(animated ? bounds.translated(shift, 0) : bounds);
@@ -214,7 +220,11 @@ void NavigationController::showTop(ViewController* from, Direction direction, bo
     QPointer<ViewController> fromGuard(from);
     QPointer<ViewController> toGuard(to);
     QPointer<NavigationController> self(this);
-    auto finish = [self, fromGuard, toGuard, fromSerial, toSerial, onScreen, animated, released] {
+    auto finish = [self, fromGuard, toGuard, fromSerial, toSerial, onScreen, animated, released,
+                   retouch] {
+        if (retouch) {
+            retouch->setUserInteractionEnabled(true);
+        }
         if (!self) {
             return;
         }

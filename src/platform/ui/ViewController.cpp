@@ -265,6 +265,14 @@ void ViewController::dismissViewControllerAnimatedCompletion(bool animated, Comp
     }
     ViewController* top = chain.last().data();
     View* outgoing = top->m_view.data();
+    // The screen that goes owns the keyboard no more from the start, not once it has slid away:
+    // its inputs stop editing, and while it leaves it takes no keys or taps (a second Return must
+    // not send its form again).
+    const bool leavingTouchable = outgoing && outgoing->isUserInteractionEnabled();
+    if (outgoing) {
+        Keyboard::endEditing(outgoing, true);
+        outgoing->setUserInteractionEnabled(false);
+    }
 
     host->m_presented = nullptr;
     for (const QPointer<ViewController>& c : chain) {
@@ -307,28 +315,33 @@ void ViewController::dismissViewControllerAnimatedCompletion(bool animated, Comp
     QPointer<ViewController> topGuard(top);
     QPointer<ViewController> hostGuard(host);
     const bool hostAppears = uncovered != nullptr;
-    ModalTransition::dismiss(
-        top->m_transitionStyle, outgoing, uncovered, animated,
-        [chain, presenters, topGuard, hostGuard, hostAppears, topSerial, hostSerial, completion] {
-            if (topGuard && topGuard->m_view && !topGuard->m_presenting) {
-                topGuard->m_view->removeFromSuperview();
-                topGuard->m_view->setKeyLayer(false);
+    // Once off screen, the screen that went takes keys and taps again.
+    const QPointer<View> retouch(leavingTouchable ? outgoing : nullptr);
+    auto finish = [chain, presenters, topGuard, hostGuard, hostAppears, topSerial, hostSerial,
+                   completion, retouch] {
+        if (topGuard && topGuard->m_view && !topGuard->m_presenting) {
+            topGuard->m_view->removeFromSuperview();
+            topGuard->m_view->setKeyLayer(false);
+        }
+        if (retouch) {
+            retouch->setUserInteractionEnabled(true);
+        }
+        if (topGuard) {
+            topGuard->endAppearanceTransitionIfCurrent(topSerial);
+        }
+        if (hostGuard && hostAppears) {
+            hostGuard->endAppearanceTransitionIfCurrent(hostSerial);
+        }
+        for (int i = 0; i < chain.size(); ++i) {
+            if (chain[i]) {
+                chain[i]->releaseIfUnclaimed(presenters[i].data());
             }
-            if (topGuard) {
-                topGuard->endAppearanceTransitionIfCurrent(topSerial);
-            }
-            if (hostGuard && hostAppears) {
-                hostGuard->endAppearanceTransitionIfCurrent(hostSerial);
-            }
-            for (int i = 0; i < chain.size(); ++i) {
-                if (chain[i]) {
-                    chain[i]->releaseIfUnclaimed(presenters[i].data());
-                }
-            }
-            if (completion) {
-                completion();
-            }
-        });
+        }
+        if (completion) {
+            completion();
+        }
+    };
+    ModalTransition::dismiss(top->m_transitionStyle, outgoing, uncovered, animated, finish);
 }
 
 void ViewController::restorePresenterAfterLoss() {

@@ -37,14 +37,39 @@ protected:
 
 // Launches with a delegate, sends signal to the process from the running main loop and ends
 // with 0 when exec() returned and the delegate heard "will terminate".
-[[noreturn]] void quitBySignalAndReport(int signal) {
+// With `early`, the signal comes first of all, as the process starts (the signals taken as main
+// takes them), and must wait for the main loop. With `blocked` too, it came still earlier, while
+// the starting program held the signals blocked across its exec.
+[[noreturn]] void quitBySignalAndReport(int signal, bool early = false, bool blocked = false) {
     std::signal(signal, SIG_DFL);  // a test run in the background would pass Ctrl+C on ignored
+    if (blocked) {
+        sigset_t held;
+        sigemptyset(&held);
+        sigaddset(&held, signal);
+        ::sigprocmask(SIG_BLOCK, &held, nullptr);
+        std::raise(signal);
+    }
+    if (early) {
+        QuitOnSignals::catchEarly();
+        sigset_t pending;
+        sigemptyset(&pending);
+        ::sigpending(&pending);
+        if (sigismember(&pending, signal)) {
+            std::fprintf(stderr, "the signal is still held\n");
+            std::_Exit(2);
+        }
+        if (!blocked) {
+            std::raise(signal);
+        }
+    }
     TerminationRecorder delegate;
     platform::Application& application = platform::Application::sharedApplication();
     application.setDelegate(&delegate);
     QuitOnSignals quitOnSignals;
     application.launch();
-    QTimer::singleShot(0, [signal] { std::raise(signal); });
+    if (!early) {
+        QTimer::singleShot(0, [signal] { std::raise(signal); });
+    }
     // Should the signal be lost, the loop would run until the death test's own time-out.
     QApplication::exec();
     std::fprintf(stderr, "exec returned, will terminate %s\n",
@@ -55,6 +80,16 @@ protected:
 
 TEST_P(QuitOnSignalsDeathTest, TheSignalQuitsTheLoopAndTheWillTerminateWorkRuns) {
     EXPECT_EXIT(quitBySignalAndReport(GetParam()), ::testing::ExitedWithCode(0),
+                "will terminate delivered");
+}
+
+TEST_P(QuitOnSignalsDeathTest, ASignalAsTheProcessStartsQuitsOnceTheLoopRuns) {
+    EXPECT_EXIT(quitBySignalAndReport(GetParam(), true), ::testing::ExitedWithCode(0),
+                "will terminate delivered");
+}
+
+TEST_P(QuitOnSignalsDeathTest, ASignalHeldBlockedFromBeforeTheStartQuitsOnceTheLoopRuns) {
+    EXPECT_EXIT(quitBySignalAndReport(GetParam(), true, true), ::testing::ExitedWithCode(0),
                 "will terminate delivered");
 }
 

@@ -346,6 +346,99 @@ TEST_P(KeyRouterCoverTest, NoKeyReachesTheScreenBeneath) {
 INSTANTIATE_TEST_SUITE_P(Covers, KeyRouterCoverTest, testsupport::atEveryScale(kCovers),
                          testsupport::SweepName());
 
+// How a screen whose field edits goes away, animated: taken away from over the screen beneath,
+// or covered by a screen pushed over it.
+struct Leave {
+    const char* name;
+    std::function<void(platform::NavigationController* navigation, platform::ViewController*)> show;
+    std::function<void(platform::NavigationController* navigation)> leave;
+};
+
+const Leave kLeaves[] = {
+    {"Dismissed",
+     [](platform::NavigationController* navigation, platform::ViewController* leaving) {
+         navigation->presentModalViewControllerAnimated(leaving, true);
+     },
+     [](platform::NavigationController* navigation) {
+         navigation->dismissModalViewControllerAnimated(true);
+     }},
+    {"DismissedInANavigationController",
+     [](platform::NavigationController* navigation, platform::ViewController* leaving) {
+         navigation->presentModalViewControllerAnimated(new platform::NavigationController(leaving),
+                                                        true);
+     },
+     [](platform::NavigationController* navigation) {
+         navigation->dismissModalViewControllerAnimated(true);
+     }},
+    {"Popped",
+     [](platform::NavigationController* navigation, platform::ViewController* leaving) {
+         navigation->pushViewControllerAnimated(leaving, true);
+     },
+     [](platform::NavigationController* navigation) {
+         navigation->popViewControllerAnimated(true);
+     }},
+    {"CoveredByAPush",
+     [](platform::NavigationController* navigation, platform::ViewController* leaving) {
+         navigation->pushViewControllerAnimated(leaving, true);
+     },
+     [](platform::NavigationController* navigation) {
+         navigation->pushViewControllerAnimated(new platform::ViewController, true);
+     }},
+};
+
+class KeyRouterLeaveTest : public testsupport::UiTest,
+                           public ::testing::WithParamInterface<std::tuple<Leave, double>> {};
+
+// From the moment a screen starts to go, it owns the keyboard no more: while it slides away
+// (no turn of the event loop lets its animation end), Return, typing, Tab and Shift+Tab reach
+// none of its fields, so Return pressed twice a frame apart cannot send its form twice.
+TEST_P(KeyRouterLeaveTest, NoKeyReachesTheLeavingScreen) {
+    window()->setScale(std::get<1>(GetParam()));
+    auto* navigation = showRoot(new platform::NavigationController(new platform::ViewController));
+    auto* leaving = new platform::ViewController;
+    leaving->view()->setBackgroundColor(Qt::white);
+    RecordingDelegate delegate;
+    QList<QPointer<TextField>> fields;
+    for (int i = 0; i < 2; ++i) {
+        auto* field = new TextField(QRectF(20, 60 + 50 * i, 280, 31));
+        field->setBorderStyle(platform::TextBorderStyle::RoundedRect);
+        field->setText(QStringLiteral("sent"));
+        field->setDelegate(&delegate);
+        leaving->view()->addSubview(field);
+        fields << field;
+    }
+    std::get<0>(GetParam()).show(navigation, leaving);
+    testsupport::settle();
+    ASSERT_TRUE(fields[1]->becomeFirstResponder());
+    delegate.calls.clear();
+
+    platform::Animation::setInstant(false);
+    std::get<0>(GetParam()).leave(navigation);
+    delegate.calls.clear();
+    pressKey(window(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    testsupport::typeText(window(), QStringLiteral("xy"));
+    pressTab(window());
+    pressKey(window(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    pressShiftTab(window());
+    testsupport::typeText(window(), QStringLiteral("z"));
+    pressKey(window(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(delegate.calls, QStringList()) << "a field of the leaving screen was asked something";
+    for (const QPointer<TextField>& field : fields) {
+        ASSERT_TRUE(field);
+        EXPECT_FALSE(field->isFirstResponder()) << "a field of the leaving screen edits";
+        EXPECT_EQ(field->text(), QStringLiteral("sent"));
+    }
+    for (const QPointer<TextField>& field : fields) {
+        field->setDelegate(nullptr);
+    }
+    platform::Animation::setInstant(true);
+    platform::Animation::finishAll();
+    testsupport::settle();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, KeyRouterLeaveTest, testsupport::atEveryScale(kLeaves),
+                         testsupport::SweepName());
+
 struct AlertKeys {
     const char* name;
     const char* cancel;  // "" for none

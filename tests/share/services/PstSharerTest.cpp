@@ -1,18 +1,23 @@
 // The sharer base against the scripted sharer: sign-in through the login form into the secret
 // store, sign-out, the pending share after a login, and one outcome per share.
+#include <QCoreApplication>
 #include <QFile>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include "platform/core/Sandbox.h"
 #include "platform/services/SecretStore.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Keyboard.h"
 #include "share/KeyringSession.h"
 #include "share/ScriptedSharer.h"
 #include "share/services/Pst.h"
 #include "share/services/PstUserFile.h"
 #include "support/AlertHelpers.h"
+#include "support/KeyboardHelpers.h"
 #include "support/PlatformTest.h"
 #include "support/UiHelpers.h"
 
@@ -139,6 +144,30 @@ TEST_F(PstSharerTest, SignedInShareReportsOneOutcome) {
     testsupport::settle();
     EXPECT_EQ(delegate.events,
               QStringList({QStringLiteral("started"), QStringLiteral("finished")}));
+}
+
+// The share form goes as it sends: Return pressed again a frame later, while the form still
+// slides away, sends nothing more.
+TEST_F(PstSharerTest, ReturnTwiceAFrameApartInTheShareFormSendsOnce) {
+    ScriptedSharer sharer(QStringLiteral("PstKaixin"), {ScriptedSharer::Outcome::Silent});
+    PstShareItem link;
+    link.shareType = PstShareType::URL;
+    link.URL = QUrl(QStringLiteral("https://example.com/a"));
+    sharer.setItem(link);
+    sharer.share();
+    testsupport::settle();
+    testsupport::pressTab(window());
+    ASSERT_NE(platform::Keyboard::shared().firstResponder(), nullptr) << "no field in the form";
+
+    platform::Animation::setInstant(false);
+    testsupport::pressKey(window(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::processEvents();
+    testsupport::pressKey(window(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(sharer.sendCount(), 1);
+    platform::Animation::setInstant(true);
+    platform::Animation::finishAll();
+    testsupport::settle();
+    EXPECT_EQ(sharer.sendCount(), 1);
 }
 
 TEST_F(PstSharerTest, WithoutADelegateTheSharerShowsItsOwnFailureAlert) {
