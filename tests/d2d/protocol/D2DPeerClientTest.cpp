@@ -159,6 +159,22 @@ protected:
         return picture;
     }
 
+    // Runs the event loop until the upload ended (or `ms` passed), throughout, without the pauses
+    // of a polling wait that would hold the picture back.
+    bool waitForEnd(const UploadOutcome& outcome, int ms = 110000) {
+        QEventLoop loop;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+            if (outcome.finished + outcome.failed > 0) {
+                loop.quit();
+            }
+        });
+        look.start(20);
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+        return outcome.finished + outcome.failed > 0;
+    }
+
     QTemporaryDir folder;
     std::shared_ptr<D2DMessageInfoDO> message;  // the pictures know it only weakly
 };
@@ -346,18 +362,7 @@ TEST_F(D2DPictureDeliveryTest, ALargePictureIsSentAsItIsReadNeverHeldWhole) {
     const qint64 before = residentBytes();
     ASSERT_GT(before, 0);
     client.postPicture(picture);
-    // The event loop runs throughout, without the pauses of a polling wait that would hold the
-    // picture back.
-    QEventLoop loop;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-        if (outcome.finished + outcome.failed > 0) {
-            loop.quit();
-        }
-    });
-    look.start(50);
-    QTimer::singleShot(110000, &loop, &QEventLoop::quit);
-    loop.exec();
+    waitForEnd(outcome);
     ASSERT_GT(outcome.finished + outcome.failed, 0);
     EXPECT_EQ(outcome.failed, 0) << outcome.lastError.toStdString();
     EXPECT_EQ(outcome.finished, 1);
@@ -622,20 +627,6 @@ protected:
             bytes[i] = char(i * 131 % 253);
         }
         return bytes;
-    }
-    // Runs the event loop until the upload ended (or `ms` passed).
-    bool waitForEnd(const UploadOutcome& outcome, int ms = 110000) {
-        QEventLoop loop;
-        QTimer look;
-        QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-            if (outcome.finished + outcome.failed > 0) {
-                loop.quit();
-            }
-        });
-        look.start(20);
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
-        return outcome.finished + outcome.failed > 0;
     }
 };
 
