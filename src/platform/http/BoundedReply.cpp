@@ -375,7 +375,9 @@ void BoundedReply::afterCurl(bool ended, int result) {
         finishWith(Outcome::Broken, networkErrorOf(code), said);
     } else {
         m_cause = Cause::None;
-        m_transfer->whole = true;
+        // Kept only after a body read to the end of its framing: bytes after an answer that has
+        // none by its status or method (HEAD, 204, 304) could only be read as the next one's.
+        m_transfer->whole = hasBody(m_method, m_status);
         finishWith(Outcome::Complete, QNetworkReply::NoError, {});
     }
 }

@@ -19,8 +19,9 @@
 // - through the proxy ProxyRule names (hosts on the internet only); the head told is the
 //   server's, never the proxy's answer to a tunnel, and a proxy's refusal ends the request as
 //   Unreachable;
-// - on a connection of this thread's CurlSession, kept for the thread's next requests unless the
-//   answer ended early. Giving a request up never waits for its host name's lookup.
+// - on a connection of this thread's CurlSession, kept for the thread's next requests only after
+//   a body read to the end of its framing (never after an answer ended early, nor a bodiless one).
+//   Giving a request up never waits for its host name's lookup.
 //
 // headReceived() and bodyReceived() tell the final answer's head and each new piece of body as
 // they come, for progress and early refusals; their handlers may abort(). finished() is emitted
