@@ -159,7 +159,8 @@ TEST_F(BoundedReplyLimitsTest, ABodyComingSteadilyForLongerThanTheSilenceTimeOut
     for (const auto& reply : replies) {
         ASSERT_TRUE(waitForEnd(*reply));
         EXPECT_EQ(reply->outcome(), Outcome::Complete) << reply->errorText().toStdString();
-        EXPECT_EQ(reply->body(), QByteArray(kPieces * kPieceBytes, 's'));
+        EXPECT_EQ(reply->body().size(), qsizetype(kPieces * kPieceBytes));
+        EXPECT_EQ(reply->body().count('s'), reply->body().size());
     }
     server.stop();
 }
