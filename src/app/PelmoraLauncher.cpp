@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QNetworkAccessManager>
 
 #include <sys/stat.h>
 #include <cstdio>
@@ -57,10 +56,6 @@ PelmoraLauncher::~PelmoraLauncher() {
     // The application object goes next (main), and no thread may use Qt after it: every job of
     // the application's, whoever started it, ends here.
     platform::Worker::cancelAndJoinAll();
-    // So do the threads of the network managers hung on the application object (the notices',
-    // the place names', ...): going with it, they were told to stop only once it was gone, and
-    // one that had not yet begun its loop began it without an application.
-    qDeleteAll(qApp->findChildren<QNetworkAccessManager*>(Qt::FindDirectChildrenOnly));
     // Nothing writes the database any more.
     BaseMgrService::noteDatabaseLeftSound();
 }

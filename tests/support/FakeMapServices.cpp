@@ -127,7 +127,7 @@ QByteArray FakeTileServer::png(const QImage& picture) {
     return file;
 }
 
-FakeTileServer::FakeTileServer() {
+FakeTileServer::FakeTileServer(int port) {
     m_http.http().Get(R"(/(\d+)/(\d+)/(\d+)\.png)", [this](const httplib::Request& request,
                                                            httplib::Response& response) {
         m_log.record(seen(request));
@@ -189,7 +189,7 @@ FakeTileServer::FakeTileServer() {
                 return;
         }
     });
-    if (m_http.start()) {
+    if (m_http.start(port)) {
         qputenv("PELMORA_MAP_TILE_URL",
                 (m_http.baseUrl() + QStringLiteral("/{z}/{x}/{y}.png")).toUtf8());
     }

@@ -116,12 +116,14 @@ public:
     // The colour of a tile: each of its numbers is told apart (x and y up to 255, zoom to 19).
     static QColor tileColour(int zoom, int x, int y);
 
-    FakeTileServer();
+    // On a free port, or on `port` (a server back where an earlier one was).
+    explicit FakeTileServer(int port = 0);
     ~FakeTileServer();
     FakeTileServer(const FakeTileServer&) = delete;
     FakeTileServer& operator=(const FakeTileServer&) = delete;
 
     bool isListening() const { return m_http.isListening(); }
+    int port() const { return m_http.port(); }
     AnswerGate& gate() { return m_gate; }
     const FakeRequestLog& log() const { return m_log; }
     // How each tile is answered from now on (Picture for all by default).

@@ -420,7 +420,8 @@ void RawAnswerServer::serve(int socket) {
             case RawStatus::Redirect302:
                 if (!final) {
                     code = 302;
-                    extra = "Location: " + self + "\r\n";
+                    extra =
+                        "Location: " + (answer.location.empty() ? self : answer.location) + "\r\n";
                 }
                 break;
             case RawStatus::Final300:

@@ -55,6 +55,8 @@ enum class RawStatus {
 struct RawAnswer {
     RawStatus status = RawStatus::Ok200;
     RawBody body = RawBody::Endless;
+    // Where a Redirect302 sends the client: the row's final address on this server when empty.
+    std::string location{};
 };
 
 class RawAnswerServer {

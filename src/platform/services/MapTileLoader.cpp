@@ -84,12 +84,15 @@ QImage MapTileLoader::decodeTile(const QByteArray& bytes) {
 }
 
 QImage MapTileLoader::tile(const TileKey& key) {
-    if (const QImage* image = m_memory.object(key)) {
-        return *image;
+    const QImage* kept = m_memory.object(key);
+    if (kept != nullptr && !m_expired.contains(key)) {
+        return *kept;
     }
+    // An expired tile is drawn until its server answers with a new one.
+    const QImage shown = kept != nullptr ? *kept : QImage();
     const auto failed = m_failedAt.constFind(key);
-    if (failed != m_failedAt.cend() && m_clock.elapsed() - *failed < kRetryAfter.count()) {
-        return {};
+    if (failed != m_failedAt.cend() && m_clock.elapsed() - *failed < m_retryAfter.count()) {
+        return shown;
     }
     if (!m_running.contains(key) && !m_decoding.contains(key)) {
         m_waiting.removeOne(key);
@@ -99,7 +102,7 @@ QImage MapTileLoader::tile(const TileKey& key) {
         }
         sendWaiting();
     }
-    return {};
+    return shown;
 }
 
 void MapTileLoader::sendWaiting() {
@@ -120,7 +123,7 @@ void MapTileLoader::sendWaiting() {
         if (!expires.isValid() || expires > QDateTime::currentDateTimeUtc()) {
             if (const std::unique_ptr<QIODevice> kept(m_diskCache->data(url));
                 kept && kept->size() <= kMaxTileBytes) {
-                decode(key, url, kept->readAll(), {});
+                decode(key, url, kept->readAll(), Source::KeptFresh);
                 continue;
             }
         }
@@ -134,26 +137,26 @@ void MapTileLoader::sendWaiting() {
 }
 
 void MapTileLoader::decode(const TileKey& key, const QUrl& url, const QByteArray& bytes,
-                           std::optional<QDateTime> keepUntil) {
+                           Source source, const QDateTime& keepUntil) {
     m_decoding.insert(key);
     OutsidePicture::decodeOnWorker(
         this, [bytes, decode = m_decoder] { return decode(bytes); },
-        [this, key, url, bytes, keepUntil](const QImage& image) {
+        [this, key, url, bytes, source, keepUntil](const QImage& image) {
             m_decoding.remove(key);
             if (image.isNull()) {
                 m_diskCache->remove(url);
-            } else if (keepUntil) {
+            } else if (source == Source::Server) {
                 // Only a tile that decoded is kept.
                 QNetworkCacheMetaData meta;
                 meta.setUrl(url);
                 meta.setSaveToDisk(true);
-                meta.setExpirationDate(*keepUntil);
+                meta.setExpirationDate(keepUntil);
                 if (QIODevice* file = m_diskCache->prepare(meta)) {
                     file->write(bytes);
                     m_diskCache->insert(file);
                 }
             }
-            settle(key, image);
+            settle(key, image, source);
         });
 }
 
@@ -162,23 +165,54 @@ void MapTileLoader::answered(BoundedReply* answer, const TileKey& key, const QUr
     m_running.remove(key);
     // No status at all: the server was never reached.
     m_offline = answer->status() == 0 && !answer->isSuccess();
-    if (answer->isSuccess()) {
-        decode(key, url, answer->body(), expiryOf(*answer));
-    } else {
-        // An answer that never came leaves what the cache holds; one that came bad leaves nothing.
-        if (!m_offline) {
-            m_diskCache->remove(url);
+    if (!m_offline) {
+        // The server answers: the expired tiles drawn meanwhile are asked for at the next drawing.
+        for (const TileKey& expired : std::as_const(m_expired)) {
+            m_failedAt.remove(expired);
         }
-        settle(key, QImage());
+    }
+    if (answer->isSuccess()) {
+        decode(key, url, answer->body(), Source::Server, expiryOf(*answer));
+    } else if (m_offline) {
+        // An answer that never came leaves what the cache holds, and that is drawn meanwhile.
+        drawKept(key, url);
+    } else {
+        // One that came bad leaves nothing, on disk or drawn.
+        m_diskCache->remove(url);
+        m_memory.remove(key);
+        m_expired.remove(key);
+        settle(key, QImage(), Source::Server);
     }
     sendWaiting();
 }
 
-void MapTileLoader::settle(const TileKey& key, const QImage& image) {
+void MapTileLoader::drawKept(const TileKey& key, const QUrl& url) {
+    if (m_memory.contains(key)) {
+        // Already drawn from there: it waits to be asked for again.
+        m_failedAt.insert(key, m_clock.elapsed());
+        emit tileSettled(key);
+        return;
+    }
+    if (const std::unique_ptr<QIODevice> kept(m_diskCache->data(url));
+        kept && kept->size() <= kMaxTileBytes) {
+        decode(key, url, kept->readAll(), Source::KeptExpired);
+        return;
+    }
+    settle(key, QImage(), Source::Server);
+}
+
+void MapTileLoader::settle(const TileKey& key, const QImage& image, Source source) {
     if (image.isNull()) {
         m_failedAt.insert(key, m_clock.elapsed());
     } else {
-        m_failedAt.remove(key);
+        if (source == Source::KeptExpired) {
+            // Drawn, and asked for again as a failed tile is.
+            m_expired.insert(key);
+            m_failedAt.insert(key, m_clock.elapsed());
+        } else {
+            m_expired.remove(key);
+            m_failedAt.remove(key);
+        }
         // A decoded tile holds its pixels and its colour table, nothing else.
         const qint64 bytes = image.sizeInBytes() + image.colorCount() * qint64(sizeof(QRgb));
         m_memory.insert(key, new QImage(image), int(std::max<qint64>(1, (bytes + 1023) / 1024)));

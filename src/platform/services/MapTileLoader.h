@@ -23,6 +23,9 @@
 // asks beyond kMaxWaiting drop the oldest) and tileSettled() follows when it came or failed. A
 // tile that failed is asked for again only after kRetryAfter. isOffline() holds while the last
 // request failed without reaching a server (no network, refused, time-out), until one succeeds.
+// While it fails so, a tile kept on disk past its expiry is drawn (read back through the same
+// decoding) rather than none; it is asked for again after kRetryAfter, and at once when another
+// request has reached the server, and the server's new tile replaces it.
 // Main thread only.
 #pragma once
 
@@ -38,7 +41,6 @@
 
 #include <chrono>
 #include <functional>
-#include <optional>
 #include <utility>
 
 #include "platform/services/WebMercator.h"
@@ -77,6 +79,9 @@ public:
     qint64 memoryCacheBytes() const { return qint64(m_memory.totalCost()) * 1024; }
     // The deadline of requests sent from now on (kDeadline unless set).
     void setRequestDeadline(std::chrono::milliseconds deadline) { m_deadline = deadline; }
+    // How long a tile that failed, or is drawn past its expiry, waits before it is asked for again
+    // (kRetryAfter unless set).
+    void setRetryAfter(std::chrono::milliseconds wait) { m_retryAfter = wait; }
     // What turns an answer into a tile, on a worker thread: decodeTile unless set (tests watch
     // the decoding through it).
     using Decoder = std::function<QImage(const QByteArray& bytes)>;
@@ -98,13 +103,22 @@ signals:
     void tileSettled(const webmercator::TileKey& key);
 
 private:
+    // Where the bytes of a tile come from.
+    enum class Source {
+        Server,       // a fresh answer
+        KeptFresh,    // the disk cache, before the tile's expiry
+        KeptExpired,  // the disk cache, past its expiry, while the server cannot be reached
+    };
+
     void sendWaiting();
     void answered(BoundedReply* answer, const webmercator::TileKey& key, const QUrl& url);
-    // Decodes on a worker; with `keepUntil`, a tile that decoded goes into the disk cache, fresh
-    // until then (an invalid time: until the cache makes room).
+    // While the server cannot be reached: the tile kept on disk, whatever its expiry.
+    void drawKept(const webmercator::TileKey& key, const QUrl& url);
+    // Decodes on a worker; a tile from the server that decoded goes into the disk cache, fresh
+    // until `keepUntil` (an invalid time: until the cache makes room).
     void decode(const webmercator::TileKey& key, const QUrl& url, const QByteArray& bytes,
-                std::optional<QDateTime> keepUntil);
-    void settle(const webmercator::TileKey& key, const QImage& image);
+                Source source, const QDateTime& keepUntil = {});
+    void settle(const webmercator::TileKey& key, const QImage& image, Source source);
 
     QNetworkDiskCache* m_diskCache = nullptr;
     QCache<webmercator::TileKey, QImage> m_memory;  // cost: KiB of pixels
@@ -112,6 +126,9 @@ private:
     QSet<webmercator::TileKey> m_running;
     QSet<webmercator::TileKey> m_decoding;
     QHash<webmercator::TileKey, qint64> m_failedAt;  // m_clock's milliseconds
+    // Tiles in memory read back past their expiry: drawn, and asked for again.
+    QSet<webmercator::TileKey> m_expired;
+    std::chrono::milliseconds m_retryAfter = kRetryAfter;
     QElapsedTimer m_clock;
     std::chrono::milliseconds m_deadline = kDeadline;
     Decoder m_decoder = &MapTileLoader::decodeTile;

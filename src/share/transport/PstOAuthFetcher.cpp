@@ -1,9 +1,6 @@
 #include "share/transport/PstOAuthFetcher.h"
 
 #include <QCoreApplication>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
-#include <QNetworkReply>
 
 #include <chrono>
 #include <utility>

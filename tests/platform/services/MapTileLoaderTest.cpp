@@ -11,8 +11,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <memory>
 #include <vector>
 
 #include "platform/services/MapView.h"
@@ -432,6 +435,99 @@ TEST_F(MapTileLoaderTest, ARefusedAnswerLeavesNeitherItselfNorTheOldTileOnDisk) 
         EXPECT_EQ(tiles.requestsFor(c.key.zoom, c.key.x, c.key.y), 2u) << c.what;
         EXPECT_TRUE(second.tile(c.key).isNull()) << c.what;
         EXPECT_FALSE(keptOnDisk(c.key)) << c.what;
+    }
+}
+
+// A tile kept on disk past its server's expiry is drawn while the server cannot be reached (the
+// tile's closed port), read back through the same picture gate as any (a kept bomb is neither
+// drawn nor kept); once the server answers again, its new tile replaces the old one.
+TEST_F(MapTileLoaderTest, AnExpiredKeptTileIsDrawnOfflineAndReplacedOnceTheServerAnswers) {
+    const QList<TileKey> corner = {{3, 3, 3}, {3, 4, 3}, {3, 3, 4}, {3, 4, 4}};
+    const TileKey bomb{3, 3, 3};
+    // 20 points into each of the four tiles from the corner they share.
+    const auto drawnIn = [](platform::MapView* map, const TileKey& key) {
+        const QPointF at =
+            map->pointForCoordinate({0, 0}) + QPointF(key.x == 4 ? 20 : -20, key.y == 4 ? 20 : -20);
+        return map->renderImage().pixelColor(at.toPoint());
+    };
+    const auto showMap = [this] {
+        auto* map = new platform::MapView(QRectF(0, 0, 300, 200));
+        window()->windowView()->addSubview(map);
+        map->setRegionAnimated({0, 0}, {30, 30}, false);
+        return map;
+    };
+    const auto waitFor = [](platform::MapView* map, const std::function<bool()>& done) {
+        return QTest::qWaitFor(
+            [&] {
+                map->renderImage();
+                return map->tileLoader() && done();
+            },
+            30000);
+    };
+    int port = 0;
+    QByteArray address;
+    {
+        FakeTileServer tiles;
+        ASSERT_TRUE(tiles.isListening());
+        port = tiles.port();
+        address = qgetenv("PELMORA_MAP_TILE_URL");
+        std::unique_ptr<platform::MapView> map(showMap());
+        ASSERT_TRUE(waitFor(map.get(), [&] { return map->tileLoader()->isIdle(); }));
+        ASSERT_EQ(map->tileZoom(), 3);
+    }
+    // The server's port is closed now.
+    qputenv("PELMORA_MAP_TILE_URL", address);
+    // Every kept tile expired a day ago; one of them is a bomb now.
+    {
+        QNetworkDiskCache cache;
+        cache.setCacheDirectory(home() + QStringLiteral("/Library/Caches/MapTiles"));
+        for (const TileKey& key : corner) {
+            ASSERT_TRUE(keptOnDisk(key)) << key.x << "," << key.y;
+        }
+        QNetworkCacheMetaData planted = cache.metaData(MapTileLoader::tileUrl(bomb));
+        planted.setSaveToDisk(true);
+        QIODevice* file = cache.prepare(planted);
+        ASSERT_NE(file, nullptr);
+        file->write(FakeTileServer::tilePng(bomb.zoom, bomb.x, bomb.y, FakeTileServer::kBombSide));
+        cache.insert(file);
+        for (int x = 0; x < 8; ++x) {
+            for (int y = 0; y < 8; ++y) {
+                QNetworkCacheMetaData kept = cache.metaData(MapTileLoader::tileUrl({3, x, y}));
+                if (kept.isValid()) {
+                    kept.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(-1));
+                    cache.updateMetaData(kept);
+                }
+            }
+        }
+    }
+    std::unique_ptr<platform::MapView> map(showMap());
+    ASSERT_TRUE(waitFor(
+        map.get(), [&] { return map->tileLoader()->isOffline() && map->tileLoader()->isIdle(); }));
+    for (const TileKey& key : corner) {
+        const QColor kept = FakeTileServer::tileColour(key.zoom, key.x, key.y);
+        EXPECT_EQ(drawnIn(map.get(), key) == kept, key != bomb) << key.x << "," << key.y;
+    }
+    EXPECT_FALSE(keptOnDisk(bomb)) << "the refused tile is not kept";
+
+    // The server answers again, with new tiles (another colour) for the four.
+    FakeTileServer back(port);
+    ASSERT_TRUE(back.isListening());
+    std::vector<TileCase> answers;
+    for (const TileKey& key : corner) {
+        back.setGivenBytes(key.zoom, key.x, key.y, FakeTileServer::tilePng(4, key.x, key.y));
+        answers.push_back({"new", key, TileAnswer::Given});
+    }
+    answerAsListed(back, answers);
+    map->tileLoader()->setRetryAfter(100ms);
+    EXPECT_TRUE(waitFor(map.get(), [&] {
+        return std::all_of(corner.begin(), corner.end(), [&](const TileKey& key) {
+            return drawnIn(map.get(), key) == FakeTileServer::tileColour(4, key.x, key.y);
+        });
+    })) << "the new tiles replace the old";
+    EXPECT_FALSE(map->tileLoader()->isOffline());
+    for (const TileKey& key : corner) {
+        EXPECT_GE(back.requestsFor(key.zoom, key.x, key.y), 1u) << key.x << "," << key.y;
+        EXPECT_TRUE(keptOnDisk(key)) << key.x << "," << key.y;
     }
 }
 
