@@ -8,7 +8,11 @@ namespace testsupport {
 
 std::unique_ptr<platform::BoundedReply> finishedReply(
     const QNetworkRequest& request, const platform::BoundedReply::Limits& limits) {
-    std::unique_ptr<platform::BoundedReply> reply(platform::BoundedReply::get(request, limits));
+    return finishedReply(platform::BoundedReply::get(request, limits));
+}
+
+std::unique_ptr<platform::BoundedReply> finishedReply(platform::BoundedReply* started) {
+    std::unique_ptr<platform::BoundedReply> reply(started);
     EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 60000))
         << "no end within a minute";
     return reply;

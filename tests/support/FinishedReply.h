@@ -1,5 +1,5 @@
-// Sends a GET through the bounded reader and waits for its end (failing the test, never hanging
-// it, when none comes within a minute).
+// Sends a GET through the bounded reader, or takes a reply already made, and waits for its end
+// (failing the test, never hanging it, when none comes within a minute).
 #pragma once
 
 #include <QNetworkRequest>
@@ -12,5 +12,6 @@ namespace testsupport {
 
 [[nodiscard]] std::unique_ptr<platform::BoundedReply> finishedReply(
     const QNetworkRequest& request, const platform::BoundedReply::Limits& limits);
+[[nodiscard]] std::unique_ptr<platform::BoundedReply> finishedReply(platform::BoundedReply* reply);
 
 }  // namespace testsupport

@@ -152,6 +152,7 @@ void OriginServer::serve(int socket) {
     QByteArray pending;
     char buffer[4096];
     bool open = true;
+    int served = 0;
     while (open && !m_stopping) {
         const qsizetype end = pending.indexOf("\r\n\r\n");
         if (end < 0) {
@@ -169,7 +170,11 @@ void OriginServer::serve(int socket) {
             m_requests.push_back(head);
         }
         const QByteArray target = head.left(head.indexOf("\r\n")).split(' ').value(1);
-        if (target == "/small") {
+        const bool first = served++ == 0;
+        if (target == "/late" && !first) {
+            // What a client reads when bytes of an earlier answer come late: no answer at all.
+            open = stream.write("stray bytes\r\n\r\n");
+        } else if (target == "/small") {
             open = stream.write(answer(200, "hello"));
         } else if (target == "/endless") {
             open = stream.write("HTTP/1.1 200 X\r\nTransfer-Encoding: chunked\r\n\r\n");
@@ -187,6 +192,13 @@ void OriginServer::serve(int socket) {
             open = stream.write(answer(200, "hello"));
             std::this_thread::sleep_for(100ms);
             open = open && stream.write(answer(200, "stray"));
+            m_strayed = true;
+        } else if (target == "/excess") {
+            // A whole answer and, in the same write, one more no one asked for.
+            open = stream.write(answer(200, "hello") + answer(200, "stray"));
+            m_strayed = true;
+        } else if (target == "/nocontent") {
+            open = stream.write(answer(204, {}) + answer(200, "stray"));
             m_strayed = true;
         } else if (target == "/bighead") {
             // One byte over the 64 KiB a head may take, in headers of 1 KiB.

@@ -7,6 +7,10 @@
 //   /slow        200, announces 100 bytes, sends 10 and then nothing
 //   /stray       200, "hello"; 100 ms later a whole second answer no one asked for, on the same
 //                connection (strayed() tells when)
+//   /late        asked first on its connection 200, "landed"; asked later on it, bytes that are
+//                no answer (as an earlier answer's, come late, would be)
+//   /excess      200, "hello" and, in the same write, a whole second answer no one asked for
+//   /nocontent   204 and, in the same write, a whole answer no one asked for
 //   /bighead     200 whose head is over 64 KiB
 //   /badchunk    200, chunked, whose first chunk size is not a number
 //   /to?<url>    302 to <url> (percent-encoded)

@@ -158,6 +158,9 @@ void BoundedReply::start() {
     // HTTP/2 would have the library take a stream's data whether or not anyone reads it.
     curl.easySetopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     curl.easySetopt(e, CURLOPT_NOSIGNAL, 1L);
+    if (m_freshConnection) {
+        curl.easySetopt(e, CURLOPT_FRESH_CONNECT, 1L);
+    }
     // A request given up while its host name is looked up leaves the lookup to end on its own
     // thread rather than wait for it: a name server that never answers holds no one.
     curl.easySetopt(e, CURLOPT_QUICK_EXIT, 1L);
@@ -348,6 +351,14 @@ void BoundedReply::afterCurl(bool ended, int result) {
         followRedirect();
         return;
     }
+    if (m_stoppedFor == Outcome::Running && failedOnAKeptConnection(code)) {
+        // A kept connection the server had closed, or holding bytes no request asked for: the
+        // request goes once more, on a connection of its own.
+        m_freshConnection = true;
+        endTransfer();
+        start();
+        return;
+    }
     const QString words = QString::fromUtf8(m_transfer->error.data());
     const QString said = !words.isEmpty()
                              ? words
@@ -382,6 +393,20 @@ void BoundedReply::afterCurl(bool ended, int result) {
     }
 }
 
+bool BoundedReply::failedOnAKeptConnection(int result) const {
+    // The failures of a connection that ended, or was read past an answer, while it was idle.
+    constexpr std::array<CURLcode, 6> kFailures{
+        CURLE_UNSUPPORTED_PROTOCOL, CURLE_GOT_NOTHING,        CURLE_RECV_ERROR,
+        CURLE_SEND_ERROR,           CURLE_WEIRD_SERVER_REPLY, CURLE_SSL_CONNECT_ERROR};
+    if (m_freshConnection || m_headBytes > 0 ||
+        std::find(kFailures.begin(), kFailures.end(), CURLcode(result)) == kFailures.end()) {
+        return false;
+    }
+    long made = 0;
+    m_transfer->session->curl().easyGetinfo(m_transfer->easy, CURLINFO_NUM_CONNECTS, &made);
+    return made == 0;
+}
+
 void BoundedReply::followRedirect() {
     // 301 and 302 turn a POST into a GET, as browsers do; 303 turns everything but a HEAD.
     const int status = m_headStatus;
@@ -403,6 +428,7 @@ void BoundedReply::followRedirect() {
         m_signature = {};
     }
     ++m_redirects;
+    m_freshConnection = false;
     m_url = m_redirectTo;
     endTransfer();
     start();

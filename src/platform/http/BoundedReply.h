@@ -178,6 +178,9 @@ private:
     void setRequestBody(void* easy, bool signing);  // a CURL handle
     void afterCurl(bool ended, int result);
     void followRedirect();
+    // Whether the transfer failed on a connection kept from an earlier request before any of
+    // its own answer came, the first time.
+    bool failedOnAKeptConnection(int result) const;
     void endTransfer();
     void finishWith(Outcome outcome, QNetworkReply::NetworkError error, const QString& words);
     void stopFor(Outcome outcome);
@@ -202,6 +205,8 @@ private:
     QTimer m_deadline;
     QTimer m_silence;
     int m_redirects = 0;
+    // Sent again on a new connection after its kept one failed before the answer began.
+    bool m_freshConnection = false;
     // The proxy of the present address (ProxyRule), empty when it goes direct.
     QByteArray m_proxy;
     Tunnel m_tunnel = Tunnel::None;

@@ -73,7 +73,10 @@ CurlSession::CurlSession(const CurlLibrary& curl) : m_curl(&curl) {
     }
     m_timer.setSingleShot(true);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { drive(CURL_SOCKET_TIMEOUT, 0); });
-    curl.multiSetopt(m_multi, CURLMOPT_MAX_HOST_CONNECTIONS, kMaxHostConnections);
+    // A cache, never a queue: a request finding no idle connection to its host opens one, as
+    // when nothing was kept; of those idle after their answers, at most kMaxKeptConnections stay.
+    curl.multiSetopt(m_multi, CURLMOPT_MAX_HOST_CONNECTIONS, 0L);
+    curl.multiSetopt(m_multi, CURLMOPT_MAXCONNECTS, kMaxKeptConnections);
     curl.multiSetopt(m_multi, CURLMOPT_SOCKETDATA, this);
     curl.multiSetopt(
         m_multi, CURLMOPT_SOCKETFUNCTION,
@@ -136,14 +139,21 @@ void CurlSession::remove(CURL* easy, bool whole) {
         return;
     }
     m_replies.remove(easy);
+    // The connection's socket while it is open: this transfer's, or a kept one's after its end.
     curl_socket_t socket = CURL_SOCKET_BAD;
-    if (whole) {
-        m_curl->easyGetinfo(easy, CURLINFO_ACTIVESOCKET, &socket);
-    } else {
+    m_curl->easyGetinfo(easy, CURLINFO_ACTIVESOCKET, &socket);
+    if (!whole) {
         m_curl->easySetopt(easy, CURLOPT_FORBID_REUSE, 1L);
+        if (socket != CURL_SOCKET_BAD) {
+            // A transfer libcurl saw to its end has already put its connection among the kept
+            // ones; shut, it is found ended rather than used again. Done before the removal,
+            // while the socket is surely still this connection's.
+            ::shutdown(socket, SHUT_RDWR);
+            m_idle.removeAll(socket);
+        }
     }
     m_curl->multiRemoveHandle(m_multi, easy);
-    if (socket != CURL_SOCKET_BAD && !m_idle.contains(socket)) {
+    if (whole && socket != CURL_SOCKET_BAD && !m_idle.contains(socket)) {
         m_idle.append(socket);
     }
 }

@@ -1,6 +1,6 @@
 // CurlSession: the libcurl multi handle of one thread, shared by every BoundedReply made on that
 // thread, so that connections, TLS sessions and looked-up names are kept and used again between
-// its requests, at most kMaxHostConnections to one host. It drives every transfer of the thread
+// its requests, at most kMaxKeptConnections idle at once. It drives every transfer of the thread
 // from the thread's event loop (one notifier pair per socket libcurl watches, one timer) and tells
 // each reply its news after libcurl has returned. Made on a thread's first request; it ends with
 // its thread, closing the connections it kept.
@@ -23,7 +23,7 @@ class BoundedReply;
 
 class CurlSession {
 public:
-    static constexpr long kMaxHostConnections = 6;
+    static constexpr long kMaxKeptConnections = 6;
 
     // This thread's session; null when libcurl cannot be used or the thread is ending.
     [[nodiscard]] static CurlSession* forThisThread();
@@ -36,7 +36,8 @@ public:
     // Starts `easy` for `reply`, with the session's kept connections, names and TLS sessions.
     void add(CURL* easy, BoundedReply* reply);
     // Ends `easy` (before the reply cleans it up). A transfer that did not end whole closes its
-    // connection: nothing of an answer cut short is read as the next one's.
+    // connection, even one libcurl already kept: nothing of an answer cut short, or of bytes
+    // after an answer without a body, is read as the next one's.
     void remove(CURL* easy, bool whole);
 
 private:

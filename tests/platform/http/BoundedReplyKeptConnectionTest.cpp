@@ -89,18 +89,52 @@ TEST_F(KeptConnectionTest, AnAnswerEndedEarlyIsFollowedByANewConnection) {
     }
 }
 
-TEST_F(KeptConnectionTest, BytesAServerSendsAfterAWholeAnswerAreNeverTheNextAnswer) {
+// Bytes a server sends past an answer, whole answers themselves: late after a whole answer, in
+// the same write as one, after an answer that has no body by its status or its method (a server
+// answering a HEAD with its body).
+TEST_F(KeptConnectionTest, BytesAServerSendsPastAnAnswerAreNeverTheNextAnswer) {
+    struct Case {
+        const char* method;
+        const char* path;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"GET", "/stray", "hello"},
+        {"GET", "/excess", "hello"},
+        {"GET", "/nocontent", {}},
+        {"HEAD", "/excess", {}},
+    };
+    for (const bool tls : {false, true}) {
+        for (const Case& c : cases) {
+            const std::string what = std::string(c.method) + " " + c.path + (tls ? " https" : "");
+            OriginServer server(tls);
+            ASSERT_TRUE(server.isListening());
+            trust(server);
+            const auto first = finishedReply(
+                BoundedReply::send(c.method, QNetworkRequest(server.url(c.path)), {}, {kCap, 30s}));
+            EXPECT_EQ(first->outcome(), Outcome::Complete) << what;
+            EXPECT_EQ(first->body(), c.body) << what;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return server.strayed(); }, 30000)) << what;
+            QTest::qWait(50);  // the stray answer is on its way to the client
+            const auto next = finishedReply(QNetworkRequest(server.url("/small")), {kCap, 30s});
+            EXPECT_TRUE(next->isSuccess()) << what;
+            EXPECT_EQ(next->body(), "hello") << what;
+            EXPECT_EQ(server.accepted(), 2) << what;
+        }
+    }
+}
+
+// Bytes that come too late for the check before a kept connection is used again (an earlier
+// answer's, or a server's close): the request goes again, once, on a new connection.
+TEST_F(KeptConnectionTest, ARequestWhoseKeptConnectionFailsBeforeItsAnswerGoesAgainOnANewOne) {
     for (const bool tls : {false, true}) {
         OriginServer server(tls);
         ASSERT_TRUE(server.isListening());
         trust(server);
-        EXPECT_EQ(finishedReply(QNetworkRequest(server.url("/stray")), {kCap, 30s})->body(),
-                  "hello");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return server.strayed(); }, 30000));
-        QTest::qWait(50);  // the stray answer is on its way to the client
-        const auto next = finishedReply(QNetworkRequest(server.url("/small")), {kCap, 30s});
-        EXPECT_TRUE(next->isSuccess()) << (tls ? "https" : "http");
-        EXPECT_EQ(next->body(), "hello") << (tls ? "https" : "http");
+        EXPECT_TRUE(finishedReply(QNetworkRequest(server.url("/small")), {kCap, 30s})->isSuccess());
+        const auto late = finishedReply(QNetworkRequest(server.url("/late")), {kCap, 30s});
+        EXPECT_TRUE(late->isSuccess()) << late->errorText().toStdString();
+        EXPECT_EQ(late->body(), "landed");
         EXPECT_EQ(server.accepted(), 2) << (tls ? "https" : "http");
     }
 }
