@@ -21,6 +21,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "support/LoopbackListener.h"
 #include "support/TestCertificate.h"
 
 namespace testsupport {
@@ -196,19 +197,10 @@ RawAnswerServer::RawAnswerServer(RawTransport transport) : m_transport(transport
             transport == RawTransport::TlsOfferingH2 ? static_cast<void*>(this) : nullptr);
         m_tls = context;
     }
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof(address);
-    if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        ::listen(m_listener, 256) != 0 ||
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-        ::close(m_listener);
-        m_listener = -1;
+    m_listener = listenOnLoopback(m_port, 256);
+    if (m_listener < 0) {
         return;
     }
-    m_port = ntohs(address.sin_port);
     m_acceptor = std::thread([this] { acceptLoop(); });
 }
 
