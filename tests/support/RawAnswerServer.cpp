@@ -21,6 +21,9 @@
 #include <cstring>
 #include <fstream>
 
+#include "support/LoopbackListener.h"
+#include "support/TestCertificate.h"
+
 namespace testsupport {
 namespace {
 
@@ -68,46 +71,6 @@ const std::string& gzipPiece() {
         return packed;
     }();
     return piece;
-}
-
-// A self-signed certificate for 127.0.0.1 and its key, made now.
-bool makeCertificate(SSL_CTX* context, const QString& file) {
-    EVP_PKEY* key = EVP_EC_gen("P-256");
-    X509* cert = X509_new();
-    if (key == nullptr || cert == nullptr) {
-        return false;
-    }
-    X509_set_version(cert, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(cert), long(std::time(nullptr)));
-    X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
-    X509_set_pubkey(cert, key);
-    X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
-    X509_set_issuer_name(cert, name);
-    X509V3_CTX v3;
-    X509V3_set_ctx_nodb(&v3);
-    X509V3_set_ctx(&v3, cert, cert, nullptr, nullptr, 0);
-    for (const auto& [nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1"},
-                                     std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
-        X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &v3, nid, value);
-        X509_add_ext(cert, extension, -1);
-        X509_EXTENSION_free(extension);
-    }
-    X509_sign(cert, key, EVP_sha256());
-    const bool used =
-        SSL_CTX_use_certificate(context, cert) == 1 && SSL_CTX_use_PrivateKey(context, key) == 1;
-    BIO* pem = BIO_new(BIO_s_mem());
-    PEM_write_bio_X509(pem, cert);
-    char* data = nullptr;
-    const long length = BIO_get_mem_data(pem, &data);
-    QFile out(file);
-    const bool written = out.open(QIODevice::WriteOnly) && out.write(data, length) == length;
-    BIO_free(pem);
-    X509_free(cert);
-    EVP_PKEY_free(key);
-    return used && written;
 }
 
 int selectProtocol(SSL*, const unsigned char** out, unsigned char* outLength,
@@ -225,7 +188,8 @@ RawAnswerServer::RawAnswerServer(RawTransport transport) : m_transport(transport
                                 .filePath(QStringLiteral("raw-answer-server-%1-%2.pem")
                                               .arg(::getpid())
                                               .arg(quintptr(this), 0, 16));
-        if (context == nullptr || !makeCertificate(context, m_certificateFile)) {
+        if (context == nullptr ||
+            !makeTestCertificate(context, m_certificateFile, "IP:127.0.0.1")) {
             return;
         }
         SSL_CTX_set_alpn_select_cb(
@@ -233,19 +197,10 @@ RawAnswerServer::RawAnswerServer(RawTransport transport) : m_transport(transport
             transport == RawTransport::TlsOfferingH2 ? static_cast<void*>(this) : nullptr);
         m_tls = context;
     }
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof(address);
-    if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        ::listen(m_listener, 256) != 0 ||
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-        ::close(m_listener);
-        m_listener = -1;
+    m_listener = listenOnLoopback(m_port, 256);
+    if (m_listener < 0) {
         return;
     }
-    m_port = ntohs(address.sin_port);
     m_acceptor = std::thread([this] { acceptLoop(); });
 }
 

@@ -13,8 +13,15 @@
 // - as sent: the request asks for an uncompressed answer and one sent compressed anyway is kept
 //   raw;
 // - over HTTP/1.1 (TLS allowed), to http and https addresses with a host only; redirects (301,
-//   302, 303, 307, 308) are followed up to kMaxRedirects, never from https to http; any other
-//   answer, a 3xx among them, is the final one and bounded like any.
+//   302, 303, 307, 308) are followed up to kMaxRedirects, never from https to http, and one to
+//   another origin drops the caller's Authorization, Cookie and Proxy-Authorization headers; any
+//   other answer, a 3xx among them, is the final one and bounded like any;
+// - through the proxy ProxyRule names (hosts on the internet only); the head told is the
+//   server's, never the proxy's answer to a tunnel, and a proxy's refusal ends the request as
+//   Unreachable;
+// - on a connection of this thread's CurlSession, kept for the thread's next requests only after
+//   a body read to the end of its framing (never after an answer ended early, nor a bodiless one).
+//   Giving a request up never waits for its host name's lookup.
 //
 // headReceived() and bodyReceived() tell the final answer's head and each new piece of body as
 // they come, for progress and early refusals; their handlers may abort(). finished() is emitted
@@ -142,23 +149,50 @@ signals:
     void finished();
 
 private:
+    friend class CurlSession;
     struct Transfer;
+    // Why the answer failed, for its words.
+    enum class Cause {
+        None,
+        Network,           // libcurl's error, in m_error
+        Limits,            // the reader's limits are not valid
+        NotHttp,           // not an http(s) address with a host
+        NoLibrary,         // libcurl cannot be used
+        BodyUnreadable,    // the request's body could not be read whole from its start
+        BodyCap,           // more than maxBytes of body
+        HeadBound,         // a head over kMaxHeadBytes
+        FramingBound,      // chunk framing (sizes, extensions, trailers) over its bound
+        ChunkFraming,      // chunk framing broken
+        Silence,           // nothing came within the silence time-out
+        TooManyRedirects,  // more than the redirects allowed
+        RedirectNotHttp,   // a redirect to an address that is not http(s)
+        InsecureRedirect,  // a redirect from https to http
+        ProxyRefused,      // the proxy refused the tunnel or the request (its status in m_status)
+    };
+    enum class Tunnel { None, Asked, Through };
 
     BoundedReply(const QByteArray& method, QNetworkRequest request, const QByteArray& body,
                  std::unique_ptr<QIODevice> bodyDevice, const AwsSignature& signature,
                  const Limits& limits, QObject* parent);
     void start();
-    void drive(int socket, int events);
+    void setRequestBody(void* easy, bool signing);  // a CURL handle
     void afterCurl(bool ended, int result);
+    void followRedirect();
+    // Whether the transfer failed on a connection kept from an earlier request before any of
+    // its own answer came, the first time.
+    bool failedOnAKeptConnection(int result) const;
     void endTransfer();
     void finishWith(Outcome outcome, QNetworkReply::NetworkError error, const QString& words);
     void stopFor(Outcome outcome);
+    bool stop(Outcome outcome, Cause cause,
+              QNetworkReply::NetworkError error = QNetworkReply::NoError);
     bool headLine(const char* data, size_t length);
+    bool headEnded();
     bool bodyPiece(const char* data, size_t length);
+    bool chunkFraming(char c);
     bool keep(const char* data, qint64 length);
     size_t readBody(char* into, size_t length);
-    void watchSocket(int socket, int what);
-    void setCurlTimer(long milliseconds);
+    QString networkWords() const;
 
     QByteArray m_method;
     QNetworkRequest m_request;
@@ -170,10 +204,14 @@ private:
     std::unique_ptr<Transfer> m_transfer;
     QTimer m_deadline;
     QTimer m_silence;
-    QTimer m_curlTimer;
     int m_redirects = 0;
+    // Sent again on a new connection after its kept one failed before the answer began.
+    bool m_freshConnection = false;
+    // The proxy of the present address (ProxyRule), empty when it goes direct.
+    QByteArray m_proxy;
+    Tunnel m_tunnel = Tunnel::None;
 
-    // The head being read (interim and redirect heads included).
+    // The head being read (interim, redirect and a proxy's tunnel heads included).
     int m_headStatus = 0;
     QList<QPair<QByteArray, QByteArray>> m_headLines;
     qint64 m_headBytes = 0;
@@ -205,6 +243,7 @@ private:
     // Set when this object ends the transfer for a reason of its own.
     Outcome m_stoppedFor = Outcome::Running;
     QNetworkReply::NetworkError m_stopError = QNetworkReply::NoError;
+    Cause m_cause = Cause::None;
     QNetworkReply::NetworkError m_error = QNetworkReply::NoError;
     QString m_errorWords;
     bool m_abandoned = false;

@@ -8,7 +8,7 @@ namespace platform {
 const CurlLibrary* CurlLibrary::instance() {
     static const CurlLibrary* const ready = []() -> const CurlLibrary* {
         static const OnDemandLibrary<CurlLibrary> library(
-            QStringLiteral("the transfer library"), QStringLiteral(PELMORA_CURL_LIBRARY),
+            QStringLiteral("the transfer library"), QStringLiteral("libcurl.so.4"),
             [](CurlLibrary& f) {
                 return LibrarySymbols{{"curl_global_init", f.globalInit},
                                       {"curl_easy_init", f.easyInit},
@@ -24,7 +24,10 @@ const CurlLibrary* CurlLibrary::instance() {
                                       {"curl_multi_add_handle", f.multiAddHandle},
                                       {"curl_multi_remove_handle", f.multiRemoveHandle},
                                       {"curl_multi_socket_action", f.multiSocketAction},
-                                      {"curl_multi_info_read", f.multiInfoRead}};
+                                      {"curl_multi_info_read", f.multiInfoRead},
+                                      {"curl_share_init", f.shareInit},
+                                      {"curl_share_setopt", f.shareSetopt},
+                                      {"curl_share_cleanup", f.shareCleanup}};
             });
         const CurlLibrary* functions = library.table();
         // Not thread-safe in libcurl itself; this static's initialisation runs it exactly once.

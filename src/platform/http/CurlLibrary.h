@@ -1,6 +1,6 @@
 // CurlLibrary: the functions of libcurl the bounded reader drives its transfers with (the multi
 // interface on the event loop's socket notifiers). Like libcrypto, the library is opened when the
-// first request needs it rather than with every start of the process.
+// first request needs it rather than with every start of the process, by its stable name.
 #pragma once
 
 #include <curl/curl.h>
@@ -23,6 +23,9 @@ struct CurlLibrary {
     decltype(&curl_multi_remove_handle) multiRemoveHandle = nullptr;
     decltype(&curl_multi_socket_action) multiSocketAction = nullptr;
     decltype(&curl_multi_info_read) multiInfoRead = nullptr;
+    decltype(&curl_share_init) shareInit = nullptr;
+    decltype(&curl_share_setopt) shareSetopt = nullptr;
+    decltype(&curl_share_cleanup) shareCleanup = nullptr;
 
     // Null (logged once) when the library or one of its functions cannot be found. The library is
     // set up once, on the first call; any thread.

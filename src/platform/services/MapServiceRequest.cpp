@@ -11,10 +11,6 @@ QString mapServiceUserAgent() {
 QNetworkRequest mapServiceRequest(const QUrl& url, std::chrono::milliseconds timeout) {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, mapServiceUserAgent());
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(static_cast<int>(timeout.count()));
     return request;
 }

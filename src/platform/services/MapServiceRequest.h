@@ -1,6 +1,7 @@
 // Requests to the map's online services (tiles and place names). The public servers' usage
 // policies ask every client to name itself in its User-Agent; the answers are plain public data,
-// so no cookies go with them, and each request gives up after `timeout`.
+// read by BoundedReply (which keeps no cookies and never follows https to http), and each request
+// gives up after `timeout` of silence.
 #pragma once
 
 #include <QNetworkRequest>

@@ -20,8 +20,6 @@ namespace {
 QNetworkRequest requestFor(const QUrl& url) {
     QNetworkRequest request(url);
     request.setTransferTimeout(MakerServerRequest::kTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
     return request;
 }
 
@@ -30,8 +28,6 @@ bool isUnreachable(QNetworkReply::NetworkError error) {
         case QNetworkReply::ConnectionRefusedError:
         case QNetworkReply::HostNotFoundError:
         case QNetworkReply::TimeoutError:
-        case QNetworkReply::TemporaryNetworkFailureError:
-        case QNetworkReply::NetworkSessionFailedError:
         case QNetworkReply::UnknownNetworkError:
             return true;
         default:
@@ -101,7 +97,6 @@ std::optional<QByteArray> MakerServerRequest::getBlocking(const QUrl& url,
         answer->abort();
         return std::nullopt;
     }
-    return finishedAnswer(*answer, url);
     return finishedAnswer(*answer, url);
 }
 

@@ -205,7 +205,7 @@ TEST_F(BoundedReplyTest, AnswersWithoutABodyAreWholeWhateverLengthTheyAnnounce) 
 TEST_F(BoundedReplyTest, NoServerIsUnreachableAndAnAbortedRequestNeverFinishes) {
     BoundedReply* refused = fetch({kCap, 60s}, QUrl(QStringLiteral("http://127.0.0.1:1/x")));
     EXPECT_EQ(refused->outcome(), Outcome::Unreachable);
-    EXPECT_EQ(refused->errorText(), QStringLiteral("ConnectionRefusedError"));
+    EXPECT_EQ(refused->errorText(), QStringLiteral("the server could not be connected to"));
     delete refused;
 
     answerWith([&](httplib::Response& response) {
@@ -223,9 +223,9 @@ TEST_F(BoundedReplyTest, NoServerIsUnreachableAndAnAbortedRequestNeverFinishes) 
     delete reply;
 }
 
-// The network layer's own words say what went wrong in full ("connection refused"), where
-// errorText() gives only the error's short name; readers that pass the words on to a person rely
-// on the difference.
+// The network layer's own words say what went wrong in full, naming the address, where
+// errorText() says it in a few words naming neither address nor answer; readers that pass the
+// words on to a person rely on the difference.
 TEST_F(BoundedReplyTest, AFailureIsToldInTheNetworkLayersOwnWords) {
     BoundedReply* refused = fetch({kCap, 60s}, QUrl(QStringLiteral("http://127.0.0.1:1/x")));
     ASSERT_EQ(refused->outcome(), Outcome::Unreachable);

@@ -1,0 +1,95 @@
+// BoundedReply's words for a failure: each outcome and its cause in a few plain words, naming
+// neither the address nor the answer, and the bound that was passed by its own name.
+#include "platform/http/BoundedReply.h"
+
+#include <algorithm>
+
+namespace platform {
+
+QString BoundedReply::networkWords() const {
+    switch (m_error) {
+        case QNetworkReply::HostNotFoundError:
+            return QStringLiteral("the server's name could not be looked up");
+        case QNetworkReply::ProxyNotFoundError:
+            return QStringLiteral("the proxy's name could not be looked up");
+        case QNetworkReply::ConnectionRefusedError:
+            return QStringLiteral("the server could not be connected to");
+        case QNetworkReply::TimeoutError:
+            return QStringLiteral("no connection within the time allowed");
+        case QNetworkReply::SslHandshakeFailedError:
+            return QStringLiteral("no secure connection could be made with the server");
+        case QNetworkReply::RemoteHostClosedError:
+            return QStringLiteral("the server closed the connection before the answer ended");
+        case QNetworkReply::ProtocolFailure:
+            return QStringLiteral("the server's answer does not follow HTTP");
+        case QNetworkReply::ProtocolUnknownError:
+            return QStringLiteral("not an http(s) address with a host");
+        default:
+            return QStringLiteral("the transfer failed");
+    }
+}
+
+QString BoundedReply::errorText() const {
+    switch (m_outcome) {
+        case Outcome::Running:
+            return QStringLiteral("the answer has not ended");
+        case Outcome::Complete:
+            return isSuccess() ? QString()
+                               : QStringLiteral("the server answered with status %1").arg(status());
+        case Outcome::TooLate:
+            return QStringLiteral("no whole answer within %1 ms").arg(m_limits.deadline.count());
+        case Outcome::CutShort:
+            return QStringLiteral("the answer was cut off before the length it announced");
+        case Outcome::TooLarge:
+        case Outcome::Unreachable:
+        case Outcome::Broken:
+            break;
+    }
+    switch (m_cause) {
+        case Cause::BodyCap:
+            return QStringLiteral("the answer's body is larger than %1 bytes")
+                .arg(m_limits.maxBytes);
+        case Cause::HeadBound:
+            return QStringLiteral("the answer's head is larger than %1 bytes").arg(kMaxHeadBytes);
+        case Cause::FramingBound:
+            return QStringLiteral(
+                "the answer's chunk framing (sizes, extensions, trailers) is larger than its "
+                "bound");
+        case Cause::ChunkFraming:
+            return QStringLiteral("the answer's chunk framing is broken");
+        case Cause::Limits:
+            return QStringLiteral("the reader's limits are not valid");
+        case Cause::NotHttp:
+            return QStringLiteral("not an http(s) address with a host");
+        case Cause::NoLibrary:
+            return QStringLiteral("the transfer library cannot be used");
+        case Cause::BodyUnreadable:
+            return QStringLiteral("the request's body could not be read whole from its start");
+        case Cause::Silence:
+            return m_status == 0 ? QStringLiteral("the server said nothing for %1 ms")
+                                       .arg(m_request.transferTimeout())
+                                 : QStringLiteral("the answer stopped for %1 ms before its end")
+                                       .arg(m_request.transferTimeout());
+        case Cause::TooManyRedirects:
+            return QStringLiteral("more redirects than the %1 allowed")
+                .arg(std::min(kMaxRedirects, m_request.maximumRedirectsAllowed()));
+        case Cause::RedirectNotHttp:
+            return QStringLiteral("a redirect to an address that is not http(s)");
+        case Cause::InsecureRedirect:
+            return QStringLiteral("a redirect from https to plain http, refused");
+        case Cause::ProxyRefused:
+            return m_status == 407 ? QStringLiteral("the proxy asks for credentials (status 407)")
+                                   : QStringLiteral("the proxy refused the connection (status %1)")
+                                         .arg(m_status);
+        case Cause::Network:
+        case Cause::None:
+            break;
+    }
+    return networkWords();
+}
+
+QString BoundedReply::networkErrorString() const {
+    return m_errorWords.isEmpty() ? errorText() : m_errorWords;
+}
+
+}  // namespace platform

@@ -1,0 +1,179 @@
+// Connections kept between the requests of a thread: used again for whole answers, never after
+// an answer ended early, never read on past an answer; and a redirect to another origin carries
+// none of the caller's credentials.
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "support/FinishedReply.h"
+#include "support/OriginServer.h"
+#include "support/PlatformTest.h"
+
+namespace {
+
+using platform::BoundedReply;
+using Outcome = BoundedReply::Outcome;
+using testsupport::finishedReply;
+using testsupport::OriginServer;
+using namespace std::chrono_literals;
+
+constexpr qint64 kCap = 64 * 1024;
+
+class KeptConnectionTest : public testsupport::PlatformTest {
+protected:
+    void TearDown() override {
+        qunsetenv("SSL_CERT_FILE");
+        PlatformTest::TearDown();
+    }
+    static void trust(const OriginServer& server) {
+        qputenv("SSL_CERT_FILE", server.certificateFile().toLocal8Bit());
+    }
+};
+
+TEST_F(KeptConnectionTest, TenRequestsToOneServerGoOverOneConnection) {
+    for (const bool tls : {false, true}) {
+        OriginServer server(tls);
+        ASSERT_TRUE(server.isListening());
+        trust(server);
+        for (int i = 0; i < 10; ++i) {
+            const auto reply = finishedReply(QNetworkRequest(server.url("/small")), {kCap, 30s});
+            EXPECT_TRUE(reply->isSuccess()) << (tls ? "https " : "http ") << i;
+            EXPECT_EQ(reply->body(), "hello");
+        }
+        EXPECT_EQ(server.accepted(), 1) << (tls ? "https" : "http");
+    }
+}
+
+TEST_F(KeptConnectionTest, AnAnswerEndedEarlyIsFollowedByANewConnection) {
+    struct Case {
+        const char* what;
+        const char* path;
+        BoundedReply::Limits limits;
+        bool abortAtHead;
+        Outcome expected;
+    };
+    const Case cases[] = {
+        {"cut at the cap", "/endless", {kCap, 30s}, false, Outcome::TooLarge},
+        {"the deadline", "/slow", {kCap, 500ms}, false, Outcome::TooLate},
+        {"an abort", "/slow", {kCap, 30s}, true, Outcome::Running},
+    };
+    for (const bool tls : {false, true}) {
+        for (const Case& c : cases) {
+            OriginServer server(tls);
+            ASSERT_TRUE(server.isListening());
+            trust(server);
+            EXPECT_TRUE(
+                finishedReply(QNetworkRequest(server.url("/small")), {kCap, 30s})->isSuccess());
+            std::unique_ptr<BoundedReply> early(
+                BoundedReply::get(QNetworkRequest(server.url(c.path)), c.limits));
+            if (c.abortAtHead) {
+                bool head = false;
+                QObject::connect(early.get(), &BoundedReply::headReceived, [&] {
+                    head = true;
+                    early->abort();
+                });
+                EXPECT_TRUE(QTest::qWaitFor([&] { return head; }, 30000)) << c.what;
+            } else {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return early->isFinished(); }, 30000)) << c.what;
+            }
+            EXPECT_EQ(early->outcome(), c.expected) << c.what;
+            early.reset();
+            const auto next = finishedReply(QNetworkRequest(server.url("/small")), {kCap, 30s});
+            EXPECT_TRUE(next->isSuccess()) << c.what;
+            EXPECT_EQ(next->body(), "hello") << c.what;
+            // The first connection served the first two requests; the third needed its own.
+            EXPECT_EQ(server.accepted(), 2) << c.what << (tls ? " https" : " http");
+        }
+    }
+}
+
+// Bytes a server sends past an answer, whole answers themselves: late after a whole answer, in
+// the same write as one, after an answer that has no body by its status or its method (a server
+// answering a HEAD with its body).
+TEST_F(KeptConnectionTest, BytesAServerSendsPastAnAnswerAreNeverTheNextAnswer) {
+    struct Case {
+        const char* method;
+        const char* path;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"GET", "/stray", "hello"},
+        {"GET", "/excess", "hello"},
+        {"GET", "/nocontent", {}},
+        {"HEAD", "/excess", {}},
+    };
+    for (const bool tls : {false, true}) {
+        for (const Case& c : cases) {
+            const std::string what = std::string(c.method) + " " + c.path + (tls ? " https" : "");
+            OriginServer server(tls);
+            ASSERT_TRUE(server.isListening());
+            trust(server);
+            const auto first = finishedReply(
+                BoundedReply::send(c.method, QNetworkRequest(server.url(c.path)), {}, {kCap, 30s}));
+            EXPECT_EQ(first->outcome(), Outcome::Complete) << what;
+            EXPECT_EQ(first->body(), c.body) << what;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return server.strayed(); }, 30000)) << what;
+            QTest::qWait(50);  // the stray answer is on its way to the client
+            const auto next = finishedReply(QNetworkRequest(server.url("/small")), {kCap, 30s});
+            EXPECT_TRUE(next->isSuccess()) << what;
+            EXPECT_EQ(next->body(), "hello") << what;
+            EXPECT_EQ(server.accepted(), 2) << what;
+        }
+    }
+}
+
+// Bytes that come too late for the check before a kept connection is used again (an earlier
+// answer's, or a server's close): the request goes again, once, on a new connection.
+TEST_F(KeptConnectionTest, ARequestWhoseKeptConnectionFailsBeforeItsAnswerGoesAgainOnANewOne) {
+    for (const bool tls : {false, true}) {
+        OriginServer server(tls);
+        ASSERT_TRUE(server.isListening());
+        trust(server);
+        EXPECT_TRUE(finishedReply(QNetworkRequest(server.url("/small")), {kCap, 30s})->isSuccess());
+        const auto late = finishedReply(QNetworkRequest(server.url("/late")), {kCap, 30s});
+        EXPECT_TRUE(late->isSuccess()) << late->errorText().toStdString();
+        EXPECT_EQ(late->body(), "landed");
+        EXPECT_EQ(server.accepted(), 2) << (tls ? "https" : "http");
+    }
+}
+
+// A redirect from `from` to `to`, with a credential header set by the caller: whether the
+// landing request carried it.
+TEST_F(KeptConnectionTest, CredentialsGoToTheirOwnOriginAloneOnARedirect) {
+    OriginServer first(false);
+    OriginServer otherPort(false);
+    OriginServer secure(true);
+    ASSERT_TRUE(first.isListening() && otherPort.isListening() && secure.isListening());
+    trust(secure);
+    struct Case {
+        const char* what;
+        QUrl landing;
+        const OriginServer* lands;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the same origin", first.url("/landing"), &first, true},
+        {"another host", first.url("/landing", QStringLiteral("localhost")), &first, false},
+        {"another port", otherPort.url("/landing"), &otherPort, false},
+        {"another scheme", secure.url("/landing"), &secure, false},
+    };
+    for (const char* header : {"Authorization", "Cookie", "Proxy-Authorization"}) {
+        for (const Case& c : cases) {
+            const QByteArray secret = "secret-" + QByteArray(header) + "-" + c.what;
+            QNetworkRequest request(first.url(
+                "/to?" + QString::fromLatin1(QUrl::toPercentEncoding(c.landing.toString()))));
+            request.setRawHeader(header, secret);
+            const auto reply = finishedReply(request, {kCap, 30s});
+            EXPECT_TRUE(reply->isSuccess()) << header << " " << c.what;
+            EXPECT_EQ(reply->body(), "landed") << header << " " << c.what;
+            const std::vector<QByteArray> seen = c.lands->requests();
+            ASSERT_FALSE(seen.empty());
+            EXPECT_TRUE(seen.back().startsWith("GET /landing ")) << c.what;
+            EXPECT_EQ(seen.back().contains(secret), c.kept) << header << " " << c.what;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+#include "support/OriginServer.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+
+#include "support/LoopbackListener.h"
+#include "support/TestCertificate.h"
+
+namespace testsupport {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// One connection's reads and writes, plain or through TLS.
+struct Stream {
+    int socket = -1;
+    SSL* ssl = nullptr;
+
+    long read(char* into, int size) const {
+        return ssl != nullptr ? SSL_read(ssl, into, size) : ::recv(socket, into, size_t(size), 0);
+    }
+    bool write(const QByteArray& bytes) const {
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const long n = ssl != nullptr
+                               ? SSL_write(ssl, bytes.constData() + done, int(bytes.size() - done))
+                               : ::send(socket, bytes.constData() + done,
+                                        size_t(bytes.size() - done), MSG_NOSIGNAL);
+            if (n <= 0) {
+                return false;
+            }
+            done += n;
+        }
+        return true;
+    }
+};
+
+QByteArray answer(int status, const QByteArray& body, const QByteArray& extra = {}) {
+    return "HTTP/1.1 " + QByteArray::number(status) +
+           " X\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + extra + "\r\n" +
+           body;
+}
+
+}  // namespace
+
+OriginServer::OriginServer(bool tls) : m_tls(tls) {
+    std::signal(SIGPIPE, SIG_IGN);
+    if (tls) {
+        SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+        m_certificateFile = QDir(QDir::tempPath())
+                                .filePath(QStringLiteral("origin-server-%1-%2.pem")
+                                              .arg(::getpid())
+                                              .arg(quintptr(this), 0, 16));
+        if (context == nullptr ||
+            !makeTestCertificate(context, m_certificateFile,
+                                 "IP:127.0.0.1,DNS:localhost,DNS:tiles.test.example")) {
+            return;
+        }
+        m_context = context;
+    }
+    m_listener = listenOnLoopback(m_port);
+    if (m_listener < 0) {
+        return;
+    }
+    m_acceptor = std::thread([this] { acceptLoop(); });
+}
+
+OriginServer::~OriginServer() {
+    m_stopping = true;
+    if (m_acceptor.joinable()) {
+        m_acceptor.join();
+    }
+    {
+        const std::lock_guard lock(m_mutex);
+        for (const int socket : m_sockets) {
+            ::shutdown(socket, SHUT_RDWR);
+        }
+    }
+    for (std::thread& thread : m_threads) {
+        thread.join();
+    }
+    for (const int socket : m_sockets) {
+        ::close(socket);
+    }
+    if (m_listener >= 0) {
+        ::close(m_listener);
+    }
+    SSL_CTX_free(static_cast<SSL_CTX*>(m_context));
+    if (!m_certificateFile.isEmpty()) {
+        QFile::remove(m_certificateFile);
+    }
+}
+
+QUrl OriginServer::url(const QString& path, const QString& host) const {
+    return QUrl(QStringLiteral("%1://%2:%3%4")
+                    .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"), host)
+                    .arg(m_port)
+                    .arg(path));
+}
+
+std::vector<QByteArray> OriginServer::requests() const {
+    const std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+void OriginServer::acceptLoop() {
+    while (!m_stopping) {
+        pollfd p{m_listener, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0) {
+            continue;
+        }
+        const int socket = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (socket < 0) {
+            continue;
+        }
+        ++m_accepted;
+        const std::lock_guard lock(m_mutex);
+        m_sockets.push_back(socket);
+        m_threads.emplace_back([this, socket] { serve(socket); });
+    }
+}
+
+void OriginServer::serve(int socket) {
+    Stream stream{socket, nullptr};
+    if (m_context != nullptr) {
+        stream.ssl = SSL_new(static_cast<SSL_CTX*>(m_context));
+        SSL_set_fd(stream.ssl, socket);
+        if (SSL_accept(stream.ssl) != 1) {
+            SSL_free(stream.ssl);
+            return;
+        }
+    }
+    QByteArray pending;
+    char buffer[4096];
+    bool open = true;
+    int served = 0;
+    while (open && !m_stopping) {
+        const qsizetype end = pending.indexOf("\r\n\r\n");
+        if (end < 0) {
+            const long n = stream.read(buffer, int(sizeof(buffer)));
+            if (n <= 0) {
+                break;
+            }
+            pending.append(buffer, n);
+            continue;
+        }
+        const QByteArray head = pending.left(end + 4);
+        pending.remove(0, end + 4);
+        {
+            const std::lock_guard lock(m_mutex);
+            m_requests.push_back(head);
+        }
+        const QByteArray target = head.left(head.indexOf("\r\n")).split(' ').value(1);
+        const bool first = served++ == 0;
+        if (target == "/late" && !first) {
+            // What a client reads when bytes of an earlier answer come late: no answer at all.
+            open = stream.write("stray bytes\r\n\r\n");
+        } else if (target == "/small") {
+            open = stream.write(answer(200, "hello"));
+        } else if (target == "/endless") {
+            open = stream.write("HTTP/1.1 200 X\r\nTransfer-Encoding: chunked\r\n\r\n");
+            const QByteArray piece = "4000\r\n" + QByteArray(0x4000, 'x') + "\r\n";
+            while (open && !m_stopping) {
+                open = stream.write(piece);
+            }
+        } else if (target == "/slow") {
+            open = stream.write("HTTP/1.1 200 X\r\nContent-Length: 100\r\n\r\n0123456789");
+            // Nothing more; the client ends it.
+            while (open && !m_stopping && stream.read(buffer, int(sizeof(buffer))) > 0) {
+            }
+            open = false;
+        } else if (target == "/stray") {
+            open = stream.write(answer(200, "hello"));
+            std::this_thread::sleep_for(100ms);
+            open = open && stream.write(answer(200, "stray"));
+            m_strayed = true;
+        } else if (target == "/excess") {
+            // A whole answer and, in the same write, one more no one asked for.
+            open = stream.write(answer(200, "hello") + answer(200, "stray"));
+            m_strayed = true;
+        } else if (target == "/nocontent") {
+            open = stream.write(answer(204, {}) + answer(200, "stray"));
+            m_strayed = true;
+        } else if (target == "/bighead") {
+            // One byte over the 64 KiB a head may take, in headers of 1 KiB.
+            QByteArray bytes = "HTTP/1.1 200 X\r\nContent-Length: 5\r\n";
+            while (bytes.size() < 64 * 1024 + 1) {
+                bytes += "X-Filler: " + QByteArray(1000, 'f') + "\r\n";
+            }
+            open = stream.write(bytes + "\r\nhello");
+        } else if (target == "/badchunk") {
+            open = stream.write("HTTP/1.1 200 X\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n");
+        } else if (target.startsWith("/to?")) {
+            const QByteArray location = QByteArray::fromPercentEncoding(target.mid(4));
+            open = stream.write(answer(302, {}, "Location: " + location + "\r\n"));
+        } else {
+            open = stream.write(answer(200, "landed"));
+        }
+    }
+    if (stream.ssl != nullptr) {
+        SSL_free(stream.ssl);
+    }
+    ::shutdown(socket, SHUT_RDWR);
+}
+
+}  // namespace testsupport

@@ -1,0 +1,178 @@
+#include "support/TunnellingProxy.h"
+
+#include <QList>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "support/LoopbackListener.h"
+
+namespace testsupport {
+
+namespace {
+
+int connectToLoopback(int port) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(quint16(port));
+    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(socket);
+        return -1;
+    }
+    return socket;
+}
+
+bool sendAll(int socket, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            ::send(socket, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+        if (n <= 0) {
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+// Both ways until either side ends.
+void relay(int a, int b) {
+    char buffer[16384];
+    while (true) {
+        pollfd p[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
+        if (::poll(p, 2, 200) < 0) {
+            return;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (p[i].revents == 0) {
+                continue;
+            }
+            const ssize_t n = ::recv(p[i].fd, buffer, sizeof(buffer), 0);
+            if (n <= 0 || !sendAll(p[1 - i].fd, QByteArray(buffer, n))) {
+                return;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+TunnellingProxy::TunnellingProxy(Mode mode) : m_mode(mode) {
+    std::signal(SIGPIPE, SIG_IGN);
+    m_listener = listenOnLoopback(m_port);
+    if (m_listener >= 0) {
+        m_acceptor = std::thread([this] { acceptLoop(); });
+    }
+}
+
+TunnellingProxy::~TunnellingProxy() {
+    m_stopping = true;
+    if (m_acceptor.joinable()) {
+        m_acceptor.join();
+    }
+    {
+        const std::lock_guard lock(m_mutex);
+        for (const int socket : m_sockets) {
+            ::shutdown(socket, SHUT_RDWR);
+        }
+    }
+    for (std::thread& thread : m_threads) {
+        thread.join();
+    }
+    for (const int socket : m_sockets) {
+        ::close(socket);
+    }
+    if (m_listener >= 0) {
+        ::close(m_listener);
+    }
+}
+
+QByteArray TunnellingProxy::address() const {
+    return "http://127.0.0.1:" + QByteArray::number(m_port);
+}
+
+void TunnellingProxy::acceptLoop() {
+    while (!m_stopping) {
+        pollfd p{m_listener, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0) {
+            continue;
+        }
+        const int socket = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (socket < 0) {
+            continue;
+        }
+        const int small = 16 * 1024;
+        ::setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &small, sizeof(small));
+        const std::lock_guard lock(m_mutex);
+        m_sockets.push_back(socket);
+        m_threads.emplace_back([this, socket] { serve(socket); });
+    }
+}
+
+void TunnellingProxy::serve(int client) {
+    QByteArray head;
+    char buffer[4096];
+    while (!head.contains("\r\n\r\n")) {
+        const ssize_t n = ::recv(client, buffer, sizeof(buffer), 0);
+        if (n <= 0) {
+            return;
+        }
+        head.append(buffer, n);
+    }
+    const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
+    const QByteArray method = requestLine.value(0);
+    QByteArray target = requestLine.value(1);
+    ++m_carried;
+    if (m_mode == Mode::Refuse502) {
+        const QByteArray refusal =
+            "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 11\r\n\r\nbad gateway";
+        if (sendAll(client, refusal)) {
+            m_refusalBytes += refusal.size();
+        }
+        ::shutdown(client, SHUT_RDWR);
+        return;
+    }
+    if (m_mode == Mode::Refuse407Endless) {
+        QByteArray bytes =
+            "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic "
+            "realm=\"proxy\"\r\nTransfer-Encoding: chunked\r\n\r\n";
+        const QByteArray piece = "4000\r\n" + QByteArray(0x4000, 'p') + "\r\n";
+        while (!m_stopping && sendAll(client, bytes)) {
+            m_refusalBytes += bytes.size();
+            bytes = piece;
+        }
+        return;
+    }
+    // "CONNECT host:port" or "GET http://host:port/path": every host is this machine.
+    QByteArray authority = target;
+    QByteArray forward;
+    if (method != "CONNECT") {
+        const qsizetype start = target.indexOf("://") + 3;
+        const qsizetype slash = target.indexOf('/', start);
+        authority = target.mid(start, slash < 0 ? -1 : slash - start);
+        const QByteArray path = slash < 0 ? QByteArray("/") : target.mid(slash);
+        forward = method + ' ' + path + head.mid(head.indexOf(' ', method.size() + 1));
+    }
+    const int upstream = connectToLoopback(authority.mid(authority.lastIndexOf(':') + 1).toInt());
+    if (upstream < 0) {
+        sendAll(client, "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n");
+        return;
+    }
+    const bool ready =
+        method == "CONNECT"
+            ? sendAll(client, "HTTP/1.1 200 Connection established\r\nProxy-Agent: test\r\n\r\n")
+            : sendAll(upstream, forward);
+    if (ready) {
+        relay(client, upstream);
+    }
+    ::close(upstream);
+}
+
+}  // namespace testsupport

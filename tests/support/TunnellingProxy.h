@@ -1,0 +1,49 @@
+// A web proxy on 127.0.0.1 for the reader's proxy rule: it tunnels CONNECT requests and carries
+// absolute-form requests ("GET http://host:port/path"), reaching every host on 127.0.0.1 (so a
+// made-up name works through it alone), and counts what it carried. Set to refuse, it answers
+// every request itself: 407 with an endless body, or 502.
+#pragma once
+
+#include <QByteArray>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace testsupport {
+
+class TunnellingProxy {
+public:
+    enum class Mode { Carry, Refuse407Endless, Refuse502 };
+
+    explicit TunnellingProxy(Mode mode = Mode::Carry);
+    ~TunnellingProxy();
+    TunnellingProxy(const TunnellingProxy&) = delete;
+    TunnellingProxy& operator=(const TunnellingProxy&) = delete;
+
+    bool isListening() const { return m_listener >= 0; }
+    // "http://127.0.0.1:<port>", as http_proxy takes it.
+    QByteArray address() const;
+    // Requests it was asked to carry (CONNECT or absolute-form), each counted once.
+    int carried() const { return m_carried.load(); }
+    // Bytes of its own refusals it managed to hand to the client.
+    long long refusalBytes() const { return m_refusalBytes.load(); }
+
+private:
+    void acceptLoop();
+    void serve(int socket);
+
+    Mode m_mode;
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stopping = false;
+    std::atomic<int> m_carried = 0;
+    std::atomic<long long> m_refusalBytes = 0;
+    std::mutex m_mutex;
+    std::vector<int> m_sockets;
+    std::vector<std::thread> m_threads;
+    std::thread m_acceptor;
+};
+
+}  // namespace testsupport
