@@ -166,6 +166,10 @@ void OriginServer::serve(int socket) {
         if (target == "/late" && !first) {
             // What a client reads when bytes of an earlier answer come late: no answer at all.
             open = stream.write("stray bytes\r\n\r\n");
+        } else if (target == "/noise") {
+            // No HTTP at all: what a client reads from a server that speaks something else.
+            open = stream.write("stray bytes\r\n\r\n");
+            open = false;
         } else if (target == "/small") {
             open = stream.write(answer(200, "hello"));
         } else if (target == "/endless") {

@@ -9,6 +9,7 @@
 //                connection (strayed() tells when)
 //   /late        asked first on its connection 200, "landed"; asked later on it, bytes that are
 //                no answer (as an earlier answer's, come late, would be)
+//   /noise       bytes that are no HTTP answer, then the connection closed
 //   /excess      200, "hello" and, in the same write, a whole second answer no one asked for
 //   /nocontent   204 and, in the same write, a whole answer no one asked for
 //   /bighead     200 whose head is over 64 KiB

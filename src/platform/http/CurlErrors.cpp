@@ -16,7 +16,6 @@ QNetworkReply::NetworkError networkErrorOf(int curlCode) {
             return QNetworkReply::ConnectionRefusedError;
         case CURLE_OPERATION_TIMEDOUT:
             return QNetworkReply::TimeoutError;
-        case CURLE_UNSUPPORTED_PROTOCOL:
         case CURLE_URL_MALFORMAT:
             return QNetworkReply::ProtocolUnknownError;
         case CURLE_SSL_CONNECT_ERROR:
@@ -31,6 +30,9 @@ QNetworkReply::NetworkError networkErrorOf(int curlCode) {
         case CURLE_SEND_ERROR:
         case CURLE_PARTIAL_FILE:
             return QNetworkReply::RemoteHostClosedError;
+        // Addresses are checked before libcurl sees them, so libcurl's "unsupported protocol" is
+        // an answer that is no HTTP (an HTTP/0.9 reply).
+        case CURLE_UNSUPPORTED_PROTOCOL:
         case CURLE_WEIRD_SERVER_REPLY:
         case CURLE_HTTP2:
         case CURLE_HTTP2_STREAM:
