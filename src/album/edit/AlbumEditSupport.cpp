@@ -49,7 +49,15 @@ QString colorOrDefault(const QString& colorName) {
 }
 
 QImage folderTitleImage(const QString& colorName) {
-    return theme().getStyledFolderTitleImage(colorOrDefault(colorName));
+    const QImage strip = theme().getStyledFolderTitleImage(colorOrDefault(colorName));
+    return !strip.isNull()
+               ? strip
+               : theme().getStyledFolderTitleImage(QString::fromLatin1(kDefaultColorType));
+}
+
+QImage colorArt(const QString& pattern, const QString& colorName) {
+    const QImage art = styledImage(pattern.arg(colorOrDefault(colorName)));
+    return !art.isNull() ? art : styledImage(pattern.arg(QLatin1String(kDefaultColorType)));
 }
 
 Button* makeArtButton(const QRectF& frame, const QString& art) {

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <algorithm>
@@ -18,6 +19,12 @@
 
 namespace platform {
 namespace {
+
+// The key layers the window has drawn since they were last shown (main thread only).
+QSet<const View*>& drawnLayers() {
+    static QSet<const View*> drawn;
+    return drawn;
+}
 
 // Front to back: a view's subviews, the frontmost first and each with its own subviews, lie above
 // the view itself.
@@ -181,6 +188,14 @@ bool KeyRouter::moveFocus(const Window& window, Direction direction) {
     return false;
 }
 
+void KeyRouter::layerDrawn(const View* layer) {
+    drawnLayers().insert(layer);
+}
+
+void KeyRouter::layerHidden(const View* view) {
+    drawnLayers().remove(view);
+}
+
 bool KeyRouter::keyPressed(const Window& window, const QKeyEvent& event) {
     if (QWidget* hosted = hostedFocusWidget(window, frontLayer(window))) {
         // Every key is the page's. Tab too walks the page's own fields, so it goes straight to
@@ -192,13 +207,18 @@ bool KeyRouter::keyPressed(const Window& window, const QKeyEvent& event) {
         }
         return false;
     }
+    View* layer = frontLayer(window);
+    // What the user has not seen takes no key: an alert put up within a frame of a key press is
+    // not answered by the next press before it is drawn.
+    if (layer->isKeyLayer() && !drawnLayers().contains(layer)) {
+        return true;
+    }
     if (isTabKey(event)) {
         const bool backward =
             event.key() == Qt::Key_Backtab || event.modifiers().testFlag(Qt::ShiftModifier);
         moveFocus(window, backward ? Direction::Backward : Direction::Forward);
         return true;
     }
-    View* layer = frontLayer(window);
     if (layer->isKeyLayer() && (layer->keyLayerKeyPressed(event) || answer(layer, event))) {
         return true;
     }

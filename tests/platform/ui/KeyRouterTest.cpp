@@ -556,6 +556,78 @@ TEST_P(KeyRouterAlertKeysTest, AKeyPressesTheButtonItStandsFor) {
 INSTANTIATE_TEST_SUITE_P(Keys, KeyRouterAlertKeysTest, testsupport::atEveryScale(kAlertKeys),
                          testsupport::SweepName());
 
+// What a key put up, within a frame of that press (a sign-in refused at once), and the key that
+// would answer it.
+struct UnseenCover {
+    const char* name;
+    std::function<void()> show;
+    int key;
+    std::function<bool()> shown;
+};
+
+const UnseenCover kUnseenCovers[] = {
+    {"AlertAndReturn",
+     [] {
+         (new platform::AlertView(QStringLiteral("Error"),
+                                  QStringLiteral("Invalid email or password."), nullptr,
+                                  QStringLiteral("Close"), {}))
+             ->show();
+     },
+     Qt::Key_Return, [] { return testsupport::visibleAlert() != nullptr; }},
+    {"AlertAndEscape",
+     [] {
+         (new platform::AlertView(QStringLiteral("Delete"), QStringLiteral("Delete it?"), nullptr,
+                                  QStringLiteral("Cancel"), {QStringLiteral("Delete")}))
+             ->show();
+     },
+     Qt::Key_Escape, [] { return testsupport::visibleAlert() != nullptr; }},
+    {"ActionSheetAndEscape",
+     [] {
+         (new platform::ActionSheet(QString(), nullptr, QStringLiteral("Cancel"), QString(),
+                                    {QStringLiteral("Take Photo")}))
+             ->showInView(nullptr);
+     },
+     Qt::Key_Escape, [] { return testsupport::visibleActionSheet() != nullptr; }},
+};
+
+class ShowOnReturn : public platform::TextFieldDelegate {
+public:
+    std::function<void()> show;
+    bool textFieldShouldReturn(TextField*) override {
+        show();
+        return false;
+    }
+};
+
+class KeyRouterUnseenTest : public KeyRouterBeneathTest,
+                            public ::testing::WithParamInterface<UnseenCover> {};
+
+// Return in a field puts up an alert (or a sheet) at once; the next key, pressed before the
+// window has drawn it, answers nothing. Once drawn, the key answers it.
+TEST_P(KeyRouterUnseenTest, WhatAKeyPutUpTakesNoKeyUntilItIsDrawn) {
+    const UnseenCover& cover = GetParam();
+    showScreen(1.0);
+    ShowOnReturn showing;
+    showing.show = cover.show;
+    beneath->setDelegate(&showing);
+    pressKey(window(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    ASSERT_TRUE(cover.shown());
+    pressKey(window(), cover.key, Qt::NoModifier, keyText(cover.key));
+    EXPECT_TRUE(cover.shown()) << "answered before it was drawn";
+    EXPECT_EQ(beneath->text(), QStringLiteral("secret"));
+
+    testsupport::settle();
+    pressKey(window(), cover.key, Qt::NoModifier, keyText(cover.key));
+    testsupport::settle();
+    EXPECT_FALSE(cover.shown()) << "not answered once drawn";
+    beneath->setDelegate(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Covers, KeyRouterUnseenTest, ::testing::ValuesIn(kUnseenCovers),
+                         [](const ::testing::TestParamInfo<UnseenCover>& info) {
+                             return std::string(info.param.name);
+                         });
+
 class KeyRouterScaleTest : public KeyRouterBeneathTest,
                            public ::testing::WithParamInterface<double> {};
 
@@ -830,6 +902,7 @@ TEST_P(KeyRouterScaleTest, AKeyLayersAnswersStandForItsButtons) {
         menu, [&heard] { heard << QStringLiteral("escape"); },
         [&heard] { heard << QStringLiteral("return"); });
     screen->view()->addSubview(menu);
+    testsupport::settle();  // drawn: what the user has not seen takes no key
     testsupport::typeText(window(), QStringLiteral("Q"));
     pressKey(window(), Qt::Key_Escape, Qt::NoModifier, keyText(Qt::Key_Escape));
     pressKey(window(), Qt::Key_Return, Qt::NoModifier, keyText(Qt::Key_Return));
