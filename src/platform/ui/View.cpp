@@ -503,8 +503,8 @@ QRectF View::boundingRect() const {
 
 void View::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) {
     // The window's view passes its viewport; drawing into an image passes none.
-    if (widget && m_keyLayer) {
-        KeyRouter::layerDrawn(this);
+    if (widget) {
+        KeyRouter::viewDrawn(this);
     }
     const QRectF rect = m_shown.bounds;
     if (m_shown.background.isValid() && m_shown.background.alpha() > 0) {
