@@ -129,7 +129,8 @@ struct LayerPlacing {
     const char* name;
     // Puts `layer` (a key layer) on `screen`.
     std::function<void(View* screen, View* layer)> place;
-    // Whether the window draws any of it: then the first key after a frame is answered.
+    // Whether the window draws any of it (a point, a part under a clip, a panel it holds): then
+    // the first key after a frame is answered.
     bool drawn;
 };
 
@@ -163,7 +164,7 @@ const LayerPlacing kLayerPlacings[] = {
          layer->setFrame(QRectF(160, 200, 0, 0));
          screen->addSubview(layer);
      },
-     false},
+     true},
     {"BelowTheWindow",
      [](View* screen, View* layer) {
          layer->setFrame(QRectF(0, 700, 320, 200));
@@ -178,7 +179,7 @@ const LayerPlacing kLayerPlacings[] = {
          holder->addSubview(layer);
          screen->addSubview(holder);
      },
-     false},
+     true},
     {"Transparent",
      [](View* screen, View* layer) {
          layer->setFrame(QRectF(20, 100, 280, 200));
