@@ -16,12 +16,17 @@ exceptions are listed with their reasons.
 
 Includes are read as the compiler reads them (compiler_includes.py): whatever the spelling (a
 comment or a digraph in the directive, "./" or ".." or "//" in the path, a macro, a link), an
-include is judged by the file it leads to. One the compiler cannot read is itself a finding.
+include is judged by the file it leads to, with the macros the build's compile commands define.
+One the compiler cannot read is itself a finding, and so is a branch on a macro the check cannot
+know that decides what a file includes.
 
-Prints every include that breaks the rules and exits 1 when there is one.
-Usage: check-includes.py [source root]   (the repository's src/ by default)
+Prints every include that breaks the rules and exits 1 when there is one (2 when the compile
+commands cannot be read).
+Usage: check-includes.py [--compile-commands FILE] [source root]   (the repository's src/ by
+       default; FILE is the build's compile_commands.json)
 """
 
+import argparse
 import pathlib
 import sys
 import tempfile
@@ -230,7 +235,7 @@ def inner_problem(source, target, used_allowances):
             "which stands above it or beside it")
 
 
-def problems(root):
+def problems(root, compile_commands=None):
     found = []
     used_allowances = set()
     used_inner = set()
@@ -243,7 +248,8 @@ def problems(root):
         if source_room in LAYERS and folder and folder not in order and order:
             found.append(f"{relative}: the folder {folder}/ has no place in {source_room}'s order")
     with tempfile.TemporaryDirectory(prefix="check-includes-") as work:
-        reading = compiler_includes.IncludeReading(root, work)
+        reading = compiler_includes.IncludeReading(root, work,
+                                                   compile_commands=compile_commands)
         reading.read(sources)
     found += reading.problems
     for relative, includes in sorted(reading.includes.items()):
@@ -281,9 +287,12 @@ def problems(root):
 
 
 def main():
-    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else
-                        pathlib.Path(__file__).resolve().parent.parent / "src").resolve()
-    found, unused = problems(root)
+    arguments = compiler_includes.arguments(__doc__)
+    try:
+        found, unused = problems(arguments.root, arguments.compile_commands)
+    except compiler_includes.CompileCommandsError as error:
+        print(error, file=sys.stderr)
+        return 2
     for allowance in unused:
         print(f"note: the sideways include {allowance} is gone; drop its allowance")
     for problem in found:

@@ -2,7 +2,7 @@
 """The device link below its chat knows no screens: the rule and its use are described in
 check-protocol-includes.sh, which runs this.
 
-Usage: check_protocol_includes.py [source root]
+Usage: check_protocol_includes.py [--compile-commands FILE] [source root]
 """
 
 import pathlib
@@ -39,8 +39,8 @@ def offends(include, widgets, qt):
 
 
 def main():
-    src = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else
-                       pathlib.Path(__file__).resolve().parent.parent / "src").resolve()
+    arguments = compiler_includes.arguments(__doc__)
+    src = arguments.root
     d2d = src / "d2d"
     if not (d2d / "protocol").is_dir():
         print(f"no folder {d2d}/protocol", file=sys.stderr)
@@ -65,7 +65,12 @@ def main():
 
     findings = []
     with tempfile.TemporaryDirectory(prefix="check-protocol-includes-") as work:
-        reading = compiler_includes.IncludeReading(src, work)
+        try:
+            reading = compiler_includes.IncludeReading(
+                src, work, compile_commands=arguments.compile_commands)
+        except compiler_includes.CompileCommandsError as error:
+            print(error, file=sys.stderr)
+            return 2
         # Breadth first from the starting files, so that the chain shown is a shortest one.
         level = starts
         while level:

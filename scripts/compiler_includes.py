@@ -14,12 +14,23 @@ include wrote it. Reading Qt's headers costs a third of a second of processor pe
 for src/; the stand-ins make it seconds. So that a branch on their macros (Q_OS_LINUX, a macro
 call such as QT_STRINGIFY) reads as in the build, the macros of Qt's global headers, and of the
 standard library headers they include, are defined up front.
+
+The build's own definitions come from its compile commands (CMake's compile_commands.json): each
+file is read with the -D and -U of its command line (those its commands share, when several name
+it), and a header read on its own with those every command under the root shares. A branch on any
+other macro that no file under the root defines (one that only a Qt header besides the global
+ones, a test header or a command line the check was not given defines) cannot be decided here: the
+file is read again with each such macro defined, and when that changes what it includes, the
+branch is a finding.
 """
 
+import argparse
 import concurrent.futures
+import json
 import os
 import pathlib
 import re
+import shlex
 import subprocess
 import threading
 from dataclasses import dataclass
@@ -27,6 +38,21 @@ from dataclasses import dataclass
 COMPILER = os.environ.get("CXX", "g++")
 QT_GLOBAL_HEADERS = ("QtCore/qglobal.h", "QtGui/qtguiglobal.h", "QtWidgets/qtwidgetsglobal.h",
                      "QtNetwork/qtnetworkglobal.h", "QtPositioning/qpositioningglobal.h")
+
+
+def arguments(description):
+    """The include checks' command line: [--compile-commands FILE] [source root], the root being
+    the repository's src/ by default."""
+    parser = argparse.ArgumentParser(description=description,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--compile-commands", metavar="FILE",
+                        help="the build's compile_commands.json, whose -D and -U options the "
+                             "files are read with")
+    parser.add_argument("root", nargs="?", type=pathlib.Path,
+                        default=pathlib.Path(__file__).resolve().parent.parent / "src")
+    parsed = parser.parse_args()
+    parsed.root = parsed.root.resolve()
+    return parsed
 
 
 def qt_headers():
@@ -54,6 +80,147 @@ class Include:
         """The file found, and the path as written when that differs."""
         name = self.name or self.written
         return name if name == self.written else f'{name} (written "{self.written}")'
+
+
+class CompileCommandsError(Exception):
+    """Compile commands that cannot be read, or that name no file of the source root."""
+
+
+def _definitions(arguments):
+    """The -D and -U options of a command line, in order, each as one argument."""
+    found, pending = [], None
+    for argument in arguments:
+        if pending:
+            found.append(pending + argument)
+            pending = None
+        elif argument in ("-D", "-U"):
+            pending = argument
+        elif argument.startswith(("-D", "-U")):
+            found.append(argument)
+    return found
+
+
+def _macro_name(definition):
+    return re.match(r"-[DU]([A-Za-z_]\w*)", definition).group(1)
+
+
+class BuildDefinitions:
+    """The macros the build's command lines define and undefine, by file under the source root."""
+
+    def __init__(self, root, path=None):
+        self._by_file = {}
+        self._shared = []
+        if path is None:
+            return
+        try:
+            entries = json.loads(pathlib.Path(path).read_text(encoding="utf-8"))
+            for entry in entries:
+                file = pathlib.Path(entry["directory"], entry["file"]).resolve()
+                arguments = entry.get("arguments") or shlex.split(entry["command"])
+                if root not in file.parents:
+                    continue
+                relative = file.relative_to(root).as_posix()
+                definitions = _definitions(arguments)
+                if relative in self._by_file:
+                    definitions = [d for d in self._by_file[relative] if d in definitions]
+                self._by_file[relative] = definitions
+        except (OSError, ValueError, KeyError, TypeError) as error:
+            raise CompileCommandsError(f"{path}: cannot be read ({error})") from error
+        if not self._by_file:
+            raise CompileCommandsError(f"{path}: names no file under {root}")
+        first, *others = self._by_file.values()
+        self._shared = [d for d in first if all(d in other for other in others)]
+
+    def arguments(self, relative):
+        """The options that define and undefine macros for the file."""
+        return self._by_file.get(relative, self._shared)
+
+    def names(self, relative):
+        """The macros the file's command line decides, defined or undefined."""
+        return {_macro_name(d) for d in self.arguments(relative)}
+
+
+# What a conditional directive tests: the identifiers of its expression, save the preprocessor's
+# own operators and C++'s named ones.
+_CONDITIONAL = re.compile(r"^[ \t]*(?:#|%:)[ \t]*(if|ifdef|ifndef|elif|elifdef|elifndef|define)"
+                          r"\b(.*)$")
+_HAS_INCLUDE = re.compile(r"__has_include(?:_next)?\s*\(\s*<[^>]*>\s*\)")
+_PP_NUMBER = re.compile(r"\.?\d(?:[eEpP][+-]|[\w.'])*")
+_IDENTIFIER = re.compile(r"[A-Za-z_]\w*")
+_DEFINED_BEFORE = re.compile(r"\bdefined\s*\(?\s*$")
+# The values a macro whose value an #if reads is tried with: defined at all, and above, far above
+# and below the numbers such tests compare with.
+_TRIED_VALUES = (1, 2, 1000000, -1)
+_NOT_MACROS = {"defined", "__has_include", "__has_include_next", "__has_cpp_attribute",
+               "__has_attribute", "__has_builtin", "true", "false", "and", "or", "not", "bitand",
+               "bitor", "xor", "compl", "and_eq", "or_eq", "xor_eq", "not_eq"}
+
+
+def _logical_lines(text):
+    """The text's lines as the preprocessor's directives see them: spliced lines joined, comments
+    a space, string and character literals emptied; each with the line it starts on."""
+    lines, current, start, line, i, n = [], [], 1, 1, 0, len(text)
+    while i < n:
+        c = text[i]
+        if c == "\\" and text.startswith("\n", i + 1):
+            i, line = i + 2, line + 1
+        elif c == "\n":
+            lines.append((start, "".join(current)))
+            current, i, line = [], i + 1, line + 1
+            start = line
+        elif text.startswith("//", i):
+            while i < n and text[i] != "\n":
+                if text.startswith("\\\n", i):
+                    line += 1
+                i += 1 + text.startswith("\\\n", i)
+            current.append(" ")
+        elif text.startswith("/*", i):
+            end = text.find("*/", i + 2)
+            end = n if end < 0 else end + 2
+            line += text.count("\n", i, end)
+            current.append(" ")
+            i = end
+        elif c == '"' and current and current[-1] == "R":
+            opening = text.find("(", i)
+            closing = text.find(")" + text[i + 1:opening] + '"', opening)
+            end = n if opening < 0 or closing < 0 else closing + opening - i + 1
+            line += text.count("\n", i, end)
+            current.append('""')
+            i = end
+        elif c in "\"'" and not (c == "'" and current and (current[-1].isalnum()
+                                                           or current[-1] == "_")):
+            j = i + 1
+            while j < n and text[j] not in (c, "\n"):
+                j += 2 if text[j] == "\\" else 1
+            current.append(c + c)
+            i = j + 1 if j < n and text[j] == c else j
+        else:
+            current.append(c)
+            i += 1
+    lines.append((start, "".join(current)))
+    return lines
+
+
+def _tested_and_defined(text):
+    """([(line, macro, whether its value counts)] the file's conditional directives test, {macro}
+    it defines)."""
+    tested, defined = [], set()
+    for line, logical in _logical_lines(text):
+        directive = _CONDITIONAL.match(logical)
+        if not directive:
+            continue
+        kind, rest = directive.groups()
+        expression = _PP_NUMBER.sub(" ", _HAS_INCLUDE.sub(" ", rest))
+        names = list(_IDENTIFIER.finditer(expression))
+        if kind == "define":
+            defined.update(name.group() for name in names[:1])
+        elif kind in ("ifdef", "ifndef", "elifdef", "elifndef"):
+            tested += [(line, name.group(), False) for name in names[:1]]
+        else:
+            tested += [(line, name.group(),
+                        not _DEFINED_BEFORE.search(expression, 0, name.start()))
+                       for name in names if name.group() not in _NOT_MACROS]
+    return tested, defined
 
 
 class _StandIns:
@@ -106,13 +273,18 @@ _WRITTEN_INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*[<"]([^>"]+)[>"]', re
 
 
 class _Reader:
-    def __init__(self, root, work):
+    def __init__(self, root, work, compile_commands=None):
         self.root = pathlib.Path(root).resolve()
         self._work = pathlib.Path(work)
+        self._build = BuildDefinitions(self.root, compile_commands)
         self.stand_ins = _StandIns(self._work)
         self._macros = self._work / "macros.h"
         self._write_macros()
+        self._global = set(re.findall(r"^#define ([A-Za-z_]\w*)",
+                                      self._macros.read_text(encoding="utf-8"), re.MULTILINE))
         self._real = {}
+        self._scanned = {}  # file under the root -> (tested, defined)
+        self._defined_in_root = None
         self._lock = threading.Lock()
 
     def _write_macros(self):
@@ -161,24 +333,78 @@ class _Reader:
                 return place
         return None
 
-    def read(self, file):
-        """Preprocesses one file: ({file under the root: {Include}}, {file under the root the
-        compiler opened}, [problem])."""
+    def _preprocess(self, file, definitions):
+        """Runs the preprocessor on the file, making the stand-ins it asks for: (run, roots)."""
         tried = set()
         while True:
             roots = list(self.stand_ins.roots)
             command = [COMPILER, "-std=c++20", "-x", "c++", "-E", "-dI", "-w", "-nostdinc",
                        "-nostdinc++", f"-I{self.root}"]
             command += [f"-idirafter{root}" for root in roots]
-            command += ["-include", str(self._macros), str(file)]
+            command += ["-include", str(self._macros), *definitions, str(file)]
             run = subprocess.run(command, capture_output=True, text=True, errors="replace")
             missing = _MISSING.search(run.stderr)
             if run.returncode == 0 or not missing:
-                break
+                return run, roots
             attempt = (missing.group(3), len(roots))
             if attempt in tried or not self.stand_ins.add(missing.group(3)):
-                break
+                return run, roots
             tried.add(attempt)
+
+    def _scan(self, name):
+        """(tested, defined) of a file under the root, read once."""
+        with self._lock:
+            if name in self._scanned:
+                return self._scanned[name]
+        text = (self.root / name).read_text(encoding="utf-8", errors="replace")
+        scanned = _tested_and_defined(text)
+        with self._lock:
+            self._scanned[name] = scanned
+        return scanned
+
+    def _root_defines(self):
+        """Every macro a file under the root defines (a guard, a switch of the project's own)."""
+        if self._defined_in_root is None:
+            defined = set()
+            for path in self.root.rglob("*"):
+                if path.suffix in (".h", ".hpp", ".cpp", ".inc") and path.is_file():
+                    defined |= self._scan(path.relative_to(self.root).as_posix())[1]
+            self._defined_in_root = defined
+        return self._defined_in_root
+
+    def _undecided(self, file, definitions, entered, found):
+        """The branches of the files the compiler opened that test a macro nobody here defines
+        and that decide what is included: ["file:line: ..."]."""
+        known = self._global | self._build.names(self._named(str(file))[0]) | self._root_defines()
+        first = {}  # macro -> "file:line" of the first branch that tests it
+        by_value = set()
+        for name in sorted(entered):
+            for line, macro, value in self._scan(name)[0]:
+                if macro not in known:
+                    first.setdefault(macro, f"{name}:{line}")
+                    if value:
+                        by_value.add(macro)
+        if not first:
+            return []
+
+        def changes(macros, value=1):
+            run, roots = self._preprocess(
+                file, [*definitions, *(f"-D{m}={value}" for m in macros)])
+            return run.returncode != 0 or self._parse(run.stdout, roots)[0] != found
+
+        deciding = [m for m in first if any(
+            changes([m], value) for value in (_TRIED_VALUES if m in by_value else (1,)))]
+        if not deciding and len(first) > 1 and changes(list(first)):
+            deciding = [" and ".join(sorted(first))]
+        return [f"{first[m.split(' and ')[0]]}: the includes depend on {m}, which neither the "
+                "build nor Qt's global headers define" for m in deciding]
+
+    def read(self, file):
+        """Preprocesses one file: ({file under the root: {Include}}, {file under the root the
+        compiler opened}, [problem])."""
+        definitions = self._build.arguments(self._named(str(file))[0])
+        run, roots = self._preprocess(file, definitions)
+        missing = _MISSING.search(run.stderr)
         found, entered = self._parse(run.stdout, roots)
         problems = []
         if run.returncode != 0:
@@ -189,6 +415,8 @@ class _Reader:
                 problems.append(f"{name}:{line}: the preprocessor fails here: {message}")
             if not problems:
                 problems.append(f"{self._named(str(file))[0]}: the preprocessor failed")
+        else:
+            problems += self._undecided(file, definitions, entered, found)
         return found, entered, problems
 
     def _parse(self, output, roots):
@@ -234,8 +462,8 @@ class IncludeReading:
     on its own unless a file read before included it (it was then read with that file's macros,
     as the compiler reads it)."""
 
-    def __init__(self, root, work, jobs=None):
-        self._reader = _Reader(root, work)
+    def __init__(self, root, work, jobs=None, compile_commands=None):
+        self._reader = _Reader(root, work, compile_commands)
         self.root = self._reader.root
         self._jobs = jobs or os.cpu_count() or 4
         self._entered = set()

@@ -28,6 +28,9 @@ QString minuteText(int minute) {
     return AlbumPhotoDO::dateText(start.addSecs(60LL * minute));
 }
 
+// The album colours the theme draws: "al_sl_ys1_bg" to "al_sl_ys12_bg".
+constexpr int kThemeColourCount = 12;
+
 // Keys are predicted as largest + 1, as the store's callers do.
 bool insertAlbum(AlbumDBService& db, int a) {
     AlbumFolderDO album;
@@ -36,7 +39,8 @@ bool insertAlbum(AlbumDBService& db, int a) {
     album.setPass(QStringLiteral(""));
     album.setACreateDate(minuteText(a));
     album.setAModifyDate(minuteText(a));
-    album.setColorType(QStringLiteral("Wood"));
+    // The theme's twelve album colours in turn, as the album form offers them.
+    album.setColorType(QStringLiteral("al_sl_ys%1_bg").arg((a - 1) % kThemeColourCount + 1));
     album.setSortType(a % 4);
     album.setSortNumber(a);
     album.setCID(db.getMaxCategoryID() + 1);

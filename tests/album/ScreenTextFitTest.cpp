@@ -22,8 +22,10 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "shell/widgets/PublicKeyboardTabBar.h"
 #include "support/AlertHelpers.h"
 #include "support/InputBaselines.h"
+#include "support/KeyboardBars.h"
 #include "support/ShownControls.h"
 #include "support/TextFit.h"
 
@@ -242,6 +244,56 @@ TEST_P(AlbumScreenInputs, EveryInputBesideALabelSitsOnItsBaseline) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, AlbumScreenInputs, testsupport::sweepOver(kScreens),
+                         testsupport::SweepName());
+
+// The forms with a keyboard bar, each with an input editing: the bar up on the keyboard.
+const Screen kKeyboardBarScreens[] = {
+    {"AlbumFormTypingTheTitle",
+     [](AlbumScreens& s) {
+         AlbumFolderEditInfoController* form = s.openAlbumForm();
+         tap(form->titleTextField());
+         return form->view();
+     }},
+    {"AlbumFormTypingTheDescription",
+     [](AlbumScreens& s) {
+         AlbumFolderEditInfoController* form = s.openAlbumForm();
+         tap(form->descriptionTextView());
+         return form->view();
+     }},
+    {"PhotoInfoFormTypingTheTag",
+     [](AlbumScreens& s) {
+         return s.openFromPhotoMenuAndTap<AlbumImageEditInfoController>(
+             AlbumImageBrowserController::kInfo,
+             [](AlbumImageEditInfoController* form) { return form->tagTextField(); });
+     }},
+    {"PhotoInfoFormTypingTheDescription",
+     [](AlbumScreens& s) {
+         return s.openFromPhotoMenuAndTap<AlbumImageEditInfoController>(
+             AlbumImageBrowserController::kInfo,
+             [](AlbumImageEditInfoController* form) { return form->descriptionTextView(); });
+     }},
+};
+
+class AlbumKeyboardBars : public AlbumScreenTextFit {};
+
+TEST_P(AlbumKeyboardBars, TheKeyboardBarIsDrawnOnTheKeyboardsEdge) {
+    const auto& [screen, scale] = GetParam();
+    setScale(scale);
+    View* shown = screen.open(*this);
+    ASSERT_NE(shown, nullptr);
+    settle();
+    // The bar that is up: on the screen, not parked below it.
+    PublicKeyboardTabBar* up = nullptr;
+    for (PublicKeyboardTabBar* bar : testsupport::findViewsOfType<PublicKeyboardTabBar>(shown)) {
+        if (bar->convertRectToView(bar->bounds(), nullptr).top() <
+            window()->screenBounds().bottom()) {
+            up = bar;
+        }
+    }
+    testsupport::expectDrawnOnKeyboardEdge(window(), up);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, AlbumKeyboardBars, testsupport::sweepOver(kKeyboardBarScreens),
                          testsupport::SweepName());
 
 }  // namespace

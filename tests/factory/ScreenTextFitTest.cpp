@@ -12,6 +12,7 @@
 #include "shell/image/COImage.h"
 #include "support/AlertHelpers.h"
 #include "support/EditorHelpers.h"
+#include "support/KeyboardBars.h"
 #include "support/ShownControls.h"
 #include "support/TextFit.h"
 #include "support/UiHelpers.h"
@@ -147,5 +148,24 @@ INSTANTIATE_TEST_SUITE_P(Screens, EditorScreenControls, testsupport::sweepOver(k
                          testsupport::SweepName());
 INSTANTIATE_TEST_SUITE_P(MoreScreens, EditorScreenControls, testsupport::sweepOver(kMoreScreens),
                          testsupport::SweepName());
+
+// The word tool's keyboard bar, up while a line is typed, is drawn on the keyboard's edge; the
+// tool's view is not the screen's height.
+class EditorKeyboardBar : public EditorScreens, public ::testing::WithParamInterface<double> {};
+
+TEST_P(EditorKeyboardBar, TheWordToolsBarIsDrawnOnTheKeyboardsEdge) {
+    setScale(GetParam());
+    wordTool(*this, &FacWordViewController::addButton);
+    auto* word = qobject_cast<FacWordViewController*>(topTool());
+    ASSERT_NE(word, nullptr);
+    settle();
+    testsupport::expectDrawnOnKeyboardEdge(window(), word->editKeyBoardBGView());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, EditorKeyboardBar,
+                         ::testing::ValuesIn(testsupport::kCheckedScales),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                             return testsupport::scaleName(info.param);
+                         });
 
 }  // namespace

@@ -6,6 +6,7 @@ the compiler cannot read, and passes a tree that keeps it.
 Usage: include_checks_test.py [test class ...]   (every test by default)
 """
 
+import json
 import pathlib
 import subprocess
 import sys
@@ -21,7 +22,7 @@ class Link(str):
 
 def run_on_tree(command, files):
     """Writes `files` (relative path -> text, "{root}" standing for the folder) into a fresh
-    folder, runs `command` + [folder]."""
+    folder, runs `command` + [folder] ("{root}" in `command` standing for the folder too)."""
     with tempfile.TemporaryDirectory() as folder:
         for relative, text in files.items():
             path = pathlib.Path(folder, relative)
@@ -30,7 +31,28 @@ def run_on_tree(command, files):
                 path.symlink_to(text)
             else:
                 path.write_text(text.replace("{root}", folder), encoding="utf-8")
+        command = [part.replace("{root}", folder) for part in command]
         return subprocess.run(command + [folder], capture_output=True, text=True, timeout=300)
+
+
+def compile_commands(entries):
+    """compile_commands.json as CMake writes it, naming each file (from the source root) with the
+    definitions of its command line: {file: [argument]}."""
+    return json.dumps([{
+        "directory": "{root}/build",
+        "command": " ".join(["/usr/bin/c++", *arguments, "-std=c++20", "-o", "x.o", "-c",
+                             f"{{root}}/{file}"]),
+        "file": f"{{root}}/{file}"} for file, arguments in entries.items()], indent=1)
+
+
+# The checks' options that read the build's definitions from the tree's compile_commands.json.
+WITH_BUILD = ["--compile-commands", "{root}/compile_commands.json"]
+
+
+def undecided(where, names):
+    """The finding on a branch the checks cannot decide."""
+    return (f"{where}: the includes depend on {names}, which neither the build nor Qt's global "
+            "headers define")
 
 
 def spellings(header, source):
@@ -67,8 +89,8 @@ def spellings(header, source):
 class CheckIncludesTest(unittest.TestCase):
     """scripts/check-includes.py: the rooms of src/ include one another one way only."""
 
-    def check(self, files):
-        return run_on_tree([sys.executable, str(SCRIPTS / "check-includes.py")], files)
+    def check(self, files, options=()):
+        return run_on_tree([sys.executable, str(SCRIPTS / "check-includes.py"), *options], files)
 
     # Headers every tree below has; each case adds one file that includes them.
     ROOMS = {
@@ -199,16 +221,134 @@ class CheckIncludesTest(unittest.TestCase):
                     "platform/core/Log.cpp:1: the preprocessor fails here: "), found[0])
                 self.assertIn(finding, found[0])
 
+    def test_a_branch_reads_as_the_build_defines_it(self):
+        # The build's command line decides the branch: an include it keeps is judged, one it
+        # leaves out is not, in the file named by the compile commands and in the headers it
+        # includes; a header nobody includes is read with the definitions every command shares.
+        against = '#include "shell/widgets/HintBoard.h"'
+        header = "platform/core/Hints.h"
+        cases = [
+            ("a definition keeps it", "platform/core/Log.cpp",
+             f"#ifdef PELMORA_WITH_HINTS\n{against}\n#endif\n", ["-DPELMORA_WITH_HINTS"], 2),
+            ("NDEBUG keeps it", "platform/core/Log.cpp",
+             f"#if defined(NDEBUG) && QT_NO_DEBUG\n{against}\n#endif\n",
+             ["-DNDEBUG", "-DQT_NO_DEBUG"], 2),
+            ("a value keeps it", "platform/core/Log.cpp",
+             f"#if PELMORA_LEVEL > 1\n{against}\n#endif\n", ["-D", "PELMORA_LEVEL=2"], 2),
+            ("NDEBUG leaves it out", "platform/core/Log.cpp",
+             f"#ifndef NDEBUG\n{against}\n#endif\n", ["-DNDEBUG"], None),
+            ("undefined again", "platform/core/Log.cpp",
+             f"#ifdef PELMORA_WITH_HINTS\n{against}\n#endif\n",
+             ["-DPELMORA_WITH_HINTS", "-UPELMORA_WITH_HINTS"], None),
+            ("in an included header", header,
+             f"#pragma once\n#ifdef PELMORA_WITH_HINTS\n{against}\n#endif\n",
+             ["-DPELMORA_WITH_HINTS"], 3),
+            ("in a header nobody includes", header,
+             f"#pragma once\n#ifdef QT_NO_DEBUG\n{against}\n#endif\n", ["-DQT_NO_DEBUG"], 3),
+        ]
+        for name, source, text, definitions, line in cases:
+            with self.subTest(case=name):
+                files = {**self.ROOMS, source: text}
+                commands = {"platform/core/Log.cpp": definitions,
+                            "album/Album.cpp": [*definitions, "-DPELMORA_ALBUM"]}
+                files["album/Album.cpp"] = '#include "album/AlbumNames.h"\n'
+                if name == "in an included header":
+                    files["platform/core/Log.cpp"] = f'#include "{header}"\n'
+                elif source != "platform/core/Log.cpp":
+                    commands.pop("platform/core/Log.cpp")
+                files["compile_commands.json"] = compile_commands(commands)
+                result = self.check(files, WITH_BUILD)
+                found = self.findings(result)
+                if line is None:
+                    self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                    continue
+                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                self.assertEqual(found, [f"{source}:{line}: shell/widgets/HintBoard.h: platform "
+                                         "includes the higher room shell"], result.stdout)
+
+    def test_compile_commands_that_cannot_be_read_fail(self):
+        for name, text in (("missing", None), ("not JSON", "[{"),
+                           ("of another tree", '[{"directory": "/", "command": "c++ -c /x.cpp",'
+                                               ' "file": "/elsewhere/x.cpp"}]')):
+            with self.subTest(case=name):
+                files = dict(self.ROOMS)
+                if text is not None:
+                    files["compile_commands.json"] = text
+                result = self.check(files, WITH_BUILD)
+                self.assertEqual(result.returncode, 2, result.stdout + result.stderr)
+                self.assertIn("compile_commands.json", result.stderr)
+
+    def test_a_branch_the_check_cannot_decide_fails(self):
+        # A macro that neither the build's command line nor Qt's global headers define (one only
+        # a test or widget header defines, or one the build no longer passes) may be defined
+        # where the compiler reads the file: an include behind it, allowed or not, fails however
+        # the branch is spelled; so does a pair of macros that decide only together.
+        log = '#include "platform/core/Log.h"'
+        against = '#include "shell/widgets/HintBoard.h"'
+        cases = [
+            ("ifdef", f"#ifdef QVERIFY\n{log}\n#endif\n", 1, "QVERIFY"),
+            ("ifndef", f"#ifndef QVERIFY\n{against}\n#endif\n", 1, "QVERIFY"),
+            ("a value", f"#if PELMORA_LEVEL > 1\n{log}\n#endif\n", 1, "PELMORA_LEVEL"),
+            ("an elif", f"#if 0\n#elif defined PELMORA_EXTRA\n{log}\n#endif\n", 2,
+             "PELMORA_EXTRA"),
+            ("an else", f"#ifdef NDEBUG\n#else\n{log}\n#endif\n", 1, "NDEBUG"),
+            ("spelled with a comment, a splice and a digraph",
+             f"%:  if /* note */ defined( \\\n  QVERIFY )\n{log}\n#endif\n", 1, "QVERIFY"),
+            ("two that decide together",
+             f"#if defined(PELMORA_A) && defined(PELMORA_B)\n{log}\n#endif\n", 1,
+             "PELMORA_A and PELMORA_B"),
+        ]
+        for name, text, line, names in cases:
+            with self.subTest(case=name):
+                result = self.check({**self.ROOMS, "platform/core/Log.cpp": text})
+                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                found = self.findings(result)
+                self.assertIn(undecided(f"platform/core/Log.cpp:{line}", names), found,
+                              result.stdout)
+                self.assertTrue(all("the includes depend on" in f or "higher room" in f
+                                    for f in found), result.stdout)
+
+    def test_a_branch_that_changes_no_include_passes(self):
+        # Unknown macros that decide code, not includes; a guard the project defines itself.
+        result = self.check({
+            **self.ROOMS,
+            "platform/core/Log.cpp": '#ifdef QVERIFY\nint tested;\n#endif\n'
+                                     '#include "platform/core/Log.h"\n',
+            "platform/core/Guarded.h": '#ifndef PELMORA_GUARDED_H\n#define PELMORA_GUARDED_H\n'
+                                       '#include "platform/core/Log.h"\n#endif\n',
+            "platform/core/Guarded.cpp": '#include "platform/core/Guarded.h"\n'})
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
 
 class CheckProtocolIncludesTest(unittest.TestCase):
     """scripts/check-protocol-includes.sh: the device link below its chat reaches no screen."""
 
-    def check(self, text, headers=None):
+    def check(self, text, headers=None, options=()):
         """A source root whose protocol folder holds D2DManager.cpp with `text`, beside
         `headers` (relative path -> text) anywhere under the root."""
         files = {"d2d/protocol/D2DManager.h": "#pragma once\n",
                  "d2d/protocol/D2DManager.cpp": text, **(headers or {})}
-        return run_on_tree(["bash", str(SCRIPTS / "check-protocol-includes.sh")], files)
+        return run_on_tree(["bash", str(SCRIPTS / "check-protocol-includes.sh"), *options],
+                           files)
+
+    def test_a_branch_reads_as_the_build_defines_it(self):
+        text = "#include <QObject>\n#if PELMORA_DEBUG_VIEWS\n#include <QLabel>\n#endif\n"
+        for definitions, found in ((["-DPELMORA_DEBUG_VIEWS=1"],
+                                    ["d2d/protocol/D2DManager.cpp:3: QLabel"]),
+                                   (["-DNDEBUG", "-DPELMORA_DEBUG_VIEWS=0"], [])):
+            with self.subTest(definitions=definitions):
+                commands = compile_commands({"d2d/protocol/D2DManager.cpp": definitions})
+                result = self.check(text, {"compile_commands.json": commands}, WITH_BUILD)
+                self.assertEqual(result.returncode, 1 if found else 0,
+                                 result.stdout + result.stderr)
+                self.assertEqual(result.stdout.splitlines(), found)
+
+    def test_a_branch_the_check_cannot_decide_fails(self):
+        result = self.check("#include <QObject>\n#ifdef PELMORA_DEBUG_VIEWS\n#include <QLabel>\n"
+                            "#endif\n")
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertEqual(result.stdout.splitlines(), [
+            undecided("d2d/protocol/D2DManager.cpp:2", "PELMORA_DEBUG_VIEWS")])
 
     def test_the_protocols_own_headers_pass(self):
         text = "".join(f"#include {header}\n" for header in (

@@ -9,13 +9,15 @@
 //
 // Every type the tools read has 14 packs (two pages); each pack has 7 resources, pictures for the
 // element types, frame packs as the frame tool reads them, scene packs ("scene.png" with its
-// "rect.json") for the scene types and ZIP packs of pictures for the collage types. It listens at
-// once and draws a pack's pictures when they are first asked for. Ctrl+C stops it.
+// "rect.json") for the scene types and collage packs (a thumbnail and a background, named as the
+// collage screen reads them) for the collage types. It listens at once and draws a pack's
+// pictures when they are first asked for. Ctrl+C stops it.
 #include <QCommandLineParser>
 #include <QGuiApplication>
 
 #include <cstdio>
 
+#include "CollageFixtures.h"
 #include "FakeResourceServer.h"
 #include "FrameFixtures.h"
 #include "ResourceFixtures.h"
@@ -57,7 +59,7 @@ FakeResourceServer::Pack makePack(const QString& type, int packNumber, bool zip)
     }
     // Drawing every pack takes seconds; each is drawn when it is first browsed instead.
     const bool scene = type.endsWith(QLatin1String("SCENE"));
-    pack.drawPictures = [packNumber, zip, type, scene](FakeResourceServer::Pack& drawn) {
+    pack.drawPictures = [packNumber, type, scene](FakeResourceServer::Pack& drawn) {
         drawn.icon =
             rpkfixtures::picturePng(QString::number(packNumber + 1), colourFor(packNumber), 63, 63);
         for (int i = 0; i < drawn.resources.size(); ++i) {
@@ -66,15 +68,13 @@ FakeResourceServer::Pack makePack(const QString& type, int packNumber, bool zip)
             const QString caption = QStringLiteral("%1.%2").arg(packNumber + 1).arg(i + 1);
             resource.icon = rpkfixtures::picturePng(caption, colour, 63, 63);
             const QByteArray frame = rpkfixtures::frameZip(type, caption, colour);
+            const QByteArray collage = rpkfixtures::collagePack(type, caption, colour);
             if (!frame.isEmpty()) {
                 resource.body = frame;
+            } else if (!collage.isEmpty()) {
+                resource.body = collage;
             } else if (scene) {
                 resource.body = rpkfixtures::scenePack(caption, colour);
-            } else if (zip) {
-                resource.body =
-                    rpkfixtures::zipArchive({{QStringLiteral("icon.png"), resource.icon},
-                                             {QStringLiteral("full.png"),
-                                              rpkfixtures::picturePng(caption, colour, 160, 240)}});
             } else {
                 resource.body = rpkfixtures::picturePng(caption, colour, 120, 120);
             }

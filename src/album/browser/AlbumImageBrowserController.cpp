@@ -10,6 +10,7 @@
 #include "album/browser/AlbumImagePreviewController.h"
 #include "album/browser/AlbumListStyleView.h"
 #include "album/browser/AlbumMenuRow.h"
+#include "album/edit/AlbumEditSupport.h"
 #include "album/edit/AlbumFolderEditInfoController.h"
 #include "album/edit/AlbumImageEditInfoController.h"
 #include "album/edit/AlbumSelectController.h"
@@ -36,7 +37,6 @@
 #include "shell/storage/AlbumPhotoDO.h"
 #include "shell/storage/PubDataObjectCache.h"
 #include "shell/storage/RuntimeStatusDO.h"
-#include "shell/theme/PublicStyleManager.h"
 #include "shell/widgets/ModalAlert.h"
 #include "shell/widgets/PubLoadingView.h"
 #include "shell/widgets/PubPresentModalMng.h"
@@ -135,9 +135,9 @@ void AlbumImageBrowserController::loadAlbumInfo() {
     }
     const auto album = browsedAlbum();
     m_bars->titleLabel->setText(album ? album->albumTitle() : QString());
+    // A colour the theme does not know (written by an older version) shows the default one.
     m_bars->topbarBGImageView->setImage(
-        PublicStyleManager::sharedPublicStyleManager().getStyledFolderTitleImage(
-            album ? album->colorType() : QString()));
+        albumedit::folderTitleImage(album ? album->colorType() : QString()));
 }
 
 void AlbumImageBrowserController::loadImage() {

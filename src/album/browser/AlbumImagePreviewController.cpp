@@ -249,8 +249,10 @@ View* AlbumImagePreviewController::pageScrollViewViewForPageAtIndex(PageScrollVi
     QImage working = photo->modifyImage();
     if (working.isNull()) {
         working = loadImageFromDocWithFullPath(photo->getModifyImageFilePath());
-        photo->setModifyImageSize(working.size());
     }
+    // The page is placed by its picture's size (pageScrollViewSizeForPageAtIndex, asked once this
+    // view is made): the size of the picture shown, whether it was read here or held already.
+    photo->setModifyImageSize(working.size());
     // The picture takes its page's size: a photo smaller than the screen is shown whole at its
     // own size rather than enlarged past its page and cut off.
     const QSizeF fitted = AspectFitSizeToSize(working.size(), m_chooseView->bounds().size());

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
@@ -48,8 +49,27 @@ QString colorOrDefault(const QString& colorName) {
     return colorName.trimmed().isEmpty() ? QString::fromLatin1(kDefaultColorType) : colorName;
 }
 
+namespace {
+
+// The colour, when the theme's colour folder holds it; else the default colour.
+QString knownColorOrDefault(const QString& colorName) {
+    const QString color = colorOrDefault(colorName);
+    for (const QString& path : theme().getColorsImagePathArray()) {
+        if (QFileInfo(path).completeBaseName() == color) {
+            return color;
+        }
+    }
+    return QString::fromLatin1(kDefaultColorType);
+}
+
+}  // namespace
+
 QImage folderTitleImage(const QString& colorName) {
-    return theme().getStyledFolderTitleImage(colorOrDefault(colorName));
+    return theme().getStyledFolderTitleImage(knownColorOrDefault(colorName));
+}
+
+QImage colorArt(const QString& pattern, const QString& colorName) {
+    return styledImage(pattern.arg(knownColorOrDefault(colorName)));
 }
 
 Button* makeArtButton(const QRectF& frame, const QString& art) {

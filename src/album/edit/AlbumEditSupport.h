@@ -30,8 +30,12 @@ inline constexpr QRectF kTopBarRightButtonFrame(252, 5, 64, 35);
 [[nodiscard]] QImage styledImage(const QString& name);
 // A "jpg" theme picture (the album screens' backgrounds).
 [[nodiscard]] QImage styledJpegImage(const QString& name);
-// The album colour's strip; a blank name gives the default colour's.
+// The album colour's strip; a blank name, or a colour the theme does not know, gives the default
+// colour's.
 [[nodiscard]] QImage folderTitleImage(const QString& colorName);
+// The album colour's art named by `pattern` ("AlbumBrowser/%1_s"); the default colour's when the
+// theme has none for that colour.
+[[nodiscard]] QImage colorArt(const QString& pattern, const QString& colorName);
 // The colour name, or the default colour for a blank one.
 [[nodiscard]] QString colorOrDefault(const QString& colorName);
 

@@ -153,14 +153,9 @@ void AlbumFolderEditInfoController::viewDidLoad() {
         m_descriptionTextView->setText(m_editingAlbumFolder->descrption());
         m_passSwitch->setOn(m_editingAlbumFolder->isLock());
     }
-    const QImage swatch = albumedit::styledImage(
-        QStringLiteral("AlbumBrowser/%1_s")
-            .arg(m_editingAlbumFolder ? m_editingAlbumFolder->colorType() : QString()));
     m_styleImageView->setImage(
-        !swatch.isNull()
-            ? swatch
-            : albumedit::styledImage(QStringLiteral("AlbumBrowser/%1_s")
-                                         .arg(QLatin1String(albumedit::kDefaultColorType))));
+        albumedit::colorArt(QStringLiteral("AlbumBrowser/%1_s"),
+                            m_editingAlbumFolder ? m_editingAlbumFolder->colorType() : QString()));
 
     m_keyboardTabbar = new PublicKeyboardTabBar(kKeyboardBarFrame);
     m_keyboardTabbar->setBackgroundColor(Qt::transparent);

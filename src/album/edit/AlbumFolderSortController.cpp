@@ -143,7 +143,7 @@ TableViewCell* AlbumFolderSortController::tableViewCellForRowAtIndexPath(
     cell->nameLabel()->setText(QStringLiteral("%1 (%2)").arg(album.albumTitle()).arg(photos));
     cell->editButton()->setTag(album.albumID());
     cell->styleImageView()->setImage(
-        albumedit::styledImage(QStringLiteral("AlbumBrowser/%1_m").arg(album.colorType())));
+        albumedit::colorArt(QStringLiteral("AlbumBrowser/%1_m"), album.colorType()));
     return cell;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/KeyboardBarPlacement.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextView.h"
 #include "shell/theme/PublicStyleManager.h"
@@ -14,17 +15,25 @@ using namespace platform;
 namespace {
 
 constexpr QRectF kEditBarFrame(0, 0, 320, 41);
-constexpr QRectF kKeyboardBarFrame(0, 420, 320, 40);
+// Made below a 480-point screen; placed from the keyboard's frame whenever it moves.
+constexpr qreal kKeyboardBarHeight = 40;
+constexpr QRectF kKeyboardBarFrame(0, 480, 320, kKeyboardBarHeight);
 constexpr QSizeF kKeyboardButtonSize(53, 40);
 constexpr qreal kKeyboardButtonMargin = 6;
 constexpr qreal kTitleFontSize = 17;
 constexpr double kSlideSeconds = 0.3;
-constexpr qreal kKeyboardRise = FacWordViewController::kKeyboardRise;
 constexpr QRectF kEditTextStartFrame = FacWordViewController::kEditTextStartFrame;
 constexpr QRectF kEditTextOpenFrame = FacWordViewController::kEditTextOpenFrame;
 
 QImage styled(const char* name) {
     return PublicStyleManager::sharedPublicStyleManager().getStyledImage(QString::fromLatin1(name));
+}
+
+// The keyboard bar's frame in its superview with its top at `top`.
+QRectF barFrameAt(const View& bar, qreal top) {
+    QRectF frame = bar.frame();
+    frame.moveTop(top);
+    return frame;
 }
 
 }  // namespace
@@ -114,11 +123,14 @@ void FacWordEditBox::open(Label* label, View* screen) {
 void FacWordEditBox::riseWithKeyboard(const std::function<void()>& done) {
     View* keyboardBar = editKeyBoardBGView;
     const QPointer<View> bar = keyboardBar;
+    // From below the screen onto the keyboard's edge, both read from the keyboard's frame in the
+    // window: the tool's view may be shorter than the screen.
+    keyboardBar->setFrame(
+        barFrameAt(*keyboardBar, KeyboardBarPlacement::topBelowScreen(keyboardBar->superview())));
+    const QRectF up = barFrameAt(*keyboardBar, KeyboardBarPlacement::topOnKeyboard(
+                                                   keyboardBar->superview(), kKeyboardBarHeight));
     Animation::animate(
-        kSlideSeconds,
-        [keyboardBar] {
-            keyboardBar->setFrame(keyboardBar->frame().translated(0, -kKeyboardRise));
-        },
+        kSlideSeconds, [keyboardBar, up] { keyboardBar->setFrame(up); },
         [bar, done](bool) {
             if (bar) {
                 done();
@@ -136,13 +148,15 @@ void FacWordEditBox::close(const std::function<void()>& done) {
     const QTransform turn = m_currentLableTrans;
     const QPointer<TextView> boxLeft = box;
     const QPointer<View> keyboardBarLeft = keyboardBar;
+    const QRectF down =
+        barFrameAt(*keyboardBar, KeyboardBarPlacement::topBelowScreen(keyboardBar->superview()));
     Animation::animate(
         kSlideSeconds,
-        [box, keyboardBar, bar, rect, turn] {
+        [box, keyboardBar, bar, rect, turn, down] {
             box->setViewTransform({});
             box->setFrame(rect);
             box->setViewTransform(turn);
-            keyboardBar->setFrame(keyboardBar->frame().translated(0, kKeyboardRise));
+            keyboardBar->setFrame(down);
             bar->setAlpha(0);
         },
         [boxLeft, keyboardBarLeft, done](bool) {

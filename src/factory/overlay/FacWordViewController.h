@@ -36,8 +36,6 @@ public:
     static constexpr int kStyleCount = FacWordPanels::kStyleCount;
     static constexpr QSizeF kStartingLineSize{150, 150};
     static constexpr QSizeF kNewLineSize{100, 100};
-    // The keyboard bar rides up and down by the keyboard's height.
-    static constexpr qreal kKeyboardRise = platform::Keyboard::kHeight;
     static constexpr QRectF kEditTextStartFrame{20, 100, 280, 50};
     static constexpr QRectF kEditTextOpenFrame{0, 41, 320, 183};
 

@@ -113,9 +113,20 @@ void MailComposeViewController::setSubject(const QString& subject) {
 void MailComposeViewController::setMessageBodyIsHTML(const QString& body, bool isHtml) {
     m_message.body = body;
     m_message.isHtml = isHtml;
-    if (m_bodyView) {
-        m_bodyView->setText(body);
+    showBody();
+}
+
+void MailComposeViewController::showBody() {
+    if (!m_bodyView) {
+        return;
     }
+    // An HTML body is read as formatted text, not as its markup.
+    if (m_message.isHtml) {
+        m_bodyView->setHtml(m_message.body);
+    } else {
+        m_bodyView->setText(m_message.body);
+    }
+    m_shownBody = m_bodyView->text();
 }
 
 void MailComposeViewController::addAttachmentDataMimeTypeFileName(const QByteArray& data,
@@ -130,9 +141,10 @@ MailMessage MailComposeViewController::message() {
     if (isViewLoaded()) {
         mail.toRecipients = splitAddresses(m_toField->text());
         mail.subject = m_subjectField->text();
-        // An HTML body is shown as its source; unchanged, it is sent as given.
-        if (m_bodyView->text() != m_message.body) {
-            mail.body = m_bodyView->text();
+        // Unchanged, the body is sent as given; an edited HTML body is sent as the HTML of what
+        // the user sees.
+        if (m_bodyView->text() != m_shownBody) {
+            mail.body = m_message.isHtml ? m_bodyView->toHtml() : m_bodyView->text();
         }
     }
     return mail;
@@ -184,7 +196,7 @@ void MailComposeViewController::loadView() {
         QRectF(kMargin, y, kViewFrame.width() - 2 * kMargin, kViewFrame.height() - y - kMargin));
     m_bodyView->setFont(Font::systemFontOfSize(kFontSize));
     m_bodyView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-    m_bodyView->setText(m_message.body);
+    showBody();
     root->addSubview(m_bodyView);
     setView(root);
     refreshAttachmentList();

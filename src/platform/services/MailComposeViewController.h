@@ -5,7 +5,8 @@
 // composer without a delegate dismisses itself.
 //
 // What the user typed into To and Subject and the body is what is sent; the opener's
-// recipients and texts only fill the fields. Attachments are held in memory as given.
+// recipients and texts only fill the fields. An HTML body is shown formatted and, unchanged, sent
+// as given. Attachments are held in memory as given.
 // Not reproduced: drafts (nothing reports "saved" here), Cc and Bcc fields, address books.
 // Main thread only.
 #pragma once
@@ -81,10 +82,14 @@ protected:
 private:
     void finish(MailComposeResult result, const QString& error);
     void refreshAttachmentList();
+    // The body in its view: an HTML one formatted.
+    void showBody();
 
     DelegatePointer<MailComposeViewControllerDelegate> m_delegate;
     MailMessage m_message;
     QString m_writtenPath;
+    // The body's text as shown, to tell whether the user changed it.
+    QString m_shownBody;
     bool m_finished = false;
 
     QPointer<NavigationBar> m_bar;

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <algorithm>
@@ -18,6 +19,33 @@
 
 namespace platform {
 namespace {
+
+// The key layers the window has drawn since they were last shown (main thread only). Never
+// destroyed: views going at exit, after the statics, still leave it.
+QSet<const View*>& drawnLayers() {
+    static auto* drawn = new QSet<const View*>;
+    return *drawn;
+}
+
+// Undrawn key layers a key was kept from, until their window draws its next frame.
+QSet<const View*>& layersAwaitingFrame() {
+    static auto* awaiting = new QSet<const View*>;
+    return *awaiting;
+}
+
+// Whether `view` and the views holding it are drawn as they are meant to rest, no animation moving
+// or fading any of them: a sheet still sliding in, or an alert fading in, is yet to be seen.
+bool drawnAsMeant(const View* view) {
+    for (; view; view = view->superview()) {
+        if (view->presentationCenter() != view->center() ||
+            view->presentationBounds() != view->bounds() ||
+            view->presentationTransform() != view->viewTransform() ||
+            view->presentationAlpha() != view->alpha()) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // Front to back: a view's subviews, the frontmost first and each with its own subviews, lie above
 // the view itself.
@@ -181,6 +209,30 @@ bool KeyRouter::moveFocus(const Window& window, Direction direction) {
     return false;
 }
 
+void KeyRouter::viewDrawn(const View* view) {
+    for (const View* holder = view; holder; holder = holder->superview()) {
+        if (holder->isKeyLayer()) {
+            drawnLayers().insert(holder);
+        }
+    }
+}
+
+void KeyRouter::windowDrew(const Window& window) {
+    for (auto it = layersAwaitingFrame().begin(); it != layersAwaitingFrame().end();) {
+        if ((*it)->window() == &window && drawnAsMeant(*it)) {
+            drawnLayers().insert(*it);
+            it = layersAwaitingFrame().erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void KeyRouter::layerHidden(const View* view) {
+    drawnLayers().remove(view);
+    layersAwaitingFrame().remove(view);
+}
+
 bool KeyRouter::keyPressed(const Window& window, const QKeyEvent& event) {
     if (QWidget* hosted = hostedFocusWidget(window, frontLayer(window))) {
         // Every key is the page's. Tab too walks the page's own fields, so it goes straight to
@@ -192,13 +244,22 @@ bool KeyRouter::keyPressed(const Window& window, const QKeyEvent& event) {
         }
         return false;
     }
+    View* layer = frontLayer(window);
+    // What the user has not seen takes no key: an alert put up within a frame of a key press is
+    // not answered by the next press before it is drawn. A layer of which nothing can be drawn
+    // (outside the window, clipped away, transparent, empty) takes keys after the next frame
+    // that shows it at rest.
+    if (layer->isKeyLayer() && !drawnLayers().contains(layer)) {
+        layersAwaitingFrame().insert(layer);
+        window.viewport()->update();
+        return true;
+    }
     if (isTabKey(event)) {
         const bool backward =
             event.key() == Qt::Key_Backtab || event.modifiers().testFlag(Qt::ShiftModifier);
         moveFocus(window, backward ? Direction::Backward : Direction::Forward);
         return true;
     }
-    View* layer = frontLayer(window);
     if (layer->isKeyLayer() && (layer->keyLayerKeyPressed(event) || answer(layer, event))) {
         return true;
     }

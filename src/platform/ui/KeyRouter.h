@@ -4,6 +4,10 @@
 // window hears the keyboard. Here they are views of the one window marked as key layers
 // (View::setKeyLayer); the frontmost shown key layer, or the window's view when none shows, is the
 // screen in front, and a key press reaches only that:
+// - A key layer the window has not drawn (it or a view within it) since it was shown takes no
+//   key: the key is swallowed, so nobody answers what the user has not seen (an alert put up
+//   within a frame of a key press). A layer of which nothing can be drawn takes keys once the
+//   window has drawn it at rest in a frame after such a key.
 // - Tab and Shift+Tab (Backtab) move the keyboard focus among the screen's text inputs in the
 //   order they lie on the screen (top to bottom, then left to right), wrapping at the ends. An
 //   input is a stop when the user could tap it: it and its ancestors are shown, opaque enough and
@@ -53,6 +57,16 @@ public:
     // key itself (View::keyLayerKeyPressed); an empty one leaves the key to the layer's inputs.
     // Either may delete the layer. They go with the layer.
     static void setAnswers(View* layer, std::function<void()> escape, std::function<void()> enter);
+
+    // Views tell these: the window drew the view (View::paint with the window's viewport; drawing
+    // it into an image does not count), so the key layers holding it have been seen; and the view
+    // was hidden, left its window or goes, so it takes no key until the window draws it again.
+    static void viewDrawn(const View* view);
+    static void layerHidden(const View* view);
+    // The window tells this after drawing a frame: a key layer a key found undrawn takes keys from
+    // then on even when nothing of it was drawn, once the frame shows it at rest (no animation
+    // moving or fading it or a view holding it), so no screen is left without keys.
+    static void windowDrew(const Window& window);
 };
 
 }  // namespace platform

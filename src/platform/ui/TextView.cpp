@@ -3,10 +3,13 @@
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QUrl>
+#include <QVariant>
 
 #include "platform/ui/TextEditKey.h"
 
@@ -36,6 +39,8 @@ TextView::TextView(const QRectF& frame, QObject* parent)
     m_document->setDocumentMargin(0);
     m_document->setDefaultFont(m_font);
     m_document->setUndoRedoEnabled(false);
+    // Formatted text may name pictures: none is read, from a file or anywhere else.
+    m_document->setResourceProvider([](const QUrl&) { return QVariant::fromValue(QImage()); });
     m_cursor = QTextCursor(m_document);
     setBackgroundColor(Qt::white);
     setFlag(QGraphicsItem::ItemIsFocusable);
@@ -60,6 +65,17 @@ void TextView::setText(const QString& text) {
     m_cursor = QTextCursor(m_document);
     m_cursor.movePosition(QTextCursor::End);
     relayout();
+}
+
+void TextView::setHtml(const QString& html) {
+    m_document->setHtml(html);
+    m_cursor = QTextCursor(m_document);
+    m_cursor.movePosition(QTextCursor::End);
+    relayout();
+}
+
+QString TextView::toHtml() const {
+    return m_document->toHtml();
 }
 
 void TextView::setFont(const QFont& font) {

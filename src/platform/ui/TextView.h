@@ -7,7 +7,8 @@
 // arrows (Shift widens the selection), Home/End of the line, select-all, and cut, copy and paste
 // through the clipboard. Each change by the user first asks the delegate.
 //
-// Not reproduced: data detectors, rich text, the magnifier, a blinking cursor.
+// Not reproduced: data detectors, editing the formatting of rich text, the magnifier, a blinking
+// cursor.
 #pragma once
 
 #include <QFont>
@@ -40,6 +41,11 @@ public:
     QString text() const;
     // Replaces the text without asking the delegate; the cursor goes to the end.
     void setText(const QString& text);
+    // Replaces the text with formatted text from HTML (paragraphs, emphasis, lists, links drawn
+    // as text), as setText does; text() is then the text a reader sees. Pictures the HTML names
+    // are never fetched, from a file or anywhere else. `toHtml` gives the text back as HTML.
+    void setHtml(const QString& html);
+    QString toHtml() const;
     QFont font() const { return m_font; }
     void setFont(const QFont& font);
     QColor textColor() const { return m_textColor; }

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "platform/ui/Animation.h"
+#include "platform/ui/KeyRouter.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Window.h"
 
@@ -82,6 +83,7 @@ View::View(const QRectF& frame, QObject* parent) {
 }
 
 View::~View() {
+    KeyRouter::layerHidden(this);
     if (m_superview) {
         m_superview->m_subviews.removeOne(this);
     }
@@ -152,6 +154,9 @@ void View::setAlpha(qreal alpha) {
 }
 
 void View::setHidden(bool hidden) {
+    if (hidden != m_hidden) {
+        KeyRouter::layerHidden(this);
+    }
     m_hidden = hidden;
     setVisible(!hidden);
 }
@@ -361,6 +366,7 @@ Window* View::window() const {
 }
 
 void View::notifyMovedToWindow() {
+    KeyRouter::layerHidden(this);
     // A view that leaves the window takes no more keys: its input editing ends, as on the phone.
     if (!window()) {
         Keyboard::endEditing(this, true);
@@ -496,6 +502,10 @@ QRectF View::boundingRect() const {
 }
 
 void View::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) {
+    // The window's view passes its viewport; drawing into an image passes none.
+    if (widget) {
+        KeyRouter::viewDrawn(this);
+    }
     const QRectF rect = m_shown.bounds;
     if (m_shown.background.isValid() && m_shown.background.alpha() > 0) {
         painter->fillRect(rect, m_shown.background);

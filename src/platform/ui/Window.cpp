@@ -330,6 +330,7 @@ bool Window::viewportEvent(QEvent* event) {
             return true;
         case QEvent::Paint: {
             const bool handled = QGraphicsView::viewportEvent(event);
+            KeyRouter::windowDrew(*this);
             if (!m_firstFrameDrawn) {
                 m_firstFrameDrawn = true;
                 // Told once the frame is on the screen (flushed after this event), ahead of the

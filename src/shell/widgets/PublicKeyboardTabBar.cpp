@@ -5,20 +5,13 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/KeyboardBarPlacement.h"
 #include "shell/theme/PublicStyleManager.h"
 
 namespace {
 
 const QRectF kBackgroundFrame(0, 33, 320, 7);
 const QRectF kCancelButtonFrame(10, 0, 53, 40);
-// The bottom of the 480-point screen: the bar rests below it while the keyboard is away.
-constexpr qreal kOffScreenY = 480;
-
-// A window y in the coordinates of the bar's superview.
-qreal fromWindowY(const platform::View& bar, qreal y) {
-    const platform::View* up = bar.superview();
-    return up ? up->convertPointFromView(QPointF(0, y), nullptr).y() : y;
-}
 
 }  // namespace
 
@@ -77,9 +70,11 @@ void PublicKeyboardTabBar::show() {
     }
     // The keyboard's edge is the window's, wherever the bar's superview lies (under a navigation
     // bar, in a list).
-    const qreal keyboardTop = keyboardBottom.value_or(kOffScreenY) - platform::Keyboard::kHeight;
     m_up = true;
-    moveToY(fromWindowY(*this, keyboardTop) - frame().height());
+    moveToY(keyboardBottom
+                ? platform::KeyboardBarPlacement::topOnKeyboard(superview(), frame().height(),
+                                                                *keyboardBottom)
+                : platform::KeyboardBarPlacement::topOnKeyboard(superview(), frame().height()));
 }
 
 void PublicKeyboardTabBar::dismiss() {
@@ -91,7 +86,7 @@ void PublicKeyboardTabBar::dismiss() {
         }
     }
     m_up = false;
-    moveToY(fromWindowY(*this, kOffScreenY));
+    moveToY(platform::KeyboardBarPlacement::topBelowScreen(superview()));
 }
 
 void PublicKeyboardTabBar::cancel() {

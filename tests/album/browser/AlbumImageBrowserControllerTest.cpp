@@ -132,6 +132,36 @@ void postReloadPhotos() {
     settle();
 }
 
+// The top bar is drawn in the album's colour; a colour the theme does not know (one an older
+// version wrote) is drawn as the default colour, as the album form shows it. Read from the drawn
+// bar, its title and buttons set aside.
+TEST_F(AlbumImageBrowserControllerTest, AnUnknownColourDrawsTheDefaultBarBackground) {
+    const auto drawnBar = [this](const char* colour) {
+        opener.album->setColorType(QString::fromLatin1(colour));
+        open();
+        platform::View* background = browser->bars()->topbarBGImageView;
+        QList<platform::View*> over;
+        for (platform::View* part : background->superview()->subviews()) {
+            if (part != background && !part->isHidden()) {
+                part->setHidden(true);
+                over.append(part);
+            }
+        }
+        const QImage drawn = testsupport::drawnIn(window(), background);
+        for (platform::View* part : over) {
+            part->setHidden(false);
+        }
+        window()->setRootViewController(nullptr);
+        delete navigation;
+        settle();
+        return drawn;
+    };
+    const QImage byDefault = drawnBar("al_sl_ys1_bg");
+    EXPECT_EQ(drawnBar("Wood"), byDefault);
+    EXPECT_EQ(drawnBar(""), byDefault);
+    EXPECT_NE(drawnBar("al_sl_ys7_bg"), byDefault) << "the bar does not show the album's colour";
+}
+
 TEST_F(AlbumImageBrowserControllerTest, EachLayoutLaysOutItsRows) {
     open();
     // An empty album: no rows in any layout, and multi-select offers nothing to act on.

@@ -17,6 +17,7 @@
 #include "platform/ui/ScrollView.h"
 #include "shell/image/COImage.h"
 #include "support/AlertHelpers.h"
+#include "support/DrawnInk.h"
 #include "support/EditorHelpers.h"
 #include "support/LogCapture.h"
 #include "support/ScreenStandIns.h"
@@ -120,6 +121,31 @@ TEST_F(AlbumImagePreviewControllerTest, PagesArrowsAndSwipesMoveBetweenPhotos) {
     EXPECT_EQ(counter(), QStringLiteral("3/3"));
     EXPECT_FALSE(viewer->rightButton()->isEnabled());
     EXPECT_TRUE(viewer->leftButton()->isEnabled());
+}
+
+// Every page's photo is drawn in the middle of the screen: also one whose working picture is
+// already in memory, as opening the editor on it leaves it, and whose size the viewer has not
+// read yet. Read from the drawn window: the middle of what each page draws.
+TEST_F(AlbumImagePreviewControllerTest, EveryPagesPhotoIsDrawnInTheMiddleOfTheScreen) {
+    for (const QColor& colour : {QColor(250, 200, 40), QColor(60, 220, 90)}) {
+        fileShapedPhoto(colour, QSize(300, 100));
+    }
+    source.list->first()->loadModifyImageWithTimer();
+    ASSERT_FALSE(source.list->first()->modifyImage().isNull());
+    show(0);
+    const QPointF middle = window()->screenBounds().center();
+    for (int index : {0, 1}) {
+        SCOPED_TRACE(index);
+        if (index > 0) {
+            tap(viewer->rightButton());
+            settle();
+        }
+        ASSERT_NE(page(index), nullptr);
+        const QRect drawn = testsupport::inkOf(window(), page(index));
+        ASSERT_FALSE(drawn.isEmpty()) << "the page draws nothing";
+        EXPECT_NEAR(QRectF(drawn).center().x(), middle.x(), 1.5);
+        EXPECT_NEAR(QRectF(drawn).center().y(), middle.y(), 1.5);
+    }
 }
 
 // Edit pushes the editor with the shown photo; a screen of another class registered under the

@@ -172,19 +172,22 @@ INSTANTIATE_TEST_SUITE_P(Answers, FacWordEditTest,
                              return std::string(info.param.name);
                          });
 
-TEST_F(FacWordViewControllerTest, TheKeyboardBarRidesUpAndDownByTheKeyboardsHeight) {
+// The keyboard bar rises onto the keyboard's top edge in the window and goes back below the
+// screen, whatever the height of the tool's view.
+TEST_F(FacWordViewControllerTest, TheKeyboardBarRidesOnTheKeyboardsEdgeAndGoesBelowTheScreen) {
     FacWordViewController* tool = open();
     ASSERT_NE(tool, nullptr);
-    const QRectF rest = tool->editKeyBoardBGView()->frame();
+    platform::View* bar = tool->editKeyBoardBGView();
+    const auto inWindow = [bar] { return bar->convertRectToView(bar->bounds(), nullptr); };
     tap(tool->addButton());
     settle();
-    EXPECT_EQ(tool->editKeyBoardBGView()->frame(), rest.translated(0, -216));
-    EXPECT_FALSE(tool->editKeyBoardBGView()->isHidden());
+    EXPECT_EQ(inWindow(), QRectF(0, 480 - 216 - 40, 320, 40));
+    EXPECT_FALSE(bar->isHidden());
     EXPECT_TRUE(tool->bottomView()->isHidden());
     tap(tool->addDoneButton());
     settle();
-    EXPECT_EQ(tool->editKeyBoardBGView()->frame(), rest);
-    EXPECT_TRUE(tool->editKeyBoardBGView()->isHidden());
+    EXPECT_EQ(inWindow().top(), 480);
+    EXPECT_TRUE(bar->isHidden());
     EXPECT_FALSE(tool->bottomView()->isHidden());
 }
 

@@ -5,7 +5,9 @@
 #include <cctype>
 #include <string>
 
+#include "CollageFixtures.h"
 #include "download/face/RpkDownloadUtil.h"
+#include "download/install/RpkResourceInstaller.h"
 #include "download/store/DownloadItemDO.h"
 #include "download/store/EncodedDownloadImage.h"
 #include "jigsaw/screen/ScreenTestSupport.h"
@@ -165,6 +167,31 @@ TEST_F(PJBackgroundsTest, LoadingRefusesMissingAndNonPictureFiles) {
     writeBuiltIn(QStringLiteral("free"), QStringLiteral("ok.jpg"));
     EXPECT_EQ(loadBkImage(builtIn(QStringLiteral("free"), QStringLiteral("ok.jpg"))).size(),
               QSize(8, 8));
+}
+
+// The fake resource server's collage packs install as a download does, and the collage screen
+// lists their backgrounds and reads them.
+TEST_F(PJBackgroundsTest, TheResourceServersCollagePacksInstallAndTheirBackgroundsLoad) {
+    for (const int mode : {kModelMode, kFreeMode}) {
+        const QString type = packTypeOfMode(mode);
+        SCOPED_TRACE(type.toStdString());
+        const int before = int(getAllBkImagesOfType(mode).size());
+        DownloadItemDO item;
+        item.setResId(QStringLiteral("served-%1").arg(mode));
+        item.setRestype(type);
+        item.setFiletype(QStringLiteral("ZIP"));
+        item.setDlUrl(QStringLiteral("http://127.0.0.1/served"));
+        const QByteArray pack = rpkfixtures::collagePack(type, QStringLiteral("1.1"), Qt::darkCyan);
+        ASSERT_FALSE(pack.isEmpty());
+        ASSERT_TRUE(RpkResourceInstaller::installDownloadedItem(item, pack).ok);
+
+        const QList<PJBkImageDO> all = getAllBkImagesOfType(mode);
+        ASSERT_EQ(all.size(), before + 1) << "the pack's background is not listed";
+        const PJBkImageDO& served = all.last();
+        EXPECT_TRUE(served.previewPath.startsWith(RpkDownloadUtil::dataCacheFilePath(item.path())));
+        EXPECT_EQ(loadBkImage(served.previewPath).size(), QSize(160, 240));
+        EXPECT_FALSE(loadBkImage(served.iconPath).isNull());
+    }
 }
 
 }  // namespace

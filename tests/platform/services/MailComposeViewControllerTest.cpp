@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/AlertView.h"
+#include "platform/ui/TextView.h"
 #include "support/AlertHelpers.h"
 #include "support/EmlReader.h"
+#include "support/KeyboardHelpers.h"
 #include "support/PlatformTest.h"
 #include "support/UiHelpers.h"
 
@@ -17,6 +19,29 @@ using platform::MailComposeViewController;
 using platform::MailOutbox;
 
 namespace {
+
+// The lines of dark text drawn in a picture of text on a light ground, top to bottom: each the
+// box of a band of rows holding dark pixels.
+QList<QRect> textLines(const QImage& drawn) {
+    QList<QRect> lines;
+    for (int y = 0; y < drawn.height(); ++y) {
+        QRect row;
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (qGray(drawn.pixel(x, y)) < 128) {
+                row |= QRect(x, y, 1, 1);
+            }
+        }
+        if (row.isEmpty()) {
+            continue;
+        }
+        if (!lines.isEmpty() && lines.last().bottom() == y - 1) {
+            lines.last() |= row;
+        } else {
+            lines.append(row);
+        }
+    }
+    return lines;
+}
 
 class Recorder : public platform::MailComposeViewControllerDelegate {
 public:
@@ -33,13 +58,14 @@ public:
 
 class MailComposeViewControllerTest : public testsupport::UiTest {
 protected:
-    MailComposeViewController* present() {
+    MailComposeViewController* present(const QString& body = QStringLiteral("Look & see"),
+                                       bool isHtml = false) {
         auto* root = new platform::ViewController;
         window()->setRootViewController(root);
         auto* composer = new MailComposeViewController;
         composer->setMailComposeDelegate(&recorder);
         composer->setSubject(QStringLiteral("A picture"));
-        composer->setMessageBodyIsHTML(QStringLiteral("Look & see"), false);
+        composer->setMessageBodyIsHTML(body, isHtml);
         composer->addAttachmentDataMimeTypeFileName(
             QByteArray("JPEGDATA"), QStringLiteral("image/jpg"), QStringLiteral("picture.jpg"));
         root->presentModalViewControllerAnimated(composer, false);
@@ -149,6 +175,57 @@ TEST_F(MailComposeViewControllerTest, AttachmentsAreListedWithoutBidirectionalCo
     ASSERT_EQ(composer->attachmentLabels().size(), 2);
     EXPECT_TRUE(composer->attachmentLabels()[1]->text().startsWith(QStringLiteral("photogpj.exe")))
         << composer->attachmentLabels()[1]->text().toStdString();
+}
+
+// An HTML body is drawn as the text it formats, never as its markup: each line of the drawn body
+// is as wide and as tall as that line of its text drawn plainly in the same view; sent unchanged,
+// the message carries the HTML as given.
+TEST_F(MailComposeViewControllerTest, AnHtmlBodyIsDrawnAsItsTextAndSentAsGiven) {
+    const struct {
+        const char* html;
+        const char* text;
+    } cases[] = {
+        {"<p>I edit my photos with Pelmora. Have a look!</p>",
+         "I edit my photos with Pelmora. Have a look!"},
+        {"<p>Look &amp; see</p><p>2 &lt; 3</p>", "Look & see\n2 < 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.html);
+        recorder.results.clear();
+        MailComposeViewController* composer = present(QString::fromUtf8(c.html), true);
+        platform::TextView* body = composer->bodyView();
+        const QList<QRect> drawn = textLines(testsupport::drawnIn(window(), body));
+
+        // The text, drawn plainly where the body is.
+        auto* plain = new platform::TextView(body->frame());
+        plain->setFont(body->font());
+        plain->setText(QString::fromUtf8(c.text));
+        body->superview()->addSubview(plain);
+        body->setHidden(true);
+        const QList<QRect> expected = textLines(testsupport::drawnIn(window(), plain));
+        body->setHidden(false);
+        delete plain;
+
+        ASSERT_EQ(drawn.size(), expected.size());
+        for (int i = 0; i < drawn.size(); ++i) {
+            EXPECT_EQ(drawn[i].left(), expected[i].left()) << "line " << i;
+            EXPECT_NEAR(drawn[i].width(), expected[i].width(), 1) << "line " << i;
+            EXPECT_NEAR(drawn[i].height(), expected[i].height(), 1) << "line " << i;
+        }
+
+        composer->toField()->setText(QStringLiteral("ann@example.org"));
+        composer->sendItem()->sendAction();
+        testsupport::settle();
+        ASSERT_EQ(recorder.results, QList<MailComposeResult>{MailComposeResult::Sent});
+        const QStringList files = testsupport::outboxFiles();
+        ASSERT_FALSE(files.isEmpty());
+        const testsupport::EmlMessage mail = testsupport::readEmlFile(files.last());
+        ASSERT_TRUE(mail.valid);
+        EXPECT_EQ(QString::fromUtf8(mail.parts[0].content), QString::fromUtf8(c.html));
+        EXPECT_TRUE(mail.parts[0]
+                        .headers.value(QStringLiteral("content-type"))
+                        .startsWith(QStringLiteral("text/html")));
+    }
 }
 
 }  // namespace

@@ -830,6 +830,7 @@ TEST_P(KeyRouterScaleTest, AKeyLayersAnswersStandForItsButtons) {
         menu, [&heard] { heard << QStringLiteral("escape"); },
         [&heard] { heard << QStringLiteral("return"); });
     screen->view()->addSubview(menu);
+    testsupport::settle();  // drawn: what the user has not seen takes no key
     testsupport::typeText(window(), QStringLiteral("Q"));
     pressKey(window(), Qt::Key_Escape, Qt::NoModifier, keyText(Qt::Key_Escape));
     pressKey(window(), Qt::Key_Return, Qt::NoModifier, keyText(Qt::Key_Return));

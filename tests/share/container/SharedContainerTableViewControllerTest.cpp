@@ -19,7 +19,9 @@
 #include "shell/base/PictureShareScreen.h"
 #include "support/AlertHelpers.h"
 #include "support/EditorHelpers.h"
+#include "support/KeyboardBars.h"
 #include "support/LogCapture.h"
+#include "support/TextFit.h"
 #include "support/UiHelpers.h"
 
 using platform::TextRange;
@@ -200,5 +202,31 @@ TEST_F(SharedContainerTableViewControllerTest, ShareRefusedWhileAJobRunsKeepsThe
     dialog->close();
     testsupport::settle();
 }
+
+// The message's keyboard bar, which the dialog's row puts over the whole screen, is drawn on the
+// keyboard's edge while the message edits, at every window scale.
+class SharedDialogKeyboardBar : public SharedContainerTableViewControllerTest,
+                                public ::testing::WithParamInterface<double> {};
+
+TEST_P(SharedDialogKeyboardBar, TheMessagesBarIsDrawnOnTheKeyboardsEdge) {
+    ScriptedSharer::setScripts({{QStringLiteral("PstTwitter"), {}}});
+    window()->setScale(GetParam());
+    openEditor(testsupport::filedPhoto(false, qRgb(10, 200, 30)));
+    testsupport::tap(editor->shareButton());
+    SharedContainerTableViewController* dialog = presentedDialog();
+    ASSERT_NE(dialog, nullptr);
+    testsupport::tap(dialog->previewCell()->textView());
+    testsupport::settle();
+    ASSERT_TRUE(dialog->previewCell()->textView()->isFirstResponder());
+    testsupport::expectDrawnOnKeyboardEdge(window(), dialog->previewCell()->keyboardTabbar());
+    dialog->close();
+    testsupport::settle();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, SharedDialogKeyboardBar,
+                         ::testing::ValuesIn(testsupport::kCheckedScales),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                             return testsupport::scaleName(info.param);
+                         });
 
 }  // namespace

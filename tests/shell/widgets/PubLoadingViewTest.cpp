@@ -261,6 +261,7 @@ TEST_P(PubLoadingViewKeysTest, ReturnAndEscapePressOkAndNothingReachesTheScreen)
     const DoneKey& done = std::get<0>(GetParam());
     bool pressedWhileWaiting = false;
     later([&] {
+        testsupport::settle();  // drawn: a message not yet seen takes no key
         testsupport::typeText(window(), QStringLiteral("ab"));
         EXPECT_TRUE(loading().isWaitingForDone()) << "a letter answered the message";
         testsupport::pressKey(window(), done.key, Qt::NoModifier, done.text);
