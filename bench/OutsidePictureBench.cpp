@@ -2,7 +2,8 @@
 // labels and shading, as a tile server sends them) through platform::OutsidePicture::decode, the
 // gate's walk included, on its pool of two, against a plain decode of the same tiles by Qt's PNG
 // reader on two threads (the floor). Target: at most 1.3 times the plain decode (the printed
-// ratio). A second pair does the same with 20 large pictures of a pack (1024 × 1024 photo-like
+// ratio). Beside it, the gate as it was before its pixel data was unpacked once (the whole walk,
+// then the decoder), and the same three with 20 large pictures of a pack (1024 × 1024 photo-like
 // PNGs), where the pixel data weighs more than the chunks.
 #include <QBuffer>
 #include <QImage>
@@ -14,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <optional>
 
 #include "platform/services/OutsidePicture.h"
 #include "support/BenchMain.h"
@@ -104,13 +106,25 @@ QImage plainDecode(const QByteArray& bytes) {
     return reader.read();
 }
 
-void run(benchmark::State& state, const QList<QByteArray>& pictures, bool outside) {
+// The gate as it was: the whole walk (the pixel data unpacked to be counted), then the decoder
+// unpacking it again from the chunks the walk kept.
+QImage walkThenDecode(const QByteArray& bytes) {
+    const std::optional<platform::OutsidePicture::Walked> walked =
+        platform::OutsidePicture::walk(bytes);
+    return walked ? plainDecode(walked->pixels) : QImage();
+}
+
+enum class Path { Gate, WalkThenDecode, Plain };
+
+void run(benchmark::State& state, const QList<QByteArray>& pictures, Path path) {
     QThreadPool plain;
     plain.setMaxThreadCount(platform::OutsidePicture::kMaxDecodesAtOnce);
-    QThreadPool& pool = outside ? platform::OutsidePicture::decoders() : plain;
+    QThreadPool& pool = path == Path::Gate ? platform::OutsidePicture::decoders() : plain;
     for (auto _ : state) {
-        if (!(outside ? decodeAll(pool, pictures, outsideDecode)
-                      : decodeAll(pool, pictures, plainDecode))) {
+        const bool decoded = path == Path::Gate    ? decodeAll(pool, pictures, outsideDecode)
+                             : path == Path::Plain ? decodeAll(pool, pictures, plainDecode)
+                                                   : decodeAll(pool, pictures, walkThenDecode);
+        if (!decoded) {
             state.SkipWithError("a picture did not decode");
             return;
         }
@@ -118,22 +132,32 @@ void run(benchmark::State& state, const QList<QByteArray>& pictures, bool outsid
 }
 
 void TilesOnThePool(benchmark::State& state) {
-    run(state, g_tiles, true);
+    run(state, g_tiles, Path::Gate);
 }
 BENCHMARK(TilesOnThePool)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void TilesWalkedThenDecoded(benchmark::State& state) {
+    run(state, g_tiles, Path::WalkThenDecode);
+}
+BENCHMARK(TilesWalkedThenDecoded)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void TilesPlainDecode(benchmark::State& state) {
-    run(state, g_tiles, false);
+    run(state, g_tiles, Path::Plain);
 }
 BENCHMARK(TilesPlainDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void LargePicturesOnThePool(benchmark::State& state) {
-    run(state, g_large, true);
+    run(state, g_large, Path::Gate);
 }
 BENCHMARK(LargePicturesOnThePool)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void LargePicturesWalkedThenDecoded(benchmark::State& state) {
+    run(state, g_large, Path::WalkThenDecode);
+}
+BENCHMARK(LargePicturesWalkedThenDecoded)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void LargePicturesPlainDecode(benchmark::State& state) {
-    run(state, g_large, false);
+    run(state, g_large, Path::Plain);
 }
 BENCHMARK(LargePicturesPlainDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -163,13 +187,32 @@ int main(int argc, char** argv) {
                                    "or less)",
                  .decimals = 2,
              },
-         .moreRatios = {benchsupport::BenchReporter::RatioLine{
-             .ours = "LargePicturesOnThePool/real_time",
-             .oursLabel = "20 pictures of 1024 x 1024 through the picture gate on its pool",
-             .targetMs = std::nullopt,
-             .reference = "LargePicturesPlainDecode/real_time",
-             .referenceLabel = "Qt's PNG reader on two threads, the floor",
-             .decimals = 2,
-         }},
+         .moreRatios =
+             {
+                 benchsupport::BenchReporter::RatioLine{
+                     .ours = "TilesWalkedThenDecoded/real_time",
+                     .oursLabel = "200 map tiles walked whole, then decoded (the gate before)",
+                     .targetMs = std::nullopt,
+                     .reference = "TilesPlainDecode/real_time",
+                     .referenceLabel = "Qt's PNG reader on two threads, the floor",
+                     .decimals = 2,
+                 },
+                 benchsupport::BenchReporter::RatioLine{
+                     .ours = "LargePicturesOnThePool/real_time",
+                     .oursLabel = "20 pictures of 1024 x 1024 through the picture gate",
+                     .targetMs = std::nullopt,
+                     .reference = "LargePicturesPlainDecode/real_time",
+                     .referenceLabel = "Qt's PNG reader on two threads, the floor",
+                     .decimals = 2,
+                 },
+                 benchsupport::BenchReporter::RatioLine{
+                     .ours = "LargePicturesWalkedThenDecoded/real_time",
+                     .oursLabel = "20 pictures of 1024 x 1024 walked whole, then decoded",
+                     .targetMs = std::nullopt,
+                     .reference = "LargePicturesPlainDecode/real_time",
+                     .referenceLabel = "Qt's PNG reader on two threads, the floor",
+                     .decimals = 2,
+                 },
+             },
          .interleavedRepetitions = 5});
 }
