@@ -453,13 +453,13 @@ OutsidePicture::Fitted OutsidePicture::decodeToFit(const QByteArray& bytes, cons
     const char* format = nullptr;
     if (isPng(bytes)) {
         const std::optional<PngWalk> png = walkPngChunks(bytes, kind, accepts);
-        const std::optional<PngPixelStream*> stream =
-            png ? PngPixelStream::open(png->pixels, png->pixelData) : std::nullopt;
+        std::unique_ptr<PngPixelStream> stream =
+            png ? PngPixelStream::open(png->pixels, png->pixelData) : nullptr;
         if (!stream) {
             return {};
         }
-        pngStream = *stream;
-        device.reset(pngStream);
+        pngStream = stream.get();
+        device = std::move(stream);
         declared = png->declared;
         format = "png";
     } else {

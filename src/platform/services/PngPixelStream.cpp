@@ -44,7 +44,7 @@ QByteArray storedBlock(const char* data, qsizetype size, bool last) {
 
 }  // namespace
 
-std::optional<PngPixelStream*> PngPixelStream::open(const QByteArray& png, quint64 declared) {
+std::unique_ptr<PngPixelStream> PngPixelStream::open(const QByteArray& png, quint64 declared) {
     QByteArray head = png.left(kSignatureBytes);
     QByteArray packed;
     QByteArray tail;
@@ -52,7 +52,7 @@ std::optional<PngPixelStream*> PngPixelStream::open(const QByteArray& png, quint
     for (qsizetype at = kSignatureBytes; at + kChunkFrameBytes <= png.size();) {
         const quint32 length = qFromBigEndian<quint32>(png.constData() + at);
         if (length > quint32(png.size() - at - kChunkFrameBytes)) {
-            return std::nullopt;
+            return nullptr;
         }
         const qsizetype whole = kChunkFrameBytes + qsizetype(length);
         const bool pixels = std::memcmp(png.constData() + at + 4, "IDAT", 4) == 0;
@@ -62,7 +62,7 @@ std::optional<PngPixelStream*> PngPixelStream::open(const QByteArray& png, quint
                       reinterpret_cast<const Bytef*>(png.constData() + at + 4), uInt(4 + length));
             if (!tail.isEmpty() ||
                 crc != qFromBigEndian<quint32>(png.constData() + at + 8 + length)) {
-                return std::nullopt;  // pixel data in two runs, or damaged
+                return nullptr;  // pixel data in two runs, or damaged
             }
             packed.append(png.constData() + at + 8, length);
             pixelsSeen = true;
@@ -74,15 +74,13 @@ std::optional<PngPixelStream*> PngPixelStream::open(const QByteArray& png, quint
         at += whole;
     }
     if (!pixelsSeen) {
-        return std::nullopt;
+        return nullptr;
     }
-    auto* stream =
-        new PngPixelStream(std::move(head), std::move(packed), std::move(tail), declared);
-    if (!stream->m_streamOpen) {
-        delete stream;
-        return std::nullopt;
+    std::unique_ptr<PngPixelStream> stream(
+        new PngPixelStream(std::move(head), std::move(packed), std::move(tail), declared));
+    if (!stream->m_streamOpen || !stream->QIODevice::open(QIODevice::ReadOnly)) {
+        return nullptr;
     }
-    stream->QIODevice::open(QIODevice::ReadOnly);
     return stream;
 }
 

@@ -17,16 +17,17 @@
 
 #include <zlib.h>
 
-#include <optional>
+#include <memory>
 
 namespace platform {
 
 class PngPixelStream : public QIODevice {
 public:
     // `png`: a whole PNG (signature, chunks, IEND last) whose pixel data unpacks to `declared`
-    // bytes. std::nullopt when its IDAT chunks are not one run or one of them has a wrong CRC.
-    [[nodiscard]] static std::optional<PngPixelStream*> open(const QByteArray& png,
-                                                             quint64 declared);
+    // bytes, opened for reading. Null when its IDAT chunks are not one run or one of them has a
+    // wrong CRC.
+    [[nodiscard]] static std::unique_ptr<PngPixelStream> open(const QByteArray& png,
+                                                              quint64 declared);
     ~PngPixelStream() override;
 
     bool isSequential() const override { return true; }
