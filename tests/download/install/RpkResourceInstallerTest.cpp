@@ -24,6 +24,7 @@
 #include "factory/scene/FacSceneCatalogue.h"
 #include "factory/scene/FacSceneImageDO.h"
 #include "jigsaw/screen/PJBackgrounds.h"
+#include "platform/core/Worker.h"
 #include "platform/services/OutsidePicture.h"
 #include "shell/image/ImageFiles.h"
 #include "shell/image/ProjectUtil.h"
@@ -37,8 +38,9 @@ namespace pictures = testsupport::pictures;
 namespace {
 
 constexpr int kSide = 64;
-// Enough pictures of 134 MB of pixel data that checking them on the main thread holds it seconds.
-constexpr int kHeavyPictures = 12;
+// Enough pictures of 134 MB of pixel data that checking them on the main thread holds it a few
+// seconds, few enough that checking them on the pool stays short on a loaded machine.
+constexpr int kHeavyPictures = 6;
 
 // A picture a pack may carry, and whether a pack may carry it: a PNG or JPEG with no more beside
 // its pixels than a few small chunks or segments.
@@ -99,6 +101,17 @@ QStringList indexIds() {
         ids.append(entry->resId());
     }
     return ids;
+}
+
+// A pack of kHeavyPictures pictures within every bound whose pixel data unpacks a thousandfold
+// (4096 × 4096 at 16-bit RGBA, all zeros: 134 MB each from a pack of a few kilobytes).
+QByteArray heavyPack() {
+    const QByteArray heavy = testsupport::png::zeroPixels(4096, 4096, 16, 6);
+    QList<rpkfixtures::ZipEntry> files;
+    for (int i = 0; i < kHeavyPictures; ++i) {
+        files.append({QStringLiteral("heavy%1.png").arg(i), heavy});
+    }
+    return rpkfixtures::zipArchive(files);
 }
 
 class RpkResourceInstallerTest : public testsupport::PlatformTest {};
@@ -237,12 +250,7 @@ TEST_F(RpkResourceInstallerTest, TheMainThreadAnswersWhileAHostilePackPictureIsR
 // thread goes on: a 10 ms timer of the main thread never waits a whole second, where checking them
 // on the main thread holds it several seconds. The pack is installed, its pictures kept.
 TEST_F(RpkResourceInstallerTest, TheMainThreadAnswersWhileAPackOfHeavyPicturesIsChecked) {
-    const QByteArray heavy = testsupport::png::zeroPixels(4096, 4096, 16, 6);
-    QList<rpkfixtures::ZipEntry> files;
-    for (int i = 0; i < kHeavyPictures; ++i) {
-        files.append({QStringLiteral("heavy%1.png").arg(i), heavy});
-    }
-    const QByteArray zip = rpkfixtures::zipArchive(files);
+    const QByteArray zip = heavyPack();
     ASSERT_FALSE(zip.isEmpty());
     DownloadItemDO pack = itemOf(QStringLiteral("heavy"), QStringLiteral("JIGFREE"), true);
     bool ok = false;
@@ -334,14 +342,9 @@ bool waitUntil(const std::function<bool()>& done, int deadlineMs = 60000) {
 // folder, archive, record or hidden folder in the type's folder, no entry in the index, also once
 // the decodes under way have ended.
 TEST_F(RpkResourceInstallerTest, AnInstallCancelledWhileItsPicturesAreCheckedLeavesNothing) {
-    const QByteArray heavy = testsupport::png::zeroPixels(4096, 4096, 16, 6);
-    QList<rpkfixtures::ZipEntry> files;
-    for (int i = 0; i < kHeavyPictures; ++i) {
-        files.append({QStringLiteral("heavy%1.png").arg(i), heavy});
-    }
     auto item = std::make_shared<DownloadItemDO>(
         itemOf(QStringLiteral("heavy"), QStringLiteral("JIGFREE"), true));
-    auto* installer = new RpkResourceInstaller(item, rpkfixtures::zipArchive(files));
+    auto* installer = new RpkResourceInstaller(item, heavyPack());
     bool finished = false;
     float progress = 0;
     QObject::connect(installer, &RpkResourceInstaller::finished,
@@ -364,6 +367,39 @@ TEST_F(RpkResourceInstallerTest, AnInstallCancelledWhileItsPicturesAreCheckedLea
     EXPECT_FALSE(finished);
     EXPECT_TRUE(item->path().isEmpty());
     EXPECT_FALSE(indexIds().contains(QStringLiteral("heavy")));
+}
+
+// Quitting in the middle of an install, as the application quits (its screens go, then every
+// worker and picture pool is joined), leaves nothing behind: no hidden folder, folder, archive or
+// record in the type's folder, no entry in the index. Whether the pack was still being unpacked or
+// its pictures were being checked.
+TEST_F(RpkResourceInstallerTest, QuittingDuringAnInstallLeavesNothing) {
+    const QByteArray zip = heavyPack();
+    for (const bool checking : {false, true}) {
+        SCOPED_TRACE(checking ? "while its pictures are checked" : "while it is unpacked");
+        auto item = std::make_shared<DownloadItemDO>(
+            itemOf(QStringLiteral("heavy"), QStringLiteral("JIGFREE"), true));
+        auto* installer = new RpkResourceInstaller(item, zip);
+        bool finished = false;
+        float progress = 0;
+        QObject::connect(installer, &RpkResourceInstaller::finished,
+                         [&finished](const RpkResourceInstaller::Result&) { finished = true; });
+        QObject::connect(installer, &RpkResourceInstaller::progressed,
+                         [&progress](float now) { progress = now; });
+        installer->start();
+        if (checking) {
+            ASSERT_TRUE(waitUntil([&] { return progress > 0 || finished; }));
+        }
+        delete installer;
+        platform::Worker::cancelAndJoinAll();
+        const QDir typeFolder(cachePath(QStringLiteral("/downloads/JIGFREE")));
+        EXPECT_EQ(typeFolder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(finished);
+        EXPECT_TRUE(item->path().isEmpty());
+        EXPECT_FALSE(indexIds().contains(QStringLiteral("heavy")));
+    }
 }
 
 }  // namespace

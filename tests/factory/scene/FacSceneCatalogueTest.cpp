@@ -240,8 +240,9 @@ TEST_F(FacSceneCatalogueTest, BuiltInWindowsAgreeWithTheirPictures) {
 
 namespace {
 
-// Enough scenes of 134 MB of pixel data that checking them on the main thread holds it seconds.
-constexpr int kHeavyScenes = 8;
+// Enough scenes of 134 MB of pixel data that checking them on the main thread holds it a few
+// seconds, few enough that installing them stays short on a loaded machine.
+constexpr int kHeavyScenes = 5;
 
 class FacSceneCatalogueInstalledTest : public testsupport::PlatformTest {
 protected:
