@@ -338,20 +338,27 @@ bool waitUntil(const std::function<bool()>& done, int deadlineMs = 60000) {
     return true;
 }
 
+// Starts an install of `zip`, noting in `finished` and `progress` what it tells.
+RpkResourceInstaller* startWatched(const std::shared_ptr<DownloadItemDO>& item,
+                                   const QByteArray& zip, bool& finished, float& progress) {
+    auto* installer = new RpkResourceInstaller(item, zip);
+    QObject::connect(installer, &RpkResourceInstaller::finished,
+                     [&finished](const RpkResourceInstaller::Result&) { finished = true; });
+    QObject::connect(installer, &RpkResourceInstaller::progressed,
+                     [&progress](float now) { progress = now; });
+    installer->start();
+    return installer;
+}
+
 // An install cancelled while its pictures are checked ends without a word and leaves nothing: no
 // folder, archive, record or hidden folder in the type's folder, no entry in the index, also once
 // the decodes under way have ended.
 TEST_F(RpkResourceInstallerTest, AnInstallCancelledWhileItsPicturesAreCheckedLeavesNothing) {
     auto item = std::make_shared<DownloadItemDO>(
         itemOf(QStringLiteral("heavy"), QStringLiteral("JIGFREE"), true));
-    auto* installer = new RpkResourceInstaller(item, heavyPack());
     bool finished = false;
     float progress = 0;
-    QObject::connect(installer, &RpkResourceInstaller::finished,
-                     [&finished](const RpkResourceInstaller::Result&) { finished = true; });
-    QObject::connect(installer, &RpkResourceInstaller::progressed,
-                     [&progress](float now) { progress = now; });
-    installer->start();
+    auto* installer = startWatched(item, heavyPack(), finished, progress);
     ASSERT_TRUE(waitUntil([&] { return progress > 0 || finished; }));
     EXPECT_LT(progress, 1.0F);
     installer->cancel();
@@ -379,14 +386,9 @@ TEST_F(RpkResourceInstallerTest, QuittingDuringAnInstallLeavesNothing) {
         SCOPED_TRACE(checking ? "while its pictures are checked" : "while it is unpacked");
         auto item = std::make_shared<DownloadItemDO>(
             itemOf(QStringLiteral("heavy"), QStringLiteral("JIGFREE"), true));
-        auto* installer = new RpkResourceInstaller(item, zip);
         bool finished = false;
         float progress = 0;
-        QObject::connect(installer, &RpkResourceInstaller::finished,
-                         [&finished](const RpkResourceInstaller::Result&) { finished = true; });
-        QObject::connect(installer, &RpkResourceInstaller::progressed,
-                         [&progress](float now) { progress = now; });
-        installer->start();
+        auto* installer = startWatched(item, zip, finished, progress);
         if (checking) {
             ASSERT_TRUE(waitUntil([&] { return progress > 0 || finished; }));
         }
