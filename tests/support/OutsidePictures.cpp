@@ -136,6 +136,36 @@ QByteArray barePng(const QImage& picture) {
     return kept;
 }
 
+QByteArray brokenPngCrc(const QByteArray& png) {
+    QByteArray broken = png;
+    const qsizetype type = broken.indexOf("IDAT");
+    const qsizetype crc = type + 4 + qFromBigEndian<quint32>(broken.constData() + type - 4);
+    broken[crc] = char(~uchar(broken[crc]));
+    return broken;
+}
+
+QByteArray brokenPngZlib(const QByteArray& png) {
+    const qsizetype type = png.indexOf("IDAT");
+    const quint32 length = qFromBigEndian<quint32>(png.constData() + type - 4);
+    QByteArray data = png.mid(type + 4, length);
+    data[1] = char(uchar(data[1]) ^ 0x01);  // the header's check bits no longer check
+    return png.left(type - 4) + png::chunk("IDAT", data) + png.mid(type + 8 + length);
+}
+
+QByteArray brokenJpegHuffman(const QByteArray& jpeg) {
+    QByteArray broken = jpeg;
+    // The counts of codes of each length, 1 to 16, follow the marker, the length and the class.
+    const qsizetype counts = broken.indexOf("\xff\xc4") + 5;
+    for (int length = 1; length < 16; ++length) {
+        if (uchar(broken[counts + length]) >= 3) {
+            broken[counts + length] = char(uchar(broken[counts + length]) - 3);
+            broken[counts] = char(uchar(broken[counts]) + 3);
+            break;
+        }
+    }
+    return broken;
+}
+
 QByteArray iconHolding(const QByteArray& png, int type) {
     // The directory: reserved, type, one image; its entry: 0 for 256 wide and high, no palette,
     // reserved, planes (or hot spot x), bits (or hot spot y), size, offset.

@@ -23,6 +23,14 @@ QByteArray jpegScanBomb(int side, int scans);
 // IDAT, IEND).
 QByteArray barePng(const QImage& picture);
 
+// Pictures whose header, chunks or segments look right but that a decoder refuses: `png` with the
+// CRC of its first pixel chunk wrong; with that chunk's data no zlib stream (its CRC right);
+// `jpeg` (a baseline one, as bareJpeg writes it) with a Huffman table of more codes of one bit
+// than one bit holds (the table's length and count of values right).
+QByteArray brokenPngCrc(const QByteArray& png);
+QByteArray brokenPngZlib(const QByteArray& png);
+QByteArray brokenJpegHuffman(const QByteArray& jpeg);
+
 // An icon (type 1) or cursor (type 2) of 256 × 256 whose one image is `png`.
 QByteArray iconHolding(const QByteArray& png, int type = 1);
 

@@ -124,6 +124,15 @@ QByteArray fromRows(quint32 width, quint32 height, int depth, int colourType, bo
            chunk("IDAT", zlibPackedWithZeros(rows, 0)) + chunk("IEND", {});
 }
 
+QByteArray zeroPixels(quint32 width, quint32 height, int depth, int colourType) {
+    const int channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+    const qsizetype row = 1 + (qsizetype(width) * channels * depth + 7) / 8;
+    const QByteArray header =
+        bigEndian(width) + bigEndian(height) + char(depth) + char(colourType) + '\0' + '\0' + '\0';
+    return QByteArray(kSignature, 8) + chunk("IHDR", header) +
+           chunk("IDAT", zlibPackedWithZeros({}, row * qsizetype(height))) + chunk("IEND", {});
+}
+
 QByteArray withMorePixelData(const QByteArray& png, qsizetype extra) {
     QByteArray packed;
     QByteArray before;

@@ -28,6 +28,10 @@ QByteArray withTextBomb(const QByteArray& png);
 // one IDAT chunk.
 QByteArray fromRows(quint32 width, quint32 height, int depth, int colourType, bool interlaced,
                     const QByteArray& rows);
+// A PNG of width × height, not interlaced, whose pixel data (filter bytes and rows) is all zeros,
+// exactly as much as its header declares: a picture within any bound on its size that unpacks a
+// thousandfold (4096 × 4096 at 16-bit RGBA: 134 MB from a file of about 130 KB).
+QByteArray zeroPixels(quint32 width, quint32 height, int depth, int colourType);
 // `png` (one written by a PNG writer) with `extra` zero bytes after its pixel data, all packed
 // again into one IDAT chunk: a few bytes or a bomb of pixel data beyond what its header declares.
 QByteArray withMorePixelData(const QByteArray& png, qsizetype extra);

@@ -91,6 +91,7 @@ void RpkResourceDownloadController::loadDataMore(bool more) {
     if (!more) {
         clearDataArray();
     }
+    m_loggedTenth = -1;
     m_downloader->requestPaginationWithUrlMore(m_requestUrl, more);
 }
 
@@ -122,7 +123,12 @@ void RpkResourceDownloadController::requestDidFailLoadReason(const QByteArray& r
 
 void RpkResourceDownloadController::requestDidReceiveDataProgress(const QByteArray& chunk,
                                                                   float progress) {
-    log(QStringLiteral("List progress: %1").arg(double(progress)));
+    // Once for each tenth of the answer, however finely the server cuts it.
+    const int tenth = int(progress * 10);
+    if (tenth > m_loggedTenth) {
+        m_loggedTenth = tenth;
+        log(QStringLiteral("List progress: %1").arg(double(progress)));
+    }
 }
 
 int RpkResourceDownloadController::tableViewNumberOfRowsInSection(TableView* tableView,

@@ -97,6 +97,8 @@ private:
     RpkDownloader* m_downloader;
     bool m_shouldLoadMore = false;
     bool m_answered = false;
+    // The last tenth of the answer whose progress was logged.
+    int m_loggedTenth = -1;
     QString m_requestUrl;
     QPointer<platform::Label> m_titleLabel;
     QPointer<platform::ImageView> m_backgroundView;

@@ -1,5 +1,7 @@
 #include "download/screens/RpkResourceListController.h"
 
+#include <algorithm>
+
 #include "download/face/RpkDownloadUtil.h"
 #include "download/install/RpkResourceInstaller.h"
 #include "download/net/DownloadBatchDO.h"
@@ -43,6 +45,7 @@ RpkResourceListController::RpkResourceListController(QObject* parent)
 
 RpkResourceListController::~RpkResourceListController() {
     m_dlService->downloader()->cancel();
+    delete m_installer;
 }
 
 void RpkResourceListController::setBatchController(RpkResourceBatchController* controller) {
@@ -183,7 +186,7 @@ void RpkResourceListController::decorateCellImageViewWithItem(DownloadImageView*
 void RpkResourceListController::didClickDownloadButtonWithRowAtIndex(int row, int index) {
     const qsizetype at = qsizetype(row) * DownloadItemCell::kItemsPerRow + index;
     if (row < 0 || index < 0 || index >= DownloadItemCell::kItemsPerRow ||
-        at >= m_dataArray.size() || m_dlService->downloader()->isLoading()) {
+        at >= m_dataArray.size() || m_dlService->downloader()->isLoading() || m_installer) {
         return;
     }
     const std::shared_ptr<DownloadItemDO> item = m_dataArray.at(at);
@@ -209,17 +212,30 @@ void RpkResourceListController::downloadServiceRequestDidFinishLoad(RpkDownloadS
         dismissWaitingView();
         return;
     }
-    const RpkResourceInstaller::Result stored =
-        RpkResourceInstaller::installDownloadedItem(*item, body);
-    // The request is over either way; a new one may start.
+    // The request is over; the install checks the pictures on the picture pool while the grid
+    // stays covered and the back button cancels it.
     service->setUserInfo(nullptr);
-    if (!stored.ok) {
-        downloadFailed(item);
-        return;
-    }
-    item->setDlProgress(1.0F);
-    dismissWaitingView();
+    delete m_installer;
+    m_installer = new RpkResourceInstaller(item, body, this);
+    connect(m_installer, &RpkResourceInstaller::progressed, this, [this, item](float progress) {
+        item->setDlProgress(std::clamp(progress, kStartProgress, kCheckedProgress));
+        tableView()->reloadData();
+    });
+    connect(m_installer, &RpkResourceInstaller::finished, this,
+            [this, item](const RpkResourceInstaller::Result& stored) {
+                m_installer->deleteLater();
+                m_installer = nullptr;
+                if (!stored.ok) {
+                    downloadFailed(item);
+                    return;
+                }
+                item->setDlProgress(1.0F);
+                dismissWaitingView();
+                tableView()->reloadData();
+            });
+    item->setDlProgress(kStartProgress);
     tableView()->reloadData();
+    m_installer->start();
 }
 
 void RpkResourceListController::downloadServiceRequestDidFailLoadReason(RpkDownloadService* service,
@@ -284,8 +300,14 @@ void RpkResourceListController::dismissWaitingView() {
 }
 
 void RpkResourceListController::cancel() {
-    // Nothing is stored for a download that the user walked away from.
+    // Nothing is stored for a download that the user walked away from, nor for one whose pictures
+    // are being checked.
     m_dlService->downloader()->cancel();
+    if (m_installer) {
+        m_installer->cancel();
+        m_installer->deleteLater();
+        m_installer = nullptr;
+    }
     m_dlService->setUserInfo(nullptr);
     downloader()->cancel();
     if (NavigationController* navigation = navigationController()) {

@@ -5,8 +5,10 @@
 // derived from the item's progress and the index, never stored. One download runs at a time: a
 // cover view blocks the grid meanwhile. A failed download, store or unpack shows
 // "Download Failed!" and leaves the item not downloaded; a failed list request shows
-// "Network Error!" and goes back to the pack list. The sort control reloads the list in another
-// order. Leaving the screen cancels a running download; nothing is stored then.
+// "Network Error!" and goes back to the pack list. While a downloaded resource's pictures are
+// checked (on the picture pool), its bar shows the check's progress and the screen answers. The
+// sort control reloads the list in another order. Leaving the screen cancels a running download
+// or check; nothing is stored then.
 // Main thread only.
 #pragma once
 
@@ -24,6 +26,7 @@ class DownloadBatchDO;
 class DownloadImageView;
 class DownloadItemDO;
 class RpkDownloadService;
+class RpkResourceInstaller;
 class RpkResourceBatchController;
 
 class RpkResourceListController : public RpkResourceDownloadController,
@@ -35,6 +38,9 @@ public:
 
     static constexpr qreal kRowHeight = 130;
     static constexpr float kStartProgress = 0.05F;
+    // While the pictures of a downloaded resource are checked, its bar shows how far the check is,
+    // short of the end.
+    static constexpr float kCheckedProgress = 0.99F;
 
     explicit RpkResourceListController(QObject* parent = nullptr);
     ~RpkResourceListController() override;
@@ -91,4 +97,6 @@ private:
     QPointer<RpkResourceBatchController> m_batchController;
     QPointer<platform::SegmentedControl> m_sortControl;
     QList<std::shared_ptr<DownloadItemDO>> m_dataArray;
+    // The install under way, whose pictures are being checked.
+    RpkResourceInstaller* m_installer = nullptr;
 };

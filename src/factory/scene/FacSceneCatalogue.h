@@ -49,7 +49,9 @@ public:
     static QRectF getDownloadSceneRect(const QJsonObject& json);
 
     // Reads the picture's size from its header and checks the scene against it (the rules
-    // above); true, with the size stored, when the scene can be listed. A downloaded scene's
-    // header is read by the picture gate's walk (downloadedPictureSize): a PNG or JPEG alone.
+    // above); true, with the size stored, when the scene can be listed. A downloaded scene's size
+    // is what its pack's install check found (downloadedPictureSize: a PNG or JPEG that decodes),
+    // its pixel data never read on the main thread: a picture changed since is checked again on
+    // the picture pool while the main thread waits with its run loop turning.
     [[nodiscard]] static bool checkScene(FacSceneImageDO& scene);
 };

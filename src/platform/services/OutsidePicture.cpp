@@ -24,6 +24,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/NestedWait.h"
 #include "platform/core/Worker.h"
+#include "platform/services/PngPixelStream.h"
 
 namespace platform {
 namespace {
@@ -354,24 +355,52 @@ std::optional<QByteArray> OutsidePicture::pngPixelChunks(const QByteArray& bytes
     return std::nullopt;
 }
 
+namespace {
+
+// A PNG's walk short of unpacking its pixel data: what the decoder is given, the size its header
+// declares, and how many bytes its pixel data must unpack to.
+struct PngWalk {
+    QByteArray pixels;
+    QSize declared;
+    quint64 pixelData = 0;
+};
+
+std::optional<PngWalk> walkPngChunks(const QByteArray& bytes, OutsidePicture::Kind kind,
+                                     const OutsidePicture::SizeRule& accepts) {
+    std::optional<QByteArray> pixels = OutsidePicture::pngPixelChunks(bytes, kind);
+    if (!pixels) {
+        return std::nullopt;
+    }
+    // The IHDR chunk's data follows the signature and the chunk's length and type.
+    const std::optional<QSize> declared = pngSize(*pixels, kPngSignatureBytes + 8);
+    const std::optional<quint64> pixelData = pngPixelDataBytes(
+        reinterpret_cast<const uchar*>(pixels->constData()) + kPngSignatureBytes + 8);
+    if (!declared || !pixelData || (accepts && !accepts(*declared))) {
+        return std::nullopt;
+    }
+    return PngWalk{std::move(*pixels), *declared, *pixelData};
+}
+
+bool isPng(const QByteArray& bytes) {
+    return bytes.startsWith(QByteArray::fromRawData(kPngSignature, kPngSignatureBytes));
+}
+
+bool isJpeg(const QByteArray& bytes) {
+    return bytes.size() >= 2 && uchar(bytes.at(0)) == 0xFF && uchar(bytes.at(1)) == kSoi;
+}
+
+}  // namespace
+
 std::optional<OutsidePicture::Walked> OutsidePicture::walk(const QByteArray& bytes, Kind kind,
                                                            const SizeRule& accepts) {
-    if (bytes.startsWith(QByteArray::fromRawData(kPngSignature, kPngSignatureBytes))) {
-        std::optional<QByteArray> pixels = pngPixelChunks(bytes, kind);
-        if (!pixels) {
+    if (isPng(bytes)) {
+        std::optional<PngWalk> png = walkPngChunks(bytes, kind, accepts);
+        if (!png || !pngPixelDataWithin(png->pixels, png->pixelData)) {
             return std::nullopt;
         }
-        // The IHDR chunk's data follows the signature and the chunk's length and type.
-        const std::optional<QSize> declared = pngSize(*pixels, kPngSignatureBytes + 8);
-        const std::optional<quint64> pixelData = pngPixelDataBytes(
-            reinterpret_cast<const uchar*>(pixels->constData()) + kPngSignatureBytes + 8);
-        if (!declared || !pixelData || (accepts && !accepts(*declared)) ||
-            !pngPixelDataWithin(*pixels, *pixelData)) {
-            return std::nullopt;
-        }
-        return Walked{Format::Png, *declared, std::move(*pixels)};
+        return Walked{Format::Png, png->declared, std::move(png->pixels)};
     }
-    if (bytes.size() >= 2 && uchar(bytes.at(0)) == 0xFF && uchar(bytes.at(1)) == kSoi) {
+    if (isJpeg(bytes)) {
         std::optional<Walked> walked = walkJpeg(bytes, kind);
         if (walked && accepts && !accepts(walked->declared)) {
             return std::nullopt;
@@ -416,18 +445,40 @@ OutsidePicture::Fitted OutsidePicture::decodeToFit(const QByteArray& bytes, cons
                            "thread"));
         return {};
     }
-    std::optional<Walked> walked = walk(bytes, kind, accepts);
-    if (!walked) {
-        return {};
+    // A PNG's pixel data is unpacked once, by the stream the decoder reads, and counted as it
+    // unpacks; a JPEG is walked whole first.
+    std::unique_ptr<QIODevice> device;
+    PngPixelStream* pngStream = nullptr;
+    QSize declared;
+    const char* format = nullptr;
+    if (isPng(bytes)) {
+        const std::optional<PngWalk> png = walkPngChunks(bytes, kind, accepts);
+        std::unique_ptr<PngPixelStream> stream =
+            png ? PngPixelStream::open(png->pixels, png->pixelData) : nullptr;
+        if (!stream) {
+            return {};
+        }
+        pngStream = stream.get();
+        device = std::move(stream);
+        declared = png->declared;
+        format = "png";
+    } else {
+        std::optional<Walked> walked = walk(bytes, kind, accepts);
+        if (!walked) {
+            return {};
+        }
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(walked->pixels);
+        buffer->open(QIODevice::ReadOnly);
+        device = std::move(buffer);
+        declared = walked->declared;
+        format = "jpeg";
     }
-    QBuffer buffer(&walked->pixels);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, walked->format == Format::Png ? "png" : "jpeg");
+    QImageReader reader(device.get(), format);
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
     // A photo is shown upright, as a camera's orientation tag says.
     reader.setAutoTransform(kind == Kind::Photo);
-    const QSize declared = walked->declared;
     if (reader.size() != declared) {
         return {};
     }
@@ -444,7 +495,7 @@ OutsidePicture::Fitted OutsidePicture::decodeToFit(const QByteArray& bytes, cons
     static QSemaphore decoding(kMaxDecodesAtOnce);
     const QSemaphoreReleaser slot(decoding);
     decoding.acquire();
-    if (!reader.read(&image) || image.size() != wanted) {
+    if (!reader.read(&image) || image.size() != wanted || (pngStream && pngStream->refused())) {
         return {};
     }
     return {pixelsOnly(image), upright};

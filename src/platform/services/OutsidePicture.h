@@ -8,8 +8,10 @@
 //   megabytes, and a compressed colour profile (iCCP); the decoder would unpack them all however
 //   small the picture. So it is decoded from the chunks its pixels need alone (IHDR, PLTE, tRNS,
 //   gAMA, cHRM, sRGB, IDAT, IEND), and refused when its other chunks hold more than
-//   kMaxAncillaryBytes, or when its pixel data unpacks past what its header declares (counted here
-//   as it unpacks: the decoder would unpack a bomb of packed zeros to its end before it warns);
+//   kMaxAncillaryBytes, or when its pixel data unpacks past what its header declares (the decoder
+//   would unpack a bomb of packed zeros to its end before it warns). A decode unpacks the pixel
+//   data once, counted as the decoder reads it (PngPixelStream), and refuses it when damaged
+//   (a wrong CRC or checksum, a broken or cut-off stream); walk() unpacks it to count it;
 // - a JPEG is refused when its APPn and COM segments hold more than kMaxAncillaryBytes, when it
 //   has more than kMaxJpegScans scans (each scan of a progressive picture is another pass over all
 //   its pixels), or when it holds a segment a baseline, extended or progressive picture has not.

@@ -1,10 +1,13 @@
 #include "shell/image/ImageFiles.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSaveFile>
+#include <QThread>
+#include <QThreadPool>
 
 #include <sys/stat.h>
 
@@ -12,13 +15,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <memory>
 
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
+#include "platform/core/NestedWait.h"
 #include "platform/services/OutsidePicture.h"
+#include "shell/image/DownloadedPictureRecord.h"
 #include "shell/image/ImageFit.h"
 #include "shell/image/JpegDecoder.h"
 #include "shell/image/JpegExifUtil.h"
@@ -75,6 +82,11 @@ QImage decodeBytes(const QByteArray& bytes, const QSize& minSize) {
     return image.isNull() ? readWithQt(bytes) : image;
 }
 
+bool isMainThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
 struct TjDeleter {
     void operator()(void* handle) const { tjDestroy(handle); }
 };
@@ -86,28 +98,54 @@ QImage loadDownloadedPicture(const QString& path) {
                                                 kMaxDownloadedPictureBytes);
 }
 
-std::optional<QSize> downloadedPictureSize(const QString& path) {
+std::optional<QSize> checkDownloadedPicture(const QByteArray& bytes) {
+    if (bytes.size() > kMaxDownloadedPictureBytes) {
+        return std::nullopt;
+    }
+    // The size first, so that one out of bounds is told as such and nothing of it is decoded.
+    const std::optional<QSize> declared = platform::OutsidePicture::declaredSize(bytes);
+    if (!declared || !isWithinDownloadedBounds(*declared)) {
+        return declared;
+    }
+    const QImage image = platform::OutsidePicture::decode(bytes, isWithinDownloadedBounds);
+    if (image.isNull()) {
+        return std::nullopt;
+    }
+    return image.size();
+}
+
+std::optional<QSize> checkDownloadedPictureFile(const QString& path) {
     const QFileInfo info(path);
     QFile file(path);
     if (!info.isFile() || info.size() > kMaxDownloadedPictureBytes ||
         !file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
     }
-    return downloadedPictureSize(file.read(kMaxDownloadedPictureBytes + 1));
+    return checkDownloadedPicture(file.read(kMaxDownloadedPictureBytes + 1));
 }
 
-std::optional<QSize> downloadedPictureSize(const QByteArray& bytes) {
-    if (bytes.size() > kMaxDownloadedPictureBytes) {
-        return std::nullopt;
+std::optional<QSize> downloadedPictureSize(const QString& path) {
+    if (const std::optional<QSize> recorded = DownloadedPictureRecord::recordedSize(path)) {
+        return recorded;
     }
-    // The size first, so that one out of bounds is told as such and its pixel data is not
-    // unpacked; then the whole walk a decode makes, so that a picture every reader would refuse
-    // (pixel data unpacking past its header's size) is refused here too.
-    const std::optional<QSize> declared = platform::OutsidePicture::declaredSize(bytes);
-    if (!declared || !isWithinDownloadedBounds(*declared)) {
-        return declared;
+    if (!isMainThread()) {
+        return checkDownloadedPictureFile(path);
     }
-    return platform::OutsidePicture::walk(bytes) ? declared : std::nullopt;
+    struct Checking {
+        std::promise<std::optional<QSize>> size;
+        platform::NestedWait done;
+    };
+    auto checking = std::make_shared<Checking>();
+    std::future<std::optional<QSize>> size = checking->size.get_future();
+    platform::OutsidePicture::decoders().start([checking, path] {
+        checking->size.set_value(checkDownloadedPictureFile(path));
+        checking->done.finish();
+    });
+    checking->done.waitWithoutInput();
+    if (size.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        return std::nullopt;  // the application is quitting
+    }
+    return size.get();
 }
 
 QImage loadImageFromDocWithFullPath(const QString& path) {

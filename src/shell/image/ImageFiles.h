@@ -36,13 +36,19 @@ inline constexpr int kMaxDownloadedPictureSide = 4096;
 // and decoded by platform::OutsidePicture on its pool (the main thread waits with its run loop
 // turning), within the two bounds above; null (logged) otherwise.
 [[nodiscard]] QImage loadDownloadedPicture(const QString& path);
-// Its size as its header declares, after the same walk a decode makes (OutsidePicture::walk; a
-// PNG's pixel data is unpacked and counted only when its size is within the side bound) short of
-// the side bound itself (isWithinDownloadedBounds, the caller's to ask, so it can say why):
-// nothing decoded and what is unpacked bounded by the side bound, so any thread.
+// The check of a downloaded pack's picture, made once at install on the picture pool: the bytes
+// decoded as loadDownloadedPicture decodes them (so the check and every reader agree), nothing
+// kept of the pixels. Its size; the size its header declares, nothing decoded, when that is out of
+// the side bound (isWithinDownloadedBounds, the caller's to ask, so it can say why); std::nullopt
+// when refused. Decodes, so never on the main thread (std::nullopt there).
+[[nodiscard]] std::optional<QSize> checkDownloadedPicture(const QByteArray& bytes);
+// The same for the file at `path` (at most kMaxDownloadedPictureBytes).
+[[nodiscard]] std::optional<QSize> checkDownloadedPictureFile(const QString& path);
+// The size of a downloaded pack's picture as checkDownloadedPictureFile tells it: the verdict its
+// pack's install check kept (DownloadedPictureRecord) while the file is as it was then, otherwise
+// the file checked again on the picture pool (a main-thread caller waits with its run loop
+// turning, input held back; a wait cut short by quitting gives std::nullopt). Any thread.
 [[nodiscard]] std::optional<QSize> downloadedPictureSize(const QString& path);
-// The same for a picture's bytes.
-[[nodiscard]] std::optional<QSize> downloadedPictureSize(const QByteArray& bytes);
 
 // The image in the package at <package folder>/<relativePath>; null when missing.
 [[nodiscard]] QImage loadImageFromResource(const QString& relativePath);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -10,7 +12,9 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <string>
 
 #include "ResourceFixtures.h"
@@ -20,8 +24,11 @@
 #include "factory/scene/FacSceneCatalogue.h"
 #include "factory/scene/FacSceneImageDO.h"
 #include "jigsaw/screen/PJBackgrounds.h"
+#include "platform/core/Worker.h"
 #include "platform/services/OutsidePicture.h"
+#include "shell/image/ImageFiles.h"
 #include "shell/image/ProjectUtil.h"
+#include "support/MainThreadGap.h"
 #include "support/OutsidePictures.h"
 #include "support/PlatformTest.h"
 #include "support/PngChunks.h"
@@ -31,6 +38,9 @@ namespace pictures = testsupport::pictures;
 namespace {
 
 constexpr int kSide = 64;
+// Enough pictures of 134 MB of pixel data that checking them on the main thread holds it a few
+// seconds, few enough that checking them on the pool stays short on a loaded machine.
+constexpr int kHeavyPictures = 6;
 
 // A picture a pack may carry, and whether a pack may carry it: a PNG or JPEG with no more beside
 // its pixels than a few small chunks or segments.
@@ -91,6 +101,17 @@ QStringList indexIds() {
         ids.append(entry->resId());
     }
     return ids;
+}
+
+// A pack of kHeavyPictures pictures within every bound whose pixel data unpacks a thousandfold
+// (4096 × 4096 at 16-bit RGBA, all zeros: 134 MB each from a pack of a few kilobytes).
+QByteArray heavyPack() {
+    const QByteArray heavy = testsupport::png::zeroPixels(4096, 4096, 16, 6);
+    QList<rpkfixtures::ZipEntry> files;
+    for (int i = 0; i < kHeavyPictures; ++i) {
+        files.append({QStringLiteral("heavy%1.png").arg(i), heavy});
+    }
+    return rpkfixtures::zipArchive(files);
 }
 
 class RpkResourceInstallerTest : public testsupport::PlatformTest {};
@@ -222,6 +243,165 @@ TEST_F(RpkResourceInstallerTest, TheMainThreadAnswersWhileAHostilePackPictureIsR
     platform::OutsidePicture::decoders().waitForDone();
     EXPECT_TRUE(read.isNull());
     EXPECT_GE(during, 3) << "the main thread's timer did not fire while the picture was read";
+}
+
+// A pack of pictures within every bound whose pixel data unpacks a thousandfold (4096 × 4096 at
+// 16-bit RGBA, all zeros: 134 MB each from a pack of a few kilobytes) is checked while the main
+// thread goes on: a 10 ms timer of the main thread never waits a whole second, where checking them
+// on the main thread holds it several seconds. The pack is installed, its pictures kept.
+TEST_F(RpkResourceInstallerTest, TheMainThreadAnswersWhileAPackOfHeavyPicturesIsChecked) {
+    const QByteArray zip = heavyPack();
+    ASSERT_FALSE(zip.isEmpty());
+    DownloadItemDO pack = itemOf(QStringLiteral("heavy"), QStringLiteral("JIGFREE"), true);
+    bool ok = false;
+    const qint64 gap = testsupport::largestTimerGapMs(
+        [&] { ok = RpkResourceInstaller::installDownloadedItem(pack, zip).ok; });
+    EXPECT_TRUE(ok);
+    EXPECT_LE(gap, testsupport::kLargestTimerGapMs);
+    EXPECT_TRUE(
+        QFileInfo(cachePath(QStringLiteral("/downloads/JIGFREE/heavy/heavy0.png"))).isFile());
+}
+
+// Pictures the decoder refuses, though their header, chunks and segments look right, refuse the
+// pack they come in, so the check at install and every reader agree: the pack is not installed,
+// nothing of it kept, and the reader of a pack's picture refuses each as well. What the decoder
+// takes is installed. Out of a pack picture's bounds (4096 pixels on a side, 16 MiB) is refused
+// too, however well it decodes.
+TEST_F(RpkResourceInstallerTest, APictureTheDecoderRefusesRefusesItsPack) {
+    const QByteArray png = rpkfixtures::picturePng(QStringLiteral("c"), Qt::red, kSide, kSide);
+    QImage photo(kSide, kSide, QImage::Format_RGB32);
+    photo.fill(QColor(30, 140, 90));
+    const QByteArray jpeg = pictures::bareJpeg(photo);
+    const QByteArray scan = jpeg.mid(jpeg.indexOf("\xff\xda"));
+    struct Case {
+        std::string what;
+        QByteArray bytes;
+        bool decoded;  // by the reader; the pack is installed exactly then
+    };
+    const Case cases[] = {
+        {"a plain PNG", png, true},
+        {"a plain JPEG", jpeg, true},
+        {"a PNG whose pixel chunk's CRC is broken", pictures::brokenPngCrc(png), false},
+        {"a PNG whose pixel data is no zlib stream", pictures::brokenPngZlib(png), false},
+        {"a PNG cut inside its pixel data", png.left(png.indexOf("IDAT") + 40), false},
+        {"a JPEG whose Huffman table gives more codes than its lengths hold",
+         pictures::brokenJpegHuffman(jpeg), false},
+        {"a JPEG cut inside its scan", jpeg.left(jpeg.size() - scan.size() / 2), false},
+        {"a PNG of 4097 pixels wide",
+         rpkfixtures::picturePng(QStringLiteral("w"), Qt::red, 4097, 8), false},
+        {"a PNG of 4097 pixels high",
+         rpkfixtures::picturePng(QStringLiteral("h"), Qt::red, 8, 4097), false},
+        {"a PNG of 4096 pixels on a side",
+         rpkfixtures::picturePng(QStringLiteral("s"), Qt::red, 4096, 8), true},
+        {"a PNG file of 16 MiB and a byte",
+         png + QByteArray(16 * 1024 * 1024 + 1 - png.size(), '\0'), false},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString id = QStringLiteral("d%1").arg(row++);
+        const QString read =
+            cachePath(QStringLiteral("/downloads/JIGTEMP/r%1/picture.png").arg(id));
+        writeFile(read, c.bytes);
+        EXPECT_EQ(!loadDownloadedPicture(read).isNull(), c.decoded);
+
+        DownloadItemDO pack = itemOf(id, QStringLiteral("JIGFREE"), true);
+        const QByteArray zip = rpkfixtures::zipArchive(
+            {{QStringLiteral("icon.png"), png}, {QStringLiteral("background.png"), c.bytes}});
+        ASSERT_FALSE(zip.isEmpty());
+        EXPECT_EQ(RpkResourceInstaller::installDownloadedItem(pack, zip).ok, c.decoded);
+        EXPECT_EQ(QFileInfo::exists(cachePath(QStringLiteral("/downloads/JIGFREE/%1").arg(id))),
+                  c.decoded);
+        EXPECT_EQ(QFileInfo::exists(cachePath(QStringLiteral("/downloads/JIGFREE/%1.zip").arg(id))),
+                  c.decoded);
+        EXPECT_EQ(indexIds().contains(id), c.decoded);
+        const QStringList left =
+            QDir(cachePath(QStringLiteral("/downloads/JIGFREE")))
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                .filter(id + QLatin1Char('.'));
+        if (!c.decoded) {
+            EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+        }
+    }
+}
+
+// Runs the event loop until `done` answers true; false when `deadlineMs` passed first.
+bool waitUntil(const std::function<bool()>& done, int deadlineMs = 60000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > deadlineMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Starts an install of `zip`, noting in `finished` and `progress` what it tells.
+RpkResourceInstaller* startWatched(const std::shared_ptr<DownloadItemDO>& item,
+                                   const QByteArray& zip, bool& finished, float& progress) {
+    auto* installer = new RpkResourceInstaller(item, zip);
+    QObject::connect(installer, &RpkResourceInstaller::finished,
+                     [&finished](const RpkResourceInstaller::Result&) { finished = true; });
+    QObject::connect(installer, &RpkResourceInstaller::progressed,
+                     [&progress](float now) { progress = now; });
+    installer->start();
+    return installer;
+}
+
+// An install cancelled while its pictures are checked ends without a word and leaves nothing: no
+// folder, archive, record or hidden folder in the type's folder, no entry in the index, also once
+// the decodes under way have ended.
+TEST_F(RpkResourceInstallerTest, AnInstallCancelledWhileItsPicturesAreCheckedLeavesNothing) {
+    auto item = std::make_shared<DownloadItemDO>(
+        itemOf(QStringLiteral("heavy"), QStringLiteral("JIGFREE"), true));
+    bool finished = false;
+    float progress = 0;
+    auto* installer = startWatched(item, heavyPack(), finished, progress);
+    ASSERT_TRUE(waitUntil([&] { return progress > 0 || finished; }));
+    EXPECT_LT(progress, 1.0F);
+    installer->cancel();
+    delete installer;
+    const QDir typeFolder(cachePath(QStringLiteral("/downloads/JIGFREE")));
+    const auto left = [&] {
+        return typeFolder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    EXPECT_TRUE(waitUntil([&] { return left().isEmpty(); })) << left().join(u' ').toStdString();
+    ASSERT_TRUE(platform::OutsidePicture::decoders().waitForDone(60000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(left().isEmpty()) << left().join(u' ').toStdString();
+    EXPECT_FALSE(finished);
+    EXPECT_TRUE(item->path().isEmpty());
+    EXPECT_FALSE(indexIds().contains(QStringLiteral("heavy")));
+}
+
+// Quitting in the middle of an install, as the application quits (its screens go, then every
+// worker and picture pool is joined), leaves nothing behind: no hidden folder, folder, archive or
+// record in the type's folder, no entry in the index. Whether the pack was still being unpacked or
+// its pictures were being checked.
+TEST_F(RpkResourceInstallerTest, QuittingDuringAnInstallLeavesNothing) {
+    const QByteArray zip = heavyPack();
+    for (const bool checking : {false, true}) {
+        SCOPED_TRACE(checking ? "while its pictures are checked" : "while it is unpacked");
+        auto item = std::make_shared<DownloadItemDO>(
+            itemOf(QStringLiteral("heavy"), QStringLiteral("JIGFREE"), true));
+        bool finished = false;
+        float progress = 0;
+        auto* installer = startWatched(item, zip, finished, progress);
+        if (checking) {
+            ASSERT_TRUE(waitUntil([&] { return progress > 0 || finished; }));
+        }
+        delete installer;
+        platform::Worker::cancelAndJoinAll();
+        const QDir typeFolder(cachePath(QStringLiteral("/downloads/JIGFREE")));
+        EXPECT_EQ(typeFolder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(finished);
+        EXPECT_TRUE(item->path().isEmpty());
+        EXPECT_FALSE(indexIds().contains(QStringLiteral("heavy")));
+    }
 }
 
 }  // namespace

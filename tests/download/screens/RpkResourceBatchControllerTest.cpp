@@ -11,6 +11,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "support/AlertHelpers.h"
+#include "support/LogCapture.h"
 #include "support/ResourceServerTest.h"
 #include "support/UiHelpers.h"
 
@@ -169,6 +170,20 @@ TEST_F(RpkResourceBatchControllerTest, AnswerWithoutPacksAlertsAndStaysOpen) {
     EXPECT_EQ(opener->dismissals, 0);
     EXPECT_TRUE(opener->presentedViewController());
     EXPECT_EQ(batch->tableView()->numberOfRowsInSection(0), 0);
+}
+
+// The list's progress is logged at most once for each tenth of the answer, however finely the
+// server cuts it (here one byte at a time).
+TEST_F(RpkResourceBatchControllerTest, ListProgressIsLoggedAtMostOncePerTenth) {
+    server().setAnswer(QStringLiteral("/ResManage/bat.shtml"),
+                       FakeResourceServer::Answer::trickled(300, 2));
+    LogCapture log;
+    opener = showRoot(new Opener);
+    RpkDownloadUtil::showDownloadBatchViewFromControllerWithType(opener, QStringLiteral("WIG"));
+    ASSERT_TRUE(waitFor([&] { return testsupport::visibleAlert() != nullptr; }, 30000));
+    const qsizetype lines = log.lines().filter(QStringLiteral("List progress")).size();
+    EXPECT_GE(lines, 1);
+    EXPECT_LE(lines, 11) << "one for each tenth, the start and the end included";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,13 @@
 #include "download/store/EncodedDownloadImage.h"
 #include "download/store/RpkIndexArchive.h"
 #include "platform/core/Sandbox.h"
+#include "platform/services/OutsidePicture.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "support/AlertHelpers.h"
+#include "support/PngChunks.h"
 #include "support/ResourceServerTest.h"
 #include "support/UiHelpers.h"
 
@@ -171,9 +174,11 @@ TEST_F(RpkResourceListControllerTest, AZipPackIsUnpackedBesideItsArchiveAndSurvi
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/scene-1.zip")).isFile());
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/scene-1/scene.png")).isFile());
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/scene-1/parts/icon.png")).isFile());
-    // No unpacking folder is left behind.
-    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              (QStringList{QStringLiteral("scene-1"), QStringLiteral("scene-1.zip")}));
+    // No unpacking folder is left behind; what the check of its pictures found is kept beside it.
+    EXPECT_EQ(
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+        (QStringList{QStringLiteral(".scene-1.checked"), QStringLiteral("scene-1"),
+                     QStringLiteral("scene-1.zip")}));
 
     // A second start reads the index back from its file.
     const QByteArray sandbox = qgetenv("PELMORA_HOME");
@@ -203,6 +208,38 @@ TEST_F(RpkResourceListControllerTest, SortingReloadsFromTheFirstPage) {
     const QStringList lists = server().requests().filter(QStringLiteral("/ResManage/res.shtml"));
     ASSERT_EQ(lists.size(), 2);
     EXPECT_TRUE(lists.last().endsWith(QStringLiteral("&sort=1&batchId=pack-1&page=1&size=12")));
+}
+
+// While a downloaded pack's pictures are checked (here pictures of 134 MB of pixel data each), the
+// screen answers: its back button cancels the install, which leaves nothing on disk or in the
+// index, also once the decodes under way have ended.
+TEST_F(RpkResourceListControllerTest, BackWhileAPacksPicturesAreCheckedCancelsTheInstall) {
+    const QByteArray heavy = testsupport::png::zeroPixels(4096, 4096, 16, 6);
+    QList<rpkfixtures::ZipEntry> files;
+    for (int i = 0; i < 12; ++i) {
+        files.append({QStringLiteral("heavy%1.png").arg(i), heavy});
+    }
+    serve({zipPack(QStringLiteral("heavy"), rpkfixtures::zipArchive(files))},
+          QStringLiteral("CARDSCENE"));
+    RpkResourceListController* list = openList(1, QStringLiteral("CARDSCENE"));
+    ASSERT_TRUE(list);
+    const QStringList before = sandboxFiles();
+    const QDir typeFolder(
+        RpkDownloadUtil::dataCacheFilePath(QStringLiteral("/downloads/CARDSCENE")));
+    const auto checking = [&] {
+        return !typeFolder.entryList({QStringLiteral(".heavy.unpack-*")}, QDir::Dirs | QDir::Hidden)
+                    .isEmpty();
+    };
+    testsupport::tap(itemView(list, 0)->downloadButton());
+    ASSERT_TRUE(waitFor(checking, 60000)) << "the check was never seen under way";
+    testsupport::tap(list->backButton());
+    testsupport::settle();
+    EXPECT_NE(batch->navigationController()->topViewController(), list);
+    EXPECT_TRUE(waitFor([&] { return !checking(); }, 60000));
+    ASSERT_TRUE(platform::OutsidePicture::decoders().waitForDone(60000));
+    testsupport::settle();
+    EXPECT_TRUE(RpkDownloadUtil::getDownloadedImageList()->isEmpty());
+    EXPECT_EQ(sandboxFiles(), before);
 }
 
 // Hostile server answers: each is refused, "Download Failed!" shows when a download was tried,

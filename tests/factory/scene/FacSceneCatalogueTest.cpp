@@ -11,12 +11,17 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include "ResourceFixtures.h"
 #include "SceneFixtures.h"
 #include "download/face/RpkDownloadUtil.h"
+#include "download/install/RpkResourceInstaller.h"
 #include "download/store/DownloadItemDO.h"
 #include "download/store/EncodedDownloadImage.h"
 #include "support/LogCapture.h"
+#include "support/MainThreadGap.h"
+#include "support/OutsidePictures.h"
 #include "support/PlatformTest.h"
+#include "support/PngChunks.h"
 
 namespace {
 
@@ -229,6 +234,69 @@ TEST_F(FacSceneCatalogueTest, BuiltInWindowsAgreeWithTheirPictures) {
     EXPECT_EQ(FacSceneCatalogue::getResType(0), QStringLiteral("CARDSCENE"));
     EXPECT_EQ(FacSceneCatalogue::getResType(1), QStringLiteral("CLASSICSCENE"));
     EXPECT_EQ(FacSceneCatalogue::getResType(7), QStringLiteral("HOLIDAYSCENE"));
+}
+
+}  // namespace
+
+namespace {
+
+// Enough scenes of 134 MB of pixel data that checking them on the main thread holds it a few
+// seconds, few enough that installing them stays short on a loaded machine.
+constexpr int kHeavyScenes = 5;
+
+class FacSceneCatalogueInstalledTest : public testsupport::PlatformTest {
+protected:
+    // Installs packs of scenes of 4096 × 4096 at 16-bit RGBA whose pixel data is all zeros.
+    void installHeavyScenes() {
+        const QByteArray heavy = testsupport::png::zeroPixels(4096, 4096, 16, 6);
+        for (int i = 0; i < kHeavyScenes; ++i) {
+            DownloadItemDO item;
+            item.setResId(QStringLiteral("heavy%1").arg(i));
+            item.setRestype(kType);
+            item.setFiletype(QStringLiteral("ZIP"));
+            item.setDlUrl(QStringLiteral("http://127.0.0.1/heavy%1").arg(i));
+            const QByteArray zip = rpkfixtures::zipArchive(
+                {{QStringLiteral("scene.png"), heavy},
+                 {QStringLiteral("rect.json"), rectJson(QRectF(10, 10, 40, 40))}});
+            ASSERT_TRUE(RpkResourceInstaller::installDownloadedItem(item, zip).ok);
+        }
+    }
+    static int downloadedScenesListed() {
+        int listed = 0;
+        for (const auto& scene : FacSceneCatalogue::scenes(0)) {
+            listed += scene->sceneImagePath().contains(QStringLiteral("/downloads/")) ? 1 : 0;
+        }
+        return listed;
+    }
+};
+
+// Listing the scenes of installed packs reads what their install check found: a 10 ms timer of the
+// main thread never waits a whole second, where walking their pixel data again on the main thread
+// holds it several seconds.
+TEST_F(FacSceneCatalogueInstalledTest, ListingInstalledHeavyScenesLeavesTheMainThreadAnswering) {
+    installHeavyScenes();
+    int listed = 0;
+    const qint64 gap = testsupport::largestTimerGapMs([&] { listed = downloadedScenesListed(); });
+    EXPECT_EQ(listed, kHeavyScenes);
+    EXPECT_LE(gap, testsupport::kLargestTimerGapMs);
+}
+
+// A scene's picture changed on disk since its pack was checked is checked again when listed: one
+// the decoder refuses is left out, one written again as it was is listed.
+TEST_F(FacSceneCatalogueInstalledTest, AScenePictureChangedSinceInstallIsCheckedAgain) {
+    installHeavyScenes();
+    const QString first = QStringLiteral("/downloads/CARDSCENE/heavy0/scene.png");
+    const QString second = QStringLiteral("/downloads/CARDSCENE/heavy1/scene.png");
+    QFile heavy(RpkDownloadUtil::dataCacheFilePath(second));
+    ASSERT_TRUE(heavy.open(QIODevice::ReadOnly));
+    const QByteArray same = heavy.readAll();
+    heavy.close();
+    writeFile(first, testsupport::pictures::brokenPngCrc(same));
+    writeFile(second, same);
+    int listed = 0;
+    const qint64 gap = testsupport::largestTimerGapMs([&] { listed = downloadedScenesListed(); });
+    EXPECT_EQ(listed, kHeavyScenes - 1);
+    EXPECT_LE(gap, testsupport::kLargestTimerGapMs);
 }
 
 }  // namespace

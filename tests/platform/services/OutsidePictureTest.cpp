@@ -302,6 +302,81 @@ TEST(OutsidePicture, AJpegIsWalkedBeforeItIsDecoded) {
     EXPECT_EQ(readAnyhow(bomb), QSize(256, 256)) << "the bomb is a picture to Qt";
 }
 
+// The number of scans of a JPEG: its start-of-scan segments, the entropy-coded data after each
+// skipped up to the next marker that is neither a stuffed zero nor a restart.
+int scansOf(const QByteArray& jpeg) {
+    int scans = 0;
+    qsizetype at = 2;
+    while (at + 4 <= jpeg.size() && uchar(jpeg[at]) == 0xFF) {
+        const uchar marker = uchar(jpeg[at + 1]);
+        if (marker == 0xD9) {
+            break;
+        }
+        at += 2 + ((qsizetype(uchar(jpeg[at + 2])) << 8) | uchar(jpeg[at + 3]));
+        if (marker != 0xDA) {
+            continue;
+        }
+        ++scans;
+        while (at + 1 < jpeg.size() &&
+               !(uchar(jpeg[at]) == 0xFF && uchar(jpeg[at + 1]) != 0 &&
+                 (uchar(jpeg[at + 1]) < 0xD0 || uchar(jpeg[at + 1]) > 0xD7))) {
+            ++at;
+        }
+    }
+    return scans;
+}
+
+// A progressive JPEG of 64 x 64 with exactly `scans` scans: its own, then empty ones.
+QByteArray jpegWithScans(int scans) {
+    const QByteArray plain = pictures::jpegScanBomb(64, 0);
+    return pictures::jpegScanBomb(64, scans - scansOf(plain));
+}
+
+// A JPEG has at most kMaxJpegScans scans, counted whole, and only frames of the baseline, extended
+// and progressive processes with Huffman coding (a lossless or arithmetic-coded frame is refused
+// by the walk itself, whatever a decoder of the machine would make of it).
+TEST(OutsidePicture, TheWalkTakesUpToThirtyTwoScansAndHuffmanFramesOnly) {
+    ASSERT_EQ(OutsidePicture::kMaxJpegScans, 32);
+    ASSERT_LT(scansOf(pictures::jpegScanBomb(64, 0)), 32);
+    ASSERT_EQ(scansOf(jpegWithScans(32)), 32);
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(QColor(10, 90, 170));
+    const QByteArray progressive = pictures::bareJpeg(picture, true);
+    const QByteArray baseline = pictures::bareJpeg(picture);
+    const auto withFrame = [](QByteArray jpeg, char from, char to) {
+        const qsizetype at = jpeg.indexOf(QByteArray("\xff") + from);
+        EXPECT_GT(at, 0);
+        jpeg[at + 1] = to;
+        return jpeg;
+    };
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"32 scans", jpegWithScans(32), true},
+        {"33 scans", jpegWithScans(33), false},
+        {"a baseline frame (SOF0)", baseline, true},
+        {"an extended frame (SOF1)", withFrame(baseline, char(0xC0), char(0xC1)), true},
+        {"a progressive frame (SOF2)", progressive, true},
+        {"a lossless frame (SOF3)", withFrame(baseline, char(0xC0), char(0xC3)), false},
+        {"a lossless frame (SOF3) in a progressive picture",
+         withFrame(progressive, char(0xC2), char(0xC3)), false},
+        {"a hierarchical frame (SOF5)", withFrame(baseline, char(0xC0), char(0xC5)), false},
+        {"an arithmetic-coded frame (SOF9)", withFrame(baseline, char(0xC0), char(0xC9)), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(OutsidePicture::walk(c.bytes).has_value(), c.accepted) << c.what;
+        EXPECT_EQ(OutsidePicture::declaredSize(c.bytes).has_value(), c.accepted) << c.what;
+        if (c.accepted) {
+            EXPECT_EQ(decoded(c.bytes).size(), QSize(64, 64)) << c.what;
+        } else {
+            EXPECT_TRUE(decoded(c.bytes).isNull()) << c.what;
+        }
+    }
+}
+
 // Another format's text (a JPEG's comment) is dropped from what is kept; the size rule reads the
 // header.
 TEST(OutsidePicture, OtherFormatsKeepTheirPixelsOnlyAndTheHeaderDecidesTheSize) {
