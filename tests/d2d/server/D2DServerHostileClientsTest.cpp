@@ -12,7 +12,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,23 +65,6 @@ public:
     int answered = 0;
     QByteArray largeAnswer;
 };
-
-// Lets this process hold `descriptors` files at once if the hard limit allows: each host of the
-// many-host tests holds a socket at both ends. False when it cannot.
-bool allowDescriptors(rlim_t descriptors) {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
-        return false;
-    }
-    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < descriptors) {
-        if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < descriptors) {
-            return false;
-        }
-        limit.rlim_cur = descriptors;
-        return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
-    }
-    return true;
-}
 
 class D2DServerHostileClientsTest : public D2DServerFixture {
 protected:
@@ -261,6 +244,30 @@ qint64 kernelSendBufferMax() {
     return wmem.readAll().simplified().split(' ').value(2).toLongLong();
 }
 
+// What the server's end of the client connection `clientFd` may hold to send (its send buffer as
+// the kernel bounds it now), found among this process's descriptors; -1 when it is gone.
+qint64 serverEndSendBuffer(int clientFd) {
+    sockaddr_storage client{};
+    socklen_t clientSize = sizeof client;
+    if (::getsockname(clientFd, reinterpret_cast<sockaddr*>(&client), &clientSize) != 0) {
+        return -1;
+    }
+    for (const QString& entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System)) {
+        const int fd = entry.toInt();
+        sockaddr_storage peer{};
+        socklen_t peerSize = sizeof peer;
+        if (fd == clientFd ||
+            ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0 ||
+            peerSize != clientSize || std::memcmp(&peer, &client, clientSize) != 0) {
+            continue;
+        }
+        int buffer = 0;
+        socklen_t size = sizeof buffer;
+        return ::getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &buffer, &size) == 0 ? buffer : -1;
+    }
+    return -1;
+}
+
 // A client sends device-link actions back to back and never reads an answer. The connection reads
 // on only while little of its answers waits to be written: the actions answered stay within what
 // the sockets' buffers and that bound hold, and the client can send no more; a bystander is
@@ -296,6 +303,16 @@ TEST_F(D2DServerHostileClientsTest, APipeliningClientThatNeverReadsIsHeldToOneAn
         QTest::qWait(n > 0 ? 0 : 10);
     }
     EXPECT_LE(delegate.answered, mostAnswered);
+    // And within what this connection's own buffers hold: its send buffer, what the client's
+    // small receive buffer took, and the connection's bound with the answer beyond it.
+    const qint64 sendBuffer = serverEndSendBuffer(fd);
+    ASSERT_GT(sendBuffer, 0);
+    int receiveBuffer = 0;
+    socklen_t size = sizeof receiveBuffer;
+    ASSERT_EQ(::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, &size), 0);
+    EXPECT_LE(delegate.answered * pong.size(),
+              sendBuffer + receiveBuffer + (qint64(128) << 10) + pong.size())
+        << "send buffer " << sendBuffer;
     const RawHttpResult bystander = client().exchange(pingClosing());
     EXPECT_EQ(bystander.status(), 200);
     EXPECT_EQ(bystander.body(), "pong");
