@@ -218,9 +218,11 @@ INSTANTIATE_TEST_SUITE_P(
                       AttackRow{"PipeliningFrom250", Attack::Pipelining, 250}),
     [](const ::testing::TestParamInfo<AttackRow>& info) { return std::string(info.param.name); });
 
-// Connects from `source` and closes at once, resetting the connection (nothing lingers); over and
-// over until `stop`.
-void connectAndCloseUntil(const std::atomic<bool>& stop, quint16 port, const std::string& source) {
+// Once `go`, connects from `source` and closes at once, resetting the connection (nothing lingers);
+// over and over for `lasting` (on its own clock: a server that holds the main thread cannot hold
+// the storm forever).
+void connectAndCloseFor(const std::atomic<bool>& go, milliseconds lasting, quint16 port,
+                        const std::string& source) {
     sockaddr_in from{};
     from.sin_family = AF_INET;
     ::inet_pton(AF_INET, source.c_str(), &from.sin_addr);
@@ -229,7 +231,11 @@ void connectAndCloseUntil(const std::atomic<bool>& stop, quint16 port, const std
     to.sin_port = htons(port);
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     const linger reset{1, 0};
-    while (!stop) {
+    while (!go) {
+        std::this_thread::yield();
+    }
+    const auto end = std::chrono::steady_clock::now() + lasting;
+    while (std::chrono::steady_clock::now() < end) {
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
         if (fd < 0) {
             continue;
@@ -259,31 +265,41 @@ protected:
 TEST_F(D2DServerAcceptStormTest, NeverHoldsTheMainThread) {
     constexpr int kThreads = 64;
     ASSERT_TRUE(allowDescriptors(rlim_t(4 * kThreads + 1024)));
+    constexpr milliseconds kStorm{3000};
+    std::atomic<bool> go = false;
+    std::vector<std::thread> storm;
+    for (int i = 0; i < kThreads; ++i) {
+        storm.emplace_back(connectAndCloseFor, std::cref(go), kStorm, quint16(server->port()),
+                           "127.0.3." + std::to_string(i + 1));
+    }
     QElapsedTimer clock;
-    clock.start();
-    qint64 lastTick = 0;
+    qint64 lastTick = -1;
     qint64 largestGap = 0;
+    qint64 largestGapEnded = 0;
     QTimer ticker;
     ticker.setInterval(10);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        largestGap = std::max(largestGap, clock.elapsed() - lastTick);
-        lastTick = clock.elapsed();
+        const qint64 now = clock.elapsed();
+        if (lastTick >= 0 && now - lastTick > largestGap) {
+            largestGap = now - lastTick;
+            largestGapEnded = now;
+        }
+        lastTick = now;
     });
+    clock.start();
     ticker.start();
-    std::atomic<bool> stop = false;
-    std::vector<std::thread> storm;
-    for (int i = 0; i < kThreads; ++i) {
-        storm.emplace_back(connectAndCloseUntil, std::cref(stop), quint16(server->port()),
-                           "127.0.3." + std::to_string(i + 1));
-    }
-    QTest::qWait(3000);
-    stop = true;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lastTick >= 0; }, 10000));  // the threads end anyway
+    go = true;
+    QTest::qWait(int(kStorm.count()));
+    const qint64 stopped = clock.elapsed();
     for (std::thread& thread : storm) {
         thread.join();
     }
+    const qint64 joined = clock.elapsed();
     QTest::qWait(500);
     ticker.stop();
-    EXPECT_LE(largestGap, 1000);
+    EXPECT_LE(largestGap, 1000) << "ended at " << largestGapEnded << " ms; the wait ended at "
+                                << stopped << " ms, its threads ended at " << joined << " ms";
     const RawHttpResult after = client().exchange(
         "GET /?D2D=1&action=ping HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(after.status(), 200);
