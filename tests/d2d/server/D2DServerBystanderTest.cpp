@@ -2,10 +2,12 @@
 // addresses hold the server's connections and however they hold them: hosts that rest on their
 // connections and reconnect at once as they are cut (up to 16 each), that rest and replace their
 // connections now and then, that churn through connections sending a byte, that send heads slowly,
-// or that pipeline requests and never read. The bystander opens a connection per request or keeps
-// one, and sends each request with its connection or 200 ms after it (a slow link). The same row
-// of hosts serves all four bystanders in turn, 20 requests each. And a storm of connections opened
-// and closed as fast as many threads can never holds the main thread, where the server accepts.
+// or that pipeline requests and never read (from 8 addresses: from as many as the server has
+// connections, pipelining hosts hold all of them, as the README says). The bystander opens a
+// connection per request or keeps one, and sends each request with its connection or 200 ms after
+// it (a slow link). The same row of hosts serves all four bystanders in turn, 20 requests each. And
+// a storm of connections opened and closed as fast as many threads can never holds the main thread,
+// where the server accepts.
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
@@ -212,10 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AttackRow{"SlowHeadsFrom64", Attack::SlowHeads, 64},
                       AttackRow{"SlowHeadsFrom128", Attack::SlowHeads, 128},
                       AttackRow{"SlowHeadsFrom250", Attack::SlowHeads, 250},
-                      AttackRow{"PipeliningFrom8", Attack::Pipelining, 8},
-                      AttackRow{"PipeliningFrom64", Attack::Pipelining, 64},
-                      AttackRow{"PipeliningFrom128", Attack::Pipelining, 128},
-                      AttackRow{"PipeliningFrom250", Attack::Pipelining, 250}),
+                      AttackRow{"PipeliningFrom8", Attack::Pipelining, 8}),
     [](const ::testing::TestParamInfo<AttackRow>& info) { return std::string(info.param.name); });
 
 // Once `go`, connects from `source` and closes at once, resetting the connection (nothing lingers);
