@@ -60,8 +60,9 @@ D2DConnectionSlots::Admission D2DConnectionSlots::admit(const Place& place,
         AddressState& loser = m_addresses[taken->address];
         loser.lost = lostLately(loser, now) + 1;
         loser.lostAt = now;
-        // A connection that ended without a request: its address churns if it comes back.
-        if (!taken->served) {
+        // A connection that ended without a request: its address churns if it comes back. Not one
+        // taken within its grace before it sent anything: its request may have been on its way.
+        if (!taken->served && (taken->headBytes > 0 || now - taken->waitingSince >= m_grace)) {
             loser.churnedAt = now;
         }
         dropSlot(taken);
@@ -124,8 +125,10 @@ QHash<quint64, D2DConnectionSlots::Slot>::iterator D2DConnectionSlots::victim(Ti
         if (!slot->awaitingHead) {
             continue;
         }
-        // Within its grace, a connection gives way only to an address that lost no more lately.
-        if (!outwaited(*slot) && (outwaitedOnly || weight(*slot).second < newcomerLost)) {
+        // Within its grace, a connection gives way only to an address that lost no more lately; a
+        // newcomer not yet heard only to one that lost fewer (a host like it cannot take it).
+        if (!outwaited(*slot) && (outwaitedOnly || weight(*slot).second < newcomerLost ||
+                                  (unheard(*slot) && weight(*slot).second <= newcomerLost))) {
             continue;
         }
         if (taken == m_slots.end() || before(*slot, *taken)) {

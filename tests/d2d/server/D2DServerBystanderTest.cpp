@@ -220,8 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Once `go`, connects from `source` and closes at once, resetting the connection (nothing lingers);
 // over and over for `lasting` (on its own clock: a server that holds the main thread cannot hold
 // the storm forever).
-void connectAndCloseFor(const std::atomic<bool>& go, milliseconds lasting, quint16 port,
-                        const std::string& source) {
+void connectAndCloseFor(const std::atomic<bool>& go, std::atomic<int>& ended, milliseconds lasting,
+                        quint16 port, const std::string& source) {
     sockaddr_in from{};
     from.sin_family = AF_INET;
     ::inet_pton(AF_INET, source.c_str(), &from.sin_addr);
@@ -245,6 +245,7 @@ void connectAndCloseFor(const std::atomic<bool>& go, milliseconds lasting, quint
         }
         ::close(fd);
     }
+    ++ended;
 }
 
 class D2DServerAcceptStormTest : public D2DServerFixture {
@@ -266,10 +267,11 @@ TEST_F(D2DServerAcceptStormTest, NeverHoldsTheMainThread) {
     ASSERT_TRUE(allowDescriptors(rlim_t(4 * kThreads + 1024)));
     constexpr milliseconds kStorm{3000};
     std::atomic<bool> go = false;
+    std::atomic<int> ended = 0;
     std::vector<std::thread> storm;
     for (int i = 0; i < kThreads; ++i) {
-        storm.emplace_back(connectAndCloseFor, std::cref(go), kStorm, quint16(server->port()),
-                           "127.0.3." + std::to_string(i + 1));
+        storm.emplace_back(connectAndCloseFor, std::cref(go), std::ref(ended), kStorm,
+                           quint16(server->port()), "127.0.3." + std::to_string(i + 1));
     }
     QElapsedTimer clock;
     qint64 lastTick = -1;
@@ -291,12 +293,15 @@ TEST_F(D2DServerAcceptStormTest, NeverHoldsTheMainThread) {
     go = true;
     QTest::qWait(int(kStorm.count()));
     const qint64 stopped = clock.elapsed();
-    for (std::thread& thread : storm) {
-        thread.join();
-    }
+    // The threads end on their own clock, late on a loaded machine: the loop turns meanwhile (a
+    // join would hold it, and the gap measured would be the test's own).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended == kThreads; }, 30000));
     const qint64 joined = clock.elapsed();
     QTest::qWait(500);
     ticker.stop();
+    for (std::thread& thread : storm) {
+        thread.join();
+    }
     EXPECT_LE(largestGap, 1000) << "ended at " << largestGapEnded << " ms; the wait ended at "
                                 << stopped << " ms, its threads ended at " << joined << " ms";
     const RawHttpResult after = client().exchange(
