@@ -125,10 +125,8 @@ QHash<quint64, D2DConnectionSlots::Slot>::iterator D2DConnectionSlots::victim(Ti
         if (!slot->awaitingHead) {
             continue;
         }
-        // Within its grace, a connection gives way only to an address that lost no more lately; a
-        // newcomer not yet heard only to one that lost fewer (a host like it cannot take it).
-        if (!outwaited(*slot) && (outwaitedOnly || weight(*slot).second < newcomerLost ||
-                                  (unheard(*slot) && weight(*slot).second <= newcomerLost))) {
+        // Within its grace, a connection gives way only to an address that lost no more lately.
+        if (!outwaited(*slot) && (outwaitedOnly || weight(*slot).second < newcomerLost)) {
             continue;
         }
         if (taken == m_slots.end() || before(*slot, *taken)) {

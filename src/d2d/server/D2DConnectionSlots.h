@@ -13,8 +13,7 @@
 // that keeps coming back takes the places of hosts like it, never of one that lost less): first
 // one of an address that churns, then of the address that lost the most lately; of addresses
 // alike, the head that sent least, for longest, then a resting one, and a newcomer that has sent
-// nothing yet last: its request may still be on its way; it gives way within the grace only to an
-// address that lost fewer lately than its own (not to a host like it, one that lost nothing).
+// nothing yet last: its request may still be on its way.
 //
 // An address churns for the grace after it lost a connection that never had a request under way
 // (it connected and waited past the grace, or sent a head it never ended; not one taken before it

@@ -204,7 +204,7 @@ TEST_F(D2DConnectionSlotsTest, AChurnerThatRestsCannotTakeABystandersHead) {
 // Past the grace a connection that had its answer and rests gives way before a head; a host whose
 // resting connection was taken comes back at once. Within the grace a head of the host that lost
 // the most lately gives way first, then a head, then a resting one, a newcomer that sent nothing
-// yet last, and that one not to a host that lost no more than its own (nothing).
+// yet last.
 TEST_F(D2DConnectionSlotsTest, ARestingConnectionGivesWayBeforeAHeadPastTheGrace) {
     admit(1, kBusy);
     table.awaitingHead(1, 5);
@@ -228,14 +228,12 @@ TEST_F(D2DConnectionSlotsTest, ARestingConnectionGivesWayBeforeAHeadPastTheGrace
     EXPECT_EQ(takenFor(15, addressOf(15)), 11u);
     EXPECT_EQ(takenFor(16, addressOf(16)), 12u);
     EXPECT_EQ(takenFor(17, addressOf(17)), 10u);
-    EXPECT_EQ(takenFor(18, addressOf(18)), 0u);
-    later(kGrace);
-    EXPECT_EQ(takenFor(19, addressOf(19)), 14u);
+    EXPECT_EQ(takenFor(18, addressOf(18)), 14u);
 }
 
 // A connection that came with its whole head has its request under way from the start, before its
-// worker read a byte: newcomers take every other slot first (but for one that sent nothing yet, of
-// a host like them), and once it rests it gives way past the grace.
+// worker read a byte: newcomers take every other slot first, and once it rests it gives way past
+// the grace.
 TEST_F(D2DConnectionSlotsTest, AConnectionThatCameWithItsWholeHeadKeepsItsSlot) {
     for (quint64 id = 1; id <= 4; ++id) {
         admit(id, kBusy);
@@ -250,7 +248,7 @@ TEST_F(D2DConnectionSlotsTest, AConnectionThatCameWithItsWholeHeadKeepsItsSlot) 
         later(seconds(1));
         EXPECT_EQ(takenFor(id, addressOf(id)), id - 9);
     }
-    EXPECT_EQ(takenFor(14, addressOf(14)), 0u);
+    EXPECT_EQ(takenFor(14, addressOf(14)), 11u);
     table.working(10);
     table.awaitingHead(10, 0);
     later(kGrace);
