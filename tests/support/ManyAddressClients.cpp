@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,14 +23,20 @@ struct Client {
     bool connecting = false;
     qsizetype sent = 0;  // of the request under way
     QByteArray received;
+    bool answered = false;
+    Clock::time_point openedAt;
     Clock::time_point nextAction;
 };
 
 // A non-blocking connection from `source` to 127.0.0.1:`port`; -1 when it cannot be begun.
-int beginConnection(const std::string& source, quint16 port) {
+int beginConnection(const std::string& source, quint16 port, bool smallReceiveBuffer) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         return -1;
+    }
+    if (smallReceiveBuffer) {
+        const int small = 4096;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
     }
     sockaddr_in from{};
     from.sin_family = AF_INET;
@@ -66,11 +73,14 @@ ManyAddressClients::~ManyAddressClients() {
 }
 
 void ManyAddressClients::run() {
-    std::vector<Client> clients(size_t(m_options.addresses));
-    for (int i = 0; i < m_options.addresses; ++i) {
-        clients[size_t(i)].address = "127.0.0." + std::to_string(m_options.firstAddress + i);
-        clients[size_t(i)].nextAction = Clock::now();
+    const int perAddress = std::max(1, m_options.perAddress);
+    std::vector<Client> clients(size_t(m_options.addresses * perAddress));
+    for (size_t i = 0; i < clients.size(); ++i) {
+        clients[i].address =
+            "127.0.0." + std::to_string(m_options.firstAddress + int(i) / perAddress);
+        clients[i].nextAction = Clock::now();
     }
+    const bool pipelining = m_options.behaviour == Behaviour::Pipelining;
     const bool slow = m_options.behaviour == Behaviour::SlowHead;
     // A slow head's first line goes at once; the rest a byte at a time.
     const qsizetype firstPiece =
@@ -93,7 +103,7 @@ void ManyAddressClients::run() {
                 if (now < client.nextAction) {
                     continue;
                 }
-                client.fd = beginConnection(client.address, m_options.port);
+                client.fd = beginConnection(client.address, m_options.port, pipelining);
                 if (client.fd < 0) {
                     client.nextAction = now + m_options.reconnectAfter;
                     continue;
@@ -101,11 +111,20 @@ void ManyAddressClients::run() {
                 client.connecting = true;
                 client.sent = 0;
                 client.received.clear();
+                client.answered = false;
+                client.openedAt = now;
                 client.nextAction = now;
                 ++m_opened;
                 ++m_open;
             }
-            polls.push_back({client.fd, short(client.connecting ? POLLOUT : POLLIN), 0});
+            if (m_options.closeAfter.count() > 0 && client.answered &&
+                now - client.openedAt >= m_options.closeAfter) {
+                close(client, false);
+                continue;
+            }
+            // A pipelining client reads nothing: it hears of the server's close by a reset.
+            const short events = client.connecting ? POLLOUT : pipelining ? 0 : POLLIN;
+            polls.push_back({client.fd, events, 0});
             polled.push_back(&client);
         }
         ::poll(polls.data(), polls.size(), 5);
@@ -124,7 +143,11 @@ void ManyAddressClients::run() {
                 }
                 client.connecting = false;
             }
-            if (polls[i].revents & (POLLIN | POLLHUP | POLLERR)) {
+            if (pipelining && (polls[i].revents & (POLLHUP | POLLERR))) {
+                close(client, true);
+                continue;
+            }
+            if (!pipelining && (polls[i].revents & (POLLIN | POLLHUP | POLLERR))) {
                 char buffer[16384];
                 const ssize_t n = ::recv(client.fd, buffer, sizeof buffer, MSG_DONTWAIT);
                 if (n <= 0 && !(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))) {
@@ -137,6 +160,7 @@ void ManyAddressClients::run() {
                     qsizetype at = 0;
                     while ((at = client.received.indexOf("HTTP/1.1 ", at)) >= 0) {
                         ++m_answers;
+                        client.answered = true;
                         at += 9;
                     }
                     client.received = client.received.right(8);

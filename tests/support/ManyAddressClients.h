@@ -6,8 +6,12 @@
 //     `every`;
 //   - SlowHead: sends `request`, a head that never ends, one byte every `every` after its first
 //     line;
-//   - Churn: sends `request` (a byte of a head, say) and nothing more.
-// What they achieved is counted. Stopped and closed by the destructor.
+//   - Churn: sends `request` (a byte of a head, say) and nothing more;
+//   - Pipelining: sends `request` (many requests back to back) and never reads a byte, on a
+//     socket that takes little of the answers.
+// Each address may hold several connections (`perAddress`), and a resting one may be closed and
+// replaced by its client (`closeAfter`). What they achieved is counted. Stopped and closed by the
+// destructor.
 #pragma once
 
 #include <QByteArray>
@@ -20,7 +24,7 @@ namespace testsupport {
 
 class ManyAddressClients {
 public:
-    enum class Behaviour { Resting, SlowHead, Churn };
+    enum class Behaviour { Resting, SlowHead, Churn, Pipelining };
     struct Options {
         quint16 port = 0;
         int addresses = 64;
@@ -30,6 +34,10 @@ public:
         std::chrono::milliseconds every{1000};
         // A closed connection is opened again after this pause.
         std::chrono::milliseconds reconnectAfter{100};
+        int perAddress = 1;
+        // A client closes its connection this long after opening it, once answered, and opens
+        // another (0: never).
+        std::chrono::milliseconds closeAfter{0};
     };
 
     explicit ManyAddressClients(Options options);

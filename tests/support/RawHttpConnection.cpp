@@ -3,7 +3,9 @@
 #include <QTest>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,8 +23,26 @@ RawHttpConnection::RawHttpConnection(quint16 port, const char* sourceAddress) {
     server.sin_family = AF_INET;
     server.sin_port = htons(port);
     server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    // The kernel completes a loopback connection without the server's accept.
-    m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&server), sizeof server) == 0;
+    // The kernel completes a loopback connection without the server's accept, but for a full
+    // queue of them: the event loop (the server's) runs while it waits, for at most 20 s.
+    const int flags = ::fcntl(m_fd, F_GETFL);
+    ::fcntl(m_fd, F_SETFL, flags | O_NONBLOCK);
+    if (::connect(m_fd, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
+        if (errno != EINPROGRESS) {
+            return;
+        }
+        pollfd writable{m_fd, POLLOUT, 0};
+        if (!QTest::qWaitFor([&] { return ::poll(&writable, 1, 0) > 0; }, 20000)) {
+            return;
+        }
+        int error = 0;
+        socklen_t size = sizeof error;
+        if (::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
+            return;
+        }
+    }
+    ::fcntl(m_fd, F_SETFL, flags);
+    m_connected = true;
 }
 
 RawHttpConnection::~RawHttpConnection() {

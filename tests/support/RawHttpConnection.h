@@ -29,6 +29,8 @@ public:
     // What arrived meanwhile is in received().
     bool waitUntilClosed(std::chrono::milliseconds limit = std::chrono::seconds(20));
     const QByteArray& received() const { return m_received; }
+    // Whether the server closed the connection, as far as has arrived (without waiting).
+    bool closedByServer() { return !drain(); }
     void close();
 
 private:

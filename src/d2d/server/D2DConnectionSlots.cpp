@@ -1,11 +1,46 @@
 #include "d2d/server/D2DConnectionSlots.h"
 
+#include <cmath>
 #include <tuple>
 #include <utility>
+
+namespace {
+
+// Addresses remembered beyond which those that hold and did nothing lately are forgotten.
+constexpr int kRememberedAddresses = 1024;
+
+}  // namespace
 
 D2DConnectionSlots::D2DConnectionSlots(int capacity, std::chrono::milliseconds grace,
                                        platform::Clock clock)
     : m_capacity(capacity), m_grace(grace), m_clock(std::move(clock)) {}
+
+double D2DConnectionSlots::lostLately(const AddressState& state, TimePoint now) const {
+    const double graces = std::chrono::duration<double>(now - state.lostAt).count() /
+                          std::chrono::duration<double>(m_grace).count();
+    return state.lost * std::exp2(-std::max(0.0, graces));
+}
+
+bool D2DConnectionSlots::churns(const QHostAddress& address, TimePoint now) const {
+    const auto state = m_addresses.constFind(address);
+    return state != m_addresses.cend() && state->churnedAt && now - *state->churnedAt < m_grace;
+}
+
+void D2DConnectionSlots::forgetIdle(TimePoint now) {
+    if (m_addresses.size() < kRememberedAddresses) {
+        return;
+    }
+    m_addresses.removeIf([&](QHash<QHostAddress, AddressState>::iterator state) {
+        return state->held == 0 && lostLately(*state, now) < 0.01 && !churns(state.key(), now);
+    });
+}
+
+void D2DConnectionSlots::dropSlot(QHash<quint64, Slot>::iterator slot) {
+    if (const auto state = m_addresses.find(slot->address); state != m_addresses.end()) {
+        --state->held;
+    }
+    m_slots.erase(slot);
+}
 
 D2DConnectionSlots::Admission D2DConnectionSlots::admit(const Place& place,
                                                         const QHostAddress& address,
@@ -13,57 +48,85 @@ D2DConnectionSlots::Admission D2DConnectionSlots::admit(const Place& place,
     const std::lock_guard lock(m_mutex);
     Admission admission;
     const TimePoint now = m_clock();
+    forgetIdle(now);
     if (m_slots.size() >= m_capacity) {
-        m_lostSlot.removeIf([&](const QHash<QHostAddress, TimePoint>::iterator& lost) {
-            return now - lost.value() >= m_grace;
-        });
-        const auto taken = victim(now, m_lostSlot.contains(address));
+        const auto lost = m_addresses.constFind(address);
+        const double newcomerLost = lost == m_addresses.cend() ? 0 : lostLately(*lost, now);
+        const auto taken = victim(now, churns(address, now), newcomerLost);
         if (taken == m_slots.end()) {
             return admission;
         }
         admission.evicted = taken->place;
-        // Whatever the connection sent, its address churns if it comes straight back.
-        m_lostSlot.insert(taken->address, now);
-        m_slots.erase(taken);
+        AddressState& loser = m_addresses[taken->address];
+        loser.lost = lostLately(loser, now) + 1;
+        loser.lostAt = now;
+        // A connection that ended without a request: its address churns if it comes back. Not one
+        // taken within its grace before it sent anything: its request may have been on its way.
+        if (!taken->served && (taken->headBytes > 0 || now - taken->waitingSince >= m_grace)) {
+            loser.churnedAt = now;
+        }
+        dropSlot(taken);
     }
     Slot slot;
     slot.place = place;
     slot.address = address;
     slot.awaitingHead = !wholeHead;
+    slot.served = wholeHead;
     slot.headBytes = headBytes;
     slot.waitingSince = now;
     m_slots.insert(place.id, slot);
+    ++m_addresses[address].held;
     admission.admitted = true;
     return admission;
 }
 
 QHash<quint64, D2DConnectionSlots::Slot>::iterator D2DConnectionSlots::victim(TimePoint now,
-                                                                              bool outwaitedOnly) {
+                                                                              bool outwaitedOnly,
+                                                                              double newcomerLost) {
     const auto outwaited = [&](const Slot& slot) { return now - slot.waitingSince >= m_grace; };
-    const auto churning = [&](const Slot& slot) { return m_lostSlot.contains(slot.address); };
-    // Past the grace, resting connections first, then heads, the longest wait first. Within it, a
-    // churning address's first; then heads, the least sent, for longest; a resting one (a browser
-    // about to send its next request) last.
+    // A newcomer whose first bytes may still be on their way.
+    const auto unheard = [](const Slot& slot) { return !slot.served && slot.headBytes == 0; };
+    // How often the slot's address lost a connection lately (whether it churns first).
+    const auto weight = [&](const Slot& slot) {
+        const auto state = m_addresses.constFind(slot.address);
+        return state == m_addresses.cend()
+                   ? std::make_pair(false, 0.0)
+                   : std::make_pair(churns(slot.address, now), lostLately(*state, now));
+    };
+    // Past the grace, resting connections first, then heads, the longest wait first. Within it, an
+    // address that churns first, then the one that lost the most lately (it keeps coming back);
+    // of those alike, a newcomer not yet heard last, and before it the head that sent least, for
+    // longest, and a resting one (a browser about to send its next request).
     const auto before = [&](const Slot& a, const Slot& b) {
         if (outwaited(a) != outwaited(b)) {
             return outwaited(a);
         }
-        if (!outwaited(a) && churning(a) != churning(b)) {
-            return churning(a);
+        if (outwaited(a)) {
+            if (a.resting != b.resting) {
+                return a.resting;
+            }
+            // Ties go to the older connection, so the choice never hangs on the table's order.
+            return std::tie(a.waitingSince, a.place.id) < std::tie(b.waitingSince, b.place.id);
+        }
+        if (const auto wa = weight(a), wb = weight(b); wa != wb) {
+            return wa > wb;
+        }
+        if (unheard(a) != unheard(b)) {
+            return unheard(b);
         }
         if (a.resting != b.resting) {
-            return outwaited(a) ? a.resting : b.resting;
-        }
-        // Ties go to the older connection, so the choice never hangs on the table's order.
-        if (a.resting || outwaited(a)) {
-            return std::tie(a.waitingSince, a.place.id) < std::tie(b.waitingSince, b.place.id);
+            return b.resting;
         }
         return std::tie(a.headBytes, a.waitingSince, a.place.id) <
                std::tie(b.headBytes, b.waitingSince, b.place.id);
     };
     auto taken = m_slots.end();
     for (auto slot = m_slots.begin(); slot != m_slots.end(); ++slot) {
-        if (!slot->awaitingHead || (outwaitedOnly && !outwaited(*slot))) {
+        if (!slot->awaitingHead) {
+            continue;
+        }
+        // Within its grace, a connection gives way only to an address that lost no more lately.
+        if (!outwaited(*slot) && (outwaitedOnly || weight(*slot).second < newcomerLost)) {
             continue;
         }
         if (taken == m_slots.end() || before(*slot, *taken)) {
@@ -96,12 +159,26 @@ void D2DConnectionSlots::working(quint64 id) {
     if (const auto slot = m_slots.find(id); slot != m_slots.end()) {
         slot->awaitingHead = false;
         slot->resting = false;
+        slot->served = true;
+    }
+}
+
+void D2DConnectionSlots::heldByAnswers(quint64 id) {
+    const std::lock_guard lock(m_mutex);
+    if (const auto slot = m_slots.find(id); slot != m_slots.end() && !slot->awaitingHead) {
+        slot->awaitingHead = true;
+        slot->resting = true;
+        slot->served = true;
+        slot->headBytes = 0;
+        slot->waitingSince = m_clock();
     }
 }
 
 void D2DConnectionSlots::release(quint64 id) {
     const std::lock_guard lock(m_mutex);
-    m_slots.remove(id);
+    if (const auto slot = m_slots.find(id); slot != m_slots.end()) {
+        dropSlot(slot);
+    }
 }
 
 int D2DConnectionSlots::count() const {

@@ -1,21 +1,28 @@
 // The server's connection slots. While there is a free slot, every connection the address limiter
 // let in takes one. When all are taken, a newcomer takes the slot of a connection that is only
-// waiting for a request head: a keep-alive connection resting between requests, or one whose head
-// has not come whole yet. Never one whose request is under way (its body being read, its answer
-// being made or sent): that one keeps its slot until its own limits end it.
+// waiting for a request head: a keep-alive connection resting between requests, one whose head has
+// not come whole yet, or one whose client has stopped taking its answers (held back by them).
+// Never one whose request is under way (its body being read, its answer being made or sent while
+// the client takes it): that one keeps its slot until its own limits end it.
 //
-// Past the grace, a connection that had its answer and rests gives way first, then a head, the
-// longest wait first, whatever its address holds: so addresses, however many, that rest on their
-// connections or send their heads slowly hold a slot only for the grace. Within the grace (a head
-// trickling in over a poor network, a browser about to send its next request) a connection is
-// taken only when none has outwaited it: first one of an address that churns, then the head that
-// sent least, for longest, and a resting one last.
+// Past the grace, a connection that had its answer and rests (or whose client stopped reading)
+// gives way first, then a head, the longest wait first, whatever its address holds: so addresses,
+// however many, that rest on their connections or send their heads slowly hold a slot only for the
+// grace. Within the grace a connection is taken only when none has outwaited it, and only for a
+// newcomer of an address that lost no more connections lately than the connection's own (a host
+// that keeps coming back takes the places of hosts like it, never of one that lost less): first
+// one of an address that churns, then of the address that lost the most lately; of addresses
+// alike, the head that sent least, for longest, then a resting one, and a newcomer that has sent
+// nothing yet last: its request may still be on its way.
 //
-// An address churns for the grace after it lost a connection to a newcomer, whatever that
-// connection sent: a newcomer of it takes only a slot past its grace (or a free one). So hosts that
-// reconnect as soon as they are cut, whether they send a cheap head and rest or never end their
-// heads, cannot take the connections of others within their grace, and a bystander, whose
-// connections end with their answers, keeps its slot until its head is read.
+// An address churns for the grace after it lost a connection that never had a request under way
+// (it connected and waited past the grace, or sent a head it never ended; not one taken before it
+// could send anything): a newcomer of it takes only a slot past
+// its grace (or a free one). An address whose served connection gave way does not churn: a browser
+// whose resting connection was taken comes straight back with its next request. So hosts that
+// reconnect as soon as they are cut take the slots of each other rather than of a bystander, whose
+// connections carry a request each and keep their slots until it is read, and whose kept
+// connection lost nothing.
 //
 // A wait begins when the connection opens, and again when the rest after an answer ends with the
 // first byte of the next head (a browser's slow head after a long rest is not taken at once). What
@@ -60,6 +67,8 @@ public:
     void awaitingHead(quint64 id, qint64 bytes);
     // A request of the connection is under way (read, answered or streamed): it keeps its slot.
     void working(quint64 id);
+    // The connection holds answers its client does not take: it may give way as a resting one.
+    void heldByAnswers(quint64 id);
     // The connection ended (nothing when its slot was taken meanwhile).
     void release(quint64 id);
 
@@ -72,19 +81,33 @@ private:
         QHostAddress address;
         bool awaitingHead = true;
         bool resting = false;  // between requests, no byte of the next head yet
+        bool served = false;   // a request of it was under way
         qint64 headBytes = 0;
         TimePoint waitingSince;
     };
+    // What the slots remember of an address: the slots it holds, how many connections it lost to
+    // newcomers lately (halved every grace), and when it last lost one that had no request.
+    struct AddressState {
+        int held = 0;  // slots it holds
+        double lost = 0;
+        TimePoint lostAt;
+        std::optional<TimePoint> churnedAt;
+    };
 
-    // The slot to take for a newcomer (only one past its grace when `outwaitedOnly`); none when
-    // no connection may give way.
-    QHash<quint64, Slot>::iterator victim(TimePoint now, bool outwaitedOnly);
+    // The slot to take for a newcomer whose address lost `newcomerLost` lately (only one past its
+    // grace when `outwaitedOnly`); none when no connection may give way.
+    QHash<quint64, Slot>::iterator victim(TimePoint now, bool outwaitedOnly, double newcomerLost);
+    // The address's connections lost lately, as of `now`.
+    double lostLately(const AddressState& state, TimePoint now) const;
+    bool churns(const QHostAddress& address, TimePoint now) const;
+    // Forgets addresses that hold nothing and did nothing lately, once many are remembered.
+    void forgetIdle(TimePoint now);
+    void dropSlot(QHash<quint64, Slot>::iterator slot);
 
     const int m_capacity;
     const std::chrono::milliseconds m_grace;
     const platform::Clock m_clock;
     mutable std::mutex m_mutex;
     QHash<quint64, Slot> m_slots;
-    // When each address last lost a connection to a newcomer, for the grace after: it churns.
-    QHash<QHostAddress, TimePoint> m_lostSlot;
+    QHash<QHostAddress, AddressState> m_addresses;
 };

@@ -3,7 +3,6 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QNetworkInterface>
-#include <QTcpServer>
 #include <QThread>
 #include <QUrl>
 
@@ -17,6 +16,7 @@
 #include "d2d/D2DNames.h"
 #include "d2d/server/D2DConnectionSlots.h"
 #include "d2d/server/D2DFileCache.h"
+#include "d2d/server/D2DServerListener.h"
 #include "d2d/server/D2DServerSettings.h"
 #include "d2d/server/D2DServerWorker.h"
 #include "d2d/server/D2DUploadBudget.h"
@@ -77,18 +77,6 @@ QPair<QString, QString> lookUpLocalAddress() {
 
 }  // namespace
 
-// Hands every accepted socket to a worker thread, or closes it when the server is full.
-class D2DServerListener : public QTcpServer {
-public:
-    explicit D2DServerListener(D2DServer* server) : QTcpServer(server), m_server(server) {}
-
-protected:
-    void incomingConnection(qintptr descriptor) override { m_server->accept(descriptor); }
-
-private:
-    D2DServer* m_server;
-};
-
 D2DServer::D2DServer(QObject* parent) : QObject(parent) {
     startAddressLookup();
 }
@@ -129,7 +117,7 @@ QString D2DServer::hostName() const {
 }
 
 int D2DServer::port() const {
-    return m_listener && m_listener->isListening() ? m_listener->serverPort() : m_port;
+    return m_listener && m_listener->isListening() ? m_listener->port() : m_port;
 }
 
 bool D2DServer::isRunning() const {
@@ -181,12 +169,11 @@ bool D2DServer::start(QString* error) {
     settings->peerUploads = std::make_shared<std::atomic<int>>(0);
     m_settings = settings;
 
-    m_listener = new D2DServerListener(this);
+    m_listener = new D2DServerListener([this](qintptr descriptor) { accept(descriptor); }, this);
     // Hosts that reconnect as soon as they are cut come in bursts: a short queue of connections
     // not yet accepted would drop a bystander's among them, and its client waits seconds to retry.
-    m_listener->setListenBacklogSize(kListenBacklog);
-    if (!m_listener->listen(m_listenAddress, quint16(m_port))) {
-        const QString text = m_listener->errorString();
+    QString text;
+    if (!m_listener->listen(m_listenAddress, quint16(m_port), kListenBacklog, &text)) {
         platform::log(QStringLiteral("Error starting D2D Server: %1").arg(text));
         if (error) {
             *error = text;
@@ -228,7 +215,6 @@ void D2DServer::stop() {
         m_netService.reset();
     }
     if (m_listener) {
-        m_listener->close();
         delete m_listener;
         m_listener = nullptr;
     }

@@ -17,8 +17,10 @@
 // connections the server and each client address may hold, and how many wrong passwords an address
 // may try before it is locked out for a while; when every connection is taken, a newcomer takes the
 // place of a connection that rests after its answer, else of the one that has waited longest for a
-// request head past a short grace, whatever its address (D2DConnectionSlots), never one whose
-// request is under way or whose answer is still leaving. A connection reads its next request only
+// request head past a short grace, whatever its address, else of the address that keeps coming
+// back (D2DConnectionSlots), never one whose request is under way or whose answer is still leaving.
+// Connections are accepted on the main thread a few each turn of its event loop
+// (D2DServerListener), so a storm of them never holds it. A connection reads its next request only
 // once the answers before it have left, but for a small bound.
 // Nothing outside the document root is listed or served. A peer's upload must be a JPEG of at most
 // 64 megapixels with a numeric picture identifier, and the pictures peers sent that still wait in
@@ -112,7 +114,6 @@ public:
 
 private:
     friend class D2DConnection;
-    friend class D2DServerListener;
 
     void localAddressInfoUpdate(const QString& interfaceName, const QString& address);
     void startAddressLookup();

@@ -58,6 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A burst holds the body up only for what it owed: a stall after it is cut a window later,
         // however much the burst brought.
         PaceCase{"BurstThenStall", {1000, 1000, 1000, 1000, 64000000, 0, 0, 0, 0, 0}, 9},
+        // A quarter counts at most a window's bytes, however many it brought: a body almost a
+        // window behind that bursts still owes the rest of its due (almost a quarter's), and three
+        // stalled quarters and a byte later it is a window behind.
+        PaceCase{"ABurstPaysOffAtMostAWindow", {0, 0, 0, 1, 64000000, 0, 0, 0, 1}, 9},
         // Ten bytes a quarter bring almost nothing: cut a window and a quarter after the stall.
         PaceCase{"TrickleAfterAFastStart", {50000, 10, 10, 10, 10, 10, 10}, 6}),
     [](const ::testing::TestParamInfo<PaceCase>& info) { return std::string(info.param.name); });

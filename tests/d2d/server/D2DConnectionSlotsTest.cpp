@@ -1,8 +1,10 @@
 // How the server's connection slots are shared when all are taken: a newcomer takes the slot of a
 // resting connection first, then of the head that has waited longest past the grace, whatever its
-// address holds; within the grace, a head of an address that churns, then the one that sent least
-// of its head; never one whose request is under way. An address that lost a connection churns for
-// the grace after. The clock is the test's.
+// address holds; within the grace, and only from an address that lost no less lately than the
+// newcomer's, a head of an address that churns, then of the one that lost the most, then the one
+// that sent least of its head, a newcomer that sent nothing yet last; never one whose request is
+// under way. An address that lost a connection that had no request churns for the grace after.
+// The clock is the test's.
 #include "d2d/server/D2DConnectionSlots.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +87,9 @@ TEST_F(D2DConnectionSlotsTest, TheConnectionRestingLongestPastTheGraceGivesWay) 
 }
 
 // A head trickling in within the grace keeps its slot while another connection has outwaited it,
-// however many its address holds and however little the other's address holds.
+// however many its address holds and however little the other's address holds. Within the grace
+// the head that sent least gives way, a newcomer that sent nothing yet (its request may be on its
+// way) only after it, and an address whose head was taken churns: its heads go first.
 TEST_F(D2DConnectionSlotsTest, AHeadWithinTheGraceOutlastsAConnectionPastIt) {
     admitResting(1, kOther);
     later(kGrace);
@@ -98,14 +102,15 @@ TEST_F(D2DConnectionSlotsTest, AHeadWithinTheGraceOutlastsAConnectionPastIt) {
     table.awaitingHead(4, 20);
     later(seconds(1));
     EXPECT_EQ(takenFor(10, addressOf(10)), 1u);
-    // Within the grace all: the one that sent least of its head gives way.
-    EXPECT_EQ(takenFor(11, addressOf(11)), 10u);
-    EXPECT_EQ(takenFor(12, addressOf(12)), 11u);
-    table.awaitingHead(12, 60);
-    EXPECT_EQ(takenFor(13, addressOf(13)), 2u);
+    // Within the grace all: the one that sent least of its head gives way, not the newcomer.
+    EXPECT_EQ(takenFor(11, addressOf(11)), 2u);
+    table.awaitingHead(10, 60);
+    table.awaitingHead(11, 60);
+    // The busy host churns now: its heads go first, though they sent more than the others.
+    EXPECT_EQ(takenFor(12, addressOf(12)), 4u);
     // Past the grace, the longest wait gives way, whatever it sent.
     later(kGrace);
-    EXPECT_EQ(takenFor(14, addressOf(14)), 3u);
+    EXPECT_EQ(takenFor(13, addressOf(13)), 3u);
 }
 
 // The wait of a connection that rested begins again with its next head's first byte, so a head
@@ -150,23 +155,25 @@ TEST_F(D2DConnectionSlotsTest, AHostThatLostAHeadTakesOnlyOneThatOutwaitedItsGra
     // That one's host connects again: nothing has outwaited its grace now.
     EXPECT_FALSE(admit(12, kOther).admitted);
     // A host that lost nothing is let in all the same: in the place of the churning host's head,
-    // though the bystander's sent less.
+    // not of the bystander's that sent nothing yet.
     later(seconds(1));
     table.awaitingHead(11, 30);
     EXPECT_EQ(takenFor(13, QHostAddress(QStringLiteral("127.0.0.201"))), 11u);
-    // Once the grace after its loss is over, the host is a newcomer like any other: it takes a head
-    // within its grace.
+    // Once the grace after its loss is over, the host no longer churns, but it lost more lately
+    // than the host of the only head left: it takes that head once it outwaited its grace.
     later(seconds(4));
     for (const quint64 id : {3, 4, 10}) {
         table.working(id);
     }
     table.awaitingHead(13, 40);
-    EXPECT_EQ(takenFor(14, kOther), 13u);
+    EXPECT_FALSE(admit(14, kOther).admitted);
+    later(kGrace);
+    EXPECT_EQ(takenFor(15, kOther), 13u);
 }
 
-// A host that sends a whole head on each connection and rests churns all the same once its
-// connection is taken: it cannot take the slot of a bystander whose head is still coming, and the
-// bystander, whose connection was never taken, is let in again as soon as a slot is free.
+// A host that sends a whole head on each connection and rests, whose connections are taken, keeps
+// coming back: it cannot take the slot of a bystander whose head is still coming (the bystander
+// lost nothing) within its grace, and the bystander is let in again as soon as a slot is free.
 TEST_F(D2DConnectionSlotsTest, AChurnerThatRestsCannotTakeABystandersHead) {
     const QHostAddress churner(QStringLiteral("127.0.0.66"));
     const QHostAddress bystander(QStringLiteral("127.0.0.1"));
@@ -183,18 +190,21 @@ TEST_F(D2DConnectionSlotsTest, AChurnerThatRestsCannotTakeABystandersHead) {
     table.working(10);
     table.release(10);
     EXPECT_TRUE(admit(30, bystander).admitted);
-    // Past the grace after its loss, it is a newcomer like any other.
+    // The bystander's head within its grace stays; past it, it gives way.
     later(kGrace);
     for (const quint64 id : {11, 12, 13, 30}) {
         table.working(id);
     }
     table.awaitingHead(11, 7);
-    EXPECT_EQ(takenFor(22, churner), 11u);
+    EXPECT_FALSE(admit(22, churner).admitted);
+    later(kGrace);
+    EXPECT_EQ(takenFor(23, churner), 11u);
 }
 
 // Past the grace a connection that had its answer and rests gives way before a head; a host whose
-// resting connection was taken comes back in the place of one past its grace only. Within the grace
-// a resting one gives way last.
+// resting connection was taken comes back at once. Within the grace a head of the host that lost
+// the most lately gives way first, then a head, then a resting one, a newcomer that sent nothing
+// yet last.
 TEST_F(D2DConnectionSlotsTest, ARestingConnectionGivesWayBeforeAHeadPastTheGrace) {
     admit(1, kBusy);
     table.awaitingHead(1, 5);
@@ -216,7 +226,9 @@ TEST_F(D2DConnectionSlotsTest, ARestingConnectionGivesWayBeforeAHeadPastTheGrace
     table.awaitingHead(12, 30);
     EXPECT_EQ(takenFor(14, addressOf(14)), 4u);
     EXPECT_EQ(takenFor(15, addressOf(15)), 11u);
-    EXPECT_EQ(takenFor(16, addressOf(16)), 14u);
+    EXPECT_EQ(takenFor(16, addressOf(16)), 12u);
+    EXPECT_EQ(takenFor(17, addressOf(17)), 10u);
+    EXPECT_EQ(takenFor(18, addressOf(18)), 14u);
 }
 
 // A connection that came with its whole head has its request under way from the start, before its
@@ -241,6 +253,49 @@ TEST_F(D2DConnectionSlotsTest, AConnectionThatCameWithItsWholeHeadKeepsItsSlot) 
     table.awaitingHead(10, 0);
     later(kGrace);
     EXPECT_EQ(takenFor(15, addressOf(15)), 10u);
+}
+
+// A host that rests on its connections and reconnects as soon as one is taken comes straight back
+// (its connections were served: it does not churn), but only in the places of its own or of hosts
+// that lost as much lately: the bystander, who lost nothing, keeps its resting connection and its
+// newcomer that sent nothing yet. Only a connection past its grace is anyone's.
+TEST_F(D2DConnectionSlotsTest, AHostThatKeepsComingBackTakesOnlyFromHostsLikeIt) {
+    const QHostAddress bystander(QStringLiteral("127.0.0.200"));
+    for (quint64 id = 1; id <= 4; ++id) {
+        admitResting(id, kBusy);
+    }
+    EXPECT_EQ(takenFor(10, bystander), 1u);
+    table.working(10);
+    table.awaitingHead(10, 0);
+    for (quint64 id = 11; id <= 13; ++id) {
+        EXPECT_EQ(takenFor(id, kBusy), id - 9) << id;
+        table.working(id);
+        table.awaitingHead(id, 0);
+    }
+    // The bystander opens another connection: the busy host's resting one gives way.
+    EXPECT_EQ(takenFor(20, bystander), 11u);
+    // Coming back again and again, served each time, the busy host takes only its own.
+    for (quint64 id = 21; id <= 30; ++id) {
+        const quint64 taken = takenFor(id, kBusy);
+        EXPECT_TRUE(taken != 0 && taken != 10 && taken != 20) << id << ": " << taken;
+        table.working(id);
+        table.awaitingHead(id, 0);
+    }
+    later(kGrace);
+    EXPECT_EQ(takenFor(32, kBusy), 10u);
+}
+
+// A connection whose client sent more requests without reading the answers gives way like a
+// resting one; one that only waits for its answer to leave keeps its slot.
+TEST_F(D2DConnectionSlotsTest, AConnectionHeldByAnswersItsClientDoesNotTakeGivesWay) {
+    for (quint64 id = 1; id <= 4; ++id) {
+        admit(id, addressOf(id));
+        table.working(id);
+    }
+    table.heldByAnswers(3);
+    EXPECT_EQ(takenFor(10, kNewcomer), 3u);
+    table.working(10);
+    EXPECT_FALSE(admit(11, kOther).admitted);
 }
 
 TEST_F(D2DConnectionSlotsTest, AConnectionWithARequestUnderWayKeepsItsSlot) {

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -51,6 +53,23 @@ protected:
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
+    }
+
+    // Lets this process hold `descriptors` files at once if the hard limit allows: each host of the
+    // many-host tests holds a socket at both ends. False when it cannot.
+    static bool allowDescriptors(rlim_t descriptors) {
+        rlimit limit{};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+            return false;
+        }
+        if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < descriptors) {
+            if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < descriptors) {
+                return false;
+            }
+            limit.rlim_cur = descriptors;
+            return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+        }
+        return true;
     }
 
     // A connection held open, from any address of 127/8.

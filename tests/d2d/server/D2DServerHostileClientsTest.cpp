@@ -12,7 +12,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,23 +65,6 @@ public:
     int answered = 0;
     QByteArray largeAnswer;
 };
-
-// Lets this process hold `descriptors` files at once if the hard limit allows: each host of the
-// many-host tests holds a socket at both ends. False when it cannot.
-bool allowDescriptors(rlim_t descriptors) {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
-        return false;
-    }
-    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < descriptors) {
-        if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < descriptors) {
-            return false;
-        }
-        limit.rlim_cur = descriptors;
-        return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
-    }
-    return true;
-}
 
 class D2DServerHostileClientsTest : public D2DServerFixture {
 protected:
@@ -130,8 +113,9 @@ class D2DServerManyHostsTest : public D2DServerHostileClientsTest,
 // between requests (one every 20 s, well within the idle time-out, or every 3 s, within the grace),
 // sending one byte of a head and no more, or sending a head that never ends, and each opens another
 // as soon as theirs is closed. A bystander making one request at a time is answered every time it
-// asks, each within 5 s, a browser's four connections are all answered, twice each, and a peer
-// whose head takes 3 s over a poor network is answered too.
+// asks, each within 5 s, whether its request comes with its connection or 200 ms after it, a
+// browser's four connections are all answered, twice each, and a peer whose head takes 3 s over a
+// poor network is answered too.
 TEST_P(D2DServerManyHostsTest, CannotShutABystanderOut) {
     const D2DServerLimits limits = productLimits();
     const int hosts = GetParam().addresses;
@@ -160,6 +144,15 @@ TEST_P(D2DServerManyHostsTest, CannotShutABystanderOut) {
         answered += result.status() == 200 && result.body() == "pong" ? 1 : 0;
     }
     EXPECT_EQ(answered, kBystanderRequests);
+    // And as many whose request follows the connection by 200 ms (a slow link, a busy client).
+    int answeredLate = 0;
+    for (int i = 0; i < kBystanderRequests; ++i) {
+        ASSERT_TRUE(serverHoldsAtLeast(held)) << i;
+        const RawHttpResult result =
+            client().exchange({QByteArray(), pingClosing()}, milliseconds(200), false, seconds(5));
+        answeredLate += result.status() == 200 && result.body() == "pong" ? 1 : 0;
+    }
+    EXPECT_EQ(answeredLate, kBystanderRequests);
 
     std::vector<std::unique_ptr<RawHttpConnection>> browser;
     for (int i = 0; i < 4; ++i) {
@@ -261,6 +254,30 @@ qint64 kernelSendBufferMax() {
     return wmem.readAll().simplified().split(' ').value(2).toLongLong();
 }
 
+// What the server's end of the client connection `clientFd` may hold to send (its send buffer as
+// the kernel bounds it now), found among this process's descriptors; -1 when it is gone.
+qint64 serverEndSendBuffer(int clientFd) {
+    sockaddr_storage client{};
+    socklen_t clientSize = sizeof client;
+    if (::getsockname(clientFd, reinterpret_cast<sockaddr*>(&client), &clientSize) != 0) {
+        return -1;
+    }
+    for (const QString& entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System)) {
+        const int fd = entry.toInt();
+        sockaddr_storage peer{};
+        socklen_t peerSize = sizeof peer;
+        if (fd == clientFd ||
+            ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0 ||
+            peerSize != clientSize || std::memcmp(&peer, &client, clientSize) != 0) {
+            continue;
+        }
+        int buffer = 0;
+        socklen_t size = sizeof buffer;
+        return ::getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &buffer, &size) == 0 ? buffer : -1;
+    }
+    return -1;
+}
+
 // A client sends device-link actions back to back and never reads an answer. The connection reads
 // on only while little of its answers waits to be written: the actions answered stay within what
 // the sockets' buffers and that bound hold, and the client can send no more; a bystander is
@@ -300,6 +317,40 @@ TEST_F(D2DServerHostileClientsTest, APipeliningClientThatNeverReadsIsHeldToOneAn
     EXPECT_EQ(bystander.status(), 200);
     EXPECT_EQ(bystander.body(), "pong");
     EXPECT_TRUE(QTest::qWaitFor([&] { return server->connectionCount() == 0; }, kWaitMs));
+    ::close(fd);
+}
+
+// The same with answers of 256 KiB, which fill the sockets' buffers at once: for 3 s the client
+// sends requests as fast as the server takes them, and the server answers no more than this
+// connection's own buffers hold (its send buffer as the kernel grew it, the client's small
+// receive buffer) and its bound of 64 KiB with the answer beyond it. Reading on regardless, it
+// would answer on for as long as the client sends, holding every answer.
+TEST_F(D2DServerHostileClientsTest, APipeliningClientThatNeverReadsHoldsNoMoreThanItsBuffers) {
+    delegate.largeAnswer = QByteArray(256 << 10, 'L');
+    const QByteArray large = "GET /?D2D=1&action=large HTTP/1.1\r\nHost: x\r\n\r\n";
+    const int fd = nonReadingConnection(quint16(server->port()), "127.0.0.2");
+    ASSERT_GE(fd, 0);
+    QByteArray requests;
+    while (requests.size() < (16 << 10)) {
+        requests += large;
+    }
+    qint64 sent = 0;
+    const auto end = std::chrono::steady_clock::now() + seconds(3);
+    while (std::chrono::steady_clock::now() < end) {
+        const ssize_t n =
+            ::send(fd, requests.constData() + sent % requests.size(),
+                   size_t(requests.size() - sent % requests.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+        sent += std::max<ssize_t>(n, 0);
+        QTest::qWait(n > 0 ? 0 : 10);
+    }
+    const qint64 sendBuffer = serverEndSendBuffer(fd);
+    ASSERT_GT(sendBuffer, 0);
+    int receiveBuffer = 0;
+    socklen_t size = sizeof receiveBuffer;
+    ASSERT_EQ(::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, &size), 0);
+    const qint64 held = sendBuffer + receiveBuffer + (qint64(64) << 10);
+    EXPECT_LE(delegate.answered, held / delegate.largeAnswer.size() + 2)
+        << "send buffer " << sendBuffer << ", requests sent " << sent / large.size();
     ::close(fd);
 }
 
