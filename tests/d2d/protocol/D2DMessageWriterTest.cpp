@@ -10,6 +10,7 @@
 #include <QImageWriter>
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -198,9 +199,10 @@ TEST_F(D2DMessageWriterTest, AReceivedPicturesRenditionsAreMadeOnThePoolOfOutsid
     }
     held.acquire(OutsidePicture::kMaxDecodesAtOnce);
     QObject context;
-    ASSERT_TRUE(D2DMessageWriter::storeReceived(message, &context));
-    ASSERT_EQ(message->pics().size(), kPictures);
+    const bool stored = D2DMessageWriter::storeReceived(message, &context);
     release.release(OutsidePicture::kMaxDecodesAtOnce);
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(message->pics().size(), kPictures);
     // What the pool was given is done once it is idle: every rendition is there.
     OutsidePicture::decoders().waitForDone();
     for (const auto& picture : message->pics()) {

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <gtest/gtest.h>
