@@ -8,8 +8,10 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "d2d/D2DNames.h"
 #include "d2d/protocol/D2DMessageWriter.h"
 #include "d2d/protocol/D2DPeerProcess.h"
 #include "d2d/store/D2DFileService.h"
@@ -25,6 +28,7 @@
 #include "d2d/store/D2DPicInfoDO.h"
 #include "d2d/store/D2DSqliteWrapper.h"
 #include "d2d/store/D2DUserInfoDO.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/services/OutsidePicture.h"
 #include "support/PlatformTest.h"
 
@@ -130,7 +134,9 @@ TEST(D2DMessageWriterPeerTest, TenLargeProgressivePhotosAtOnceTakeTheMemoryOfTwo
     QStringList received;
     for (int i = 0; i < kPictures; ++i) {
         const QString line = receiver.waitFor(QStringLiteral("RECEIVED 1 "));
-        ASSERT_FALSE(line.isEmpty()) << receiver.seen.join(QLatin1Char('\n')).toStdString();
+        ASSERT_FALSE(line.isEmpty())
+            << receiver.seen.join(QLatin1Char('\n')).toStdString() << "\n--- sender:\n"
+            << sender.seen.join(QLatin1Char('\n')).toStdString();
         received.append(line.section(QLatin1Char(' '), 4));
     }
     for (int i = 0; i < kPictures; ++i) {
@@ -164,6 +170,9 @@ protected:
 
 TEST_F(D2DMessageWriterTest, AReceivedPicturesRenditionsAreMadeOnThePoolOfOutsidePictures) {
     constexpr int kPictures = 3;
+    constexpr int kWaitMs = 60000;
+    // Long enough for a thread of its own to make them, had they one.
+    constexpr int kHeldMs = 3000;
     const QString deviceID = QStringLiteral("ABCDEF01-2345-6789-ABCD-EF0123456789");
     ASSERT_TRUE(D2DUserInfoDO::isAcceptablePeerDeviceID(deviceID));
     auto sender = std::make_shared<D2DUserInfoDO>();
@@ -187,7 +196,7 @@ TEST_F(D2DMessageWriterTest, AReceivedPicturesRenditionsAreMadeOnThePoolOfOutsid
         message->addPic(picture);
     }
 
-    // Both workers of the pool are held until the message is stored.
+    // Both workers of the pool are held while the message is stored and after.
     using platform::OutsidePicture;
     QSemaphore held;
     QSemaphore release;
@@ -198,13 +207,29 @@ TEST_F(D2DMessageWriterTest, AReceivedPicturesRenditionsAreMadeOnThePoolOfOutsid
         });
     }
     held.acquire(OutsidePicture::kMaxDecodesAtOnce);
+    const auto releaseWorkers = qScopeGuard([&] {
+        release.release(OutsidePicture::kMaxDecodesAtOnce);
+        OutsidePicture::decoders().waitForDone(kWaitMs);
+    });
     QObject context;
-    const bool stored = D2DMessageWriter::storeReceived(message, &context);
-    release.release(OutsidePicture::kMaxDecodesAtOnce);
-    ASSERT_TRUE(stored);
+    int notices = 0;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        &context, d2dnames::kFinishCreatingIconNotice,
+        [&](const platform::Notification&) { ++notices; });
+    ASSERT_TRUE(D2DMessageWriter::storeReceived(message, &context));
     ASSERT_EQ(message->pics().size(), kPictures);
-    // What the pool was given is done once it is idle: every rendition is there.
-    OutsidePicture::decoders().waitForDone();
+    const auto made = [&] {
+        return std::count_if(message->pics().cbegin(), message->pics().cend(), [](const auto& p) {
+            return QFile::exists(p->getPreviewImagePath()) || QFile::exists(p->getIconImagePath());
+        });
+    };
+    // While the pool is busy nothing is made (a thread of its own would make them at once).
+    EXPECT_FALSE(QTest::qWaitFor([&] { return made() > 0; }, kHeldMs));
+    EXPECT_EQ(notices, 0);
+
+    // Once its workers are free, the pool makes every rendition and the context hears of each.
+    release.release(OutsidePicture::kMaxDecodesAtOnce);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notices == kPictures; }, kWaitMs));
     for (const auto& picture : message->pics()) {
         EXPECT_EQ(QImageReader(picture->getPreviewImagePath()).size(), QSize(640, 480))
             << picture->getBigImagePath().toStdString();
