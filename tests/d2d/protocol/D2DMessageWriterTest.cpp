@@ -8,11 +8,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QScopeGuard>
-#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -29,7 +26,7 @@
 #include "d2d/store/D2DSqliteWrapper.h"
 #include "d2d/store/D2DUserInfoDO.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/services/OutsidePicture.h"
+#include "support/HeldDecoders.h"
 #include "support/PlatformTest.h"
 
 namespace {
@@ -197,20 +194,7 @@ TEST_F(D2DMessageWriterTest, AReceivedPicturesRenditionsAreMadeOnThePoolOfOutsid
     }
 
     // Both workers of the pool are held while the message is stored and after.
-    using platform::OutsidePicture;
-    QSemaphore held;
-    QSemaphore release;
-    for (int i = 0; i < OutsidePicture::kMaxDecodesAtOnce; ++i) {
-        OutsidePicture::decoders().start([&] {
-            held.release();
-            release.acquire();
-        });
-    }
-    held.acquire(OutsidePicture::kMaxDecodesAtOnce);
-    const auto releaseWorkers = qScopeGuard([&] {
-        release.release(OutsidePicture::kMaxDecodesAtOnce);
-        OutsidePicture::decoders().waitForDone(kWaitMs);
-    });
+    testsupport::HeldDecoders held;
     QObject context;
     int notices = 0;
     platform::NotificationCenter::defaultCenter().addObserver(
@@ -228,7 +212,7 @@ TEST_F(D2DMessageWriterTest, AReceivedPicturesRenditionsAreMadeOnThePoolOfOutsid
     EXPECT_EQ(notices, 0);
 
     // Once its workers are free, the pool makes every rendition and the context hears of each.
-    release.release(OutsidePicture::kMaxDecodesAtOnce);
+    held.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return notices == kPictures; }, kWaitMs));
     for (const auto& picture : message->pics()) {
         EXPECT_EQ(QImageReader(picture->getPreviewImagePath()).size(), QSize(640, 480))

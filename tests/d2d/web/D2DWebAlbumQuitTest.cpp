@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QImage>
-#include <QSemaphore>
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
@@ -23,6 +22,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/services/OutsidePicture.h"
 #include "support/AlbumFixtures.h"
+#include "support/HeldDecoders.h"
 #include "support/LogCapture.h"
 #include "support/PlatformTest.h"
 #include "support/RawHttpClient.h"
@@ -86,16 +86,7 @@ TEST_F(D2DWebAlbumQuitTest, AnUploadCutShortByQuittingIsAnsweredSoAndLeavesNothi
 
     // The pool's workers are held, so the filing waits for its decode until the quit comes; the
     // quit comes as the filing begins.
-    using platform::OutsidePicture;
-    QSemaphore held;
-    QSemaphore release;
-    for (int i = 0; i < OutsidePicture::kMaxDecodesAtOnce; ++i) {
-        OutsidePicture::decoders().start([&] {
-            held.release();
-            release.acquire();
-        });
-    }
-    held.acquire(OutsidePicture::kMaxDecodesAtOnce);
+    testsupport::HeldDecoders held;
     QObject observer;
     bool filing = false;
     platform::NotificationCenter::defaultCenter().addObserver(
@@ -113,8 +104,8 @@ TEST_F(D2DWebAlbumQuitTest, AnUploadCutShortByQuittingIsAnsweredSoAndLeavesNothi
     EXPECT_EQ(QCoreApplication::exec(), 0);
     never.stop();
     const testsupport::RawHttpResult result = answer.get();
-    release.release(OutsidePicture::kMaxDecodesAtOnce);
-    OutsidePicture::decoders().waitForDone();
+    held.release();
+    platform::OutsidePicture::decoders().waitForDone();
     manager.reset();
 
     ASSERT_TRUE(filing) << "the upload never reached its filing";

@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QObject>
-#include <QSemaphore>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -14,28 +13,11 @@
 #include <atomic>
 #include <memory>
 
+#include "support/HeldDecoders.h"
+
 namespace {
 
 using platform::OutsidePicture;
-
-// Holds every worker of the pool until it goes, so what is asked meanwhile waits in the queue.
-class HeldPool {
-public:
-    HeldPool() {
-        for (int i = 0; i < OutsidePicture::kMaxDecodesAtOnce; ++i) {
-            OutsidePicture::decoders().start([this] {
-                m_held.release();
-                m_release.acquire();
-            });
-        }
-        m_held.acquire(OutsidePicture::kMaxDecodesAtOnce);
-    }
-    ~HeldPool() { m_release.release(OutsidePicture::kMaxDecodesAtOnce); }
-
-private:
-    QSemaphore m_held;
-    QSemaphore m_release;
-};
 
 struct Asked {
     std::atomic<int> run = 0;
@@ -66,7 +48,7 @@ TEST(OutsidePicturePool, AQueuedDecodeWhoseAskerWentNeverRuns) {
     Asked ofStaying;
     QObject staying;
     {
-        const HeldPool held;
+        const testsupport::HeldDecoders held;
         auto gone = std::make_unique<QObject>();  // a screen, a tile loader
         queueDecodes(gone.get(), kQueued, ofGone);
         queueDecodes(&staying, kQueued, ofStaying);
@@ -85,7 +67,7 @@ TEST(OutsidePicturePool, QueuedWorkWhoseAskerWentNeverRuns) {
     std::atomic<int> run = 0;
     int answered = 0;
     {
-        const HeldPool held;
+        const testsupport::HeldDecoders held;
         auto gone = std::make_unique<QObject>();
         for (int i = 0; i < 3; ++i) {
             OutsidePicture::runOnWorker(
