@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <future>
 #include <memory>
 
 #include "d2d/chat/ChatViewController.h"
@@ -73,9 +74,13 @@ QString makePeerAndPage() {
         auto record = D2DPicInfoDO::init();
         record->setPicUrl(QUrl::fromLocalFile(picture).toString());
         message->addPic(record);
-        if (!D2DPictureRenditions::writePreviewAndIcon(picture, record->getPreviewImagePath(),
-                                                       record->getIconImagePath()) ||
-            !logic.insertMessage(*message)) {
+        // Made as the message writer makes them: off the main thread.
+        const bool written =
+            std::async(std::launch::async, [&] {
+                return D2DPictureRenditions::writePreviewAndIcon(
+                    picture, record->getPreviewImagePath(), record->getIconImagePath());
+            }).get();
+        if (!written || !logic.insertMessage(*message)) {
             return QStringLiteral("could not store message %1").arg(i + 1);
         }
     }

@@ -11,7 +11,8 @@
 // "ANSWER MESSAGEID HTTP-ANSWER", "FAILED MESSAGEID ERROR", "UPLOADED MESSAGEID",
 // "UPLOADFAILED MESSAGEID ERROR", "VERDICT MESSAGEID STATUS",
 // "RECEIVED TYPE DEVICEID MESSAGEID TEXT-OR-PICTURE-PATH", "ACTIVITY show|hide",
-// "WEB USER PASSWORD" (the web album's credential), "ALBUM ALBUMID", "COUNT N", "JPEG PATH".
+// "WEB USER PASSWORD" (the web album's credential), "ALBUM ALBUMID", "COUNT N", "JPEG PATH",
+// "ICON PICID" (a received picture's preview and icon were made, or it was refused).
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QJsonDocument>
@@ -26,10 +27,12 @@
 
 #include "album/store/AlbumDBService.h"
 #include "album/store/AlbumService.h"
+#include "d2d/D2DNames.h"
 #include "d2d/protocol/D2DManager.h"
 #include "d2d/store/D2DFileService.h"
 #include "d2d/web/D2DWebAlbum.h"
 #include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/Sandbox.h"
 #include "platform/services/DeviceFacts.h"
 #include "shell/image/COImage.h"
@@ -169,6 +172,11 @@ int main(int argc, char** argv) {
                                  .arg(message->MessageID())
                                  .arg(what));
                      });
+    platform::NotificationCenter::defaultCenter().addObserver(
+        &manager, d2dnames::kFinishCreatingIconNotice, [](const platform::Notification& notice) {
+            say(QStringLiteral("ICON %1").arg(
+                notice.userInfo.value(QStringLiteral("PicID")).toInt()));
+        });
     if (!manager.startServer()) {
         return 1;
     }

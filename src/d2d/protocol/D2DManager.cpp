@@ -615,6 +615,6 @@ D2DServerDelegate::Response D2DManager::responseForPhotoHtmlForConnection(
     return m_webAlbum->responseForPhotoHtml(albumID);
 }
 
-bool D2DManager::fileUploadedAtPath(int albumID, const QString& path) {
+UploadFiling D2DManager::fileUploadedAtPath(int albumID, const QString& path) {
     return m_webAlbum->fileUploaded(albumID, path);
 }

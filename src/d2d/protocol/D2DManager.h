@@ -123,7 +123,7 @@ public:
                                            const D2DConnectionInfo& connection) override;
     Response responseForPhotoHtmlForConnection(int albumID,
                                                const D2DConnectionInfo& connection) override;
-    bool fileUploadedAtPath(int albumID, const QString& path) override;
+    UploadFiling fileUploadedAtPath(int albumID, const QString& path) override;
 
     D2DWebAlbum& webAlbum() { return *m_webAlbum; }
 

@@ -1,9 +1,11 @@
 #include "d2d/protocol/D2DMessageWriter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QUrl>
 
 #include "d2d/D2DNames.h"
@@ -13,21 +15,26 @@
 #include "d2d/store/D2DPictureRenditions.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/core/Worker.h"
+#include "platform/services/OutsidePicture.h"
 
 namespace {
 
-// The icon and preview of a received picture, off the main thread.
+// The icon and preview of a received picture, made on the pool of outside pictures (at most two
+// decodes at a time, whatever a peer sends). They belong to the stored picture, not to `context`:
+// they are made while the application runs; `context` only hears that they are there.
 void createIcon(const std::shared_ptr<D2DPicInfoDO>& picture, QObject* context) {
     const QString big = picture->getBigImagePath();
     const QString preview = picture->getPreviewImagePath();
     const QString icon = picture->getIconImagePath();
-    platform::Worker::start(
-        context,
-        [big, preview, icon](platform::WorkerToken&) {
+    platform::OutsidePicture::runOnWorker(
+        QCoreApplication::instance(),
+        [big, preview, icon] {
             static_cast<void>(D2DPictureRenditions::writePreviewAndIcon(big, preview, icon));
         },
-        [picture] {
+        [picture, context = QPointer<QObject>(context)] {
+            if (!context) {
+                return;
+            }
             platform::NotificationCenter::defaultCenter().postNotificationName(
                 d2dnames::kFinishCreatingIconNotice, nullptr,
                 {{QStringLiteral("PicID"), picture->PicID()}});

@@ -1,7 +1,7 @@
 // The device link's writer of the message store: a sent message is stored before it goes, a
 // received one once the user took it, with its pictures moved from the sender's upload folder
-// into the store (each gets its icon and preview made off the main thread). Pictures of a
-// message that is not taken are removed from that folder; pictures anywhere else are never
+// into the store (each gets its icon and preview made on the pool of outside pictures). Pictures of
+// a message that is not taken are removed from that folder; pictures anywhere else are never
 // touched. Main thread only.
 #pragma once
 
@@ -22,7 +22,7 @@ public:
     // when it could not be stored (said in the log).
     static bool storeSent(const Message& message, const std::shared_ptr<D2DNetService>& entry);
     // Stores a message a known sender sent, with the pictures that are in that sender's upload
-    // folder; false when nothing was stored. The icons are made in `context`'s life time.
+    // folder; false when nothing was stored. `context` is told of each icon made while it lives.
     static bool storeReceived(const Message& message, QObject* context);
     // Removes the pictures of a message not taken.
     static void dropUploads(const Message& message);

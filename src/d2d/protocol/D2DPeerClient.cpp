@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <memory>
@@ -44,6 +45,11 @@ int pictureDeadlineMs(qint64 pictureBytes) {
 QString requestHost(const platform::NetService& service) {
     const QList<QHostAddress> addresses = service.addresses();
     return addresses.isEmpty() ? service.hostName() : addresses.first().toString();
+}
+
+// The peer a request goes to, as requests to it are counted.
+QString peerKey(const platform::NetService& service) {
+    return QStringLiteral("%1:%2").arg(requestHost(service)).arg(service.port());
 }
 
 // What a peer answered: its status and body, or why there was no answer.
@@ -141,30 +147,46 @@ void D2DPeerClient::sendAction(const QVariantMap& actionInfo, const platform::Ne
     if (!request) {
         return;
     }
-    auto* answer = platform::BoundedReply::get(*request, answerLimits(kActionDeadlineMs), this);
-    connect(answer, &platform::BoundedReply::finished, this,
-            [answer, answered = std::move(answered), failed = std::move(failed)] {
-                answer->deleteLater();
-                const PeerAnswer a = peerAnswer(*answer);
-                if (!a.error.isEmpty()) {
-                    platform::log(QStringLiteral("error: %1").arg(a.error));
-                    if (failed) {
-                        failed(a.error);
-                    }
-                    return;
-                }
-                if (answered) {
-                    answered(a.status, a.body);
-                }
-            });
+    sendInTurn(peerKey(*service), Load::Action,
+               [this, request = *request, answered = std::move(answered),
+                failed = std::move(failed)]() -> platform::BoundedReply* {
+                   auto* answer =
+                       platform::BoundedReply::get(request, answerLimits(kActionDeadlineMs), this);
+                   connect(answer, &platform::BoundedReply::finished, this,
+                           [answer, answered, failed] {
+                               answer->deleteLater();
+                               const PeerAnswer a = peerAnswer(*answer);
+                               if (!a.error.isEmpty()) {
+                                   platform::log(QStringLiteral("error: %1").arg(a.error));
+                                   if (failed) {
+                                       failed(a.error);
+                                   }
+                                   return;
+                               }
+                               if (answered) {
+                                   answered(a.status, a.body);
+                               }
+                           });
+                   return answer;
+               });
 }
 
 void D2DPeerClient::postPicture(const std::shared_ptr<D2DPicInfoDO>& picture) {
-    const auto message = picture->messageInfo();
+    auto message = picture->messageInfo();
     const auto& entry = picture->dService();
     if (!message || !entry || !entry->netService()) {
         return;
     }
+    // The message is held while its picture waits, as while it goes: its sender may have let go.
+    sendInTurn(peerKey(*entry->netService()), Load::Picture,
+               [this, picture, message = std::move(message), service = entry->netService()] {
+                   return sendPicture(picture, message, *service);
+               });
+}
+
+platform::BoundedReply* D2DPeerClient::sendPicture(const std::shared_ptr<D2DPicInfoDO>& picture,
+                                                   const std::shared_ptr<D2DMessageInfoDO>& message,
+                                                   const platform::NetService& service) {
     const auto tell = [picture,
                        message](const std::function<void(D2DMessageInfoDODelegate&)>& call) {
         if (auto* delegate = message->delegate()) {
@@ -180,7 +202,7 @@ void D2DPeerClient::postPicture(const std::shared_ptr<D2DPicInfoDO>& picture) {
             d.picUploadFailedFromMessageWithError(picture, message,
                                                   QStringLiteral("cannot read %1").arg(path));
         });
-        return;
+        return nullptr;
     }
     picture->setPicBytes(file->size());
     picture->setPostedBytes(0);
@@ -193,7 +215,6 @@ void D2DPeerClient::postPicture(const std::shared_ptr<D2DPicInfoDO>& picture) {
             headerSafeText(QFileInfo(path).fileName()).replace('"', "") +
             "\"\r\nContent-Type: image/jpeg\r\n\r\n",
         std::move(file), "\r\n--" + boundary + "--\r\n");
-    const auto& service = *entry->netService();
     QNetworkRequest request(QUrl(
         QStringLiteral("http://%1:%2/post/image").arg(requestHost(service)).arg(service.port())));
     request.setRawHeader("action", "/post/image");
@@ -234,4 +255,57 @@ void D2DPeerClient::postPicture(const std::shared_ptr<D2DPicInfoDO>& picture) {
         tell(
             [&](D2DMessageInfoDODelegate& d) { d.picUploadFinishedFromMessage(picture, message); });
     });
+    return answer;
+}
+
+void D2DPeerClient::sendInTurn(const QString& peer, Load load,
+                               std::function<platform::BoundedReply*()> send) {
+    m_peers[peer].waiting.push_back({load, std::move(send)});
+    sendWaiting(peer);
+}
+
+void D2DPeerClient::sendWaiting(const QString& peer) {
+    // Looked up afresh after each send: a send's own failure may ask for more requests.
+    for (;;) {
+        const auto it = m_peers.find(peer);
+        if (it == m_peers.end()) {
+            return;
+        }
+        if (it->underWay == 0 && it->waiting.empty()) {
+            m_peers.erase(it);
+            return;
+        }
+        const auto next = std::find_if(it->waiting.begin(), it->waiting.end(), [&](const auto& w) {
+            return w.load == Load::Action || !it->picture;
+        });
+        if (it->underWay >= kMaxRequestsPerPeer || next == it->waiting.end()) {
+            return;
+        }
+        const Waiting waiting = std::move(*next);
+        it->waiting.erase(next);
+        ++it->underWay;
+        if (waiting.load == Load::Picture) {
+            it->picture = true;
+        }
+        auto* answer = waiting.send();
+        if (!answer) {
+            ended(peer, waiting.load);
+            continue;
+        }
+        connect(answer, &platform::BoundedReply::finished, this, [this, peer, load = waiting.load] {
+            ended(peer, load);
+            sendWaiting(peer);
+        });
+    }
+}
+
+void D2DPeerClient::ended(const QString& peer, Load load) {
+    const auto it = m_peers.find(peer);
+    if (it == m_peers.end()) {
+        return;
+    }
+    --it->underWay;
+    if (load == Load::Picture) {
+        it->picture = false;
+    }
 }

@@ -6,26 +6,40 @@
 // never an answer); every request has an overall deadline however steadily a peer trickles, a
 // picture's growing with its size.
 //
+// A peer's server takes only so many connections from one address before the web album's
+// credential, and holds one picture of the largest size per address: so requests to one peer go
+// at most kMaxRequestsPerPeer at a time, pictures one at a time, and the rest wait their turn in
+// the order they were asked for (a burst of photos or verdicts is delivered whole, never cut off
+// at the peer's door). A request's deadlines start when it goes.
+//
 // Main thread only.
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QNetworkRequest>
 #include <QObject>
 #include <QVariantMap>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "platform/services/NetService.h"
 
+class D2DMessageInfoDO;
 class D2DPicInfoDO;
+namespace platform {
+class BoundedReply;
+}
 
 class D2DPeerClient : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 kMaxAnswerBytes = 64 * 1024;
+    // Half of what a peer admits from one address before the credential.
+    static constexpr int kMaxRequestsPerPeer = 4;
 
     explicit D2DPeerClient(QObject* parent = nullptr);
     ~D2DPeerClient() override;
@@ -47,4 +61,26 @@ public:
     void postPicture(const std::shared_ptr<D2DPicInfoDO>& picture);
 
 private:
+    enum class Load { Action, Picture };
+    // A request waiting for its turn: `send` sends it and gives its answer, or null when it sent
+    // nothing.
+    struct Waiting {
+        Load load;
+        std::function<platform::BoundedReply*()> send;
+    };
+    struct Peer {
+        int underWay = 0;
+        bool picture = false;  // a picture is under way
+        std::deque<Waiting> waiting;
+    };
+
+    // Sends when the peer `peer` ("host:port") has room, now or once a request to it ended.
+    void sendInTurn(const QString& peer, Load load, std::function<platform::BoundedReply*()> send);
+    void sendWaiting(const QString& peer);
+    platform::BoundedReply* sendPicture(const std::shared_ptr<D2DPicInfoDO>& picture,
+                                        const std::shared_ptr<D2DMessageInfoDO>& message,
+                                        const platform::NetService& service);
+    void ended(const QString& peer, Load load);
+
+    QHash<QString, Peer> m_peers;
 };

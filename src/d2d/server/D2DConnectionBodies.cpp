@@ -145,12 +145,20 @@ void D2DConnection::finishUpload() {
         platform::NotificationCenter::defaultCenter().postNotificationName(
             d2dnames::kNewFileUploaded);
         auto* delegate = server.d2dDelegate();
-        const bool filed = delegate && delegate->fileUploadedAtPath(album, uploaded);
+        const UploadFiling filing =
+            delegate ? delegate->fileUploadedAtPath(album, uploaded) : UploadFiling::Refused;
         QFile::remove(uploaded);
-        if (!filed) {
-            return uploadFailedPage(album);
+        switch (filing) {
+            case UploadFiling::Filed:
+                return HttpResponse::redirect("/album/ye_mian/photo.html?aid=" +
+                                              QByteArray::number(album));
+            case UploadFiling::CutShort:
+                // Not the picture's fault: the application is going away.
+                return HttpResponse::withStatus(503);
+            case UploadFiling::Refused:
+                break;
         }
-        return HttpResponse::redirect("/album/ye_mian/photo.html?aid=" + QByteArray::number(album));
+        return uploadFailedPage(album);
     });
 }
 

@@ -26,15 +26,24 @@ struct D2DConnectionInfo {
     quint16 peerPort = 0;
 };
 
+// What became of a web-album upload handed to the delegate.
+enum class UploadFiling {
+    Filed,     // kept in the album
+    Refused,   // no picture the album takes (the browser is shown the failure)
+    CutShort,  // the application quit before it was filed: nothing kept, nothing wrong with it
+};
+
 class D2DServerDelegate {
 public:
     using Response = std::optional<platform::HttpResponse>;
 
     virtual ~D2DServerDelegate() = default;
 
-    // A web-album upload was written to `path` (removed after this call) for that album; whether
-    // it was filed (false: the browser is shown the failure).
-    virtual bool fileUploadedAtPath(int albumID, const QString& path) { return false; }
+    // A web-album upload was written to `path` (removed after this call) for that album; what
+    // became of it.
+    virtual UploadFiling fileUploadedAtPath(int albumID, const QString& path) {
+        return UploadFiling::Refused;
+    }
     virtual Response responseForPhotoForConnection(const QVariantMap& parameters,
                                                    const D2DConnectionInfo& connection) {
         return std::nullopt;

@@ -4,7 +4,6 @@
 
 #include "platform/core/Log.h"
 #include "platform/services/OutsidePicture.h"
-#include "shell/image/JpegDecoder.h"
 
 namespace {
 
@@ -23,26 +22,13 @@ QImage D2DPictureRenditions::loadToFit(const QString& path, const QSize& box) {
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
     }
-    const QByteArray bytes = file.readAll();
     // A peer's picture: a PNG or a JPEG, told by its first bytes and walked before any decoder
-    // sees it, whatever the file is named.
+    // sees it, whatever the file is named, and decoded among the other outside pictures (two at
+    // a time across the application), scaled as it is decoded.
     using platform::OutsidePicture;
-    const auto walked = OutsidePicture::walk(bytes, OutsidePicture::Kind::Photo);
-    if (!walked || !isPhotoSize(walked->declared)) {
-        return {};
-    }
-    if (walked->format == OutsidePicture::Format::Png) {
-        return OutsidePicture::decode(bytes, &isPhotoSize, OutsidePicture::Kind::Photo);
-    }
-    if (const auto info = JpegDecoder::readInfo(walked->pixels)) {
-        const QSize upright = info->uprightSize();
-        if (upright.isEmpty()) {
-            return {};
-        }
-        // The fitted size, which the decode must still cover.
-        return JpegDecoder::decode(walked->pixels, upright.scaled(box, Qt::KeepAspectRatio));
-    }
-    return {};
+    return OutsidePicture::decodeToFit(file.readAll(), &isPhotoSize, box,
+                                       OutsidePicture::Kind::Photo)
+        .image;
 }
 
 bool D2DPictureRenditions::writePreviewAndIcon(const QString& picturePath,

@@ -1,10 +1,11 @@
 // The preview and icon files of a received device-link picture: the picture fitted into a
 // 640 x 960 box and into a 100 x 100 square (aspect kept, up or down), written as JPEG beside it.
-// A JPEG is decoded once, at the smallest DCT scale that still covers the preview, so a
-// 12-megapixel picture is never decoded at full size. Only a PNG or a JPEG is decoded, as
-// platform::OutsidePicture tells and walks a photo from another host, and only up to kMaxPixels;
-// nothing past the JPEG decoder's limits. Not on the main thread (the manager runs it on a
-// worker).
+// The picture is decoded once, scaled as it is decoded to fit the preview (a JPEG at the DCT scale
+// that covers it), so a 12-megapixel picture is never decoded at full size. Only a PNG or a JPEG
+// is decoded, as platform::OutsidePicture tells, walks and decodes a photo from another host, and
+// only up to kMaxPixels; the decode counts among the two that run at a time across the
+// application. Not on the main thread (the message writer runs it on the pool of outside
+// pictures).
 #pragma once
 
 #include <QImage>
@@ -24,6 +25,6 @@ public:
     [[nodiscard]] static bool writePreviewAndIcon(const QString& picturePath,
                                                   const QString& previewPath,
                                                   const QString& iconPath);
-    // The picture at the file, decoded no larger than needed to cover `box` when fitted into it.
+    // The picture at the file, fitted into `box` as it is decoded (never scaled up).
     [[nodiscard]] static QImage loadToFit(const QString& path, const QSize& box);
 };

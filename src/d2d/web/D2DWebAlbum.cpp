@@ -443,15 +443,15 @@ std::optional<HttpResponse> D2DWebAlbum::responseForPhotoHtml(int albumID) {
     return HttpResponse::withData(bytes);
 }
 
-bool D2DWebAlbum::fileUploaded(int albumID, const QString& path) {
+UploadFiling D2DWebAlbum::fileUploaded(int albumID, const QString& path) {
     const auto album = openAlbum(albumID);
     if (!album) {
-        return false;
+        return UploadFiling::Refused;
     }
     // Looked at before it is decoded: a small file can hold a picture too large to decode.
     if (QFileInfo(path).size() > kMaxUploadBytes) {
         platform::log(QStringLiteral("Error: an upload over %1 bytes").arg(kMaxUploadBytes));
-        return false;
+        return UploadFiling::Refused;
     }
     // A browser's picture: a PNG or a JPEG, told by its first bytes and walked (a camera's
     // metadata allowed) before any decoder sees it, whatever the file is named, and decoded on the
@@ -461,13 +461,15 @@ bool D2DWebAlbum::fileUploaded(int albumID, const QString& path) {
         path,
         [](const QSize& size) { return qint64(size.width()) * size.height() <= kMaxUploadPixels; },
         kMaxUploadBytes, COImage::originDecodeBox(), OutsidePicture::Kind::Photo);
+    if (picture.cutShort) {
+        return UploadFiling::CutShort;
+    }
     if (picture.image.isNull()) {
-        if (!picture.cutShort) {
-            platform::log(QStringLiteral("Error: an upload that is no picture or too large"));
-        }
-        return false;
+        platform::log(QStringLiteral("Error: an upload that is no picture or too large"));
+        return UploadFiling::Refused;
     }
     auto image = COImage::create();
     image->setOriginImage(picture.image, QSizeF(picture.fullSize));
-    return AlbumService().importPhotoIntoAlbum(image, album);
+    return AlbumService().importPhotoIntoAlbum(image, album) ? UploadFiling::Filed
+                                                             : UploadFiling::Refused;
 }

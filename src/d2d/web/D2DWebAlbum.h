@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 
+#include "d2d/server/D2DServerDelegate.h"
 #include "platform/http/HttpResponse.h"
 
 class AlbumFolderDO;
@@ -62,8 +63,9 @@ public:
     std::optional<platform::HttpResponse> responseForPhotoRSS(int albumID);
     std::optional<platform::HttpResponse> responseForPhoto(int photoID, int rendition);
     std::optional<platform::HttpResponse> responseForPhotoHtml(int albumID);
-    // Files the uploaded picture into the album; false when it was refused.
-    bool fileUploaded(int albumID, const QString& path);
+    // Files the uploaded picture into the album: Filed, Refused, or CutShort when the application
+    // quit while it was decoded.
+    UploadFiling fileUploaded(int albumID, const QString& path);
 
 private:
     QString hostText() const;

@@ -559,15 +559,27 @@ OutsidePicture::Fitted OutsidePicture::decodeFileToFit(QString path, const SizeR
 }
 
 void OutsidePicture::decodeOnWorker(QObject* context, Job job, Done done) {
+    auto image = std::make_shared<QImage>();
+    runOnWorker(
+        context, [image, job = std::move(job)] { *image = job(); },
+        [image, done = std::move(done)] { done(*image); });
+}
+
+void OutsidePicture::runOnWorker(QObject* asker, std::function<void()> job,
+                                 std::function<void()> done) {
     decoders().start(
-        [context = QPointer<QObject>(context), job = std::move(job), done = std::move(done)] {
-            const QImage image = job();
-            // The context is looked at on the main thread only.
+        [asker = QPointer<QObject>(asker), job = std::move(job), done = std::move(done)]() mutable {
+            // Whether the asker is still there is an atomic count a QPointer reads, so it may be
+            // asked here; an asker that goes while the job runs is met on the main thread below.
+            if (asker.isNull()) {
+                return;
+            }
+            job();
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [context, done, image] {
-                    if (context) {
-                        done(image);
+                [asker, done = std::move(done)] {
+                    if (asker) {
+                        done();
                     }
                 },
                 Qt::QueuedConnection);

@@ -103,8 +103,14 @@ public:
                                                 qint64 maxFileBytes, const QSize& box,
                                                 Kind kind = Kind::Graphic);
     // Runs `job` (a decode()) on the shared pool, then `done` with its result on the main thread,
-    // unless `context` is gone by then. Main thread.
+    // unless `context` is gone by then. A job whose context went while it waited for a worker is
+    // dropped before it runs (a closed screen's thumbnails take no worker from the ones still
+    // shown). Main thread.
     static void decodeOnWorker(QObject* context, Job job, Done done);
+    // The same for work that makes something of outside pictures (a received photo's renditions):
+    // `job` on the shared pool, unless `asker` (never null) is gone when a worker takes it up;
+    // then `done` on the main thread, unless `asker` is gone by then. Main thread.
+    static void runOnWorker(QObject* asker, std::function<void()> job, std::function<void()> done);
 
     // The walk alone: std::nullopt when `bytes` are refused as above, or declare a size that
     // `accepts` (when given) refuses, which is asked before a PNG's pixel data is unpacked to be

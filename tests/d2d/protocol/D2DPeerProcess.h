@@ -35,6 +35,7 @@ public:
     }
 
     QString home() const { return m_home.path(); }
+    qint64 processId() const { return m_process.processId(); }
     void send(const QString& line) {
         m_process.write((line + QLatin1Char('\n')).toUtf8());
         m_process.waitForBytesWritten(kDeadlineMs);

@@ -36,9 +36,9 @@ public:
                                                 const D2DConnectionInfo&) override {
         return HttpResponse::withData("pong", "text/plain");
     }
-    bool fileUploadedAtPath(int, const QString&) override {
+    UploadFiling fileUploadedAtPath(int, const QString&) override {
         served.append(QStringLiteral("upload"));
-        return true;
+        return UploadFiling::Filed;
     }
     void willRecieveImageFromFromConnection(const platform::HttpRequestHead&,
                                             const D2DConnectionInfo&) override {

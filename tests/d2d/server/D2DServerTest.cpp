@@ -31,11 +31,11 @@ public:
         return platform::HttpResponse::withData("pong", "text/plain");
     }
     std::optional<QString> appName() override { return QStringLiteral("Pelmora"); }
-    bool fileUploadedAtPath(int albumID, const QString& path) override {
+    UploadFiling fileUploadedAtPath(int albumID, const QString& path) override {
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         uploads.append({albumID, file.readAll()});
-        return true;
+        return UploadFiling::Filed;
     }
     void didRecievedImageFromFromConnection(const platform::HttpRequestHead& request,
                                             const D2DConnectionInfo&) override {

@@ -56,6 +56,10 @@ protected:
             QTest::qWaitFor([&] { return !manager->d2dServer()->localIP().isEmpty(); }, kWaitMs));
     }
     D2DWebAlbum& album() { return manager->webAlbum(); }
+    // Whether the web album kept the upload at `path`.
+    bool filed(int albumID, const QString& path) {
+        return album().fileUploaded(albumID, path) == UploadFiling::Filed;
+    }
     static QString text(const std::optional<HttpResponse>& response) {
         return response && response->kind == HttpResponse::Kind::Data
                    ? QString::fromUtf8(response->data)
@@ -137,8 +141,7 @@ TEST_P(D2DWebAlbumLockTest, OnlyAlbumsWithoutALockAreShownOrFilledFromTheWeb) {
         const auto photo = album().responseForPhoto(photos.first()->pID(), rendition);
         EXPECT_EQ(photo && photo->kind == HttpResponse::Kind::File, shown);
     }
-    EXPECT_EQ(album().fileUploaded(folder->cID(), writeJpeg(QStringLiteral("u.jpg"), {64, 48})),
-              shown);
+    EXPECT_EQ(filed(folder->cID(), writeJpeg(QStringLiteral("u.jpg"), {64, 48})), shown);
     EXPECT_EQ(photoCount(folder), shown ? 2 : 1);
 }
 
@@ -277,24 +280,24 @@ TEST_F(D2DWebAlbumTest, OversizeAndBombUploadsAreRefusedBeforeDecoding) {
     small.seek(0);
     small.write(bytes);
     small.close();
-    EXPECT_FALSE(album().fileUploaded(folder->cID(), small.fileName()));
+    EXPECT_FALSE(filed(folder->cID(), small.fileName()));
     // A real header with 64 MiB and one byte behind it.
     const QString large = writeJpeg(QStringLiteral("large.jpg"), {64, 48});
     QFile big(large);
     ASSERT_TRUE(big.open(QIODevice::ReadWrite));
     ASSERT_TRUE(big.resize(D2DWebAlbum::kMaxUploadBytes + 1));
     big.close();
-    EXPECT_FALSE(album().fileUploaded(folder->cID(), large));
+    EXPECT_FALSE(filed(folder->cID(), large));
     // Not a picture.
     const QString notes = home() + QStringLiteral("/notes.jpg");
     QFile text(notes);
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("just words");
     text.close();
-    EXPECT_FALSE(album().fileUploaded(folder->cID(), notes));
+    EXPECT_FALSE(filed(folder->cID(), notes));
     EXPECT_EQ(photoCount(folder), 0);
     // Within both limits.
-    EXPECT_TRUE(album().fileUploaded(folder->cID(), writeJpeg(QStringLiteral("ok.jpg"), {64, 48})));
+    EXPECT_TRUE(filed(folder->cID(), writeJpeg(QStringLiteral("ok.jpg"), {64, 48})));
     EXPECT_EQ(photoCount(folder), 1);
 }
 
@@ -315,7 +318,7 @@ TEST_F(D2DWebAlbumTest, OnlyAPngOrAJpegUploadIsKeptOfEveryFormatTheReadersKnow) 
         const bool allowed = sample.format == "jpeg" || sample.format == "jpg" ||
                              (sample.format == "png" && !sample.carriesMetadata);
         const int before = photoCount(folder);
-        EXPECT_EQ(album().fileUploaded(folder->cID(), path), allowed) << what;
+        EXPECT_EQ(filed(folder->cID(), path), allowed) << what;
         EXPECT_EQ(photoCount(folder), before + (allowed ? 1 : 0)) << what;
     }
 }
@@ -342,11 +345,11 @@ TEST_F(D2DWebAlbumTest, AnUploadIsDecodedOnThePicturePoolWhileTheMainThreadGoesO
         });
     }
     const int before = ticks;
-    const bool filed = album().fileUploaded(folder->cID(), path);
+    const bool kept = filed(folder->cID(), path);
     const int during = ticks - before;
     stop = true;
     OutsidePicture::decoders().waitForDone();
-    EXPECT_TRUE(filed);
+    EXPECT_TRUE(kept);
     EXPECT_EQ(photoCount(folder), 1);
     EXPECT_GE(during, 3) << "the upload was not decoded on the picture pool";
 }
@@ -402,9 +405,9 @@ TEST_F(D2DWebAlbumTest, ALargeUploadIsDecodedOnlyAsLargeAsItsWorkingRenditionNee
         file.write(bytes);
         file.close();
         QImageReader::setAllocationLimit(32);
-        const bool filed = album().fileUploaded(folder->cID(), path);
+        const bool kept = filed(folder->cID(), path);
         QImageReader::setAllocationLimit(limit);
-        ASSERT_TRUE(filed) << upload.what;
+        ASSERT_TRUE(kept) << upload.what;
         const auto photos = AlbumDBService::sharedAlbumDBService().getPhotosOfAlbumCategoryOrderBy(
             folder->cID(), 0);
         ASSERT_EQ(photos.size(), at) << upload.what;
