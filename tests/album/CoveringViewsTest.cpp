@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -47,7 +48,10 @@ public:
     void exportViewSaveButtonPressed(PJExportView*) override {}
     void exportViewSaveToDocButtonPressed(PJExportView*) override {}
     void exportViewShareButtonPressed(PJExportView*) override {}
-    void exportViewCancelButtonPressed(PJExportView* view) override { view->removeFromSuperview(); }
+    void exportViewCancelButtonPressed(PJExportView* view) override {
+        view->removeFromSuperview();
+        view->deleteLater();
+    }
 };
 
 class CoveringViewsTest;

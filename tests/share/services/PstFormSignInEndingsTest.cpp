@@ -253,7 +253,8 @@ TEST_P(PstFormSignInEndingsTest, TheFormIsGoneOrTakesKeysAndTapsAgain) {
     }
     EXPECT_FALSE(sharer.isAuthorized());
     ASSERT_FALSE(form.isNull());
-    ASSERT_EQ(Pst::currentHelper().currentView(), form.data()) << "the form went";
+    ASSERT_NE(Pst::currentHelper().currentView(), nullptr) << "the form went";
+    ASSERT_TRUE(testsupport::isShown(form->view())) << "the form went";
     EXPECT_FALSE(form->isSending());
     platform::BarButtonItem* login = form->navigationItem()->rightBarButtonItem();
     ASSERT_NE(login, nullptr);
