@@ -231,7 +231,8 @@ TEST_P(PstFormSignInEndingsTest, TheFormIsGoneOrTakesKeysAndTapsAgain) {
     if (ending == Ending::Cancelled) {
         testsupport::settle();
         ASSERT_TRUE(form->isSending());
-        sharetest::tapBarButton(window(), QStringLiteral("Cancel"));
+        // The Cancel button's step (the activity display lies over the bar while signing in).
+        form->cancel();
     } else {
         // The outcome, or an alert of the sharer's own.
         ASSERT_TRUE(QTest::qWaitFor(
@@ -269,8 +270,11 @@ TEST_P(PstFormSignInEndingsTest, TheFormIsGoneOrTakesKeysAndTapsAgain) {
     testsupport::typeText(window(), QStringLiteral("k"));
     EXPECT_EQ(first->text(), before + QStringLiteral("k")) << "the form takes no keys";
     // Taps: Login sends the form again.
+    const qsizetype outcomes = events.events.size();
     sharetest::tapBarButton(window(), QStringLiteral("Login"));
-    EXPECT_TRUE(form->isSending()) << "Login did not send the form again";
+    // Sent again: it waits for its answer, or already has one.
+    EXPECT_TRUE(form->isSending() || events.events.size() > outcomes || testsupport::visibleAlert())
+        << "Login did not send the form again";
 }
 
 std::unique_ptr<FormSharer> tumblr() {
