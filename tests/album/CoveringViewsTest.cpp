@@ -30,12 +30,21 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/ViewController.h"
 #include "share/container/PubExportViewController.h"
 #include "share/container/PubShareController.h"
 #include "shell/widgets/PubHintViewController.h"
 #include "shell/widgets/PubPresentModalMng.h"
 #include "support/KeyboardHelpers.h"
 #include "support/ScreenStandIns.h"
+
+// A stand-in for a tool screen that has a hint of its own, picture and text, in the package: the
+// hint board takes both from the class name of the screen it shows over.
+namespace standin {
+class FacAcneViewController : public platform::ViewController {
+    Q_OBJECT
+};
+}  // namespace standin
 
 namespace {
 
@@ -82,6 +91,7 @@ public:
     }
     void TearDown() override {
         hint.reset();
+        hintScreen.reset();
         testsupport::unregisterScreens({QStringLiteral("PubExportViewController")});
         window()->setRootViewController(nullptr);
         delete navigation;
@@ -104,6 +114,7 @@ public:
     QPointer<AlbumImageBrowserController> browser;
     QPointer<platform::NavigationController> navigation;
     std::unique_ptr<PubHintViewController> hint;
+    std::unique_ptr<standin::FacAcneViewController> hintScreen;
     CardOwner cardOwner;
 };
 
@@ -185,8 +196,12 @@ const CoveringCase kCases[] = {
      }},
     {"HintBoard", "PubHintViewController",
      [](CoveringViewsTest& t) -> std::function<bool()> {
+         // The tool screen lies over the browser, whose search field keeps the caret.
+         t.hintScreen = std::make_unique<standin::FacAcneViewController>();
+         t.hintScreen->view()->setFrame(t.browser->view()->bounds());
+         t.browser->view()->addSubview(t.hintScreen->view());
          t.hint = std::make_unique<PubHintViewController>();
-         t.hint->setDelegate(t.browser);
+         t.hint->setDelegate(t.hintScreen.get());
          t.hint->showHintWithNeverShowButton(false);
          settle();
          PubHintViewController* board = t.hint.get();
@@ -230,7 +245,8 @@ TEST(CoveringViewsTableTest, HasEveryViewTheSourcesHold) {
             holders << name;
         }
     }
-    QStringList inTable;
+    // The editor's tool menu has its rows in the editor's own test.
+    QStringList inTable = {QStringLiteral("FacToolMenu")};
     for (const CoveringCase& c : kCases) {
         if (!inTable.contains(QLatin1String(c.source))) {
             inTable << QLatin1String(c.source);
@@ -258,3 +274,5 @@ TEST(CoveringViewsTableTest, NoViewHoldsTheKeysByHand) {
 }
 
 }  // namespace
+
+#include "CoveringViewsTest.moc"
