@@ -7,8 +7,10 @@ cancel, Return their default button, and nothing beneath them hears a key.
   Photos says "The picture was saved to Saved Photos.", which Return closes, and once more Escape
   (two pictures in the Saved Photos folder then); Back again, answered "Leave Without Saving",
   goes home.
-- The album browser: "ab" typed into the search, a photo's menu opened; a letter typed then
-  leaves the search field as it was, and Escape closes the menu.
+- The album browser: "ab" typed into the search, then a photo's menu, the "View Style" panel and
+  the "Sort By" panel opened in turn; over each a letter typed leaves the search field as it was,
+  and Escape closes it.
+- Home: the "Tell Your Friends" sheet is left as it was by a letter and closed by Escape.
 - The collage: one photo is too few, and the warning's OK is answered by Return; with two, the
   Export card is closed by Escape.
 
@@ -34,8 +36,12 @@ LEAVE_WITHOUT_SAVING = (160, 380)
 # open.
 IMPORT = (246, 22)
 SEARCH = (272, 460)
+VIEW_STYLE = (123, 460)
+SORT_BY = (197, 460)
 SEARCH_FIELD = (8, 51, 236, 30)
 PHOTO_UNDER_SEARCH = (55, 155)
+# Home's "Tell Your Friends".
+HOME_SHARE = (280, 444)
 # The collage picker's Confirm and the collage screen's Export.
 CONFIRM = (293, 455)
 COLLAGE_EXPORT = (289, 21)
@@ -110,7 +116,26 @@ def album_menu(app):
         fail("a letter typed over the photo's menu reached the search field behind it")
     note('a letter typed over the menu left "ab" as it was')
     press_and_expect(app, "Escape", browser, "the photo's menu")
+    for button, what in ((VIEW_STYLE, 'the "View Style" panel'), (SORT_BY, 'the "Sort By" panel')):
+        screens.tap_and_wait(app, *button, what)
+        app.x.type("Q")
+        screens.wait_still(app, what + " after a letter")
+        if screens.fingerprint(app, SEARCH_FIELD) != typed:
+            fail("a letter typed over %s reached the search field behind it" % what)
+        note('a letter typed over %s left "ab" as it was' % what)
+        press_and_expect(app, "Escape", browser, what)
     screens.tap_and_wait(app, *BACK, "home with the album")
+
+
+def home_sheet(app):
+    home = screens.wait_still(app, "home")
+    what = 'the "Tell Your Friends" sheet'
+    sheet = screens.tap_and_wait(app, *HOME_SHARE, what)
+    app.x.type("Q")
+    if screens.wait_still(app, what + " after a letter") != sheet:
+        fail("a letter changed %s" % what)
+    note("a letter left %s as it was" % what)
+    press_and_expect(app, "Escape", home, what)
 
 
 def collage_export(app):
@@ -133,6 +158,7 @@ def main():
         app = desktop.start_app(scale, [screens.make_picture(desktop.folder)])
         editor_sheets(app)
         album_menu(app)
+        home_sheet(app)
         collage_export(app)
         app.check_alone("at the end")
     print("PASS")

@@ -92,6 +92,8 @@ View* makePanel(View* root, const QRectF& switchArea, const QRectF& frame, View*
     *switchView = new View(switchArea);
     (*switchView)->setBackgroundColor(Qt::transparent);
     (*switchView)->setClipsToBounds(true);
+    // Out only while its panel is: shown, it holds the keys.
+    (*switchView)->setHidden(true);
     root->addSubview(*switchView);
     auto* panel = new View(frame);
     panel->setBackgroundColor(Qt::transparent);

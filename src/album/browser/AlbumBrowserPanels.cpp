@@ -5,6 +5,7 @@
 #include "album/browser/AlbumBrowserBars.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CoveringView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 
@@ -50,6 +51,11 @@ void hidePanel(View* panel, View* panelView, Button* button, View* otherPanelVie
 }
 
 }  // namespace
+
+AlbumBrowserPanels::AlbumBrowserPanels(AlbumBrowserBars& bars) : m_bars(bars) {
+    CoveringView::hold(m_bars.styleSwitchView, [this] { hideStylePanel(); });
+    CoveringView::hold(m_bars.sortSwitchView, [this] { hideSortPanel(); });
+}
 
 void AlbumBrowserPanels::showStylePanel() {
     m_bars.styleSwitchView->setHidden(false);

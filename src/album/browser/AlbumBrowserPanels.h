@@ -1,7 +1,9 @@
 // AlbumBrowserPanels: how the photo browser's layout and sort panels slide up from under the
 // bottom bar and back, and how the search field drops in under the top bar (pushing the photo
 // layout down by its height) and leaves again. A panel's button shows it out; the hide button
-// behind the panels stays while either panel shows. Main thread only.
+// behind the panels stays while either panel shows. While out, a panel holds the keys
+// (platform::CoveringView): nothing typed reaches the search field behind it, and Escape slides
+// it back. Main thread only.
 #pragma once
 
 #include <functional>
@@ -13,7 +15,7 @@ class View;
 
 class AlbumBrowserPanels {
 public:
-    explicit AlbumBrowserPanels(AlbumBrowserBars& bars) : m_bars(bars) {}
+    explicit AlbumBrowserPanels(AlbumBrowserBars& bars);
 
     void showStylePanel();
     void hideStylePanel();

@@ -3,9 +3,9 @@
 #include "album/browser/AlbumBrowserSupport.h"
 #include "platform/core/Bundle.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CoveringView.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/KeyRouter.h"
 #include "platform/ui/Label.h"
 
 using namespace platform;
@@ -32,14 +32,11 @@ AlbumButtonCell::AlbumButtonCell(QObject* parent)
     setSelectionStyle(TableViewCellSelectionStyle::None);
     // While open, the menu holds the keys as a sheet does (nothing reaches the search field
     // behind it), and Escape closes it.
-    setKeyLayer(true);
-    KeyRouter::setAnswers(this,
-                          [this] {
-                              if (AlbumViewDelegate* delegate = m_delegate.get()) {
-                                  delegate->menuCancelled();
-                              }
-                          },
-                          {});
+    CoveringView::hold(this, [this] {
+        if (AlbumViewDelegate* delegate = m_delegate.get()) {
+            delegate->menuCancelled();
+        }
+    });
     setBackgroundColor(Qt::transparent);
     contentView()->setBackgroundColor(Qt::transparent);
     m_bgImageView = new ImageView(kBackgroundFrame);

@@ -10,9 +10,9 @@
 #include "platform/core/Log.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CoveringView.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/KeyRouter.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
@@ -154,7 +154,7 @@ void PubEntranceViewController::viewDidLoad() {
             this, [this, button] { buttonsActions(button); }, ControlEvent::TouchUpInside);
     }
     // Escape is the sheet's back button.
-    KeyRouter::setAnswers(view(), [this] { buttonsActions(m_backButton); }, {});
+    CoveringView::hold(view(), [this] { buttonsActions(m_backButton); });
 
     // The board starts just above the screen and falls by its own height.
     const qreal height = m_controlBoardView->frame().height();

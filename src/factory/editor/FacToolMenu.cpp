@@ -5,6 +5,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CoveringView.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -66,12 +67,14 @@ ImageView* makeImageView(View* parent, const QRectF& frame) {
 
 }  // namespace
 
-void FacToolMenu::build(View* root) {
+void FacToolMenu::build(View* root, std::function<void()> close) {
     coverView = new View(kCoverFrame);
     coverView->setBackgroundColor(kCoverColor);
     coverView->setAlpha(0);
+    coverView->setHidden(true);
     coverView->setUserInteractionEnabled(false);
     root->addSubview(coverView);
+    CoveringView::hold(coverView, std::move(close));
 
     secondMenuView = new View(kSecondMenuFrame);
     root->addSubview(secondMenuView);
@@ -237,6 +240,7 @@ void FacToolMenu::showOpen(bool hair) {
         row->addSubview(arrowImageView);
     }
     arrowImageView->setAlpha(0);
+    coverView->setHidden(false);
     View* arrow = arrowImageView;
     View* first = firstRowView;
     View* second = secondRowView;
@@ -266,7 +270,11 @@ void FacToolMenu::slideClosed(std::function<void()> completion) {
             third->setFrame(kThirdRow);
             cover->setAlpha(0);
         },
-        [completion = std::move(completion)](bool) {
+        [cover = QPointer<View>(cover), completion = std::move(completion)](bool) {
+            // Closed, the shade hands the keys back; a menu opened meanwhile keeps it.
+            if (cover && cover->alpha() == 0) {
+                cover->setHidden(true);
+            }
             if (completion) {
                 completion();
             }

@@ -1,8 +1,9 @@
 // FacToolMenu: the editor's lower panel and its tool menu. Three rows hold the eight group
 // buttons; the tool menu lies behind them, and opening a group parts the rows to show its row of
 // tool buttons (the hair group moves the second row up instead), with an arrow under the group's
-// button and a shade over the photo. The editor decides which group opens; taps on a tool button
-// go to the editor. Main thread only.
+// button and a shade over the photo. While a menu is open the shade holds the keys as a covering
+// view: Escape closes the menu. The editor decides which group opens; taps on a tool button go to
+// the editor. Main thread only.
 #pragma once
 
 #include <QList>
@@ -23,8 +24,9 @@ class FactoryViewController;
 
 class FacToolMenu {
 public:
-    // Builds the shade, the tool menu and the rows into `root`, in that order.
-    void build(platform::View* root);
+    // Builds the shade, the tool menu and the rows into `root`, in that order; `close` runs on
+    // Escape while a menu is open.
+    void build(platform::View* root, std::function<void()> close);
     void applyTheme();
 
     platform::Button* groupButton(FacMenuGroup group) const;

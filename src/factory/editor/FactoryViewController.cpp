@@ -92,7 +92,7 @@ void FactoryViewController::loadView() {
     m_topBackgoundImageView = makeImageView(root, kScreenFrame);
     m_previewImageView = makeImageView(root, kPreviewFrame);
     m_previewImageView->setContentMode(ContentMode::ScaleAspectFit);
-    m_menu.build(root);
+    m_menu.build(root, [this] { closeSecondMenu(); });
     m_headerImageView = makeImageView(root, kHeaderFrame);
     buildTopButtons(root);
     setView(root);
@@ -220,7 +220,8 @@ void FactoryViewController::clickMenuButtons(Button* button) {
     }
     const QPointer<FactoryViewController> self(this);
     m_menu.slideClosed([self] {
-        if (self) {
+        // Escape meanwhile closed the menu for good.
+        if (self && self->m_currentButton) {
             self->openMenus();
         }
     });

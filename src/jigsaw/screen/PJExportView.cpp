@@ -3,9 +3,9 @@
 #include "jigsaw/screen/PJUIImage.h"
 #include "platform/core/Bundle.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CoveringView.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/KeyRouter.h"
 #include "platform/ui/Label.h"
 #include "shell/theme/PublicStyleManager.h"
 
@@ -94,8 +94,7 @@ PJExportView::PJExportView(const QRectF& frame, QObject* parent) : View(kFrame, 
         addSubview(button);
     }
     // While it shows, the card holds the keys as a sheet does: Escape is its Cancel.
-    setKeyLayer(true);
-    KeyRouter::setAnswers(this, [this] { btn3Pressed(); }, {});
+    CoveringView::hold(this, [this] { btn3Pressed(); });
 }
 
 void PJExportView::btn1Pressed() {

@@ -16,8 +16,8 @@
 #include "platform/services/MailComposeViewController.h"
 #include "platform/services/SavedPhotosAlbum.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/CoveringView.h"
 #include "platform/ui/Font.h"
-#include "platform/ui/KeyRouter.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "share/ShareNames.h"
@@ -160,7 +160,7 @@ void PubExportViewController::viewDidLoad() {
             this, [this, button] { buttonsActions(button); }, ControlEvent::TouchUpInside);
     }
     // Escape is the sheet's Cancel (its done button).
-    KeyRouter::setAnswers(view(), [this] { buttonsActions(m_doneButton); }, {});
+    CoveringView::hold(view(), [this] { buttonsActions(m_doneButton); });
 
     // The board starts out of sight below and rises by its own height.
     const qreal height = m_controlBoardView->frame().height();

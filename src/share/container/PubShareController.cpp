@@ -5,6 +5,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/CoveringView.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Window.h"
 #include "share/ShareNames.h"
@@ -82,6 +83,8 @@ void PubShareController::viewDidLoad() {
     m_mailButton->setImageForState(art("PubExport/ma_dcjm_fx_btn"), ControlState::Normal);
     m_mailNameLabel->setText(localizedString(QStringLiteral("PubShare_Mail")));
     m_backButton->setImageForState(art("PubEntrance/ma_drjm_qx_btn"), ControlState::Normal);
+    // Escape is the panel's back button.
+    CoveringView::hold(view(), [this] { buttonsActions(m_backButton); });
     const qreal height = m_controlBoardView->bounds().height();
     m_offsetHeight = static_cast<float>(-height);
     QRectF frame = m_controlBoardView->frame();

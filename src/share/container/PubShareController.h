@@ -1,8 +1,8 @@
 // PubShareController: the panel that recommends the application, dropped in with a bounce over
 // the home screen: the recommendation text posted through the Facebook or the Twitter sharer, or
 // mailed with the package's picture, and a back button that flies the board out and removes the
-// panel. The sharers are made by class name, so the entries work once those sharers exist. Main
-// thread only.
+// panel. The sharers are made by class name, so the entries work once those sharers exist. The
+// panel holds the keys while it shows, Escape standing for its back button. Main thread only.
 #pragma once
 
 #include <QPointer>

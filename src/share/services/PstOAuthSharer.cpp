@@ -223,10 +223,10 @@ void PstOAuthSharer::refreshToken() {
 // --- Token persistence ---
 
 bool PstOAuthSharer::storeAccessToken() {
-    bool kept = setAuthValueForKey(m_accessToken.key, kAccessKey) &&
-                setAuthValueForKey(m_accessToken.secret, kAccessSecret);
+    bool kept = keepAuthValueForKey(m_accessToken.key, kAccessKey) &&
+                keepAuthValueForKey(m_accessToken.secret, kAccessSecret);
     if (kept && !m_accessToken.sessionHandle.isEmpty()) {
-        kept = setAuthValueForKey(m_accessToken.sessionHandle, kSessionHandle);
+        kept = keepAuthValueForKey(m_accessToken.sessionHandle, kSessionHandle);
     }
     if (!kept) {
         // All or nothing: a half-kept token would read as signed in with a wrong secret, and

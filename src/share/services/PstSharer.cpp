@@ -45,13 +45,6 @@ void showAlert(const QString& title, const QString& text) {
     alert->show();
 }
 
-// The sign-in form's request was answered, or failed: the form takes keys again.
-void formAnswered(PstFormController* form) {
-    if (form) {
-        form->endSending();
-    }
-}
-
 }  // namespace
 
 PstSharer::PstSharer(QObject* parent) : NavigationController(parent) {}
@@ -251,16 +244,21 @@ void PstSharer::authorizationFormShow() {
 }
 
 void PstSharer::authorizationFormSave(PstFormController* form) {
+    (void)keepSignInOfForm(form);
+}
+
+bool PstSharer::keepSignInOfForm(PstFormController* form) {
     for (const PstFormField& field : form->fields()) {
-        if (!setAuthValueForKey(form->valueForKey(field.key), field.key)) {
+        if (!keepAuthValueForKey(form->valueForKey(field.key), field.key)) {
             // Nothing half-kept: a sign-in is all its values or none.
             for (const PstFormField& stored : form->fields()) {
                 removeAuthValueForKey(stored.key);
             }
             pstSignInNotKept(*this);
-            return;
+            return false;
         }
     }
+    return true;
 }
 
 QList<PstFormField> PstSharer::shareFormFieldsForType(PstShareType type) const {
@@ -302,6 +300,11 @@ std::optional<QString> PstSharer::getAuthValueForKey(const QString& key) const {
 
 bool PstSharer::setAuthValueForKey(const QString& value, const QString& key) const {
     return SecretStore::shared().setValue(key, sharerId(), value);
+}
+
+bool PstSharer::keepAuthValueForKey(const QString& value, const QString& key) const {
+    // A store that answers yes and keeps nothing signs nobody in either.
+    return setAuthValueForKey(value, key) && getAuthValueForKey(key) == value;
 }
 
 void PstSharer::removeAuthValueForKey(const QString& key) const {
@@ -430,20 +433,35 @@ void PstSharer::authorizDidStart() {
     tryPendingAction();
 }
 
+void PstSharer::endSignIn() {
+    if (m_pendingForm) {
+        m_pendingForm->endSending();
+    }
+}
+
 void PstSharer::authorizDidFinish() {
-    formAnswered(m_pendingForm);
+    endSignIn();
     delegateFor(PstSharerEvent::FinishedAuthorizing)->sharerFinishedAuthorizing(this);
 }
 
 void PstSharer::authorizDidCancel() {
-    formAnswered(m_pendingForm);
+    endSignIn();
     delegateFor(PstSharerEvent::CancelledAuthorizing)->sharerCancelledAuthorizing(this);
 }
 
 void PstSharer::authorizDidFailWithError(const QString& error) {
     m_lastError = error;
-    formAnswered(m_pendingForm);
+    endSignIn();
     delegateFor(PstSharerEvent::AuthorizeFailed)->sharerAuthorizDidFailedWithError(this, error);
+}
+
+void PstSharer::authorizDidFailWithErrorShown(const QString& error) {
+    m_lastError = error;
+    endSignIn();
+    PstSharerDelegate* delegate = delegateFor(PstSharerEvent::AuthorizeFailed);
+    if (delegate != this) {
+        delegate->sharerAuthorizDidFailedWithError(this, error);
+    }
 }
 
 void PstSharer::sharerDidLogout() {

@@ -8,7 +8,13 @@
 // members; sharerId() is the class name unless a sharer says otherwise, and keys the user-defaults
 // switches, the signed-in user file Documents/UserInfo/<sharerId>.plist and the sharer's entries
 // in the secret store (platform::SecretStore). Every share ends in exactly one outcome event
-// (finished, failed or cancelled) from the sharer. Main thread only.
+// (finished, failed or cancelled) from the sharer.
+//
+// A sign-in through the login form sends the form once: from its Login until the sign-in's
+// outcome event (authorizDidFinish, authorizDidCancel, authorizDidFailWithError or
+// authorizDidFailWithErrorShown) the form takes no keys or taps. Those events are the one place
+// that ends the form's sending, so every way a sign-in ends must report one of them. Main thread
+// only.
 #pragma once
 
 #include <QList>
@@ -97,6 +103,10 @@ public:
     virtual void authorizationFormShow();
     virtual void authorizationFormValidate(PstFormController* form) {}
     void authorizationFormSave(PstFormController* form);
+    // Keeps the form's values as the sign-in's credentials, all of them or none: false, with the
+    // failure reported (pstSignInNotKept), when the secret store did not keep each value as
+    // typed.
+    [[nodiscard]] bool keepSignInOfForm(PstFormController* form);
     virtual QList<PstFormField> shareFormFieldsForType(PstShareType type) const;
     void shareFormValidate(PstFormController* form);
     void shareFormSave(PstFormController* form);
@@ -104,6 +114,9 @@ public:
     // Stores a credential; false (nothing kept) when the secret store does not answer.
     [[nodiscard]] virtual bool setAuthValueForKey(const QString& value, const QString& key) const;
     void removeAuthValueForKey(const QString& key) const;
+    // Stores a credential and reads it back: false when the store refused it, or said yes and
+    // kept something else or nothing.
+    [[nodiscard]] bool keepAuthValueForKey(const QString& value, const QString& key) const;
 
     // --- The signed-in user ---
     std::optional<PstUser> getUser();
@@ -133,6 +146,9 @@ public:
     void authorizDidFinish();
     void authorizDidCancel();
     void authorizDidFailWithError(const QString& error);
+    // A failed sign-in the sharer has told the user of itself: the share delegate hears it when it
+    // answers the event; the sharer's own handler shows nothing more.
+    void authorizDidFailWithErrorShown(const QString& error);
     void sharerDidLogout();
     void requestUserFriendsFinish(const QVariant& friends);
     void requestUserFriendsDidFailWithError(const QString& error);
@@ -165,6 +181,8 @@ protected:
 
 private:
     void failNotAuthorized();
+    // The sign-in's outcome came: the login form takes keys and taps again.
+    void endSignIn();
 
     platform::DelegatePointer<PstSharerDelegate> m_shareDelegate;
     PstShareItem m_item;

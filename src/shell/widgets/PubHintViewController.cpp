@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CoveringView.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -140,6 +141,9 @@ void PubHintViewController::setUpBoard() {
         this, [this] { dismissHint(); }, ControlEvent::TouchUpInside);
     m_neverShowButton->addTarget(
         this, [this] { setNeverShowMessage(); }, ControlEvent::TouchUpInside);
+    // While it shows the board holds the keys: Escape and Return are its OK.
+    CoveringView::hold(
+        view(), [this] { dismissHint(); }, [this] { dismissHint(); });
 }
 
 void PubHintViewController::showHintWithNeverShowButton(bool showNeverShowButton) {

@@ -6,8 +6,8 @@
 // The asking screen's class name (without namespace) picks the hint: the text is the localised
 // string of that key, the picture the package file "Hint/<class name>.jpg" (none when missing).
 // The automatic hint of a tool's first appearance is turned off (shouldShowHint), so only the
-// hint button shows the board, with OK alone.
-// Main thread only.
+// hint button shows the board, with OK alone. While it shows the board holds the keys
+// (platform::CoveringView), Escape and Return standing for OK. Main thread only.
 #pragma once
 
 #include <QImage>

@@ -16,6 +16,8 @@
 #include "platform/core/ClassRegistry.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/CoveringView.h"
+#include "platform/ui/KeyRouter.h"
 #include "platform/ui/NavigationBar.h"
 #include "share/container/PubExportViewController.h"
 #include "shell/base/PictureShareScreen.h"
@@ -26,6 +28,7 @@
 #include "support/AlbumFixtures.h"
 #include "support/AlertHelpers.h"
 #include "support/EditorHelpers.h"
+#include "support/KeyboardHelpers.h"
 #include "support/LogCapture.h"
 #include "support/UiHelpers.h"
 
@@ -316,6 +319,38 @@ TEST_F(FactoryViewControllerTest, GroupButtonsOpenAndSwitchTheToolMenu) {
     EXPECT_TRUE(log.contains(QStringLiteral("Not available yet: FacZoomEyeViewController")));
     EXPECT_EQ(navigation->topViewController(), editor);
     EXPECT_EQ(editor->currentButton(), editor->groupButton(FacMenuGroup::Eyes));
+}
+
+// The open tool menu and its shade cover the photo and take answers: they hold the keys, a letter
+// leaves the menu open, and Escape closes it, also while the rows part for another group; closed,
+// the shade no longer holds the keys.
+TEST_F(FactoryViewControllerTest, EscapeClosesTheOpenToolMenu) {
+    const auto photo = testsupport::filedPhoto(false, kOriginal);
+    ASSERT_NE(photo, nullptr);
+    openEditor(photo);
+    const QRectF closedRow = editor->firstRowView()->frame();
+    for (const bool whileSwitching : {false, true}) {
+        SCOPED_TRACE(whileSwitching ? "while switching groups" : "with one group open");
+        tapGroup(FacMenuGroup::QuickEdit);
+        if (whileSwitching) {
+            testsupport::tap(editor->groupButton(FacMenuGroup::Color));
+        }
+        ASSERT_NE(editor->currentButton(), nullptr);
+        platform::View* front = platform::KeyRouter::frontLayer(*window());
+        EXPECT_EQ(front, editor->coverView());
+        EXPECT_TRUE(platform::CoveringView::isHeld(front));
+        testsupport::typeText(window(), QStringLiteral("Q"));
+        testsupport::settle();
+        EXPECT_NE(editor->currentButton(), nullptr) << "a letter closed the menu";
+
+        testsupport::pressKey(window(), Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+        testsupport::settle();
+        EXPECT_EQ(editor->currentButton(), nullptr);
+        EXPECT_EQ(editor->firstRowView()->frame(), closedRow);
+        EXPECT_EQ(editor->coverView()->alpha(), 0);
+        EXPECT_NE(platform::KeyRouter::frontLayer(*window()), editor->coverView());
+        EXPECT_EQ(navigation->topViewController(), editor);
+    }
 }
 
 TEST_F(FactoryViewControllerTest, WordFrameAndSceneOpenTheirToolsDirectly) {

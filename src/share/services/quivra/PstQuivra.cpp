@@ -118,11 +118,8 @@ void PstQuivra::networkSeriviceRequestDidFailLoad(PstNetworkService* /*service*/
     dropNetService();
     m_bindingEmail.clear();
     PstActivityIndicator::currentIndicator()->hide();
-    // The form takes keys again, for another try.
-    if (PstFormController* form = pendingForm()) {
-        form->endSending();
-    }
     showAlert(QStringLiteral("Network Error!"));
+    authorizDidFailWithErrorShown(localizedString(QStringLiteral("Network Error!")));
 }
 
 void PstQuivra::logout() {

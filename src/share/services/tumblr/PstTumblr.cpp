@@ -87,9 +87,8 @@ void PstTumblr::authFinished(const PstOAuthTicket& ticket) {
         return;
     }
     if (PstFormController* form = pendingForm()) {
-        form->saveForm();
-        if (!isAuthorized()) {
-            return;  // the secret store kept nothing and said so
+        if (!keepSignInOfForm(form)) {
+            return;  // the sign-in failed, saying why
         }
         Pst::currentHelper().hideCurrentViewController(true);
     }

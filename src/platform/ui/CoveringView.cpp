@@ -1,0 +1,34 @@
+#include "platform/ui/CoveringView.h"
+
+#include <QSet>
+
+#include "platform/ui/KeyRouter.h"
+#include "platform/ui/View.h"
+
+namespace platform {
+namespace {
+
+QSet<const View*>& heldViews() {
+    static QSet<const View*> views;
+    return views;
+}
+
+}  // namespace
+
+void CoveringView::hold(View* view, std::function<void()> close, std::function<void()> enter) {
+    if (!view) {
+        return;
+    }
+    if (!heldViews().contains(view)) {
+        heldViews().insert(view);
+        QObject::connect(view, &QObject::destroyed, [view] { heldViews().remove(view); });
+    }
+    view->setKeyLayer(true);
+    KeyRouter::setAnswers(view, std::move(close), std::move(enter));
+}
+
+bool CoveringView::isHeld(const View* view) {
+    return heldViews().contains(view);
+}
+
+}  // namespace platform

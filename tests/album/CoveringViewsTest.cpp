@@ -1,0 +1,278 @@
+// Every view that covers part of a screen and takes answers (panels, sheets, menus, popovers)
+// holds the keys while it shows and closes on Escape. The table opens each over the album
+// browser, whose search field has the caret: a letter typed leaves the search field as it was and
+// the view open, and Escape closes the view. The views are the ones the sources hold through
+// platform::CoveringView, read from the sources themselves, so a new one must join the table;
+// and no view outside the platform's alerts and the sheet presenter makes itself a key layer by
+// hand.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "album/browser/AlbumBrowserBars.h"
+#include "album/browser/AlbumBrowserTest.h"
+#include "album/browser/AlbumButtonCell.h"
+#include "album/browser/AlbumGridStyleCell.h"
+#include "album/browser/AlbumImageBrowserController.h"
+#include "album/browser/AlbumView.h"
+#include "jigsaw/screen/PJExportView.h"
+#include "jigsaw/screen/PJExportViewDelegate.h"
+#include "platform/core/ClassRegistry.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CoveringView.h"
+#include "platform/ui/KeyRouter.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/ViewController.h"
+#include "share/container/PubExportViewController.h"
+#include "share/container/PubShareController.h"
+#include "shell/widgets/PubHintViewController.h"
+#include "shell/widgets/PubPresentModalMng.h"
+#include "support/KeyboardHelpers.h"
+#include "support/ScreenStandIns.h"
+
+// A stand-in for a tool screen that has a hint of its own, picture and text, in the package: the
+// hint board takes both from the class name of the screen it shows over.
+namespace standin {
+class FacAcneViewController : public platform::ViewController {
+    Q_OBJECT
+};
+}  // namespace standin
+
+namespace {
+
+using testsupport::settle;
+using testsupport::tap;
+
+// The collage screen's part for its Export card: Cancel takes the card away.
+class CardOwner : public PJExportViewDelegate {
+public:
+    void exportViewSaveButtonPressed(PJExportView*) override {}
+    void exportViewSaveToDocButtonPressed(PJExportView*) override {}
+    void exportViewShareButtonPressed(PJExportView*) override {}
+    void exportViewCancelButtonPressed(PJExportView* view) override {
+        view->removeFromSuperview();
+        view->deleteLater();
+    }
+};
+
+class CoveringViewsTest;
+
+struct CoveringCase {
+    const char* name;
+    // The source file (without extension) that holds the view.
+    const char* source;
+    // Opens the view; answers whether it shows.
+    std::function<std::function<bool()>(CoveringViewsTest&)> open;
+};
+
+class CoveringViewsTest : public AlbumBrowserTest,
+                          public testing::WithParamInterface<CoveringCase> {
+public:
+    void SetUp() override {
+        AlbumBrowserTest::SetUp();
+        filePlainPhotos(4);
+        browser = new AlbumImageBrowserController;
+        browser->setDelegate(&opener);
+        navigation = new platform::NavigationController(browser, window());
+        navigation->setNavigationBarHidden(true);
+        window()->setRootViewController(navigation);
+        settle();
+        tap(bars()->searchButton);
+        settle();
+        testsupport::typeText(window(), QStringLiteral("ab"));
+    }
+    void TearDown() override {
+        hint.reset();
+        hintScreen.reset();
+        testsupport::unregisterScreens({QStringLiteral("PubExportViewController")});
+        window()->setRootViewController(nullptr);
+        delete navigation;
+        AlbumBrowserTest::TearDown();
+    }
+    AlbumBrowserBars* bars() const { return browser->bars(); }
+    // Taps the first photo of the grid, which opens its menu row.
+    void tapFirstPhoto() {
+        platform::TableView* table = browser->photoContainerView()->tableView();
+        auto* cell = qobject_cast<AlbumGridStyleCell*>(
+            table->cellForRowAtIndexPath(platform::IndexPath{0, 0}));
+        ASSERT_NE(cell, nullptr);
+        tap(cell->button(0));
+        settle();
+    }
+    std::function<bool()> sheetShows() {
+        return [] { return PubPresentModalMng::sharedPubPresentModalMng().curController(); };
+    }
+
+    QPointer<AlbumImageBrowserController> browser;
+    QPointer<platform::NavigationController> navigation;
+    std::unique_ptr<PubHintViewController> hint;
+    std::unique_ptr<standin::FacAcneViewController> hintScreen;
+    CardOwner cardOwner;
+};
+
+// The files under src/ (paths from src/) whose text matches `pattern`.
+QStringList sourcesMatching(const QRegularExpression& pattern) {
+    QStringList found;
+    const QString root = QStringLiteral(PELMORA_SOURCE_DIR "/src");
+    QDirIterator files(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) &&
+            pattern.match(QString::fromUtf8(file.readAll())).hasMatch()) {
+            found << QDir(root).relativeFilePath(path);
+        }
+    }
+    found.sort();
+    return found;
+}
+
+const CoveringCase kCases[] = {
+    {"ViewStylePanel", "AlbumBrowserPanels",
+     [](CoveringViewsTest& t) -> std::function<bool()> {
+         tap(t.bars()->styleButton);
+         settle();
+         platform::View* panel = t.bars()->styleSwitchView;
+         return [panel] { return !panel->isHidden(); };
+     }},
+    {"SortByPanel", "AlbumBrowserPanels",
+     [](CoveringViewsTest& t) -> std::function<bool()> {
+         tap(t.bars()->sortButton);
+         settle();
+         platform::View* panel = t.bars()->sortSwitchView;
+         return [panel] { return !panel->isHidden(); };
+     }},
+    {"PhotoMenu", "AlbumButtonCell",
+     [](CoveringViewsTest& t) -> std::function<bool()> {
+         t.tapFirstPhoto();
+         AlbumView* layout = t.browser->photoContainerView();
+         return [layout] { return layout->selectedRow() >= 0; };
+     }},
+    {"PhotoSourceSheet", "PubEntranceViewController",
+     [](CoveringViewsTest& t) -> std::function<bool()> {
+         tap(t.bars()->importButton);
+         settle();
+         return t.sheetShows();
+     }},
+    {"ExportSheet", "PubExportViewController",
+     [](CoveringViewsTest& t) -> std::function<bool()> {
+         platform::ClassRegistry::registerClass<PubExportViewController>(
+             QStringLiteral("PubExportViewController"));
+         t.tapFirstPhoto();
+         platform::TableView* table = t.browser->photoContainerView()->tableView();
+         auto* menu = qobject_cast<AlbumButtonCell*>(
+             table->cellForRowAtIndexPath(platform::IndexPath{0, 1}));
+         EXPECT_NE(menu, nullptr);
+         if (menu) {
+             tap(menu->buttonWithTag(AlbumImageBrowserController::kExport));
+             settle();
+         }
+         return t.sheetShows();
+     }},
+    {"TellYourFriendsSheet", "PubShareController",
+     [](CoveringViewsTest& t) -> std::function<bool()> {
+         PubPresentModalMng::sharedPubPresentModalMng().persentControllerOnControllerWithAnimation(
+             new PubShareController, t.browser, PubPresentModalMngAnimType_None);
+         settle();
+         return t.sheetShows();
+     }},
+    {"CollageExportCard", "PJExportView",
+     [](CoveringViewsTest& t) -> std::function<bool()> {
+         auto* card = new PJExportView;
+         card->setDelegate(&t.cardOwner);
+         t.browser->view()->addSubview(card);
+         settle();
+         const QPointer<PJExportView> shown = card;
+         return [shown] { return shown && shown->superview() != nullptr; };
+     }},
+    {"HintBoard", "PubHintViewController",
+     [](CoveringViewsTest& t) -> std::function<bool()> {
+         // The tool screen lies over the browser, whose search field keeps the caret.
+         t.hintScreen = std::make_unique<standin::FacAcneViewController>();
+         t.hintScreen->view()->setFrame(t.browser->view()->bounds());
+         t.browser->view()->addSubview(t.hintScreen->view());
+         t.hint = std::make_unique<PubHintViewController>();
+         t.hint->setDelegate(t.hintScreen.get());
+         t.hint->showHintWithNeverShowButton(false);
+         settle();
+         PubHintViewController* board = t.hint.get();
+         return [board] { return board->view()->superview() != nullptr; };
+     }},
+};
+
+TEST_P(CoveringViewsTest, HoldsTheKeysAndClosesOnEscape) {
+    platform::TextField* search = bars()->searchField;
+    ASSERT_EQ(search->text(), QStringLiteral("ab"));
+    const std::function<bool()> shows = GetParam().open(*this);
+    ASSERT_TRUE(shows()) << "the view did not open";
+    platform::View* front = platform::KeyRouter::frontLayer(*window());
+    EXPECT_TRUE(platform::CoveringView::isHeld(front))
+        << "the view in front does not hold the keys as a covering view";
+    // Even with the caret back in the search field behind, a letter stops at the view.
+    (void)search->becomeFirstResponder();
+    testsupport::typeText(window(), QStringLiteral("Q"));
+    settle();
+    EXPECT_EQ(search->text(), QStringLiteral("ab")) << "a letter reached the screen behind";
+    EXPECT_TRUE(shows()) << "a letter closed the view";
+
+    testsupport::pressKey(window(), Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+    settle();
+    EXPECT_FALSE(shows()) << "Escape did not close the view";
+    EXPECT_EQ(search->text(), QStringLiteral("ab"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, CoveringViewsTest, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<CoveringCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The table is every view the sources hold through CoveringView.
+TEST(CoveringViewsTableTest, HasEveryViewTheSourcesHold) {
+    QStringList holders;
+    for (const QString& path :
+         sourcesMatching(QRegularExpression(QStringLiteral("CoveringView::hold\\(")))) {
+        const QString name = QFileInfo(path).completeBaseName();
+        if (!path.startsWith(QLatin1String("platform/")) && !holders.contains(name)) {
+            holders << name;
+        }
+    }
+    // The editor's tool menu has its rows in the editor's own test.
+    QStringList inTable = {QStringLiteral("FacToolMenu")};
+    for (const CoveringCase& c : kCases) {
+        if (!inTable.contains(QLatin1String(c.source))) {
+            inTable << QLatin1String(c.source);
+        }
+    }
+    holders.sort();
+    inTable.sort();
+    EXPECT_EQ(holders, inTable);
+}
+
+// Only the platform's own boxes and presented screens, the sheet presenter and the loading
+// display's message (an alert) make a view a key layer themselves; every other covering view goes
+// through CoveringView.
+TEST(CoveringViewsTableTest, NoViewHoldsTheKeysByHand) {
+    const QStringList allowed = {QStringLiteral("shell/widgets/PubLoadingView.cpp"),
+                                 QStringLiteral("shell/widgets/PubPresentModalMng.cpp")};
+    QStringList byHand;
+    for (const QString& path : sourcesMatching(QRegularExpression(
+             QStringLiteral("setKeyLayer\\(\\s*true|KeyRouter::setAnswers\\(")))) {
+        if (!path.startsWith(QLatin1String("platform/")) && !allowed.contains(path)) {
+            byHand << path;
+        }
+    }
+    EXPECT_TRUE(byHand.isEmpty()) << byHand.join(u' ').toStdString();
+}
+
+}  // namespace
+
+#include "CoveringViewsTest.moc"
