@@ -23,4 +23,28 @@ int listenOnLoopback(int& port, int backlog) {
     return listener;
 }
 
+void stopServing(const ServingThreads& serving, int listener, bool closeSockets) {
+    serving.stopping = true;
+    if (serving.acceptor.joinable()) {
+        serving.acceptor.join();
+    }
+    {
+        const std::lock_guard lock(serving.mutex);
+        for (const int socket : serving.sockets) {
+            ::shutdown(socket, SHUT_RDWR);
+        }
+    }
+    for (std::thread& thread : serving.threads) {
+        thread.join();
+    }
+    if (closeSockets) {
+        for (const int socket : serving.sockets) {
+            ::close(socket);
+        }
+    }
+    if (listener >= 0) {
+        ::close(listener);
+    }
+}
+
 }  // namespace testsupport

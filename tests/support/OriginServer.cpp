@@ -77,25 +77,7 @@ OriginServer::OriginServer(bool tls) : m_tls(tls) {
 }
 
 OriginServer::~OriginServer() {
-    m_stopping = true;
-    if (m_acceptor.joinable()) {
-        m_acceptor.join();
-    }
-    {
-        const std::lock_guard lock(m_mutex);
-        for (const int socket : m_sockets) {
-            ::shutdown(socket, SHUT_RDWR);
-        }
-    }
-    for (std::thread& thread : m_threads) {
-        thread.join();
-    }
-    for (const int socket : m_sockets) {
-        ::close(socket);
-    }
-    if (m_listener >= 0) {
-        ::close(m_listener);
-    }
+    stopServing({m_stopping, m_acceptor, m_mutex, m_sockets, m_threads}, m_listener, true);
     SSL_CTX_free(static_cast<SSL_CTX*>(m_context));
     if (!m_certificateFile.isEmpty()) {
         QFile::remove(m_certificateFile);

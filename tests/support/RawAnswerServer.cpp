@@ -205,22 +205,7 @@ RawAnswerServer::RawAnswerServer(RawTransport transport) : m_transport(transport
 }
 
 RawAnswerServer::~RawAnswerServer() {
-    m_stopping = true;
-    if (m_acceptor.joinable()) {
-        m_acceptor.join();
-    }
-    {
-        const std::lock_guard lock(m_mutex);
-        for (const int socket : m_sockets) {
-            ::shutdown(socket, SHUT_RDWR);
-        }
-    }
-    for (std::thread& thread : m_threads) {
-        thread.join();
-    }
-    if (m_listener >= 0) {
-        ::close(m_listener);
-    }
+    stopServing({m_stopping, m_acceptor, m_mutex, m_sockets, m_threads}, m_listener, false);
     if (m_tls != nullptr) {
         SSL_CTX_free(static_cast<SSL_CTX*>(m_tls));
     }

@@ -73,25 +73,7 @@ TunnellingProxy::TunnellingProxy(Mode mode) : m_mode(mode) {
 }
 
 TunnellingProxy::~TunnellingProxy() {
-    m_stopping = true;
-    if (m_acceptor.joinable()) {
-        m_acceptor.join();
-    }
-    {
-        const std::lock_guard lock(m_mutex);
-        for (const int socket : m_sockets) {
-            ::shutdown(socket, SHUT_RDWR);
-        }
-    }
-    for (std::thread& thread : m_threads) {
-        thread.join();
-    }
-    for (const int socket : m_sockets) {
-        ::close(socket);
-    }
-    if (m_listener >= 0) {
-        ::close(m_listener);
-    }
+    stopServing({m_stopping, m_acceptor, m_mutex, m_sockets, m_threads}, m_listener, true);
 }
 
 QByteArray TunnellingProxy::address() const {
