@@ -42,7 +42,7 @@ void RpkPackCheck::startNext() {
                 const std::optional<DownloadedPictureRecord::Entry> after =
                     DownloadedPictureRecord::stamp(path);
                 if (!entry || !size || !isWithinDownloadedBounds(*size) || !after ||
-                    after->bytes != entry->bytes || after->modifiedNs != entry->modifiedNs) {
+                    !after->sameFileAs(*entry)) {
                     entry.reset();
                 } else {
                     entry->size = *size;

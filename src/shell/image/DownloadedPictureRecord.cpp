@@ -22,20 +22,24 @@ const QLatin1String kRecordSuffix{".checked"};
 
 QJsonArray toJson(const DownloadedPictureRecord::Entry& entry) {
     return {double(entry.bytes), QString::number(entry.modifiedNs), entry.size.width(),
-            entry.size.height()};
+            entry.size.height(), QString::number(entry.changedNs),  QString::number(entry.inode)};
 }
 
 std::optional<DownloadedPictureRecord::Entry> fromJson(const QJsonValue& value) {
     const QJsonArray array = value.toArray();
-    if (array.size() != 4) {
+    if (array.size() != 6) {
         return std::nullopt;
     }
     bool timeRead = false;
+    bool changeRead = false;
+    bool inodeRead = false;
     DownloadedPictureRecord::Entry entry;
     entry.bytes = qint64(array.at(0).toDouble(-1));
     entry.modifiedNs = array.at(1).toString().toLongLong(&timeRead);
     entry.size = QSize(array.at(2).toInt(-1), array.at(3).toInt(-1));
-    if (!timeRead || entry.bytes < 0 || entry.size.isEmpty()) {
+    entry.changedNs = array.at(4).toString().toLongLong(&changeRead);
+    entry.inode = array.at(5).toString().toULongLong(&inodeRead);
+    if (!timeRead || !changeRead || !inodeRead || entry.bytes < 0 || entry.size.isEmpty()) {
         return std::nullopt;
     }
     return entry;
@@ -56,6 +60,8 @@ std::optional<DownloadedPictureRecord::Entry> DownloadedPictureRecord::stamp(con
     Entry entry;
     entry.bytes = qint64(status.st_size);
     entry.modifiedNs = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    entry.changedNs = qint64(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
+    entry.inode = quint64(status.st_ino);
     return entry;
 }
 
@@ -100,7 +106,7 @@ std::optional<QSize> DownloadedPictureRecord::recordedSize(const QString& path) 
         const QJsonObject files = QJsonDocument::fromJson(record.read(kMaxRecordBytes)).object();
         const std::optional<Entry> kept = fromJson(files.value(parts.mid(2).join(u'/')));
         const std::optional<Entry> now = stamp(file);
-        if (!kept || !now || kept->bytes != now->bytes || kept->modifiedNs != now->modifiedNs) {
+        if (!kept || !now || !kept->sameFileAs(*now)) {
             return std::nullopt;
         }
         return kept->size;

@@ -4,9 +4,11 @@
 //
 // The record of the pack at <downloads>/<type>/<name> (a folder, or a single picture file) is the
 // owner-only file <downloads>/<type>/.<name>.checked (pack names never start with a dot): for each
-// picture checked, by its path inside the pack (empty for a single file), the file's size and
-// modification time when it was checked and the picture's size. It vouches for a file only while
-// the file still has that size and time; anything else is checked again. Any thread.
+// picture checked, by its path inside the pack (empty for a single file), the file's size,
+// modification time, status change time and inode when it was checked and the picture's size. It
+// vouches for a file only while the file is still that one: a file written since, even with its
+// size and modification time set back (which any program may do; the status change time no
+// program sets), is checked again. Any thread.
 #pragma once
 
 #include <QHash>
@@ -20,7 +22,15 @@ public:
     struct Entry {
         qint64 bytes = -1;
         qint64 modifiedNs = 0;
+        qint64 changedNs = 0;
+        quint64 inode = 0;
         QSize size;
+
+        // Whether both stamps are of the same file, unchanged.
+        [[nodiscard]] bool sameFileAs(const Entry& other) const {
+            return bytes == other.bytes && modifiedNs == other.modifiedNs &&
+                   changedNs == other.changedNs && inode == other.inode;
+        }
     };
     // By the picture's path inside its pack.
     using Entries = QHash<QString, Entry>;
@@ -29,8 +39,8 @@ public:
 
     // The record's path for the pack at `packPath`.
     [[nodiscard]] static QString recordPathOf(const QString& packPath);
-    // The size and modification time of the regular file at `path` (links not followed), the
-    // picture size left empty; std::nullopt when it is no regular file.
+    // The stamp of the regular file at `path` (links not followed), the picture size left empty;
+    // std::nullopt when it is no regular file.
     [[nodiscard]] static std::optional<Entry> stamp(const QString& path);
     // Replaces the record of the pack at `packPath`; false (logged) when it cannot be written.
     [[nodiscard]] static bool write(const QString& packPath, const Entries& entries);

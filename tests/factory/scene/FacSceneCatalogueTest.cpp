@@ -11,12 +11,16 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "ResourceFixtures.h"
 #include "SceneFixtures.h"
 #include "download/face/RpkDownloadUtil.h"
 #include "download/install/RpkResourceInstaller.h"
 #include "download/store/DownloadItemDO.h"
 #include "download/store/EncodedDownloadImage.h"
+#include "shell/image/DownloadedPictureRecord.h"
 #include "support/LogCapture.h"
 #include "support/MainThreadGap.h"
 #include "support/OutsidePictures.h"
@@ -297,6 +301,28 @@ TEST_F(FacSceneCatalogueInstalledTest, AScenePictureChangedSinceInstallIsChecked
     const qint64 gap = testsupport::largestTimerGapMs([&] { listed = downloadedScenesListed(); });
     EXPECT_EQ(listed, kHeavyScenes - 1);
     EXPECT_LE(gap, testsupport::kLargestTimerGapMs);
+}
+
+// The record vouches for a file only while it is the very file checked: one written again in
+// place, its size kept and its modification time set back to what it was (any program may set
+// it), is checked again and, refused by the decoder, left out.
+TEST_F(FacSceneCatalogueInstalledTest, ASceneRewrittenWithItsOldSizeAndTimeIsCheckedAgain) {
+    installHeavyScenes();
+    const QString relative = QStringLiteral("/downloads/CARDSCENE/heavy0/scene.png");
+    const QByteArray path = QFile::encodeName(RpkDownloadUtil::dataCacheFilePath(relative));
+    // As installed, the record vouches for it.
+    ASSERT_TRUE(DownloadedPictureRecord::recordedSize(QFile::decodeName(path)).has_value());
+    struct stat before = {};
+    ASSERT_EQ(::stat(path.constData(), &before), 0);
+    QFile scene(QFile::decodeName(path));
+    ASSERT_TRUE(scene.open(QIODevice::ReadOnly));
+    const QByteArray broken = testsupport::pictures::brokenPngCrc(scene.readAll());
+    scene.close();
+    ASSERT_EQ(broken.size(), qsizetype(before.st_size));
+    writeFile(relative, broken);
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+    EXPECT_EQ(downloadedScenesListed(), kHeavyScenes - 1);
 }
 
 }  // namespace
