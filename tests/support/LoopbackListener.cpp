@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,6 +22,19 @@ int listenOnLoopback(int& port, int backlog) {
     }
     port = ntohs(address.sin_port);
     return listener;
+}
+
+int acceptNext(int listener, const std::atomic<bool>& stopping) {
+    while (!stopping) {
+        pollfd p{listener, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0) {
+            continue;
+        }
+        if (const int socket = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC); socket >= 0) {
+            return socket;
+        }
+    }
+    return -1;
 }
 
 void stopServing(const ServingThreads& serving, int listener, bool closeSockets) {

@@ -11,6 +11,10 @@ namespace testsupport {
 // The listening socket (close-on-exec), its port in `port`; -1 when none could be made.
 int listenOnLoopback(int& port, int backlog = 64);
 
+// The next connection on `listener` (close-on-exec), waiting for one in steps of 50 ms; -1 once
+// `stopping` is set.
+int acceptNext(int listener, const std::atomic<bool>& stopping);
+
 // The threads and sockets of a server with one accepting thread and a thread per connection.
 struct ServingThreads {
     std::atomic<bool>& stopping;

@@ -6,7 +6,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/ssl.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -97,15 +96,7 @@ std::vector<QByteArray> OriginServer::requests() const {
 }
 
 void OriginServer::acceptLoop() {
-    while (!m_stopping) {
-        pollfd p{m_listener, POLLIN, 0};
-        if (::poll(&p, 1, 50) <= 0) {
-            continue;
-        }
-        const int socket = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (socket < 0) {
-            continue;
-        }
+    for (int socket; (socket = acceptNext(m_listener, m_stopping)) >= 0;) {
         ++m_accepted;
         const std::lock_guard lock(m_mutex);
         m_sockets.push_back(socket);

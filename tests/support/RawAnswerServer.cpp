@@ -274,15 +274,7 @@ long long RawAnswerServer::mostInFlight() const {
 }
 
 void RawAnswerServer::acceptLoop() {
-    pollfd fd{m_listener, POLLIN, 0};
-    while (!m_stopping) {
-        if (::poll(&fd, 1, 50) <= 0) {
-            continue;
-        }
-        const int socket = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (socket < 0) {
-            continue;
-        }
+    for (int socket; (socket = acceptNext(m_listener, m_stopping)) >= 0;) {
         int buffer = kSendBufferBytes;
         ::setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof(buffer));
         socklen_t size = sizeof(buffer);

@@ -81,15 +81,7 @@ QByteArray TunnellingProxy::address() const {
 }
 
 void TunnellingProxy::acceptLoop() {
-    while (!m_stopping) {
-        pollfd p{m_listener, POLLIN, 0};
-        if (::poll(&p, 1, 50) <= 0) {
-            continue;
-        }
-        const int socket = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (socket < 0) {
-            continue;
-        }
+    for (int socket; (socket = acceptNext(m_listener, m_stopping)) >= 0;) {
         const int small = 16 * 1024;
         ::setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &small, sizeof(small));
         const std::lock_guard lock(m_mutex);
