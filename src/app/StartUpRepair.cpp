@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "album/store/AlbumStoreRepair.h"
+#include "download/install/RpkResourceInstaller.h"
 #include "factory/editor/FacUndoService.h"
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
@@ -84,14 +85,18 @@ QStringList StartUpRepair::findInterruptedWrites(const std::function<bool()>& ca
     static const QRegularExpression temporary(
         QStringLiteral("^(?:.+\\.(?:jpg|sqlite|json|ini|plist|eml)|qt_temp)\\.[A-Za-z0-9]{6}$"));
     QStringList found;
-    QDirIterator entries(platform::Sandbox::root(), QDir::Files | QDir::Hidden | QDir::System,
-                         QDirIterator::Subdirectories);
+    QDirIterator entries(
+        platform::Sandbox::root(),
+        QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
     while (entries.hasNext()) {
         if (cancelled && cancelled()) {
             break;
         }
         const QString path = entries.next();
-        if (temporary.match(entries.fileName()).hasMatch()) {
+        const QFileInfo info = entries.fileInfo();
+        if (info.isDir() && !info.isSymLink() ? RpkResourceInstaller::isStagingLeftover(path)
+                                              : temporary.match(entries.fileName()).hasMatch()) {
             found.append(path);
         }
     }
@@ -101,6 +106,25 @@ QStringList StartUpRepair::findInterruptedWrites(const std::function<bool()>& ca
 int StartUpRepair::removeInterruptedWrites(const QStringList& paths) {
     int removed = 0;
     for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (info.isDir() && !info.isSymLink()) {
+            // Checked again: an install of this process may have taken the name meanwhile.
+            if (!RpkResourceInstaller::isStagingLeftover(path)) {
+                continue;
+            }
+            if (QDir(path).removeRecursively()) {
+                platform::log(QStringLiteral("Repair: removed %1, the folder of an interrupted "
+                                             "pack install")
+                                  .arg(path));
+                ++removed;
+            } else {
+                platform::log(
+                    QStringLiteral("Error: cannot remove %1, the folder of an interrupted pack "
+                                   "install")
+                        .arg(path));
+            }
+            continue;
+        }
         if (QFile::remove(path)) {
             platform::log(
                 QStringLiteral("Repair: removed %1, the temporary file of an interrupted write")

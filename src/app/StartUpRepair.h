@@ -7,6 +7,8 @@
 //   a photo rendition, database, credential store, user defaults file or mail (where the file
 //   system cannot make unnamed temporary files, a write keeps its data under such a name until it
 //   is renamed), and "qt_temp.XXXXXX" of an interrupted copy.
+// - The hidden folders of pack installs that never ended, with what was unpacked into them
+//   (RpkResourceInstaller::isStagingLeftover).
 // - The album store's rows and photo folders (AlbumStoreRepair).
 // - Undo step files that no edit owns (FacUndoService::removeOrphanStepFiles).
 // While another process holds the sandbox's lock (a lock on "Library/pelmora.lock", taken here and

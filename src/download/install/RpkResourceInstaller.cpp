@@ -5,7 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
+
+#include <mutex>
 
 #include "download/face/RpkDownloadUtil.h"
 #include "download/install/RpkPackCheck.h"
@@ -14,6 +18,7 @@
 #include "download/store/RpkInputCheck.h"
 #include "platform/core/Log.h"
 #include "platform/core/NestedWait.h"
+#include "platform/core/Sandbox.h"
 #include "platform/core/Worker.h"
 #include "shell/image/DownloadedPictureRecord.h"
 
@@ -75,12 +80,34 @@ QList<RpkPackCheck::File> pictureFiles(const QString& folder) {
     return found;
 }
 
+// The hidden folders installs of this process unpack into now; any thread.
+struct StagingInUse {
+    std::mutex mutex;
+    QSet<QString> paths;
+};
+
+StagingInUse& stagingInUse() {
+    static StagingInUse inUse;
+    return inUse;
+}
+
 }  // namespace
 
 // The hidden folder the resource is unpacked (or its single picture written) into and checked in;
 // removed with everything in it unless kept, once neither the installer nor its worker holds it.
 struct RpkResourceInstaller::Staging {
-    explicit Staging(const QString& pattern) : folder(pattern) {}
+    explicit Staging(const QString& pattern) : folder(pattern) {
+        if (folder.isValid()) {
+            const std::lock_guard lock(stagingInUse().mutex);
+            stagingInUse().paths.insert(folder.path());
+        }
+    }
+    ~Staging() {
+        const std::lock_guard lock(stagingInUse().mutex);
+        stagingInUse().paths.remove(folder.path());
+    }
+    Staging(const Staging&) = delete;
+    Staging& operator=(const Staging&) = delete;
     QTemporaryDir folder;
     QString typeFolder;
     // Set by the worker, read on the main thread after it returned.
@@ -94,6 +121,24 @@ RpkResourceInstaller::RpkResourceInstaller(std::shared_ptr<DownloadItemDO> item,
 
 RpkResourceInstaller::~RpkResourceInstaller() {
     cancel();
+}
+
+bool RpkResourceInstaller::isStagingLeftover(const QString& path) {
+    // ".<id>.unpack-" and the six letters and digits of a temporary folder, in a type's folder.
+    static const QRegularExpression staging(QStringLiteral("^\\.[^/]+\\.unpack-[A-Za-z0-9]{6}$"));
+    const QFileInfo info(path);
+    if (!staging.match(info.fileName()).hasMatch() || info.isSymLink() || !info.isDir()) {
+        return false;
+    }
+    const QString downloads = QFileInfo(platform::Sandbox::cachesPath() + QLatin1Char('/') +
+                                        RpkDownloadUtil::kDownloadsFolder)
+                                  .canonicalFilePath();
+    const QString canonical = info.canonicalFilePath();
+    if (downloads.isEmpty() || !canonical.startsWith(downloads + QLatin1Char('/'))) {
+        return false;
+    }
+    const std::lock_guard lock(stagingInUse().mutex);
+    return !stagingInUse().paths.contains(canonical);
 }
 
 QString RpkResourceInstaller::recordedPath(const DownloadItemDO& item) {

@@ -57,6 +57,10 @@ public:
     // The path recorded for an item: "/downloads/<type>/<id>" for a ZIP pack, else
     // "/downloads/<type>/<id>.png".
     static QString recordedPath(const DownloadItemDO& item);
+    // Whether `path` is the hidden folder of an install that never ended (its process was killed
+    // or lost its power): named and placed as an installer's, and no installer of this process
+    // unpacks into it. Any thread.
+    [[nodiscard]] static bool isStagingLeftover(const QString& path);
 
 signals:
     // The part of the pictures checked, 0 to 1.
