@@ -140,13 +140,15 @@ void FakeMicroblogService::handle(const Call& call, httplib::Response& response)
     {
         std::unique_lock lock(m_mutex);
         m_calls.push_back(call);
-        if (std::find(m_hanging.begin(), m_hanging.end(), call.path) != m_hanging.end()) {
+        // Answers nothing while the service runs, unless released; the client must give up on
+        // its own.
+        while (std::find(m_hanging.begin(), m_hanging.end(), call.path) != m_hanging.end()) {
             lock.unlock();
-            // Answers nothing while the service runs; the client must give up on its own.
-            while (!m_http.isStopping()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (m_http.isStopping()) {
+                return;
             }
-            return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            lock.lock();
         }
         if (const auto it = m_answers.find(call.path); it != m_answers.end()) {
             reply(response, it->second.first, it->second.second);
@@ -205,6 +207,11 @@ void FakeMicroblogService::answer(const std::string& path, int status, const std
 void FakeMicroblogService::hang(const std::string& path) {
     const std::lock_guard lock(m_mutex);
     m_hanging.push_back(path);
+}
+
+void FakeMicroblogService::release(const std::string& path) {
+    const std::lock_guard lock(m_mutex);
+    m_hanging.erase(std::remove(m_hanging.begin(), m_hanging.end(), path), m_hanging.end());
 }
 
 void FakeMicroblogService::problem(const std::string& text) {

@@ -53,8 +53,10 @@ public:
     bool isListening() const { return m_http.isListening(); }
     // Answers `path` with this status and body instead of the fake's own answer.
     void answer(const std::string& path, int status, const std::string& body);
-    // `path` never answers while the service runs.
+    // `path` never answers while the service runs, or until released.
     void hang(const std::string& path);
+    // The requests held on `path` go on to their answers, and later ones are answered at once.
+    void release(const std::string& path);
     // Problems found in requests (bad signatures, malformed bodies); empty when all were good.
     std::vector<std::string> problems() const;
     std::vector<Call> calls(const std::string& path) const;

@@ -17,17 +17,26 @@ void FakeServiceScript::hang(const std::string& path) {
     m_hanging.push_back(path);
 }
 
+void FakeServiceScript::release(const std::string& path) {
+    const std::lock_guard lock(m_mutex);
+    m_hanging.erase(std::remove(m_hanging.begin(), m_hanging.end(), path), m_hanging.end());
+}
+
 bool FakeServiceScript::intercept(const std::string& path, httplib::Response& response,
                                   const LoopbackHttpServer& server) {
     std::unique_lock lock(m_mutex);
     ++m_counts[path];
-    if (std::find(m_hanging.begin(), m_hanging.end(), path) != m_hanging.end()) {
+    const auto held = [&] {
+        return std::find(m_hanging.begin(), m_hanging.end(), path) != m_hanging.end();
+    };
+    // Answers nothing while the service runs; the client must give up on its own.
+    while (held()) {
         lock.unlock();
-        // Answers nothing while the service runs; the client must give up on its own.
-        while (!server.isStopping()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (server.isStopping()) {
+            return true;
         }
-        return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        lock.lock();
     }
     if (const auto it = m_answers.find(path); it != m_answers.end()) {
         response.status = it->second.status;

@@ -21,11 +21,13 @@ public:
     // Answers `path` with this status and body instead of the normal answer.
     void answer(const std::string& path, int status, const std::string& body,
                 const std::string& contentType = "application/json");
-    // `path` never answers until the service stops.
+    // `path` never answers until the service stops, or until released.
     void hang(const std::string& path);
+    // The requests held on `path` go on to their answers, and later ones are answered at once.
+    void release(const std::string& path);
 
     // Counts the request. True when it was taken care of here: answered as scripted, or held
-    // until `server` stops.
+    // until `server` stops (a request released goes on to be answered as scripted or normally).
     bool intercept(const std::string& path, httplib::Response& response,
                    const LoopbackHttpServer& server);
 

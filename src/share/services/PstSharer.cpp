@@ -238,6 +238,8 @@ void PstSharer::authorizationFormShow() {
     form->setCancelStep([this](PstFormController*) {
         Pst::currentHelper().hideCurrentViewController(true);
         authorizDidCancel();
+        // The sign-in was given up: an answer still on its way finds no form to finish.
+        m_pendingForm = nullptr;
     });
     presentForm(form);
     authorizDidStart();

@@ -88,6 +88,8 @@ public:
     void setQuiet(bool quiet) { m_quiet = quiet; }
     PendingAction pendingAction() const { return m_pendingAction; }
     void setPendingAction(PendingAction action) { m_pendingAction = action; }
+    // The login form shown for the sign-in under way; null once Cancel closed it (the sign-in was
+    // given up, and an answer still on its way finishes nothing).
     PstFormController* pendingForm() const { return m_pendingForm; }
 
     // --- The share ---

@@ -25,6 +25,7 @@
 #include "share/services/quivra/PstQuivraCheckService.h"
 #include "share/services/sina/PstSinaWeibo.h"
 #include "share/services/tumblr/PstTumblr.h"
+#include "shell/widgets/PstActivityIndicator.h"
 #include "support/AlertHelpers.h"
 #include "support/KeyboardHelpers.h"
 
@@ -69,8 +70,11 @@ public:
     virtual QList<sharetest::FormEntry> entries(bool right) const = 0;
     // Points the sharer at an address where nothing listens.
     virtual void pointAtNothing() = 0;
-    // The request carrying the form's values never answers.
+    // The request carrying the form's values never answers, until released.
     virtual void hang() = 0;
+    virtual void release() {}
+    // Whether a sign-in step still waits for the service, where the sharer tells.
+    virtual bool answering() { return false; }
     virtual void tearDown() { sharer().logout(); }
 };
 
@@ -86,6 +90,7 @@ public:
     }
     void pointAtNothing() override { m_sharer.setHost(addressOfNothing()); }
     void hang() override { m_service.script().hang("/api/authenticate"); }
+    void release() override { m_service.script().release("/api/authenticate"); }
 
 private:
     FakeTumblrService m_service;
@@ -110,6 +115,8 @@ public:
         m_sharer.setHosts(addressOfNothing(), QStringLiteral("https://weibo.example"));
     }
     void hang() override { m_service.hang("/oauth/authorize"); }
+    void release() override { m_service.release("/oauth/authorize"); }
+    bool answering() override { return m_sharer.fetcher()->isRunning(); }
 
 private:
     FakeSinaService m_service;
@@ -151,6 +158,8 @@ enum class Ending {
     NetworkFailure,
     TimeOut,
     Cancelled,
+    // Cancel, and then the service says yes.
+    AnsweredAfterCancel,
     StoreRefuses,
     StoreKeepsNothing
 };
@@ -213,6 +222,7 @@ TEST_P(PstFormSignInEndingsTest, TheFormIsGoneOrTakesKeysAndTapsAgain) {
             subject->hang();
             break;
         case Ending::Cancelled:
+        case Ending::AnsweredAfterCancel:
             subject->hang();
             break;
         case Ending::StoreRefuses:
@@ -228,11 +238,24 @@ TEST_P(PstFormSignInEndingsTest, TheFormIsGoneOrTakesKeysAndTapsAgain) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return sharer.pendingForm() != nullptr; }, 20000));
     const QPointer<PstFormController> form = sharer.pendingForm();
     tapLogin();
-    if (ending == Ending::Cancelled) {
+    if (ending == Ending::Cancelled || ending == Ending::AnsweredAfterCancel) {
         testsupport::settle();
         ASSERT_TRUE(form->isSending());
         // The Cancel button's step (the activity display lies over the bar while signing in).
         form->cancel();
+        if (ending == Ending::AnsweredAfterCancel) {
+            subject->release();
+            // The answer is in once the activity display it ends has gone, and no step that could
+            // follow it waits.
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    PstActivityIndicator* shown = PstActivityIndicator::existingIndicator();
+                    return (shown == nullptr || !testsupport::isShown(shown) ||
+                            shown->isHidePending()) &&
+                           !subject->answering();
+                },
+                30000));
+        }
     } else {
         // The outcome, or an alert of the sharer's own.
         ASSERT_TRUE(QTest::qWaitFor(
@@ -250,6 +273,10 @@ TEST_P(PstFormSignInEndingsTest, TheFormIsGoneOrTakesKeysAndTapsAgain) {
     if (GetParam().left != Left::ForAnotherTry) {
         EXPECT_EQ(Pst::currentHelper().currentView(), nullptr) << "the form stayed";
         EXPECT_EQ(sharer.isAuthorized(), GetParam().left == Left::SignedIn);
+        // Told what is so: signed in exactly when kept.
+        EXPECT_EQ(events.events.contains(QStringLiteral("authorized")),
+                  GetParam().left == Left::SignedIn)
+            << events.events.join(u'|').toStdString();
         return;
     }
     EXPECT_FALSE(sharer.isAuthorized());
@@ -297,6 +324,7 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"TumblrNetworkFailure", tumblr, Ending::NetworkFailure, Left::ForAnotherTry},
         EndingCase{"TumblrTimeOut", tumblr, Ending::TimeOut, Left::ForAnotherTry},
         EndingCase{"TumblrCancelled", tumblr, Ending::Cancelled, Left::Gone},
+        EndingCase{"TumblrAnsweredAfterCancel", tumblr, Ending::AnsweredAfterCancel, Left::Gone},
         EndingCase{"TumblrStoreRefuses", tumblr, Ending::StoreRefuses, Left::ForAnotherTry},
         EndingCase{"TumblrStoreKeepsNothing", tumblr, Ending::StoreKeepsNothing,
                    Left::ForAnotherTry},
@@ -305,6 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"WeiboNetworkFailure", sina, Ending::NetworkFailure, Left::ForAnotherTry},
         EndingCase{"WeiboTimeOut", sina, Ending::TimeOut, Left::ForAnotherTry},
         EndingCase{"WeiboCancelled", sina, Ending::Cancelled, Left::Gone},
+        EndingCase{"WeiboAnsweredAfterCancel", sina, Ending::AnsweredAfterCancel, Left::Gone},
         EndingCase{"WeiboStoreRefuses", sina, Ending::StoreRefuses, Left::Gone},
         EndingCase{"WeiboStoreKeepsNothing", sina, Ending::StoreKeepsNothing, Left::Gone},
         // Its sign-in is the service's binding; the store keeps only the e-mail.

@@ -82,7 +82,10 @@ void PstSinaWeibo::authorizationFormValidate(PstFormController*) {
 
 void PstSinaWeibo::tokenAuthorize() {
     PstFormController* form = pendingForm();
-    if (!form || !isSafeSignInAddress(serviceBaseURL())) {
+    if (form == nullptr) {
+        return;  // Cancel closed the form: the sign-in was given up
+    }
+    if (!isSafeSignInAddress(serviceBaseURL())) {
         // The password never travels in the clear to another machine.
         platform::log(QStringLiteral("Weibo sign-in refused: the service address is not https"));
         tokenAuthorizeTicketDidFail({}, {});
@@ -101,6 +104,9 @@ void PstSinaWeibo::tokenAuthorize() {
     fetcher()->fetchDataWithRequest(
         std::move(request),
         [this](const PstOAuthTicket& ticket, const QByteArray& body) {
+            if (pendingForm() == nullptr) {
+                return;  // Cancel closed the form meanwhile: the sign-in was given up
+            }
             const std::optional<Authorization> answer =
                 ticket.didSucceed ? authorizeAnswer(body) : std::nullopt;
             if (!ticket.didSucceed) {
@@ -119,7 +125,9 @@ void PstSinaWeibo::tokenAuthorize() {
             tokenAccess();
         },
         [this](const PstOAuthTicket& ticket, const QString& error) {
-            tokenAuthorizeTicketDidFail(ticket, error);
+            if (pendingForm() != nullptr) {
+                tokenAuthorizeTicketDidFail(ticket, error);
+            }
         });
 }
 

@@ -82,16 +82,20 @@ void PstTumblr::authFinished(const PstOAuthTicket& ticket) {
     if (PstActivityIndicator* indicator = PstActivityIndicator::existingIndicator()) {
         indicator->hide();
     }
+    PstFormController* form = pendingForm();
+    if (form == nullptr) {
+        // Cancel closed the form while the service was asked: the sign-in was given up, and the
+        // values it would keep went with the form.
+        return;
+    }
     if (!isAccepted(ticket.status)) {
         authorizDidFailWithError(localizedString(ticket.status == 403 ? kInvalid : kServiceError));
         return;
     }
-    if (PstFormController* form = pendingForm()) {
-        if (!keepSignInOfForm(form)) {
-            return;  // the sign-in failed, saying why
-        }
-        Pst::currentHelper().hideCurrentViewController(true);
+    if (!keepSignInOfForm(form)) {
+        return;  // the sign-in failed, saying why
     }
+    Pst::currentHelper().hideCurrentViewController(true);
     authorizDidFinish();
 }
 
