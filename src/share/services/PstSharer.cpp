@@ -232,6 +232,7 @@ void PstSharer::authorizationFormShow() {
     form->setValidateStep([this](PstFormController* f) {
         // One sign-in at a time: the form waits for its answer (authorizationFormAnswered).
         f->beginSending();
+        m_sendingForm = f;
         authorizationFormValidate(f);
     });
     form->setSaveStep([this](PstFormController* f) { authorizationFormSave(f); });
@@ -240,6 +241,7 @@ void PstSharer::authorizationFormShow() {
         authorizDidCancel();
         // The sign-in was given up: an answer still on its way finds no form to finish.
         m_pendingForm = nullptr;
+        m_sendingForm = nullptr;
     });
     presentForm(form);
     authorizDidStart();
@@ -439,6 +441,7 @@ void PstSharer::endSignIn() {
     if (m_pendingForm) {
         m_pendingForm->endSending();
     }
+    m_sendingForm = nullptr;
 }
 
 void PstSharer::authorizDidFinish() {

@@ -91,6 +91,10 @@ public:
     // The login form shown for the sign-in under way; null once Cancel closed it (the sign-in was
     // given up, and an answer still on its way finishes nothing).
     PstFormController* pendingForm() const { return m_pendingForm; }
+    // The form whose values the sign-in under way sends: from Login until the sign-in's outcome
+    // or Cancel. An answer to a request made for another form (one closed since, or an earlier
+    // sending of it) finishes nothing.
+    PstFormController* sendingForm() const { return m_sendingForm; }
 
     // --- The share ---
     void share();
@@ -189,6 +193,7 @@ private:
     platform::DelegatePointer<PstSharerDelegate> m_shareDelegate;
     PstShareItem m_item;
     QPointer<PstFormController> m_pendingForm;
+    QPointer<PstFormController> m_sendingForm;
     QString m_lastError;
     bool m_quiet = false;
     PendingAction m_pendingAction = PendingAction::None;

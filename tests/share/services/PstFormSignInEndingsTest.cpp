@@ -160,6 +160,8 @@ enum class Ending {
     Cancelled,
     // Cancel, and then the service says yes.
     AnsweredAfterCancel,
+    // Cancel, a new form, and then the service says yes to the first.
+    AnsweredAfterANewForm,
     StoreRefuses,
     StoreKeepsNothing
 };
@@ -223,6 +225,7 @@ TEST_P(PstFormSignInEndingsTest, TheFormIsGoneOrTakesKeysAndTapsAgain) {
             break;
         case Ending::Cancelled:
         case Ending::AnsweredAfterCancel:
+        case Ending::AnsweredAfterANewForm:
             subject->hang();
             break;
         case Ending::StoreRefuses:
@@ -236,14 +239,24 @@ TEST_P(PstFormSignInEndingsTest, TheFormIsGoneOrTakesKeysAndTapsAgain) {
     }
     sharer.authorize();
     ASSERT_TRUE(QTest::qWaitFor([&] { return sharer.pendingForm() != nullptr; }, 20000));
-    const QPointer<PstFormController> form = sharer.pendingForm();
+    QPointer<PstFormController> form = sharer.pendingForm();
     tapLogin();
-    if (ending == Ending::Cancelled || ending == Ending::AnsweredAfterCancel) {
+    if (ending == Ending::Cancelled || ending == Ending::AnsweredAfterCancel ||
+        ending == Ending::AnsweredAfterANewForm) {
         testsupport::settle();
         ASSERT_TRUE(form->isSending());
         // The Cancel button's step (the activity display lies over the bar while signing in).
         form->cancel();
-        if (ending == Ending::AnsweredAfterCancel) {
+        if (ending == Ending::AnsweredAfterANewForm) {
+            testsupport::settle();
+            sharer.authorize();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return sharer.pendingForm() != nullptr && sharer.pendingForm() != form; },
+                20000));
+            form = sharer.pendingForm();
+            testsupport::settle();
+        }
+        if (ending != Ending::Cancelled) {
             subject->release();
             // The answer is in once the activity display it ends has gone, and no step that could
             // follow it waits.
@@ -280,6 +293,8 @@ TEST_P(PstFormSignInEndingsTest, TheFormIsGoneOrTakesKeysAndTapsAgain) {
         return;
     }
     EXPECT_FALSE(sharer.isAuthorized());
+    EXPECT_FALSE(events.events.contains(QStringLiteral("authorized")))
+        << events.events.join(u'|').toStdString();
     ASSERT_FALSE(form.isNull());
     ASSERT_NE(Pst::currentHelper().currentView(), nullptr) << "the form went";
     ASSERT_TRUE(testsupport::isShown(form->view())) << "the form went";
@@ -325,6 +340,8 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"TumblrTimeOut", tumblr, Ending::TimeOut, Left::ForAnotherTry},
         EndingCase{"TumblrCancelled", tumblr, Ending::Cancelled, Left::Gone},
         EndingCase{"TumblrAnsweredAfterCancel", tumblr, Ending::AnsweredAfterCancel, Left::Gone},
+        EndingCase{"TumblrAnsweredAfterANewForm", tumblr, Ending::AnsweredAfterANewForm,
+                   Left::ForAnotherTry},
         EndingCase{"TumblrStoreRefuses", tumblr, Ending::StoreRefuses, Left::ForAnotherTry},
         EndingCase{"TumblrStoreKeepsNothing", tumblr, Ending::StoreKeepsNothing,
                    Left::ForAnotherTry},
@@ -334,6 +351,8 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"WeiboTimeOut", sina, Ending::TimeOut, Left::ForAnotherTry},
         EndingCase{"WeiboCancelled", sina, Ending::Cancelled, Left::Gone},
         EndingCase{"WeiboAnsweredAfterCancel", sina, Ending::AnsweredAfterCancel, Left::Gone},
+        EndingCase{"WeiboAnsweredAfterANewForm", sina, Ending::AnsweredAfterANewForm,
+                   Left::ForAnotherTry},
         EndingCase{"WeiboStoreRefuses", sina, Ending::StoreRefuses, Left::Gone},
         EndingCase{"WeiboStoreKeepsNothing", sina, Ending::StoreKeepsNothing, Left::Gone},
         // Its sign-in is the service's binding; the store keeps only the e-mail.

@@ -81,7 +81,7 @@ void PstSinaWeibo::authorizationFormValidate(PstFormController*) {
 }
 
 void PstSinaWeibo::tokenAuthorize() {
-    PstFormController* form = pendingForm();
+    PstFormController* form = sendingForm();
     if (form == nullptr) {
         return;  // Cancel closed the form: the sign-in was given up
     }
@@ -103,8 +103,9 @@ void PstSinaWeibo::tokenAuthorize() {
     request.setHTTPMethod(QStringLiteral("POST"));
     fetcher()->fetchDataWithRequest(
         std::move(request),
-        [this](const PstOAuthTicket& ticket, const QByteArray& body) {
-            if (pendingForm() == nullptr) {
+        [this, sent = QPointer<PstFormController>(form)](const PstOAuthTicket& ticket,
+                                                         const QByteArray& body) {
+            if (sent.isNull() || sendingForm() != sent) {
                 return;  // Cancel closed the form meanwhile: the sign-in was given up
             }
             const std::optional<Authorization> answer =
@@ -124,8 +125,9 @@ void PstSinaWeibo::tokenAuthorize() {
             Pst::currentHelper().hideCurrentViewController(true);
             tokenAccess();
         },
-        [this](const PstOAuthTicket& ticket, const QString& error) {
-            if (pendingForm() != nullptr) {
+        [this, sent = QPointer<PstFormController>(form)](const PstOAuthTicket& ticket,
+                                                         const QString& error) {
+            if (!sent.isNull() && sendingForm() == sent) {
                 tokenAuthorizeTicketDidFail(ticket, error);
             }
         });

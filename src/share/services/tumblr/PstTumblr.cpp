@@ -74,19 +74,29 @@ void PstTumblr::authorizationFormValidate(PstFormController* form) {
                         "&password=" + formEncode(form->valueForKey(kPassword)));
     m_fetcher.fetchDataWithRequest(
         std::move(request),
-        [this](const PstOAuthTicket& ticket, const QByteArray&) { authFinished(ticket); },
-        [this](const PstOAuthTicket&, const QString&) { authFinished(PstOAuthTicket{}); });
+        [this, sent = QPointer<PstFormController>(form)](
+            const PstOAuthTicket& ticket, const QByteArray&) { authFinished(ticket, sent); },
+        [this, sent = QPointer<PstFormController>(form)](const PstOAuthTicket&, const QString&) {
+            authFinished(PstOAuthTicket{}, sent);
+        });
 }
 
-void PstTumblr::authFinished(const PstOAuthTicket& ticket) {
+void PstTumblr::authFinished(const PstOAuthTicket& ticket,
+                             const QPointer<PstFormController>& sent) {
+    PstFormController* form = sendingForm();
+    if (form == nullptr || form != sent) {
+        // Cancel closed the form while the service was asked: the sign-in was given up, and the
+        // values it would keep went with the form. The display goes unless another sign-in
+        // shows it.
+        if (form == nullptr) {
+            if (PstActivityIndicator* indicator = PstActivityIndicator::existingIndicator()) {
+                indicator->hide();
+            }
+        }
+        return;
+    }
     if (PstActivityIndicator* indicator = PstActivityIndicator::existingIndicator()) {
         indicator->hide();
-    }
-    PstFormController* form = pendingForm();
-    if (form == nullptr) {
-        // Cancel closed the form while the service was asked: the sign-in was given up, and the
-        // values it would keep went with the form.
-        return;
     }
     if (!isAccepted(ticket.status)) {
         authorizDidFailWithError(localizedString(ticket.status == 403 ? kInvalid : kServiceError));

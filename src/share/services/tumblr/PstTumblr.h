@@ -5,6 +5,8 @@
 // The password travels in every request and is never logged. Main thread only.
 #pragma once
 
+#include <QPointer>
+
 #include <QUrl>
 
 #include "share/services/PstSharer.h"
@@ -49,7 +51,8 @@ public:
                                         const QByteArray& jpeg);
 
 private:
-    void authFinished(const PstOAuthTicket& ticket);
+    // The sign-in's answer to the request sent for the form `sent`.
+    void authFinished(const PstOAuthTicket& ticket, const QPointer<PstFormController>& sent);
     void sendFinished(int status);
     QString storedValue(const QString& key) const;
 
