@@ -69,6 +69,8 @@ public:
     void working(quint64 id);
     // The connection holds answers its client does not take: it may give way as a resting one.
     void heldByAnswers(quint64 id);
+    // A connection of `address` was refused before it came here (its address holds all it may).
+    void refusedByLimits(const QHostAddress& address);
     // The connection ended (nothing when its slot was taken meanwhile).
     void release(quint64 id);
 
@@ -85,20 +87,24 @@ private:
         qint64 headBytes = 0;
         TimePoint waitingSince;
     };
-    // What the slots remember of an address: the slots it holds, how many connections it lost to
-    // newcomers lately (halved every grace), and when it last lost one that had no request.
+    // What the slots remember of an address: the slots it holds, how many of its connections were
+    // turned away lately (taken for a newcomer, or refused; halved every grace), and when it last
+    // lost one that had no request.
     struct AddressState {
         int held = 0;  // slots it holds
-        double lost = 0;
-        TimePoint lostAt;
+        double turnedAway = 0;
+        TimePoint turnedAwayAt;
         std::optional<TimePoint> churnedAt;
     };
 
-    // The slot to take for a newcomer whose address lost `newcomerLost` lately (only one past its
-    // grace when `outwaitedOnly`); none when no connection may give way.
-    QHash<quint64, Slot>::iterator victim(TimePoint now, bool outwaitedOnly, double newcomerLost);
-    // The address's connections lost lately, as of `now`.
-    double lostLately(const AddressState& state, TimePoint now) const;
+    // The slot to take for a newcomer whose address was turned away `newcomerTurnedAway` times
+    // lately (only one past its grace when `outwaitedOnly`); none when no connection may give way.
+    QHash<quint64, Slot>::iterator victim(TimePoint now, bool outwaitedOnly,
+                                          double newcomerTurnedAway);
+    // The address's connections turned away lately, as of `now`.
+    double turnedAwayLately(const AddressState& state, TimePoint now) const;
+    // One more of the address's connections turned away `now`.
+    void countTurnedAway(AddressState& state, TimePoint now) const;
     bool churns(const QHostAddress& address, TimePoint now) const;
     // Forgets addresses that hold nothing and did nothing lately, once many are remembered.
     void forgetIdle(TimePoint now);
