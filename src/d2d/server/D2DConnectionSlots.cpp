@@ -131,8 +131,10 @@ QHash<quint64, D2DConnectionSlots::Slot>::iterator D2DConnectionSlots::victim(
         if (!slot->awaitingHead) {
             continue;
         }
-        // Within its grace, a connection gives way only to an address turned away no more lately.
-        if (!outwaited(*slot) && (outwaitedOnly || weight(*slot).second < newcomerTurnedAway)) {
+        // Within its grace, a connection gives way only to an address turned away no more lately;
+        // one not yet heard, only to an address turned away less (among equals, it came first).
+        if (!outwaited(*slot) && (outwaitedOnly || weight(*slot).second < newcomerTurnedAway ||
+                                  (unheard(*slot) && weight(*slot).second <= newcomerTurnedAway))) {
             continue;
         }
         if (taken == m_slots.end() || before(*slot, *taken)) {
