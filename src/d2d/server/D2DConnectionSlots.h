@@ -9,20 +9,24 @@
 // gives way first, then a head, the longest wait first, whatever its address holds: so addresses,
 // however many, that rest on their connections or send their heads slowly hold a slot only for the
 // grace. Within the grace a connection is taken only when none has outwaited it, and only for a
-// newcomer of an address that lost no more connections lately than the connection's own (a host
-// that keeps coming back takes the places of hosts like it, never of one that lost less): first
-// one of an address that churns, then of the address that lost the most lately; of addresses
-// alike, the head that sent least, for longest, then a resting one, and a newcomer that has sent
-// nothing yet last: its request may still be on its way.
+// newcomer of an address turned away no more often lately than the connection's own: a connection
+// of it taken for a newcomer, or refused, for want of a slot or by the address limiter, counts
+// (halved every grace). A host that keeps coming back, as it is cut or refused, takes the places
+// of hosts like it, never of one turned away less. A newcomer that has sent nothing yet (its
+// request may be on its way) came first: it gives way within its grace only to an address turned
+// away strictly less. Of those that may give way, first one of an address that churns, then of the
+// address turned away most lately; of addresses alike, the head that sent least, for longest, then
+// a resting one, and a newcomer that has sent nothing yet last.
 //
 // An address churns for the grace after it lost a connection that never had a request under way
 // (it connected and waited past the grace, or sent a head it never ended; not one taken before it
 // could send anything): a newcomer of it takes only a slot past
 // its grace (or a free one). An address whose served connection gave way does not churn: a browser
 // whose resting connection was taken comes straight back with its next request. So hosts that
-// reconnect as soon as they are cut take the slots of each other rather than of a bystander, whose
-// connections carry a request each and keep their slots until it is read, and whose kept
-// connection lost nothing.
+// reconnect as soon as they are cut or refused take the slots of each other rather than of a
+// bystander, whose connections carry a request each and keep their slots until it is read (or
+// until it comes, when it follows the connection by a moment), and whose kept connection lost
+// nothing.
 //
 // A wait begins when the connection opens, and again when the rest after an answer ends with the
 // first byte of the next head (a browser's slow head after a long rest is not taken at once). What

@@ -1,9 +1,10 @@
 // How the server's connection slots are shared when all are taken: a newcomer takes the slot of a
 // resting connection first, then of the head that has waited longest past the grace, whatever its
-// address holds; within the grace, and only from an address that lost no less lately than the
-// newcomer's, a head of an address that churns, then of the one that lost the most, then the one
-// that sent least of its head, a newcomer that sent nothing yet last; never one whose request is
-// under way. An address that lost a connection that had no request churns for the grace after.
+// address holds; within the grace, and only from an address turned away (its connections taken
+// or refused) no less lately than the newcomer's, strictly more for a newcomer that sent nothing
+// yet, a head of an address that churns, then of the one turned away most, then the one that sent
+// least of its head, a newcomer that sent nothing yet last; never one whose request is under way.
+// An address that lost a connection that had no request churns for the grace after.
 // The clock is the test's.
 #include "d2d/server/D2DConnectionSlots.h"
 

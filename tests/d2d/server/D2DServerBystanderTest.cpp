@@ -199,10 +199,7 @@ TEST_P(D2DServerBystanderTest, IsAnsweredEveryTime) {
     });
 }
 
-// Known to fail now and then under a flood from 64 addresses or more: a bystander whose request
-// follows its connection by 200 ms may have that connection taken before it has said anything,
-// as any newcomer's may. Kept here, off, until a rule tells such a bystander from the hosts.
-TEST_P(D2DServerBystanderTest, DISABLED_IsAnsweredEveryTimeWhenItsRequestFollowsItsConnection) {
+TEST_P(D2DServerBystanderTest, IsAnsweredEveryTimeWhenItsRequestFollowsItsConnection) {
     expectEveryRequestAnswered({
         {"a connection per request, sent late", "127.0.1.11", false, kSlowLink},
         {"a kept connection, sent late", "127.0.1.13", true, kSlowLink},
