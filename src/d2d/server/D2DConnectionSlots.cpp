@@ -1,5 +1,6 @@
 #include "d2d/server/D2DConnectionSlots.h"
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 #include <utility>
@@ -61,7 +62,12 @@ D2DConnectionSlots::Admission D2DConnectionSlots::admit(const Place& place,
             newcomer == m_addresses.cend() ? 0 : turnedAwayLately(*newcomer, now);
         const auto taken = victim(now, churns(address, now), newcomerTurnedAway);
         if (taken == m_slots.end()) {
-            countTurnedAway(m_addresses[address], now);
+            // Refused where another might have been let in: not when every connection has a
+            // request under way, which refuses anyone.
+            if (std::any_of(m_slots.cbegin(), m_slots.cend(),
+                            [](const Slot& slot) { return slot.awaitingHead; })) {
+                countTurnedAway(m_addresses[address], now);
+            }
             return admission;
         }
         admission.evicted = taken->place;

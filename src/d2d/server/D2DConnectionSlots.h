@@ -10,8 +10,9 @@
 // however many, that rest on their connections or send their heads slowly hold a slot only for the
 // grace. Within the grace a connection is taken only when none has outwaited it, and only for a
 // newcomer of an address turned away no more often lately than the connection's own: a connection
-// of it taken for a newcomer, or refused, for want of a slot or by the address limiter, counts
-// (halved every grace). A host that keeps coming back, as it is cut or refused, takes the places
+// of it taken for a newcomer, or refused, by the address limiter or for want of a slot while some
+// connection waited for a request (not while every one has a request under way), counts (halved
+// every grace). A host that keeps coming back, as it is cut or refused, takes the places
 // of hosts like it, never of one turned away less. A newcomer that has sent nothing yet (its
 // request may be on its way) came first: it gives way within its grace only to an address turned
 // away strictly less. Of those that may give way, first one of an address that churns, then of the

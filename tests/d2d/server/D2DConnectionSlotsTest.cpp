@@ -313,9 +313,12 @@ TEST_F(D2DConnectionSlotsTest, AHostTurnedAwayMoreCannotTakeABystandersPlaceWith
     const QHostAddress bystander(QStringLiteral("127.0.0.200"));
     for (const Case& c : cases) {
         D2DConnectionSlots places{4, kGrace, [this] { return now; }};
+        // Every place has a request under way but one, that has sent nothing yet.
         for (quint64 id = 1; id <= 4; ++id) {
             ASSERT_TRUE(places.admit(Place{0, id}, addressOf(id)).admitted) << c.name;
-            places.working(id);
+            if (id != 3) {
+                places.working(id);
+            }
         }
         for (quint64 id = 10; id < 20; ++id) {
             if (c.turnedAway == TurnedAway::ByTheLimits) {
@@ -374,6 +377,23 @@ TEST_F(D2DConnectionSlotsTest, ABystanderThatLostOnceTakesThePlaceOfAHostRefused
     // host's, both turned away less.
     const quint64 taken = takenFor(41, flood);
     EXPECT_TRUE(taken >= 22 && taken <= 24 && taken != admission.evicted->id) << taken;
+}
+
+// A bystander refused while every connection had a request under way, refused as anyone would have
+// been, is not turned away for it: a host that comes later, turned away no more than the bystander
+// before, cannot take its newcomer that sent nothing yet, though it comes with its whole request.
+TEST_F(D2DConnectionSlotsTest, ARefusalWhileEveryRequestIsUnderWayCountsAgainstNoOne) {
+    const QHostAddress bystander(QStringLiteral("127.0.0.200"));
+    for (quint64 id = 1; id <= 4; ++id) {
+        ASSERT_TRUE(admit(id, addressOf(id)).admitted);
+        table.working(id);
+    }
+    EXPECT_FALSE(admit(10, bystander).admitted);
+    later(seconds(1));
+    table.release(4);
+    ASSERT_TRUE(admit(11, bystander).admitted);
+    const QHostAddress host(QStringLiteral("127.0.0.66"));
+    EXPECT_FALSE(table.admit(Place{0, 12}, host, 60, true).admitted);
 }
 
 // A connection whose client sent more requests without reading the answers gives way like a
