@@ -1,5 +1,6 @@
 #include "d2d/server/D2DConnectionSlots.h"
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 #include <utility>
@@ -15,10 +16,15 @@ D2DConnectionSlots::D2DConnectionSlots(int capacity, std::chrono::milliseconds g
                                        platform::Clock clock)
     : m_capacity(capacity), m_grace(grace), m_clock(std::move(clock)) {}
 
-double D2DConnectionSlots::lostLately(const AddressState& state, TimePoint now) const {
-    const double graces = std::chrono::duration<double>(now - state.lostAt).count() /
+double D2DConnectionSlots::turnedAwayLately(const AddressState& state, TimePoint now) const {
+    const double graces = std::chrono::duration<double>(now - state.turnedAwayAt).count() /
                           std::chrono::duration<double>(m_grace).count();
-    return state.lost * std::exp2(-std::max(0.0, graces));
+    return state.turnedAway * std::exp2(-std::max(0.0, graces));
+}
+
+void D2DConnectionSlots::countTurnedAway(AddressState& state, TimePoint now) const {
+    state.turnedAway = turnedAwayLately(state, now) + 1;
+    state.turnedAwayAt = now;
 }
 
 bool D2DConnectionSlots::churns(const QHostAddress& address, TimePoint now) const {
@@ -31,7 +37,8 @@ void D2DConnectionSlots::forgetIdle(TimePoint now) {
         return;
     }
     m_addresses.removeIf([&](QHash<QHostAddress, AddressState>::iterator state) {
-        return state->held == 0 && lostLately(*state, now) < 0.01 && !churns(state.key(), now);
+        return state->held == 0 && turnedAwayLately(*state, now) < 0.01 &&
+               !churns(state.key(), now);
     });
 }
 
@@ -50,16 +57,22 @@ D2DConnectionSlots::Admission D2DConnectionSlots::admit(const Place& place,
     const TimePoint now = m_clock();
     forgetIdle(now);
     if (m_slots.size() >= m_capacity) {
-        const auto lost = m_addresses.constFind(address);
-        const double newcomerLost = lost == m_addresses.cend() ? 0 : lostLately(*lost, now);
-        const auto taken = victim(now, churns(address, now), newcomerLost);
+        const auto newcomer = m_addresses.constFind(address);
+        const double newcomerTurnedAway =
+            newcomer == m_addresses.cend() ? 0 : turnedAwayLately(*newcomer, now);
+        const auto taken = victim(now, churns(address, now), newcomerTurnedAway);
         if (taken == m_slots.end()) {
+            // Refused where another might have been let in: not when every connection has a
+            // request under way, which refuses anyone.
+            if (std::any_of(m_slots.cbegin(), m_slots.cend(),
+                            [](const Slot& slot) { return slot.awaitingHead; })) {
+                countTurnedAway(m_addresses[address], now);
+            }
             return admission;
         }
         admission.evicted = taken->place;
         AddressState& loser = m_addresses[taken->address];
-        loser.lost = lostLately(loser, now) + 1;
-        loser.lostAt = now;
+        countTurnedAway(loser, now);
         // A connection that ended without a request: its address churns if it comes back. Not one
         // taken within its grace before it sent anything: its request may have been on its way.
         if (!taken->served && (taken->headBytes > 0 || now - taken->waitingSince >= m_grace)) {
@@ -80,21 +93,20 @@ D2DConnectionSlots::Admission D2DConnectionSlots::admit(const Place& place,
     return admission;
 }
 
-QHash<quint64, D2DConnectionSlots::Slot>::iterator D2DConnectionSlots::victim(TimePoint now,
-                                                                              bool outwaitedOnly,
-                                                                              double newcomerLost) {
+QHash<quint64, D2DConnectionSlots::Slot>::iterator D2DConnectionSlots::victim(
+    TimePoint now, bool outwaitedOnly, double newcomerTurnedAway) {
     const auto outwaited = [&](const Slot& slot) { return now - slot.waitingSince >= m_grace; };
     // A newcomer whose first bytes may still be on their way.
     const auto unheard = [](const Slot& slot) { return !slot.served && slot.headBytes == 0; };
-    // How often the slot's address lost a connection lately (whether it churns first).
+    // How often the slot's address was turned away lately (whether it churns first).
     const auto weight = [&](const Slot& slot) {
         const auto state = m_addresses.constFind(slot.address);
         return state == m_addresses.cend()
                    ? std::make_pair(false, 0.0)
-                   : std::make_pair(churns(slot.address, now), lostLately(*state, now));
+                   : std::make_pair(churns(slot.address, now), turnedAwayLately(*state, now));
     };
     // Past the grace, resting connections first, then heads, the longest wait first. Within it, an
-    // address that churns first, then the one that lost the most lately (it keeps coming back);
+    // address that churns first, then the one turned away most lately (it keeps coming back);
     // of those alike, a newcomer not yet heard last, and before it the head that sent least, for
     // longest, and a resting one (a browser about to send its next request).
     const auto before = [&](const Slot& a, const Slot& b) {
@@ -125,8 +137,10 @@ QHash<quint64, D2DConnectionSlots::Slot>::iterator D2DConnectionSlots::victim(Ti
         if (!slot->awaitingHead) {
             continue;
         }
-        // Within its grace, a connection gives way only to an address that lost no more lately.
-        if (!outwaited(*slot) && (outwaitedOnly || weight(*slot).second < newcomerLost)) {
+        // Within its grace, a connection gives way only to an address turned away no more lately;
+        // one not yet heard, only to an address turned away less (among equals, it came first).
+        if (!outwaited(*slot) && (outwaitedOnly || weight(*slot).second < newcomerTurnedAway ||
+                                  (unheard(*slot) && weight(*slot).second <= newcomerTurnedAway))) {
             continue;
         }
         if (taken == m_slots.end() || before(*slot, *taken)) {
@@ -134,6 +148,13 @@ QHash<quint64, D2DConnectionSlots::Slot>::iterator D2DConnectionSlots::victim(Ti
         }
     }
     return taken;
+}
+
+void D2DConnectionSlots::refusedByLimits(const QHostAddress& address) {
+    const std::lock_guard lock(m_mutex);
+    const TimePoint now = m_clock();
+    forgetIdle(now);
+    countTurnedAway(m_addresses[address], now);
 }
 
 void D2DConnectionSlots::awaitingHead(quint64 id, qint64 bytes) {

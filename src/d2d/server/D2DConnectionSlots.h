@@ -9,20 +9,25 @@
 // gives way first, then a head, the longest wait first, whatever its address holds: so addresses,
 // however many, that rest on their connections or send their heads slowly hold a slot only for the
 // grace. Within the grace a connection is taken only when none has outwaited it, and only for a
-// newcomer of an address that lost no more connections lately than the connection's own (a host
-// that keeps coming back takes the places of hosts like it, never of one that lost less): first
-// one of an address that churns, then of the address that lost the most lately; of addresses
-// alike, the head that sent least, for longest, then a resting one, and a newcomer that has sent
-// nothing yet last: its request may still be on its way.
+// newcomer of an address turned away no more often lately than the connection's own: a connection
+// of it taken for a newcomer, or refused, by the address limiter or for want of a slot while some
+// connection waited for a request (not while every one has a request under way), counts (halved
+// every grace). A host that keeps coming back, as it is cut or refused, takes the places
+// of hosts like it, never of one turned away less. A newcomer that has sent nothing yet (its
+// request may be on its way) came first: it gives way within its grace only to an address turned
+// away strictly less. Of those that may give way, first one of an address that churns, then of the
+// address turned away most lately; of addresses alike, the head that sent least, for longest, then
+// a resting one, and a newcomer that has sent nothing yet last.
 //
 // An address churns for the grace after it lost a connection that never had a request under way
 // (it connected and waited past the grace, or sent a head it never ended; not one taken before it
 // could send anything): a newcomer of it takes only a slot past
 // its grace (or a free one). An address whose served connection gave way does not churn: a browser
 // whose resting connection was taken comes straight back with its next request. So hosts that
-// reconnect as soon as they are cut take the slots of each other rather than of a bystander, whose
-// connections carry a request each and keep their slots until it is read, and whose kept
-// connection lost nothing.
+// reconnect as soon as they are cut or refused take the slots of each other rather than of a
+// bystander, whose connections carry a request each and keep their slots until it is read (or
+// until it comes, when it follows the connection by a moment), and whose kept connection lost
+// nothing.
 //
 // A wait begins when the connection opens, and again when the rest after an answer ends with the
 // first byte of the next head (a browser's slow head after a long rest is not taken at once). What
@@ -69,6 +74,8 @@ public:
     void working(quint64 id);
     // The connection holds answers its client does not take: it may give way as a resting one.
     void heldByAnswers(quint64 id);
+    // A connection of `address` was refused before it came here (its address holds all it may).
+    void refusedByLimits(const QHostAddress& address);
     // The connection ended (nothing when its slot was taken meanwhile).
     void release(quint64 id);
 
@@ -85,20 +92,24 @@ private:
         qint64 headBytes = 0;
         TimePoint waitingSince;
     };
-    // What the slots remember of an address: the slots it holds, how many connections it lost to
-    // newcomers lately (halved every grace), and when it last lost one that had no request.
+    // What the slots remember of an address: the slots it holds, how many of its connections were
+    // turned away lately (taken for a newcomer, or refused; halved every grace), and when it last
+    // lost one that had no request.
     struct AddressState {
         int held = 0;  // slots it holds
-        double lost = 0;
-        TimePoint lostAt;
+        double turnedAway = 0;
+        TimePoint turnedAwayAt;
         std::optional<TimePoint> churnedAt;
     };
 
-    // The slot to take for a newcomer whose address lost `newcomerLost` lately (only one past its
-    // grace when `outwaitedOnly`); none when no connection may give way.
-    QHash<quint64, Slot>::iterator victim(TimePoint now, bool outwaitedOnly, double newcomerLost);
-    // The address's connections lost lately, as of `now`.
-    double lostLately(const AddressState& state, TimePoint now) const;
+    // The slot to take for a newcomer whose address was turned away `newcomerTurnedAway` times
+    // lately (only one past its grace when `outwaitedOnly`); none when no connection may give way.
+    QHash<quint64, Slot>::iterator victim(TimePoint now, bool outwaitedOnly,
+                                          double newcomerTurnedAway);
+    // The address's connections turned away lately, as of `now`.
+    double turnedAwayLately(const AddressState& state, TimePoint now) const;
+    // One more of the address's connections turned away `now`.
+    void countTurnedAway(AddressState& state, TimePoint now) const;
     bool churns(const QHostAddress& address, TimePoint now) const;
     // Forgets addresses that hold nothing and did nothing lately, once many are remembered.
     void forgetIdle(TimePoint now);

@@ -239,7 +239,13 @@ void D2DServer::accept(qintptr descriptor) {
         address.setAddress(reinterpret_cast<const sockaddr*>(&peer));
     }
     // Refused at once, without an answer: a refused client must not hold a slot even briefly.
-    if (m_workers.isEmpty() || address.isNull() || !m_clients->admit(address)) {
+    if (m_workers.isEmpty() || address.isNull()) {
+        ::close(int(descriptor));
+        return;
+    }
+    if (!m_clients->admit(address)) {
+        // A host that keeps coming back past its share is one that floods: it counts against it.
+        m_settings->connectionSlots->refusedByLimits(address);
         ::close(int(descriptor));
         return;
     }

@@ -1,9 +1,10 @@
 // How the server's connection slots are shared when all are taken: a newcomer takes the slot of a
 // resting connection first, then of the head that has waited longest past the grace, whatever its
-// address holds; within the grace, and only from an address that lost no less lately than the
-// newcomer's, a head of an address that churns, then of the one that lost the most, then the one
-// that sent least of its head, a newcomer that sent nothing yet last; never one whose request is
-// under way. An address that lost a connection that had no request churns for the grace after.
+// address holds; within the grace, and only from an address turned away (its connections taken
+// or refused) no less lately than the newcomer's, strictly more for a newcomer that sent nothing
+// yet, a head of an address that churns, then of the one turned away most, then the one that sent
+// least of its head, a newcomer that sent nothing yet last; never one whose request is under way.
+// An address that lost a connection that had no request churns for the grace after.
 // The clock is the test's.
 #include "d2d/server/D2DConnectionSlots.h"
 
@@ -204,7 +205,7 @@ TEST_F(D2DConnectionSlotsTest, AChurnerThatRestsCannotTakeABystandersHead) {
 // Past the grace a connection that had its answer and rests gives way before a head; a host whose
 // resting connection was taken comes back at once. Within the grace a head of the host that lost
 // the most lately gives way first, then a head, then a resting one, a newcomer that sent nothing
-// yet last.
+// yet last, and not to one of an address turned away no less than its own: it came first.
 TEST_F(D2DConnectionSlotsTest, ARestingConnectionGivesWayBeforeAHeadPastTheGrace) {
     admit(1, kBusy);
     table.awaitingHead(1, 5);
@@ -228,7 +229,7 @@ TEST_F(D2DConnectionSlotsTest, ARestingConnectionGivesWayBeforeAHeadPastTheGrace
     EXPECT_EQ(takenFor(15, addressOf(15)), 11u);
     EXPECT_EQ(takenFor(16, addressOf(16)), 12u);
     EXPECT_EQ(takenFor(17, addressOf(17)), 10u);
-    EXPECT_EQ(takenFor(18, addressOf(18)), 14u);
+    EXPECT_FALSE(admit(18, addressOf(18)).admitted);
 }
 
 // A connection that came with its whole head has its request under way from the start, before its
@@ -248,7 +249,9 @@ TEST_F(D2DConnectionSlotsTest, AConnectionThatCameWithItsWholeHeadKeepsItsSlot) 
         later(seconds(1));
         EXPECT_EQ(takenFor(id, addressOf(id)), id - 9);
     }
-    EXPECT_EQ(takenFor(14, addressOf(14)), 11u);
+    // The newcomers that sent nothing yet came first: one more like them, of an address turned
+    // away no less, waits.
+    EXPECT_FALSE(admit(14, addressOf(14)).admitted);
     table.working(10);
     table.awaitingHead(10, 0);
     later(kGrace);
@@ -283,6 +286,114 @@ TEST_F(D2DConnectionSlotsTest, AHostThatKeepsComingBackTakesOnlyFromHostsLikeIt)
     }
     later(kGrace);
     EXPECT_EQ(takenFor(32, kBusy), 10u);
+}
+
+// However a host's connections were turned away lately, refused for want of a place or by the
+// limits on each address, they count against it as connections it lost do: within the grace it
+// cannot take the place of a bystander turned away less, whether the bystander's connection has
+// sent nothing yet (its request may be on its way) or rests between requests. A bystander's
+// connection that sent nothing yet came first: a host turned away no more than it, even one that
+// comes with its whole request, waits too.
+TEST_F(D2DConnectionSlotsTest, AHostTurnedAwayMoreCannotTakeABystandersPlaceWithinTheGrace) {
+    enum class TurnedAway { Never, ForWantOfAPlace, ByTheLimits };
+    struct Case {
+        const char* name;
+        TurnedAway turnedAway;
+        bool bystanderRests;
+    };
+    const Case cases[] = {
+        {"refused for want of a place; the bystander sent nothing yet", TurnedAway::ForWantOfAPlace,
+         false},
+        {"refused for want of a place; the bystander rests", TurnedAway::ForWantOfAPlace, true},
+        {"refused by the limits; the bystander sent nothing yet", TurnedAway::ByTheLimits, false},
+        {"refused by the limits; the bystander rests", TurnedAway::ByTheLimits, true},
+        {"never turned away; the bystander sent nothing yet", TurnedAway::Never, false},
+    };
+    const QHostAddress flood(QStringLiteral("127.0.0.66"));
+    const QHostAddress bystander(QStringLiteral("127.0.0.200"));
+    for (const Case& c : cases) {
+        D2DConnectionSlots places{4, kGrace, [this] { return now; }};
+        // Every place has a request under way but one, that has sent nothing yet.
+        for (quint64 id = 1; id <= 4; ++id) {
+            ASSERT_TRUE(places.admit(Place{0, id}, addressOf(id)).admitted) << c.name;
+            if (id != 3) {
+                places.working(id);
+            }
+        }
+        for (quint64 id = 10; id < 20; ++id) {
+            if (c.turnedAway == TurnedAway::ByTheLimits) {
+                places.refusedByLimits(flood);
+            } else if (c.turnedAway == TurnedAway::ForWantOfAPlace) {
+                EXPECT_FALSE(places.admit(Place{0, id}, flood).admitted) << c.name;
+            }
+        }
+        later(seconds(1));
+        places.release(4);
+        ASSERT_TRUE(places.admit(Place{0, 30}, bystander).admitted) << c.name;
+        if (c.bystanderRests) {
+            places.working(30);
+            places.awaitingHead(30, 0);
+        }
+        later(seconds(1));
+        const auto admission = places.admit(Place{0, 31}, flood, 60, true);
+        EXPECT_FALSE(admission.admitted) << c.name;
+        EXPECT_EQ(places.count(), 4) << c.name;
+    }
+}
+
+// A bystander whose connection was taken once comes straight back, within the grace, into the place
+// of a host turned away more often lately, though that host never lost a place: it was refused.
+TEST_F(D2DConnectionSlotsTest, ABystanderThatLostOnceTakesThePlaceOfAHostRefusedMore) {
+    const QHostAddress bystander(QStringLiteral("127.0.0.200"));
+    const QHostAddress flood(QStringLiteral("127.0.0.66"));
+    const QHostAddress gentle(QStringLiteral("127.0.0.67"));
+    admitResting(1, bystander);
+    for (quint64 id = 2; id <= 4; ++id) {
+        ASSERT_TRUE(admit(id, addressOf(id)).admitted);
+        table.working(id);
+    }
+    // The only place that may give way is the bystander's resting one: a host that lost nothing
+    // takes it.
+    EXPECT_EQ(takenFor(5, gentle), 1u);
+    table.working(5);
+    // The flooding host is refused again and again, by the limits and for want of a place.
+    for (quint64 id = 10; id < 16; ++id) {
+        table.refusedByLimits(flood);
+        EXPECT_FALSE(admit(id, flood).admitted) << id;
+    }
+    for (quint64 id = 2; id <= 4; ++id) {
+        table.release(id);
+        admitResting(id + 20, flood);
+    }
+    table.awaitingHead(5, 0);
+    later(seconds(1));
+    // All rest within their grace: the bystander takes a place of the host refused most.
+    const auto admission = admit(40, bystander);
+    ASSERT_TRUE(admission.admitted);
+    ASSERT_TRUE(admission.evicted.has_value());
+    EXPECT_GE(admission.evicted->id, 22u);
+    EXPECT_LE(admission.evicted->id, 24u);
+    // Coming back, the flooding host takes a place of its own, not the bystander's nor the other
+    // host's, both turned away less.
+    const quint64 taken = takenFor(41, flood);
+    EXPECT_TRUE(taken >= 22 && taken <= 24 && taken != admission.evicted->id) << taken;
+}
+
+// A bystander refused while every connection had a request under way, refused as anyone would have
+// been, is not turned away for it: a host that comes later, turned away no more than the bystander
+// before, cannot take its newcomer that sent nothing yet, though it comes with its whole request.
+TEST_F(D2DConnectionSlotsTest, ARefusalWhileEveryRequestIsUnderWayCountsAgainstNoOne) {
+    const QHostAddress bystander(QStringLiteral("127.0.0.200"));
+    for (quint64 id = 1; id <= 4; ++id) {
+        ASSERT_TRUE(admit(id, addressOf(id)).admitted);
+        table.working(id);
+    }
+    EXPECT_FALSE(admit(10, bystander).admitted);
+    later(seconds(1));
+    table.release(4);
+    ASSERT_TRUE(admit(11, bystander).admitted);
+    const QHostAddress host(QStringLiteral("127.0.0.66"));
+    EXPECT_FALSE(table.admit(Place{0, 12}, host, 60, true).admitted);
 }
 
 // A connection whose client sent more requests without reading the answers gives way like a

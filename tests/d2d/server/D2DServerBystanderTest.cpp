@@ -199,9 +199,9 @@ TEST_P(D2DServerBystanderTest, IsAnsweredEveryTime) {
     });
 }
 
-// Known to fail now and then under a flood from 64 addresses or more: a bystander whose request
-// follows its connection by 200 ms may have that connection taken before it has said anything,
-// as any newcomer's may. Kept here, off, until a rule tells such a bystander from the hosts.
+// Off: its connection is no longer taken for the hosts' newcomers, but on a loaded machine, against
+// 128 addresses or more, a try in several hundred is refused as it connects: every connection had
+// a request under way, or the connections being closed still counted against the limits.
 TEST_P(D2DServerBystanderTest, DISABLED_IsAnsweredEveryTimeWhenItsRequestFollowsItsConnection) {
     expectEveryRequestAnswered({
         {"a connection per request, sent late", "127.0.1.11", false, kSlowLink},
