@@ -178,6 +178,22 @@ void OriginServer::serve(int socket) {
             open = stream.write(bytes + "\r\nhello");
         } else if (target == "/badchunk") {
             open = stream.write("HTTP/1.1 200 X\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n");
+        } else if (target == "/missing") {
+            open = stream.write(answer(404, "none"));
+        } else if (target == "/swallow") {
+            // Acted on, never answered: what a client sees of a server that ends as it works.
+            const QByteArray length = head.mid(head.toLower().indexOf("content-length:") + 15);
+            const qsizetype size = head.toLower().contains("content-length:")
+                                       ? length.left(length.indexOf('\r')).trimmed().toLongLong()
+                                       : 0;
+            while (pending.size() < size) {
+                const long n = stream.read(buffer, int(sizeof(buffer)));
+                if (n <= 0) {
+                    break;
+                }
+                pending.append(buffer, n);
+            }
+            open = false;
         } else if (target.startsWith("/to?")) {
             const QByteArray location = QByteArray::fromPercentEncoding(target.mid(4));
             open = stream.write(answer(302, {}, "Location: " + location + "\r\n"));

@@ -15,6 +15,9 @@
 //   /bighead     200 whose head is over 64 KiB
 //   /badchunk    200, chunked, whose first chunk size is not a number
 //   /to?<url>    302 to <url> (percent-encoded)
+//   /missing     404, "none"
+//   /swallow     no answer: the request's body (by its Content-Length) is read, and the
+//                connection closed
 //   anything else 200, "landed"
 #pragma once
 

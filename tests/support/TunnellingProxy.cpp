@@ -77,7 +77,8 @@ TunnellingProxy::~TunnellingProxy() {
 }
 
 QByteArray TunnellingProxy::address() const {
-    return "http://127.0.0.1:" + QByteArray::number(m_port);
+    return (m_mode == Mode::Socks5 ? "socks5h" : "http") + QByteArray("://127.0.0.1:") +
+           QByteArray::number(m_port);
 }
 
 void TunnellingProxy::acceptLoop() {
@@ -91,6 +92,10 @@ void TunnellingProxy::acceptLoop() {
 }
 
 void TunnellingProxy::serve(int client) {
+    if (m_mode == Mode::Socks5) {
+        serveSocks(client);
+        return;
+    }
     QByteArray head;
     char buffer[4096];
     while (!head.contains("\r\n\r\n")) {
@@ -104,6 +109,11 @@ void TunnellingProxy::serve(int client) {
     const QByteArray method = requestLine.value(0);
     QByteArray target = requestLine.value(1);
     ++m_carried;
+    if (m_mode == Mode::Silent) {
+        while (!m_stopping && ::recv(client, buffer, sizeof(buffer), 0) > 0) {
+        }
+        return;
+    }
     if (m_mode == Mode::Refuse502) {
         const QByteArray refusal =
             "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 11\r\n\r\nbad gateway";
@@ -147,6 +157,51 @@ void TunnellingProxy::serve(int client) {
         relay(client, upstream);
     }
     ::close(upstream);
+}
+
+void TunnellingProxy::serveSocks(int client) {
+    // RFC 1928 without authentication: a greeting, then CONNECT to a name (or an IPv4 or IPv6
+    // address) and a port; every host is this machine.
+    const auto take = [client](qsizetype count) {
+        QByteArray bytes;
+        char buffer[256];
+        while (bytes.size() < count) {
+            const ssize_t n = ::recv(client, buffer, size_t(count - bytes.size()), 0);
+            if (n <= 0) {
+                return QByteArray();
+            }
+            bytes.append(buffer, n);
+        }
+        return bytes;
+    };
+    const QByteArray greeting = take(2);
+    if (greeting.size() != 2 || greeting[0] != 5 || take(quint8(greeting[1])).isNull() ||
+        !sendAll(client, QByteArray("\x05\x00", 2))) {
+        return;
+    }
+    const QByteArray request = take(4);
+    if (request.size() != 4 || request[1] != 1) {
+        return;
+    }
+    const char type = request[3];
+    const QByteArray nameSize = type == 3 ? take(1) : QByteArray();
+    const qsizetype length = type == 1            ? 4
+                             : type == 4          ? 16
+                             : nameSize.isEmpty() ? 0
+                                                  : quint8(nameSize[0]);
+    const QByteArray port = take(length).isNull() ? QByteArray() : take(2);
+    if (port.size() != 2) {
+        return;
+    }
+    ++m_carried;
+    const int upstream = connectToLoopback(quint8(port[0]) * 256 + quint8(port[1]));
+    const QByteArray reply("\x05\x00\x00\x01\x7f\x00\x00\x01\x00\x00", 10);
+    if (upstream >= 0 && sendAll(client, reply)) {
+        relay(client, upstream);
+    }
+    if (upstream >= 0) {
+        ::close(upstream);
+    }
 }
 
 }  // namespace testsupport

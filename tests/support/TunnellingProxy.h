@@ -1,7 +1,8 @@
 // A web proxy on 127.0.0.1 for the reader's proxy rule: it tunnels CONNECT requests and carries
 // absolute-form requests ("GET http://host:port/path"), reaching every host on 127.0.0.1 (so a
 // made-up name works through it alone), and counts what it carried. Set to refuse, it answers
-// every request itself: 407 with an endless body, or 502.
+// every request itself: 407 with an endless body, or 502. Set silent, it reads every request and
+// answers nothing. As a SOCKS5 proxy it carries connections asked for by name or address.
 #pragma once
 
 #include <QByteArray>
@@ -15,7 +16,7 @@ namespace testsupport {
 
 class TunnellingProxy {
 public:
-    enum class Mode { Carry, Refuse407Endless, Refuse502 };
+    enum class Mode { Carry, Refuse407Endless, Refuse502, Silent, Socks5 };
 
     explicit TunnellingProxy(Mode mode = Mode::Carry);
     ~TunnellingProxy();
@@ -23,7 +24,7 @@ public:
     TunnellingProxy& operator=(const TunnellingProxy&) = delete;
 
     bool isListening() const { return m_listener >= 0; }
-    // "http://127.0.0.1:<port>", as http_proxy takes it.
+    // "http://127.0.0.1:<port>" ("socks5h://" for SOCKS5), as http_proxy takes it.
     QByteArray address() const;
     // Requests it was asked to carry (CONNECT or absolute-form), each counted once.
     int carried() const { return m_carried.load(); }
@@ -33,6 +34,7 @@ public:
 private:
     void acceptLoop();
     void serve(int socket);
+    void serveSocks(int socket);
 
     Mode m_mode;
     int m_listener = -1;

@@ -158,7 +158,10 @@ void BoundedReply::start() {
     // HTTP/2 would have the library take a stream's data whether or not anyone reads it.
     curl.easySetopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     curl.easySetopt(e, CURLOPT_NOSIGNAL, 1L);
-    if (m_freshConnection) {
+    if (m_freshConnection || !mayRepeat()) {
+        // A request that may not be repeated goes on a connection of its own: neither libcurl nor
+        // this reader sends it again when a kept connection turns out closed, after the server
+        // may have acted on it.
         curl.easySetopt(e, CURLOPT_FRESH_CONNECT, 1L);
     }
     // A request given up while its host name is looked up leaves the lookup to end on its own
@@ -172,17 +175,17 @@ void BoundedReply::start() {
     // reads it to find the end), so that no byte of it passes unbounded.
     curl.easySetopt(e, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     curl.easySetopt(e, CURLOPT_HTTP_TRANSFER_DECODING, 0L);
-    // The proxy is ours to choose (ProxyRule), never the library's reading of the environment.
+    // The proxy is ours to choose (ProxyRule), never the library's reading of the environment:
+    // an empty one goes direct, and the library's own exceptions are none.
     m_proxy = ProxyRule::proxyFor(m_url);
-    m_tunnel = !m_proxy.isEmpty() && m_url.scheme().toLower() == QLatin1String("https")
-                   ? Tunnel::Asked
-                   : Tunnel::None;
-    const QByteArray exceptions = ProxyRule::exceptions();
+    m_tunnelMade = false;
     curl.easySetopt(e, CURLOPT_PROXY, m_proxy.constData());
-    curl.easySetopt(e, CURLOPT_NOPROXY, exceptions.constData());
+    curl.easySetopt(e, CURLOPT_NOPROXY, "");
     if (const QByteArray file = qgetenv("SSL_CERT_FILE"); !file.isEmpty()) {
-        // OpenSSL's own variable for the certificates to trust, as every OpenSSL client reads it.
+        // OpenSSL's own variable for the certificates to trust, as every OpenSSL client reads it:
+        // the server's, and an https proxy's.
         curl.easySetopt(e, CURLOPT_CAINFO, file.constData());
+        curl.easySetopt(e, CURLOPT_PROXY_CAINFO, file.constData());
     }
     const int silence = m_request.transferTimeout();
     long connect = silence > 0 ? long(silence) : 0;
@@ -393,12 +396,38 @@ void BoundedReply::afterCurl(bool ended, int result) {
     }
 }
 
+bool BoundedReply::isTunnelAnswer() const {
+    // Asked of libcurl, never guessed: a kept tunnel asks nothing of its proxy, a SOCKS proxy
+    // answers with no head, and a host NO_PROXY names goes direct. At the end of a tunnel's
+    // answer libcurl has noted the proxy's status and no answer of the server's yet; the
+    // server's status line is noted as it comes.
+    if (!m_tunnelMade && m_transfer && ProxyRule::speaksHttp(m_proxy)) {
+        const CurlLibrary& curl = m_transfer->session->curl();
+        long proxyStatus = 0;
+        long serverStatus = 0;
+        curl.easyGetinfo(m_transfer->easy, CURLINFO_HTTP_CONNECTCODE, &proxyStatus);
+        curl.easyGetinfo(m_transfer->easy, CURLINFO_RESPONSE_CODE, &serverStatus);
+        return proxyStatus != 0 && serverStatus == 0;
+    }
+    return false;
+}
+
+bool BoundedReply::proxyInTheWay() const {
+    return !m_proxy.isEmpty() && !m_tunnelMade && m_status == 0;
+}
+
+bool BoundedReply::mayRepeat() const {
+    // Only these ask for nothing to be done at the server; every other request (a sign-in, an
+    // upload, a deletion) is sent once at most, whatever RFC 9110 says of its method.
+    return m_method == "GET" || m_method == "HEAD";
+}
+
 bool BoundedReply::failedOnAKeptConnection(int result) const {
     // The failures of a connection that ended, or was read past an answer, while it was idle.
     constexpr std::array<CURLcode, 6> kFailures{
         CURLE_UNSUPPORTED_PROTOCOL, CURLE_GOT_NOTHING,        CURLE_RECV_ERROR,
         CURLE_SEND_ERROR,           CURLE_WEIRD_SERVER_REPLY, CURLE_SSL_CONNECT_ERROR};
-    if (m_freshConnection || m_headBytes > 0 ||
+    if (!mayRepeat() || m_freshConnection || m_headBytes > 0 ||
         std::find(kFailures.begin(), kFailures.end(), CURLcode(result)) == kFailures.end()) {
         return false;
     }

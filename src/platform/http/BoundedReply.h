@@ -17,10 +17,12 @@
 //   another origin drops the caller's Authorization, Cookie and Proxy-Authorization headers; any
 //   other answer, a 3xx among them, is the final one and bounded like any;
 // - through the proxy ProxyRule names (hosts on the internet only); the head told is the
-//   server's, never the proxy's answer to a tunnel, and a proxy's refusal ends the request as
-//   Unreachable;
+//   server's, never the proxy's answer to a tunnel (libcurl is asked which head is which), a
+//   proxy's refusal ends the request as Unreachable, and a failure before anything came from
+//   beyond the proxy is worded as the proxy's;
 // - on a connection of this thread's CurlSession, kept for the thread's next requests only after
-//   a body read to the end of its framing (never after an answer ended early, nor a bodiless one).
+//   a body read to the end of its framing (never after an answer ended early, nor a bodiless one);
+//   a request other than a GET or HEAD goes on a new connection and is never sent twice.
 //   Giving a request up never waits for its host name's lookup.
 //
 // headReceived() and bodyReceived() tell the final answer's head and each new piece of body as
@@ -169,7 +171,6 @@ private:
         InsecureRedirect,  // a redirect from https to http
         ProxyRefused,      // the proxy refused the tunnel or the request (its status in m_status)
     };
-    enum class Tunnel { None, Asked, Through };
 
     BoundedReply(const QByteArray& method, QNetworkRequest request, const QByteArray& body,
                  std::unique_ptr<QIODevice> bodyDevice, const AwsSignature& signature,
@@ -178,6 +179,15 @@ private:
     void setRequestBody(void* easy, bool signing);  // a CURL handle
     void afterCurl(bool ended, int result);
     void followRedirect();
+    // Whether the request may be sent again (on a kept connection, or after one failed): GET and
+    // HEAD only.
+    bool mayRepeat() const;
+    // Whether the head just ended is a proxy's answer to the tunnel libcurl asked for, not the
+    // server's.
+    bool isTunnelAnswer() const;
+    // Whether a failure before the server's head is the proxy's: the request goes through one
+    // and no tunnel was made through it.
+    bool proxyInTheWay() const;
     // Whether the transfer failed on a connection kept from an earlier request before any of
     // its own answer came, the first time.
     bool failedOnAKeptConnection(int result) const;
@@ -192,7 +202,7 @@ private:
     bool chunkFraming(char c);
     bool keep(const char* data, qint64 length);
     size_t readBody(char* into, size_t length);
-    QString networkWords() const;
+    QString networkWords(const QString& peer) const;
 
     QByteArray m_method;
     QNetworkRequest m_request;
@@ -209,7 +219,8 @@ private:
     bool m_freshConnection = false;
     // The proxy of the present address (ProxyRule), empty when it goes direct.
     QByteArray m_proxy;
-    Tunnel m_tunnel = Tunnel::None;
+    // The proxy's tunnel to the server was made (its answer heard, 2xx).
+    bool m_tunnelMade = false;
 
     // The head being read (interim, redirect and a proxy's tunnel heads included).
     int m_headStatus = 0;

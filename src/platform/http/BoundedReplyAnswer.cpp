@@ -7,6 +7,7 @@
 
 #include "platform/http/BoundedReply.h"
 #include "platform/http/HttpAddress.h"
+#include "platform/http/ProxyRule.h"
 
 namespace platform {
 
@@ -48,7 +49,7 @@ bool BoundedReply::headEnded() {
     if (status / 100 == 1) {
         return true;  // an interim answer; the real one follows, within the same bound
     }
-    if (m_tunnel == Tunnel::Asked) {
+    if (isTunnelAnswer()) {
         // The proxy's answer to the tunnel asked for, never told as the server's.
         if (status / 100 != 2) {
             m_status = status;
@@ -56,13 +57,14 @@ bool BoundedReply::headEnded() {
                         status == 407 ? QNetworkReply::ProxyAuthenticationRequiredError
                                       : QNetworkReply::UnknownProxyError);
         }
-        m_tunnel = Tunnel::Through;
+        m_tunnelMade = true;
         m_headStatus = 0;
         m_headLines.clear();
         m_headBytes = 0;
         return true;
     }
-    if (status == 407 && !m_proxy.isEmpty()) {
+    if (status == 407 && ProxyRule::speaksHttp(m_proxy) &&
+        m_url.scheme().toLower() == QLatin1String("http")) {
         // Only a proxy asks this; over plain http it answers in the server's place.
         m_status = status;
         return stop(Outcome::Unreachable, Cause::ProxyRefused,

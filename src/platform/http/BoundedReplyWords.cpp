@@ -6,22 +6,22 @@
 
 namespace platform {
 
-QString BoundedReply::networkWords() const {
+QString BoundedReply::networkWords(const QString& peer) const {
     switch (m_error) {
         case QNetworkReply::HostNotFoundError:
             return QStringLiteral("the server's name could not be looked up");
         case QNetworkReply::ProxyNotFoundError:
             return QStringLiteral("the proxy's name could not be looked up");
         case QNetworkReply::ConnectionRefusedError:
-            return QStringLiteral("the server could not be connected to");
+            return QStringLiteral("the %1 could not be connected to").arg(peer);
         case QNetworkReply::TimeoutError:
-            return QStringLiteral("no connection within the time allowed");
+            return QStringLiteral("no connection to the %1 within the time allowed").arg(peer);
         case QNetworkReply::SslHandshakeFailedError:
-            return QStringLiteral("no secure connection could be made with the server");
+            return QStringLiteral("no secure connection could be made with the %1").arg(peer);
         case QNetworkReply::RemoteHostClosedError:
-            return QStringLiteral("the server closed the connection before the answer ended");
+            return QStringLiteral("the %1 closed the connection before the answer ended").arg(peer);
         case QNetworkReply::ProtocolFailure:
-            return QStringLiteral("the server's answer does not follow HTTP");
+            return QStringLiteral("the %1's answer does not follow HTTP").arg(peer);
         case QNetworkReply::ProtocolUnknownError:
             return QStringLiteral("not an http(s) address with a host");
         default:
@@ -30,6 +30,9 @@ QString BoundedReply::networkWords() const {
 }
 
 QString BoundedReply::errorText() const {
+    // Who failed to answer: the proxy when the request went through one and nothing came from
+    // beyond it.
+    const QString peer = proxyInTheWay() ? QStringLiteral("proxy") : QStringLiteral("server");
     switch (m_outcome) {
         case Outcome::Running:
             return QStringLiteral("the answer has not ended");
@@ -66,7 +69,8 @@ QString BoundedReply::errorText() const {
         case Cause::BodyUnreadable:
             return QStringLiteral("the request's body could not be read whole from its start");
         case Cause::Silence:
-            return m_status == 0 ? QStringLiteral("the server said nothing for %1 ms")
+            return m_status == 0 ? QStringLiteral("the %1 said nothing for %2 ms")
+                                       .arg(peer)
                                        .arg(m_request.transferTimeout())
                                  : QStringLiteral("the answer stopped for %1 ms before its end")
                                        .arg(m_request.transferTimeout());
@@ -85,7 +89,7 @@ QString BoundedReply::errorText() const {
         case Cause::None:
             break;
     }
-    return networkWords();
+    return networkWords(peer);
 }
 
 QString BoundedReply::networkErrorString() const {

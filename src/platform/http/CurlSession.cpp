@@ -93,6 +93,14 @@ CurlSession::CurlSession(const CurlLibrary& curl) : m_curl(&curl) {
 }
 
 CurlSession::~CurlSession() {
+    if (m_multi != nullptr) {
+        // Nothing of this object is told from here on, neither while the replies still running
+        // end their transfers nor while the kept connections close: the thread is ending, and
+        // its timers and notifiers with it.
+        m_curl->multiSetopt(m_multi, CURLMOPT_SOCKETFUNCTION, nullptr);
+        m_curl->multiSetopt(m_multi, CURLMOPT_TIMERFUNCTION, nullptr);
+    }
+    m_timer.stop();
     // Replies still running (made on this thread, outliving it) end their transfers now.
     const auto replies = m_replies;
     for (const QPointer<BoundedReply>& reply : replies) {
@@ -107,15 +115,11 @@ CurlSession::~CurlSession() {
     }
     m_notifiers.clear();
     if (m_multi != nullptr) {
-        // Nothing of this object is told while the kept connections close.
-        m_curl->multiSetopt(m_multi, CURLMOPT_SOCKETFUNCTION, nullptr);
-        m_curl->multiSetopt(m_multi, CURLMOPT_TIMERFUNCTION, nullptr);
         m_curl->multiCleanup(m_multi);
     }
     if (m_share != nullptr) {
         m_curl->shareCleanup(m_share);
     }
-    m_timer.stop();
 }
 
 void CurlSession::add(CURL* easy, BoundedReply* reply) {

@@ -1,6 +1,7 @@
 #include "platform/http/ProxyRule.h"
 
 #include <QHostAddress>
+#include <QHostInfo>
 #include <QString>
 #include <QUrl>
 
@@ -18,34 +19,63 @@ QByteArray firstSet(std::initializer_list<const char*> names) {
     return {};
 }
 
-}  // namespace
-
-bool ProxyRule::isLocal(const QString& host) {
+// The host as it is compared: lower case, without brackets or a final dot.
+QString plainHost(const QString& host) {
     QString name = host.toLower();
+    if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']'))) {
+        name = name.mid(1, name.size() - 2);
+    }
     if (name.endsWith(QLatin1Char('.'))) {
         name.chop(1);
     }
-    if (name == QLatin1String("localhost") || name.endsWith(QLatin1String(".localhost"))) {
+    return name;
+}
+
+// ::ffff:a.b.c.d is the IPv4 address it carries.
+QHostAddress unmapped(const QHostAddress& address) {
+    bool mapped = false;
+    const quint32 v4 = address.toIPv4Address(&mapped);
+    return address.protocol() == QAbstractSocket::IPv6Protocol && mapped ? QHostAddress(v4)
+                                                                         : address;
+}
+
+// Names that reach this machine whatever the network.
+bool isThisMachinesName(const QString& name) {
+    static const char* const kNames[] = {"localhost", "localhost.localdomain", "ip6-localhost",
+                                         "ip6-loopback"};
+    for (const char* known : kNames) {
+        if (name == QLatin1String(known)) {
+            return true;
+        }
+    }
+    if (name.endsWith(QLatin1String(".localhost"))) {
+        return true;
+    }
+    const QString own = plainHost(QHostInfo::localHostName());
+    return !own.isEmpty() && name == own;
+}
+
+}  // namespace
+
+bool ProxyRule::isLocal(const QString& host) {
+    const QString name = plainHost(host);
+    if (isThisMachinesName(name)) {
         return true;
     }
     QHostAddress address;
     if (!address.setAddress(name)) {
         return false;  // a name: looked up on the internet's side of the proxy
     }
-    if (bool mapped = false; address.protocol() == QAbstractSocket::IPv6Protocol) {
-        // ::ffff:a.b.c.d is the IPv4 address it carries.
-        const quint32 v4 = address.toIPv4Address(&mapped);
-        if (mapped) {
-            address = QHostAddress(v4);
-        }
-    }
+    address = unmapped(address);
     static const std::pair<QHostAddress, int> kLocalNetworks[] = {
         {QHostAddress(QStringLiteral("127.0.0.0")), 8},
+        {QHostAddress(QStringLiteral("0.0.0.0")), 8},
         {QHostAddress(QStringLiteral("10.0.0.0")), 8},
         {QHostAddress(QStringLiteral("172.16.0.0")), 12},
         {QHostAddress(QStringLiteral("192.168.0.0")), 16},
         {QHostAddress(QStringLiteral("169.254.0.0")), 16},
         {QHostAddress(QStringLiteral("::1")), 128},
+        {QHostAddress(QStringLiteral("::")), 128},
         {QHostAddress(QStringLiteral("fe80::")), 10},
         {QHostAddress(QStringLiteral("fc00::")), 7},
     };
@@ -57,8 +87,40 @@ bool ProxyRule::isLocal(const QString& host) {
     return false;
 }
 
+bool ProxyRule::isException(const QString& host, const QByteArray& exceptions) {
+    const QString name = plainHost(host);
+    QHostAddress address;
+    const bool isAddress = address.setAddress(name);
+    address = unmapped(address);
+    // Separated by commas or white space, as curl reads the list.
+    const QList<QByteArray> entries = exceptions.simplified().replace(' ', ',').split(',');
+    for (const QByteArray& entry : entries) {
+        QString pattern = plainHost(QString::fromLatin1(entry.trimmed()));
+        if (pattern == QLatin1String("*")) {
+            return true;
+        }
+        if (pattern.startsWith(QLatin1Char('.'))) {
+            pattern.remove(0, 1);
+        }
+        if (pattern.isEmpty()) {
+            continue;
+        }
+        if (isAddress) {
+            const auto subnet = QHostAddress::parseSubnet(pattern);
+            if (pattern.contains(QLatin1Char('/'))
+                    ? subnet.second >= 0 && address.isInSubnet(subnet)
+                    : unmapped(QHostAddress(pattern)) == address) {
+                return true;
+            }
+        } else if (name == pattern || name.endsWith(QLatin1Char('.') + pattern)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 QByteArray ProxyRule::proxyFor(const QUrl& url) {
-    if (isLocal(url.host())) {
+    if (isLocal(url.host()) || isException(url.host(), firstSet({"no_proxy", "NO_PROXY"}))) {
         return {};
     }
     const bool secure = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
@@ -71,8 +133,14 @@ QByteArray ProxyRule::proxyFor(const QUrl& url) {
     return proxy;
 }
 
-QByteArray ProxyRule::exceptions() {
-    return firstSet({"no_proxy", "NO_PROXY"});
+bool ProxyRule::speaksHttp(const QByteArray& proxy) {
+    if (proxy.isEmpty()) {
+        return false;
+    }
+    const qsizetype schemeEnd = proxy.indexOf("://");
+    // Without a scheme libcurl takes an HTTP proxy.
+    const QByteArray scheme = schemeEnd < 0 ? QByteArray("http") : proxy.left(schemeEnd).toLower();
+    return scheme == "http" || scheme == "https";
 }
 
 }  // namespace platform

@@ -1,7 +1,11 @@
 // Connections kept between the requests of a thread: used again for whole answers, never after
 // an answer ended early, never read on past an answer; and a redirect to another origin carries
 // none of the caller's credentials.
+#include <QBuffer>
+#include <QEventLoop>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +143,46 @@ TEST_F(KeptConnectionTest, ARequestWhoseKeptConnectionFailsBeforeItsAnswerGoesAg
     }
 }
 
+// A server that acts on a request and closes its kept connection without answering: a request
+// that asks for something to be done there is sent once; a GET goes again, on a new connection.
+TEST_F(KeptConnectionTest, ARequestThatMayNotBeRepeatedIsSentOnce) {
+    struct Case {
+        const char* method;
+        bool streamed;
+        int sendings;
+    };
+    const Case cases[] = {
+        {"POST", false, 1},   {"POST", true, 1},   {"PUT", false, 1}, {"PUT", true, 1},
+        {"DELETE", false, 1}, {"PATCH", false, 1}, {"GET", false, 2},
+    };
+    for (const bool tls : {false, true}) {
+        for (const Case& c : cases) {
+            const std::string what =
+                std::string(c.method) + (c.streamed ? " streamed" : "") + (tls ? " https" : "");
+            OriginServer server(tls);
+            ASSERT_TRUE(server.isListening());
+            trust(server);
+            EXPECT_TRUE(
+                finishedReply(QNetworkRequest(server.url("/small")), {kCap, 30s})->isSuccess());
+            const QByteArray body = c.method == QByteArray("GET") ? QByteArray() : "sign-in";
+            const QNetworkRequest request(server.url("/swallow"));
+            auto buffer = std::make_unique<QBuffer>();
+            buffer->setData(body);
+            buffer->open(QIODevice::ReadOnly);
+            const auto reply = finishedReply(
+                c.streamed
+                    ? BoundedReply::sendStreamed(c.method, request, std::move(buffer), {kCap, 30s})
+                    : BoundedReply::send(c.method, request, body, {kCap, 30s}));
+            EXPECT_FALSE(reply->isSuccess()) << what;
+            const std::vector<QByteArray> seen = server.requests();
+            const auto sent = std::count_if(seen.begin(), seen.end(), [&](const QByteArray& head) {
+                return head.startsWith(QByteArray(c.method) + " /swallow ");
+            });
+            EXPECT_EQ(sent, c.sendings) << what;
+        }
+    }
+}
+
 // A redirect from `from` to `to`, with a credential header set by the caller: whether the
 // landing request carried it.
 TEST_F(KeptConnectionTest, CredentialsGoToTheirOwnOriginAloneOnARedirect) {
@@ -174,6 +218,41 @@ TEST_F(KeptConnectionTest, CredentialsGoToTheirOwnOriginAloneOnARedirect) {
             EXPECT_EQ(seen.back().contains(secret), c.kept) << header << " " << c.what;
         }
     }
+}
+
+// Replies left running when their thread ends: the thread's session ends their transfers and
+// closes its connections quietly, asking nothing of the ended thread's timers.
+TEST_F(KeptConnectionTest, RepliesLeftRunningAsTheirThreadEndsEndQuietly) {
+    OriginServer server(false);
+    ASSERT_TRUE(server.isListening());
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& message) { warnings << message; });
+    std::vector<std::unique_ptr<BoundedReply>> left;
+    int heads = 0;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        QEventLoop loop;
+        for (int i = 0; i < 3; ++i) {
+            left.emplace_back(BoundedReply::get(QNetworkRequest(server.url("/slow")), {kCap, 30s}));
+            QObject::connect(left.back().get(), &BoundedReply::headReceived, &loop, [&] {
+                if (++heads == 3) {
+                    loop.quit();
+                }
+            });
+        }
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }));
+    thread->start();
+    const bool ended = thread->wait(QDeadlineTimer(60000));
+    const QStringList atThreadEnd = warnings;
+    // Deleted here, off their ended thread, which Qt warns of: the test's doing, not counted.
+    left.clear();
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(heads, 3);
+    EXPECT_TRUE(atThreadEnd.isEmpty()) << atThreadEnd.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace
