@@ -104,6 +104,7 @@ bool D2DManager::startServer() {
         return true;
     }
     D2DMessageWriter::removeStaleUploads();
+    D2DMessageWriter::remakeMissingRenditions(this);
     QString error;
     if (!m_server->start(&error)) {
         platform::log(QStringLiteral("Error starting D2D Server: %1").arg(error));
