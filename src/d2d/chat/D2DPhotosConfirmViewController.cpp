@@ -1,7 +1,10 @@
 #include "d2d/chat/D2DPhotosConfirmViewController.h"
 
+#include <QFileInfo>
+
 #include "d2d/D2DNames.h"
 #include "d2d/store/D2DPicInfoDO.h"
+#include "d2d/store/D2DPictureRenditions.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/BarButtonItem.h"
@@ -68,13 +71,19 @@ void D2DPhotosConfirmViewController::initPhotos() {
     m_imageView->setImage(loadImageFromDocWithFullPath(m_photos.first()->getPreviewImagePath()));
 }
 
-QImage D2DPhotosConfirmViewController::pictureToSave() const {
+platform::OutsidePicture::Fitted D2DPhotosConfirmViewController::pictureToSave() const {
     if (m_photos.isEmpty() || !m_photos.first()) {
         return {};
     }
-    const QImage full = loadImageFromDocWithFullPath(m_photos.first()->getBigImagePath());
-    return full.isNull() ? loadImageFromDocWithFullPath(m_photos.first()->getPreviewImagePath())
-                         : full;
+    if (const QString big = m_photos.first()->getBigImagePath(); QFileInfo::exists(big)) {
+        platform::OutsidePicture::Fitted full = D2DPictureRenditions::loadForFiling(big);
+        if (!full.image.isNull() || full.cutShort) {
+            return full;
+        }
+    }
+    // The preview is this device's own rendition, small enough to read here.
+    const QImage preview = loadImageFromDocWithFullPath(m_photos.first()->getPreviewImagePath());
+    return {preview, preview.size()};
 }
 
 void D2DPhotosConfirmViewController::save() {
@@ -83,8 +92,16 @@ void D2DPhotosConfirmViewController::save() {
     }
     if (m_exporter) {
         m_exporter->deleteLater();  // left with Cancel, which reports nothing
+        m_exporter = nullptr;
     }
-    auto* exporter = new DocPhotoAlbumExporter(pictureToSave(), this);
+    // The run loop turns while the picture is decoded: this screen or a second Save may come first.
+    const QPointer<D2DPhotosConfirmViewController> self(this);
+    const platform::OutsidePicture::Fitted picture = pictureToSave();
+    if (!self || picture.cutShort || m_exporter) {
+        return;
+    }
+    auto* exporter = new DocPhotoAlbumExporter(picture.image, this);
+    exporter->setFullSize(picture.fullSize);
     exporter->setDelegate(this);
     m_exporter = exporter;
     exporter->beginWithView(nullptr);

@@ -1,7 +1,9 @@
 // The preview of a chat picture, opened from its bubble: the message's first picture at preview
 // size. For a picture received from the peer, Save files it as a new photo into a private album
 // the user picks; the full received picture is filed (the preview only when the full one is
-// gone), and the home albums reload once it was filed. Main thread only.
+// gone), and the home albums reload once it was filed. The received picture came from another host:
+// it is decoded on the picture pool, no larger than the filed photo's working rendition needs,
+// while this screen's run loop turns. Main thread only.
 #pragma once
 
 #include <QList>
@@ -9,6 +11,7 @@
 
 #include <memory>
 
+#include "platform/services/OutsidePicture.h"
 #include "platform/ui/ViewController.h"
 #include "share/container/DocPhotoAlbumExporter.h"
 #include "share/container/ImageExporterDelegate.h"
@@ -35,8 +38,9 @@ public:
     void initPhotos();
     // Starts filing the picture into an album the user picks.
     void save();
-    // The picture Save files: the full received picture, else its preview.
-    [[nodiscard]] QImage pictureToSave() const;
+    // The picture Save files: the full received picture (fitted to what filing keeps, with its full
+    // size), else its preview; cutShort when the application quit while it was decoded.
+    [[nodiscard]] platform::OutsidePicture::Fitted pictureToSave() const;
 
     void imageExporterDidFinishExporting(ImageExporter* exporter) override;
     void imageExporterDidFailWithError(ImageExporter* exporter, const QString& error) override;

@@ -104,6 +104,7 @@ bool D2DManager::startServer() {
         return true;
     }
     D2DMessageWriter::removeStaleUploads();
+    D2DMessageWriter::remakeMissingRenditions(this);
     QString error;
     if (!m_server->start(&error)) {
         platform::log(QStringLiteral("Error starting D2D Server: %1").arg(error));
@@ -308,17 +309,17 @@ void D2DManager::responseSendMessage(const Message& message, const QHostAddress&
     if (m_isSendingBusy && m_chatEntry && m_chatEntry->userInfo() &&
         m_chatEntry->userInfo()->DeviceID() != deviceID) {
         sendVerdict(message, kStatusBusy);
-        D2DMessageWriter::dropUploads(message);
+        dropUploads(message);
         return;
     }
     if (!confirmedEntry(deviceID)) {
-        D2DMessageWriter::dropUploads(message);
+        dropUploads(message);
         return;
     }
     // The user said No to this peer: the link refuses it without asking again.
     if (m_refusedPeers.contains(deviceID)) {
         sendVerdict(message, kStatusRejected);
-        D2DMessageWriter::dropUploads(message);
+        dropUploads(message);
         return;
     }
     // A stored peer was chatted with before and is taken at once; a new one waits for the user.
@@ -332,7 +333,7 @@ void D2DManager::responseSendMessage(const Message& message, const QHostAddress&
     if (auto waiting = m_waitingForAnswer.find(deviceID); waiting != m_waitingForAnswer.end()) {
         if (waiting->size() >= kMaxWaitingPerPeer) {
             sendVerdict(message, kStatusBusy);
-            D2DMessageWriter::dropUploads(message);
+            dropUploads(message);
             return;
         }
         waiting->append(message);
@@ -343,7 +344,7 @@ void D2DManager::responseSendMessage(const Message& message, const QHostAddress&
     if (const auto asked = m_questionOfHost.constFind(from);
         asked != m_questionOfHost.cend() && *asked != deviceID) {
         sendVerdict(message, kStatusBusy);
-        D2DMessageWriter::dropUploads(message);
+        dropUploads(message);
         return;
     }
     m_waitingForAnswer.insert(deviceID, {message});
@@ -382,7 +383,7 @@ void D2DManager::acceptMessage(const Message& message, bool accepted) {
         }
         for (const auto& refused : std::as_const(answered)) {
             sendVerdict(refused, kStatusRejected);
-            D2DMessageWriter::dropUploads(refused);
+            dropUploads(refused);
         }
         return;
     }
@@ -410,9 +411,22 @@ void D2DManager::sendVerdict(const Message& message, int status) {
     m_client->sendAction(description, entry->netService().get(), {});
 }
 
+void D2DManager::dropUploads(const Message& message) {
+    D2DMessageWriter::dropUploads(message);
+    uploadsTakenAway();
+}
+
+void D2DManager::uploadsTakenAway() {
+    if (m_server) {
+        m_server->uploadsTakenAway();
+    }
+}
+
 void D2DManager::beginProcessRecievedMessage(const Message& message) {
     platform::log(QStringLiteral("beginProcessRecievedMessage"));
-    if (!D2DMessageWriter::storeReceived(message, this)) {
+    const bool stored = D2DMessageWriter::storeReceived(message, this);
+    uploadsTakenAway();  // its pictures left the upload folder, stored or not
+    if (!stored) {
         return;
     }
     const auto entry = confirmedEntry(message->DeviceID());
@@ -457,6 +471,7 @@ void D2DManager::didRecievedImageFromFromConnection(const platform::HttpRequestH
     if (!entry) {
         if (D2DUserInfoDO::isAcceptablePeerDeviceID(deviceID)) {
             QFile::remove(uploaded);
+            uploadsTakenAway();
         }
         platform::log(QStringLiteral("Error: posted image sender unknow."));
         return;
@@ -467,6 +482,12 @@ void D2DManager::didRecievedImageFromFromConnection(const platform::HttpRequestH
     picture->setRecievedPicID(picID);
     picture->setPicUrl(QUrl::fromLocalFile(uploaded).toString());
     message->addPic(picture);
+    // A known sender's picture is taken in (or dropped) right after this answer, asking no one: the
+    // room it holds is its sender's no more, so the sender's next picture, which may come before
+    // it was moved, finds it.
+    if (message->MessageSender() && m_server) {
+        m_server->uploadHandedOver(uploaded);
+    }
     QTimer::singleShot(0, this, [this, message, from = connection.peerAddress] {
         responseSendMessage(message, from);
     });

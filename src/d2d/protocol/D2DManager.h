@@ -161,6 +161,10 @@ private:
     void responseSendMessage(const Message& message, const QHostAddress& from);
     void sendVerdict(const Message& message, int status);
     void beginProcessRecievedMessage(const Message& message);
+    // Removes the pictures of a message not taken from the upload folder.
+    void dropUploads(const Message& message);
+    // Tells the server that pictures left its upload folder, so their room is free at once.
+    void uploadsTakenAway();
     Response handleResponseSendMessage(const QVariantMap& parameters,
                                        const D2DConnectionInfo& connection);
 

@@ -6,39 +6,102 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 
 #include "d2d/D2DNames.h"
 #include "d2d/protocol/D2DPeerDirectory.h"
 #include "d2d/store/D2DFileService.h"
 #include "d2d/store/D2DLogicService.h"
+#include "d2d/store/D2DPicInfoDO.h"
 #include "d2d/store/D2DPictureRenditions.h"
+#include "d2d/store/D2DUserInfoDO.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/services/OutsidePicture.h"
 
 namespace {
 
+// The pictures whose icon and preview wait for the pool or are being made. Main thread.
+QSet<QString>& renditionsUnderWay() {
+    static QSet<QString> pictures;
+    return pictures;
+}
+
+// What asks the pool for renditions: the application until it quits. Renditions still waiting for
+// a worker then are left (quitting waits only for those being made); the next start of the link
+// makes them (remakeMissingRenditions). Main thread.
+QObject* renditionAsker() {
+    static QPointer<QObject> asker;
+    if (!asker) {
+        QCoreApplication* application = QCoreApplication::instance();
+        asker = new QObject(application);
+        QObject::connect(application, &QCoreApplication::aboutToQuit, application,
+                         [] { delete asker.data(); });
+    }
+    return asker;
+}
+
 // The icon and preview of a received picture, made on the pool of outside pictures (at most two
 // decodes at a time, whatever a peer sends). They belong to the stored picture, not to `context`:
 // they are made while the application runs; `context` only hears that they are there.
 void createIcon(const std::shared_ptr<D2DPicInfoDO>& picture, QObject* context) {
     const QString big = picture->getBigImagePath();
+    if (renditionsUnderWay().contains(big)) {
+        return;
+    }
+    renditionsUnderWay().insert(big);
     const QString preview = picture->getPreviewImagePath();
     const QString icon = picture->getIconImagePath();
     platform::OutsidePicture::runOnWorker(
-        QCoreApplication::instance(),
+        renditionAsker(),
         [big, preview, icon] {
             static_cast<void>(D2DPictureRenditions::writePreviewAndIcon(big, preview, icon));
         },
-        [picture, context = QPointer<QObject>(context)] {
+        [big, picID = picture->PicID(), context = QPointer<QObject>(context)] {
+            renditionsUnderWay().remove(big);
             if (!context) {
                 return;
             }
             platform::NotificationCenter::defaultCenter().postNotificationName(
-                d2dnames::kFinishCreatingIconNotice, nullptr,
-                {{QStringLiteral("PicID"), picture->PicID()}});
+                d2dnames::kFinishCreatingIconNotice, nullptr, {{QStringLiteral("PicID"), picID}});
         });
+}
+
+// The received pictures under the store's folder that lack their icon or preview: each stored as
+// <sender's device>/M<message>/P<picture>.jpg, its renditions beside it. Any thread.
+QList<std::shared_ptr<D2DPicInfoDO>> picturesMissingRenditions(const QString& root) {
+    static const QRegularExpression messageFolder(QStringLiteral("^M\\d{8}$"));
+    static const QRegularExpression pictureFile(QStringLiteral("^P(\\d{8})\\.jpg$"));
+    QList<std::shared_ptr<D2DPicInfoDO>> missing;
+    const QDir store(root);
+    for (const QString& sender : store.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!D2DUserInfoDO::isAcceptablePeerDeviceID(sender)) {
+            continue;  // the upload folder, the web album's pages
+        }
+        const QDir senderFolder(store.filePath(sender));
+        for (const QString& message : senderFolder.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (!messageFolder.match(message).hasMatch()) {
+                continue;
+            }
+            const QDir folder(senderFolder.filePath(message));
+            for (const QString& name : folder.entryList(QDir::Files)) {
+                const QRegularExpressionMatch match = pictureFile.match(name);
+                if (!match.hasMatch()) {
+                    continue;
+                }
+                auto picture = D2DPicInfoDO::init();
+                picture->setPicID(match.captured(1).toInt());
+                picture->setPicUrl(QUrl::fromLocalFile(folder.filePath(name)).toString());
+                if (!QFileInfo::exists(picture->getPreviewImagePath()) ||
+                    !QFileInfo::exists(picture->getIconImagePath())) {
+                    missing.append(picture);
+                }
+            }
+        }
+    }
+    return missing;
 }
 
 }  // namespace
@@ -120,6 +183,20 @@ void D2DMessageWriter::removeStaleUploads() {
     while (files.hasNext()) {
         QFile::remove(files.next());
     }
+}
+
+void D2DMessageWriter::remakeMissingRenditions(QObject* context) {
+    auto missing = std::make_shared<QList<std::shared_ptr<D2DPicInfoDO>>>();
+    platform::OutsidePicture::runOnWorker(
+        renditionAsker(),
+        [missing, root = D2DFileService::rootPath()] {
+            *missing = picturesMissingRenditions(root);
+        },
+        [missing, context = QPointer<QObject>(context)] {
+            for (const auto& picture : std::as_const(*missing)) {
+                createIcon(picture, context);
+            }
+        });
 }
 
 QString D2DMessageWriter::uploadFolderOf(const QString& deviceID) {

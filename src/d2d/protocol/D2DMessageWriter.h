@@ -28,6 +28,11 @@ public:
     static void dropUploads(const Message& message);
     // Removes what waited for a verdict when the last run ended.
     static void removeStaleUploads();
+    // Makes again the icon and preview of every stored received picture that lacks either (the
+    // last run ended before its turn on the pool came): the store is looked through on the pool
+    // of outside pictures, and each is made there as storeReceived makes them. `context` is told
+    // of each made while it lives.
+    static void remakeMissingRenditions(QObject* context);
 
 private:
     static QString uploadFolderOf(const QString& deviceID);

@@ -128,6 +128,18 @@ QString D2DServer::publishedName() const {
     return m_netService ? m_netService->name() : QString();
 }
 
+void D2DServer::uploadsTakenAway() {
+    if (m_settings && m_settings->uploadBudget) {
+        m_settings->uploadBudget->forgetTakenAway();
+    }
+}
+
+void D2DServer::uploadHandedOver(const QString& path) {
+    if (m_settings && m_settings->uploadBudget) {
+        m_settings->uploadBudget->handOver(path);
+    }
+}
+
 void D2DServer::setDocumentRoot(const QString& folder) {
     const QUrl url(folder);
     m_documentRoot = url.isLocalFile() ? url.toLocalFile() : folder;

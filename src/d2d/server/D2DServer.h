@@ -77,6 +77,12 @@ public:
     void setLimits(const D2DServerLimits& limits) { m_limits = limits; }
     // Bytes the pictures of peers may take up in D2D_Files/tmp; applies from the next start.
     void setUploadBudget(qint64 bytes) { m_uploadBudget = bytes; }
+    // Peers' pictures were taken away from D2D_Files/tmp (into the store, or removed): the room
+    // they held is free at once, not at the next count of the folder. Main thread.
+    void uploadsTakenAway();
+    // A peer's picture at `path` in D2D_Files/tmp is taken in without asking anyone: it stops
+    // counting against its sender's share now, before its answer goes. Main thread.
+    void uploadHandedOver(const QString& path);
     // What the disk under D2D_Files has free, for its floor (limits().minFreeDiskBytes); the
     // disk's own figure unless set (tests stand in a small disk). Applies from the next start.
     void setFreeDiskSpace(std::function<qint64()> freeBytes) {

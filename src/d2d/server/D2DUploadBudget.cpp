@@ -133,16 +133,42 @@ bool D2DUploadBudget::fits(qint64 bytes, const QHostAddress& address) {
     }
     m_counted = now;
     m_kept = countFolder(false);
+    static_cast<void>(forgetGoneFiles());
+    return within();
+}
+
+void D2DUploadBudget::forgetTakenAway() {
+    const std::lock_guard lock(m_mutex);
+    m_kept = std::max<qint64>(0, m_kept - forgetGoneFiles());
+}
+
+void D2DUploadBudget::handOver(const QString& path) {
+    const std::lock_guard lock(m_mutex);
+    if (const auto file = m_keptFiles.find(path); file != m_keptFiles.end()) {
+        unhold(*file);
+    }
+}
+
+void D2DUploadBudget::unhold(KeptFile& file) {
+    if (!file.handedOver) {
+        file.handedOver = true;
+        unhold(file.address, file.charged);
+    }
+}
+
+qint64 D2DUploadBudget::forgetGoneFiles() {
+    qint64 forgotten = 0;
     for (auto file = m_keptFiles.begin(); file != m_keptFiles.end();) {
         std::error_code error;
         if (fs::exists(fs::path(QFile::encodeName(file.key()).toStdString()), error)) {
             ++file;
             continue;
         }
-        unhold(file->address, file->charged);
+        unhold(*file);
+        forgotten += file->charged;
         file = m_keptFiles.erase(file);
     }
-    return within();
+    return forgotten;
 }
 
 bool D2DUploadBudget::diskHolds(qint64 writing, qint64 toCome) const {
@@ -233,7 +259,7 @@ std::error_code D2DUploadBudget::moveIntoPlace(const Reservation& reservation,
     m_kept = std::max<qint64>(0, m_kept + charged - replaced);
     // The file stays its sender's until it is taken away (noticed by a count of the folder).
     if (const auto before = m_keptFiles.find(path); before != m_keptFiles.end()) {
-        unhold(before->address, before->charged);
+        unhold(*before);
         m_keptFiles.erase(before);
     }
     m_keptFiles.insert(path, KeptFile{address, charged});

@@ -12,7 +12,11 @@
 // replaces no longer counts), or is given back by its destructor, on every other path. Files of the
 // folder count in whole blocks of kBlockBytes, so many tiny files cannot slip through. Files that
 // others remove are noticed by counting the folder again, which happens only when the budget looks
-// full, at most every kRecountInterval.
+// full, at most every kRecountInterval, or at once when the one that took them says so
+// (forgetTakenAway: the device-link manager, once it moved a message's pictures into its store or
+// removed them). A picture the manager takes in without asking anyone leaves its sender's share as
+// soon as the manager has it (handOver), before its answer goes, so the sender's next picture finds
+// the room its last one left.
 //
 // The disk under the folder keeps its floor of free space (DiskFloor): there the uploads under way
 // count by the bytes they announced and have yet to send, so uploads running together cannot each
@@ -102,6 +106,14 @@ public:
                                                      const QHostAddress& address = {},
                                                      Refusal* refusal = nullptr);
 
+    // The files uploads of this run left that are no longer in the folder (taken into the store or
+    // removed) count no more, nor against their sender's share.
+    void forgetTakenAway();
+    // The kept file at `path` is about to be taken away (its message is taken without asking
+    // anyone): it no longer counts against its sender's share, and against the budget only until
+    // it has gone.
+    void handOver(const QString& path);
+
     // What counts now: kept files and reservations.
     [[nodiscard]] qint64 used() const;
     // What `address` holds: its uploads under way and the files they left that are still there
@@ -116,11 +128,14 @@ private:
     struct KeptFile {
         QHostAddress address;
         qint64 charged = 0;
+        bool handedOver = false;  // no longer its sender's (handOver)
     };
 
     // Whether `bytes` more fit the budget and the share of `address` (counting the folder again
     // when either looks full). Under the lock.
     bool fits(qint64 bytes, const QHostAddress& address);
+    // Forgets the kept files no longer there; the bytes they were charged. Under the lock.
+    qint64 forgetGoneFiles();
     // The kept files in the folder, in charged bytes.
     qint64 countFolder(bool removePartial) const;
     // Whether the disk keeps its floor once `writing` bytes are written now and `toCome` more
@@ -128,6 +143,8 @@ private:
     bool diskHolds(qint64 writing, qint64 toCome) const;
     // `address` holds `bytes` less. Under the lock.
     void unhold(const QHostAddress& address, qint64 bytes);
+    // The file no longer counts against its sender's share. Under the lock.
+    void unhold(KeptFile& file);
     // The reservation ended: its bytes and what it announced and never sent count no more.
     void release(const Reservation& reservation);
     std::error_code moveIntoPlace(const Reservation& reservation, const QString& partialPath,

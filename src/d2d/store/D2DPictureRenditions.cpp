@@ -3,7 +3,7 @@
 #include <QFile>
 
 #include "platform/core/Log.h"
-#include "platform/services/OutsidePicture.h"
+#include "shell/image/COImage.h"
 
 namespace {
 
@@ -29,6 +29,12 @@ QImage D2DPictureRenditions::loadToFit(const QString& path, const QSize& box) {
     return OutsidePicture::decodeToFit(file.readAll(), &isPhotoSize, box,
                                        OutsidePicture::Kind::Photo)
         .image;
+}
+
+platform::OutsidePicture::Fitted D2DPictureRenditions::loadForFiling(const QString& path) {
+    using platform::OutsidePicture;
+    return OutsidePicture::decodeFileToFit(path, &isPhotoSize, kMaxFileBytes,
+                                           COImage::originDecodeBox(), OutsidePicture::Kind::Photo);
 }
 
 bool D2DPictureRenditions::writePreviewAndIcon(const QString& picturePath,

@@ -5,12 +5,14 @@
 // is decoded, as platform::OutsidePicture tells, walks and decodes a photo from another host, and
 // only up to kMaxPixels; the decode counts among the two that run at a time across the
 // application. Not on the main thread (the message writer runs it on the pool of outside
-// pictures).
+// pictures); loadForFiling alone may be called there.
 #pragma once
 
 #include <QImage>
 #include <QSize>
 #include <QString>
+
+#include "platform/services/OutsidePicture.h"
 
 class D2DPictureRenditions {
 public:
@@ -19,6 +21,8 @@ public:
     static constexpr int kJpegQuality = 70;
     // A camera's largest photos, and no PNG decoded into more than 256 MB of pixels.
     static constexpr qint64 kMaxPixels = qint64(64) * 1000 * 1000;
+    // The largest picture file a peer's server takes in.
+    static constexpr qint64 kMaxFileBytes = qint64(64) << 20;
 
     // Writes both files; false (and no icon) when the picture cannot be read or a file written. A
     // picture that cannot be read (one the gate refuses) is removed.
@@ -27,4 +31,9 @@ public:
                                                   const QString& iconPath);
     // The picture at the file, fitted into `box` as it is decoded (never scaled up).
     [[nodiscard]] static QImage loadToFit(const QString& path, const QSize& box);
+    // The picture at the file as a photo is filed from it: no larger than its working rendition
+    // needs (COImage::originDecodeBox()), with its full size. Decoded on the pool as above; on the
+    // main thread the caller waits with its run loop turning, input held back (cutShort when the
+    // application quit meanwhile). Any thread.
+    [[nodiscard]] static platform::OutsidePicture::Fitted loadForFiling(const QString& path);
 };

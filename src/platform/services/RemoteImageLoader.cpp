@@ -60,7 +60,11 @@ void RemoteImageLoader::setImageWithUrl(ImageView* view, const QString& url,
     if (!view) {
         return;
     }
+    const QString before = view->property(kUrlProperty).toString();
     view->setProperty(kUrlProperty, url);
+    if (before != url && m_waiting.contains(before)) {
+        dropIfUnwanted(before);  // a reused view waits for its new picture alone
+    }
     if (!isFetchable(url)) {
         view->setImage(placeholder);
         return;
@@ -71,16 +75,37 @@ void RemoteImageLoader::setImageWithUrl(ImageView* view, const QString& url,
     }
     view->setImage(placeholder);
     const bool running = m_waiting.contains(url);
-    m_waiting[url].append(view);
+    Load& load = m_waiting[url];
+    load.views.append(view);
+    if (!load.asker) {
+        load.asker = new QObject(this);
+    }
+    connect(view, &QObject::destroyed, load.asker,
+            [this, url](QObject* gone) { dropIfUnwanted(url, gone); });
     if (!running) {
         fromDiskOrFetch(url);
+    }
+}
+
+// `url` is a copy: the connection that calls this may go with the asker.
+void RemoteImageLoader::dropIfUnwanted(QString url, const QObject* gone) {
+    const auto load = m_waiting.find(url);
+    if (load == m_waiting.end()) {
+        return;
+    }
+    load->views.removeIf([&](const QPointer<ImageView>& view) {
+        return !view || view.data() == gone || view->property(kUrlProperty).toString() != url;
+    });
+    if (load->views.isEmpty()) {
+        delete load->asker.data();
+        m_waiting.erase(load);
     }
 }
 
 void RemoteImageLoader::fromDiskOrFetch(const QString& url) {
     // Read back through the same gate as when it came: a file that no longer passes goes.
     OutsidePicture::decodeOnWorker(
-        this,
+        m_waiting.value(url).asker,
         [path = cacheFilePath(url), decode = m_decoder] {
             QFile file(path);
             if (!file.exists() || file.size() > kMaxImageBytes || !file.open(QIODevice::ReadOnly)) {
@@ -117,8 +142,12 @@ void RemoteImageLoader::fetch(const QString& url) {
             decoded(url, {}, QImage());
             return;
         }
+        QObject* asker = m_waiting.value(url).asker;
+        if (!asker) {
+            return;  // no view waits for it any more
+        }
         OutsidePicture::decodeOnWorker(
-            this, [bytes = answer->body(), decode = m_decoder] { return decode(bytes); },
+            asker, [bytes = answer->body(), decode = m_decoder] { return decode(bytes); },
             [this, url, bytes = answer->body()](const QImage& image) {
                 decoded(url, bytes, image);
             });
@@ -143,11 +172,14 @@ void RemoteImageLoader::decoded(const QString& url, const QByteArray& bytes, con
 }
 
 void RemoteImageLoader::deliver(const QString& url, const QImage& image) {
-    const QList<QPointer<ImageView>> views = m_waiting.take(url);
+    const Load load = m_waiting.take(url);
+    if (load.asker) {
+        load.asker->deleteLater();  // this may run inside one of its answers
+    }
     if (image.isNull()) {
         return;
     }
-    for (const QPointer<ImageView>& view : views) {
+    for (const QPointer<ImageView>& view : load.views) {
         if (view && view->property(kUrlProperty).toString() == url) {
             view->setImage(image);
         }

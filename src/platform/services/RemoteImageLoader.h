@@ -9,8 +9,9 @@
 // and stay within kMaxImageBytes. It is decoded as an OutsidePicture (a PNG or JPEG, its pixels
 // only, sides of at most kMaxImageSide read from its header) on the workers it shares among its
 // readers, never on the main thread, and only a picture that decodes is cached; one read back from
-// the disk cache is decoded the same way, and its file removed when it does not decode. Main thread
-// only.
+// the disk cache is decoded the same way, and its file removed when it does not decode. A load is
+// asked for by the views that wait for it: once none of them waits any more (each gone, or given
+// another URL), its decode still queued for a worker is dropped before it runs. Main thread only.
 #pragma once
 
 #include <QCache>
@@ -65,9 +66,18 @@ private:
     void fetch(const QString& url);
     void decoded(const QString& url, const QByteArray& bytes, const QImage& image);
     void deliver(const QString& url, const QImage& image);
+    // Ends the load of `url` when no view waits for it any more (`gone` is a view being deleted).
+    void dropIfUnwanted(QString url, const QObject* gone = nullptr);
+
+    // A load under way: the views waiting for it, and what asks the picture pool on their behalf
+    // (it goes with the last of them, and the load's queued decode with it).
+    struct Load {
+        QList<QPointer<ImageView>> views;
+        QPointer<QObject> asker;
+    };
 
     QCache<QString, QImage> m_memory;
-    QHash<QString, QList<QPointer<ImageView>>> m_waiting;
+    QHash<QString, Load> m_waiting;
     int m_fetchCount = 0;
     Decoder m_decoder = &RemoteImageLoader::decodePicture;
 };

@@ -50,7 +50,11 @@ void DocPhotoAlbumExporter::albumSelectedWithController(const std::shared_ptr<Al
     PstActivityIndicator::currentIndicator()->displayActivity(
         localizedString(QStringLiteral("PubExport_SavePhotoToSysAlbum")));
     auto photo = COImage::create();
-    photo->setOriginImage(image());
+    if (m_fullSize.isValid() && m_fullSize != image().size()) {
+        photo->setOriginImage(image(), QSizeF(m_fullSize));
+    } else {
+        photo->setOriginImage(image());
+    }
     const QPointer<DocPhotoAlbumExporter> self(this);
     // The filing serves events while the renditions are made; the display blocks touches.
     const bool filed = !image().isNull() && AlbumService().importPhotoIntoAlbum(photo, album);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QSize>
 
 #include "album/edit/AlbumSelectDelegate.h"
 #include "platform/ui/NavigationController.h"
@@ -26,6 +27,10 @@ public:
     QImage exporterIcon() const override { return icon(); }
     QString exporterDescription() const override { return description(); }
 
+    // The picture's full size when it was decoded smaller (within COImage::originDecodeBox()); the
+    // filed photo takes its size from it. Unset: the picture is the photo at full size.
+    void setFullSize(const QSize& size) { m_fullSize = size; }
+
     bool isNeedShowPhoto() override { return false; }
     void albumSelectedWithController(const std::shared_ptr<AlbumFolderDO>& album,
                                      AlbumSelectController* controller) override;
@@ -37,4 +42,5 @@ public:
 
 private:
     QPointer<platform::NavigationController> m_exporterController;
+    QSize m_fullSize;
 };

@@ -1,9 +1,14 @@
 #include "d2d/chat/D2DPhotosConfirmViewController.h"
 
 #include <QDir>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 #include "album/edit/AlbumSelectController.h"
 #include "album/store/AlbumDBService.h"
@@ -11,6 +16,7 @@
 #include "d2d/store/D2DPicInfoDO.h"
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/services/OutsidePicture.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
@@ -151,6 +157,50 @@ TEST_F(D2DPhotosConfirmViewControllerTest, CancelInTheAlbumPickerFilesNothing) {
     // Save can be pressed again afterwards.
     saveAndAnswer(preview, true);
     EXPECT_EQ(filed().size(), 1);
+}
+
+// The received picture came from another host: Save decodes it on the picture pool while the main
+// thread goes on. The pool is first kept busy by jobs that end only when a 20 ms timer of the main
+// thread has fired three times, so the decode can only end after the timer fired during Save (it
+// never does, and Save returns at once with the jobs still waiting, when it decodes on the main
+// thread). The photo is filed as before.
+TEST_F(D2DPhotosConfirmViewControllerTest, SaveDecodesTheReceivedPictureOffTheMainThread) {
+    const QSize fullSize(2400, 1600);
+    ASSERT_TRUE(testsupport::writeJpegFile(message->pics().first()->getBigImagePath(),
+                                           filled(Qt::red, fullSize)));
+    D2DPhotosConfirmViewController* preview = openPreview(false);
+    platform::BarButtonItem* save = preview->navigationItem()->rightBarButtonItem();
+    ASSERT_NE(save, nullptr);
+    std::atomic<int> ticks = 0;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start();
+    std::atomic<bool> stop = false;
+    for (int i = 0; i < platform::OutsidePicture::kMaxDecodesAtOnce; ++i) {
+        platform::OutsidePicture::decoders().start([&ticks, &stop] {
+            while (ticks < 3 && !stop) {
+                QThread::msleep(5);
+            }
+        });
+    }
+    const int before = ticks;
+    save->sendAction();
+    const int during = ticks - before;
+    stop = true;
+    platform::OutsidePicture::decoders().waitForDone();
+    EXPECT_GE(during, 3) << "the main thread's timer did not fire while the picture was decoded";
+    DocPhotoAlbumExporter* exporter = preview->exporter();
+    ASSERT_NE(exporter, nullptr);
+    ASSERT_NE(exporter->exporterController(), nullptr);
+    auto* picker =
+        qobject_cast<AlbumSelectController*>(exporter->exporterController()->topViewController());
+    ASSERT_NE(picker, nullptr);
+    exporter->albumSelectedWithController(album, picker);
+    testsupport::settle();
+    const auto photos = filed();
+    ASSERT_EQ(photos.size(), 1);
+    EXPECT_GT(centreOf(photos.first()->getModifyImagePath()).red(), 200);
 }
 
 }  // namespace

@@ -10,14 +10,17 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "d2d/D2DNames.h"
+#include "d2d/protocol/D2DManager.h"
 #include "d2d/protocol/D2DMessageWriter.h"
 #include "d2d/protocol/D2DPeerProcess.h"
 #include "d2d/store/D2DFileService.h"
@@ -26,6 +29,7 @@
 #include "d2d/store/D2DSqliteWrapper.h"
 #include "d2d/store/D2DUserInfoDO.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/services/OutsidePicture.h"
 #include "support/HeldDecoders.h"
 #include "support/PlatformTest.h"
 
@@ -220,6 +224,89 @@ TEST_F(D2DMessageWriterTest, AReceivedPicturesRenditionsAreMadeOnThePoolOfOutsid
         EXPECT_EQ(QImageReader(picture->getIconImagePath()).size(), QSize(100, 75))
             << picture->getBigImagePath().toStdString();
     }
+}
+
+// Renditions an earlier run left unmade (it ended while they waited for the pool) are made when the
+// device link starts, on the pool of outside pictures: a received picture missing its preview, its
+// icon or both gets them, the context hears of each; one that has both, and a picture file
+// outside a sender's message folder, are left as they are.
+TEST_F(D2DMessageWriterTest, RenditionsAnEarlierRunLeftUnmadeAreMadeWhenTheLinkStarts) {
+    constexpr int kWaitMs = 60000;
+    const QString root = D2DFileService::rootPath();
+    const QString messageFolder =
+        root + QStringLiteral("/ABCDEF01-2345-6789-ABCD-EF0123456789/M00000003");
+    struct Row {
+        const char* name;
+        QString picture;
+        bool hasPreview;
+        bool hasIcon;
+        bool remade;
+    };
+    const QList<Row> rows{
+        {"both missing", messageFolder + QStringLiteral("/P00000011.jpg"), false, false, true},
+        {"icon missing", messageFolder + QStringLiteral("/P00000012.jpg"), true, false, true},
+        {"preview missing", messageFolder + QStringLiteral("/P00000013.jpg"), false, true, true},
+        {"both there", messageFolder + QStringLiteral("/P00000014.jpg"), true, true, false},
+        {"not a sender's folder", root + QStringLiteral("/webroot/M00000003/P00000015.jpg"), false,
+         false, false},
+    };
+    const QByteArray kept = "kept as it was";
+    const auto stem = [](const QString& picture) { return picture.chopped(4); };
+    for (const Row& row : rows) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(row.picture).path()));
+        QImage image(1200, 900, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        ASSERT_TRUE(image.save(row.picture, "JPEG"));
+        for (const auto& [there, suffix] :
+             {std::pair{row.hasPreview, "_preview.jpg"}, std::pair{row.hasIcon, "_icon.jpg"}}) {
+            QFile file(stem(row.picture) + QLatin1String(suffix));
+            if (there) {
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write(kept);
+            }
+        }
+    }
+    D2DManager manager;
+    manager.setLoopbackOnly(true);
+    QList<int> heard;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        &manager, d2dnames::kFinishCreatingIconNotice, [&](const platform::Notification& notice) {
+            heard.append(notice.userInfo.value(QStringLiteral("PicID")).toInt());
+        });
+    {
+        // Made on the pool: nothing while its workers are held, though the start is over.
+        const testsupport::HeldDecoders held;
+        ASSERT_TRUE(manager.startServer());
+        QCoreApplication::processEvents();
+        for (const Row& row : rows) {
+            EXPECT_EQ(QFile::exists(stem(row.picture) + QStringLiteral("_icon.jpg")), row.hasIcon)
+                << row.name;
+        }
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.size() >= 3; }, kWaitMs));
+    platform::OutsidePicture::decoders().waitForDone();
+    QCoreApplication::processEvents();
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, (QList<int>{11, 12, 13}));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString preview = stem(row.picture) + QStringLiteral("_preview.jpg");
+        const QString icon = stem(row.picture) + QStringLiteral("_icon.jpg");
+        if (row.remade) {
+            EXPECT_EQ(QImageReader(preview).size(), QSize(640, 480));
+            EXPECT_EQ(QImageReader(icon).size(), QSize(100, 75));
+            continue;
+        }
+        for (const auto& [there, path] :
+             {std::pair{row.hasPreview, preview}, std::pair{row.hasIcon, icon}}) {
+            QFile file(path);
+            EXPECT_EQ(file.exists(), there) << path.toStdString();
+            if (there && file.open(QIODevice::ReadOnly)) {
+                EXPECT_EQ(file.readAll(), kept);
+            }
+        }
+    }
+    platform::NotificationCenter::defaultCenter().removeObserver(&manager);
 }
 
 }  // namespace

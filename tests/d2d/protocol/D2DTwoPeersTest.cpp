@@ -2,7 +2,9 @@
 // loopback: profiles, texts and pictures both ways, with the verdicts that answer them.
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -102,6 +104,38 @@ TEST_F(D2DTwoPeersTest, AMessageWhileAChatWithAnotherDeviceIsOpenIsNotDelivered)
               QStringLiteral("VERDICT %1 0").arg(sent.section(QLatin1Char(' '), 1, 1)));
     EXPECT_EQ(a.waitFor(QStringLiteral("NOTDELIVERED")),
               QStringLiteral("NOTDELIVERED %1").arg(sent.section(QLatin1Char(' '), 1, 1)));
+}
+
+// A burst of photos each over half of what one address may have waiting at the peer (64 MiB): each
+// is taken into the store as it arrives, and its room is free for the next at once, so a known
+// peer's photos sent back to back all arrive, whole.
+TEST_F(D2DTwoPeersTest, ABurstOfPhotosEachOverHalfTheSendersShareArrivesWhole) {
+    constexpr int kPhotos = 4;
+    constexpr qint64 kShare = qint64(64) << 20;
+    // Noise keeps a JPEG at full quality near two bytes a pixel: 35 MB or so.
+    QImage noise(4200, 4200, QImage::Format_RGB32);
+    QRandomGenerator random(81);
+    for (int y = 0; y < noise.height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(noise.scanLine(y));
+        random.fillRange(row, noise.width());
+    }
+    const QString photo = pictures.filePath(QStringLiteral("large.jpg"));
+    ASSERT_TRUE(noise.save(photo, "JPEG", 100));
+    ASSERT_GT(2 * QFileInfo(photo).size(), kShare) << "two photos must not fit the share at once";
+    exchangeText(a, b, QStringLiteral("known now"));
+    for (int i = 0; i < kPhotos; ++i) {
+        a.send(QStringLiteral("pic %1 %2").arg(b.deviceID, photo));
+    }
+    for (int i = 0; i < kPhotos; ++i) {
+        const QString uploaded = a.waitFor(QStringLiteral("UPLOAD"));
+        EXPECT_TRUE(uploaded.startsWith(QStringLiteral("UPLOADED "))) << uploaded.toStdString();
+    }
+    const QByteArray expected = sha(photo);
+    for (int i = 0; i < kPhotos; ++i) {
+        const QString received = b.waitFor(QStringLiteral("RECEIVED 1 "));
+        ASSERT_FALSE(received.isEmpty()) << b.seen.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(sha(received.section(QLatin1Char(' '), 4)), expected);
+    }
 }
 
 TEST(D2DPeerRefusalTest, AMessageTheUserRefusesIsAnsweredRejectedAndNotDelivered) {

@@ -114,6 +114,45 @@ TEST_F(D2DUploadBudgetTest, AKeptPictureCountsForItsSenderUntilItIsTakenAway) {
     EXPECT_EQ(shared->heldBy(sender), 0);
 }
 
+// The one that takes a kept picture in says so, and its room is free at once, with no wait for the
+// next count of the folder: handed over (about to be taken in), it leaves its sender's share while
+// it is still there; taken away, it counts no more at all.
+TEST_F(D2DUploadBudgetTest, APictureHandedOverOrTakenAwayFreesItsRoomAtOnce) {
+    const QHostAddress sender(QStringLiteral("127.0.0.2"));
+    const QString kept = path(QStringLiteral("peer/P00000001.jpg"));
+    const auto keptPicture = [&](const std::shared_ptr<D2DUploadBudget>& shared) {
+        auto reservation = shared->reserve(30000, sender);
+        ASSERT_TRUE(reservation.has_value());
+        ASSERT_TRUE(reservation->grow(30000));
+        writeFile(QStringLiteral("peer/.upload-1"), 30000);
+        ASSERT_FALSE(reservation->keepAs(path(QStringLiteral("peer/.upload-1")), kept));
+        // A count of the folder is only just over: none comes before the budget is asked again.
+        ASSERT_FALSE(shared->reserve(40000, sender).has_value());
+    };
+    {
+        const auto shared = budget(100000, 40000);
+        keptPicture(shared);
+        shared->handOver(kept);
+        EXPECT_EQ(shared->heldBy(sender), 0);
+        EXPECT_EQ(shared->used(), 32768) << "still there, so still in the budget";
+        EXPECT_TRUE(shared->reserve(40000, sender).has_value());
+        ASSERT_TRUE(QFile::remove(kept));
+        shared->forgetTakenAway();
+        EXPECT_EQ(shared->used(), 0);
+    }
+    {
+        const auto shared = budget(100000, 40000);
+        keptPicture(shared);
+        shared->forgetTakenAway();  // not taken away yet: nothing changes
+        EXPECT_EQ(shared->heldBy(sender), 32768);
+        ASSERT_TRUE(QFile::remove(kept));
+        shared->forgetTakenAway();
+        EXPECT_EQ(shared->heldBy(sender), 0);
+        EXPECT_EQ(shared->used(), 0);
+        EXPECT_TRUE(shared->reserve(40000, sender).has_value());
+    }
+}
+
 TEST_F(D2DUploadBudgetTest, KeptUploadCountsItsFileAndAReplacedFileNoLonger) {
     writeFile(QStringLiteral("peer/P00000001.jpg"), 9000);  // 12288 counted
     const auto limited = budget(100000);

@@ -12,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 
 #include "ResourceFixtures.h"
 #include "platform/ui/ImageView.h"
+#include "support/HeldDecoders.h"
 #include "support/HostileServer.h"
 #include "support/OutsidePictures.h"
 #include "support/PngChunks.h"
@@ -86,7 +88,9 @@ TEST_F(RemoteImageLoaderTest, OtherSchemesAndLateAnswersForAReusedViewKeepThePla
                        FakeResourceServer::Answer::withBody("not a picture"));
     const int before = loader.fetchCount();
     loader.setImageWithUrl(&view, server().baseUrl() + QStringLiteral("/a.png"), placeholder);
-    // The view is reused for a picture that never decodes before the first arrives.
+    // The view is reused for a picture that never decodes before the first arrives (once its fetch
+    // has begun: a load no view waits for any more ends before it is fetched).
+    ASSERT_TRUE(waitFor([&] { return server().hits(QStringLiteral("/a.png")) == 1; }));
     loader.setImageWithUrl(&view, server().baseUrl() + QStringLiteral("/broken.png"), placeholder);
     ASSERT_TRUE(waitFor([&] {
         return server().hits(QStringLiteral("/a.png")) == 1 &&
@@ -167,6 +171,55 @@ TEST_F(RemoteImageLoaderTest, AKeptPictureThatIsRefusedIsRemovedAndFetchedAgain)
     EXPECT_EQ(kept.readAll(), good);
 }
 
+// A kept picture's decode is asked for by the views that wait for it: while the pool's workers are
+// busy, a view that goes (its screen closed) or is given another URL (a reused cell) takes its
+// queued decode with it, so it never takes a worker; a view that stays is shown its picture.
+TEST_F(RemoteImageLoaderTest, AQueuedDecodeNoViewWaitsForIsDroppedBeforeItRuns) {
+    enum class Then { Stays, Goes, TakesAnotherUrl };
+    struct Row {
+        const char* name;
+        Then then;
+    };
+    const QList<Row> rows{
+        {"stays", Then::Stays}, {"goes", Then::Goes}, {"takes another url", Then::TakesAnotherUrl}};
+    QMutex lock;
+    QStringList decodedNames;
+    images().setDecoder([&](const QByteArray& bytes) {
+        const QMutexLocker locked(&lock);
+        decodedNames.append(QString::fromLatin1(bytes.left(bytes.indexOf('\n'))));
+        return QImage();
+    });
+    images().clearMemoryCache();
+    QDir().mkpath(platform::RemoteImageLoader::cacheFolder());
+    QList<std::shared_ptr<platform::ImageView>> views;
+    {
+        const testsupport::HeldDecoders held;
+        for (const Row& row : rows) {
+            const QString url = server().baseUrl() + QStringLiteral("/kept/%1").arg(views.size());
+            QFile kept(platform::RemoteImageLoader::cacheFilePath(url));
+            ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+            kept.write(QByteArray(row.name) + "\nnot a picture");
+            kept.close();
+            auto view = std::make_shared<platform::ImageView>();
+            images().setImageWithUrl(view.get(), url, placeholder());
+            if (row.then == Then::Goes) {
+                view.reset();
+            } else if (row.then == Then::TakesAnotherUrl) {
+                images().setImageWithUrl(view.get(), QStringLiteral("file:///elsewhere"),
+                                         placeholder());
+            }
+            views.append(view);
+        }
+    }
+    platform::OutsidePicture::decoders().waitForDone();
+    // The one that stays is refused, then asked of the server, which has no such picture.
+    EXPECT_TRUE(waitFor(
+        [&] { return !images().isLoading(server().baseUrl() + QStringLiteral("/kept/0")); }));
+    const QMutexLocker locked(&lock);
+    EXPECT_EQ(decodedNames, QStringList{QStringLiteral("stays")})
+        << "only the decode a view still waits for runs";
+}
+
 // While a hostile thumbnail is decoded, the main thread goes on: each decode waits on its worker
 // until a 20 ms timer of the main thread has fired three times (it waits in vain, and the test
 // fails, when decoding blocks the main thread), and none runs on the main thread.
@@ -243,9 +296,9 @@ TEST_F(RemoteImageLoaderTest, AnEndlessChallengeIsReadNoFurtherThanTheCap) {
     const long long sentWhileBusy = hostile.holdWhileServerSends(HostileServer::kMostInFlight);
     EXPECT_LT(sentWhileBusy, HostileServer::kMostInFlight);
     // The fetch has ended once another view of the address has to fetch it anew.
+    platform::ImageView probe;
     ASSERT_TRUE(waitFor(
         [&] {
-            platform::ImageView probe;
             loader.setImageWithUrl(&probe, url, placeholder);
             return loader.fetchCount() > before + 1;
         },
