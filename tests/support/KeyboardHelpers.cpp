@@ -6,6 +6,7 @@
 
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "support/UiHelpers.h"
 
 namespace testsupport {
 namespace {
@@ -30,6 +31,24 @@ void pressKey(platform::Window* window, int key, Qt::KeyboardModifiers modifiers
     QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
     QApplication::sendEvent(window, &press);
     QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(window, &release);
+}
+
+void holdKey(platform::Window* window, int key, int repeats, const QString& text) {
+    if (!window) {
+        return;
+    }
+    activate(window);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(window, &press);
+    for (int i = 0; i < repeats; ++i) {
+        settle();
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text, true);
+        QApplication::sendEvent(window, &up);
+        QKeyEvent again(QEvent::KeyPress, key, Qt::NoModifier, text, true);
+        QApplication::sendEvent(window, &again);
+    }
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QApplication::sendEvent(window, &release);
 }
 

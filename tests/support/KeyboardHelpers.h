@@ -16,6 +16,10 @@ namespace testsupport {
 // One key, with modifiers; `text` is what the key types (empty for keys that type nothing).
 void pressKey(platform::Window* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
               const QString& text = {});
+// Holds `key` down for `repeats` repeats as the desktop's auto-repeat sends them: the press, then
+// a repeated release and press for each repeat, the window let run a frame before each, and the
+// release.
+void holdKey(platform::Window* window, int key, int repeats, const QString& text = {});
 // Types each character of `text` ("\n" presses Return).
 void typeText(platform::Window* window, const QString& text);
 // Tab and Shift+Tab as the desktop sends them (Shift+Tab arrives as Backtab with Shift held).

@@ -23,6 +23,10 @@
 // it, and an input that leaves the window stops editing (see View and ViewController).
 // - A widget hosted in the screen in front (a web page) that was clicked into, while no input of
 //   ours edits, hears every key, Tab and Shift+Tab included: they walk the page's own fields.
+// - A key held down repeats. Letters, Backspace and the arrows repeat as in any text field; a
+//   repeated Return, Enter or Escape answers nothing (no alert, sheet, menu or field's return),
+//   except that a multi-line text view that took the first Return as a new line takes the
+//   repeats as new lines.
 // Key releases are not routed: text inputs ignore them and the window's gestures need them.
 #pragma once
 
@@ -67,6 +71,10 @@ public:
     // then on even when nothing of it was drawn, once the frame shows it at rest (no animation
     // moving or fading it or a view holding it), so no screen is left without keys.
     static void windowDrew(const Window& window);
+
+private:
+    // Where a press that is not the page's and not a swallowed repeat goes.
+    static bool route(const Window& window, const QKeyEvent& event);
 };
 
 }  // namespace platform
