@@ -85,7 +85,12 @@ void FacWordEditBox::buildTextView(View* screen, FacWordViewController* delegate
     editTextView->setHidden(true);
     screen->addSubview(editTextView);
     // While it is open the box holds the keys: the typing is its own and Escape is its Cancel.
-    CoveringView::hold(editTextView, [delegate] { delegate->cancelEdit(); });
+    const QPointer<FacWordViewController> tool(delegate);
+    CoveringView::hold(editTextView, [tool] {
+        if (tool) {
+            tool->cancelEdit();
+        }
+    });
 }
 
 bool FacWordEditBox::isOpen() const {
