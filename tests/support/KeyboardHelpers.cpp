@@ -34,22 +34,28 @@ void pressKey(platform::Window* window, int key, Qt::KeyboardModifiers modifiers
     QApplication::sendEvent(window, &release);
 }
 
-void holdKey(platform::Window* window, int key, int repeats, const QString& text) {
+void holdKey(platform::Window* window, int key, int repeats, const QString& text, Repeats sent) {
     if (!window) {
         return;
     }
     activate(window);
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(window, &press);
-    for (int i = 0; i < repeats; ++i) {
+    const bool marked = sent == Repeats::Marked;
+    // Moments in milliseconds, as the desktop gives them; marked events carry none.
+    quint64 moment = 1000;
+    auto send = [&](QEvent::Type type, bool repeat) {
+        QKeyEvent event(type, key, Qt::NoModifier, text, repeat && marked);
+        event.setTimestamp(marked ? 0 : moment);
+        QApplication::sendEvent(window, &event);
+    };
+    send(QEvent::KeyPress, false);
+    moment += 500;  // the repeat delay
+    for (int i = 0; i < repeats; ++i, moment += 40) {
         settle();
-        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text, true);
-        QApplication::sendEvent(window, &up);
-        QKeyEvent again(QEvent::KeyPress, key, Qt::NoModifier, text, true);
-        QApplication::sendEvent(window, &again);
+        send(QEvent::KeyRelease, true);
+        send(QEvent::KeyPress, true);
     }
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(window, &release);
+    moment += 10;
+    send(QEvent::KeyRelease, false);
 }
 
 void typeText(platform::Window* window, const QString& text) {

@@ -129,11 +129,29 @@ bool reachesMultiLineText(const View* layer, const View* root) {
            (layer == root || responder->isDescendantOfView(layer));
 }
 
+// The last key released (its key and when), main thread only.
+struct Release {
+    int key = 0;
+    quint64 timestamp = 0;
+};
+Release& lastRelease() {
+    static Release release;
+    return release;
+}
+
+// Whether the press repeats a held key: marked so, or at the very moment (a moment the desktop
+// gave) the same key was released, which is how the X server sends a repeat when the toolkit
+// could not tell it from a new press.
+bool isRepeat(const QKeyEvent& event) {
+    return event.isAutoRepeat() || (event.timestamp() != 0 && lastRelease().key == event.key() &&
+                                    lastRelease().timestamp == event.timestamp());
+}
+
 // A key held down repeats. A repeated Return, Enter or Escape answers nothing: no alert, sheet,
 // menu or field's return is answered twice by one press, however long the key is held. Only a
 // multi-line text view that took the first Return as a new line takes the repeats as new lines.
 bool swallowsRepeat(const Window& window, const QKeyEvent& event) {
-    if (!isAnsweringKey(event) || !event.isAutoRepeat()) {
+    if (!isAnsweringKey(event) || !isRepeat(event)) {
         return false;
     }
     const View* responder = Keyboard::shared().firstResponder();
@@ -281,12 +299,16 @@ bool KeyRouter::keyPressed(const Window& window, const QKeyEvent& event) {
         return true;
     }
     const bool dealt = route(window, event);
-    if (isAnsweringKey(event) && !event.isAutoRepeat()) {
+    if (isAnsweringKey(event) && !isRepeat(event)) {
         const bool typed = !dealt && event.key() != Qt::Key_Escape &&
                            reachesMultiLineText(frontLayer(window), window.windowView());
         returnTypingInto() = typed ? Keyboard::shared().firstResponder() : nullptr;
     }
     return dealt;
+}
+
+void KeyRouter::keyReleased(const QKeyEvent& event) {
+    lastRelease() = {event.key(), event.timestamp()};
 }
 
 bool KeyRouter::route(const Window& window, const QKeyEvent& event) {

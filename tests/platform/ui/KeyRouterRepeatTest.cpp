@@ -3,10 +3,14 @@
 // answers nothing, so holding it answers an alert, a sheet, a menu or a field's return once, and
 // what the first press brought up (a refusal for the password sent) stays. A multi-line text view
 // takes a held Return as new lines.
+#include <QApplication>
+#include <QKeyEvent>
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <tuple>
 
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
@@ -107,8 +111,9 @@ public:
     }
 };
 
-class KeyRouterRepeatTest : public testsupport::UiTest,
-                            public ::testing::WithParamInterface<HeldKey> {
+class KeyRouterRepeatTest
+    : public testsupport::UiTest,
+      public ::testing::WithParamInterface<std::tuple<HeldKey, testsupport::Repeats>> {
 protected:
     void TearDown() override {
         while (testsupport::visibleAlert()) {
@@ -126,7 +131,7 @@ protected:
 };
 
 TEST_P(KeyRouterRepeatTest, AHeldKeyAnswersOnceAndTypesOnRepeat) {
-    const HeldKey& held = GetParam();
+    const HeldKey& held = std::get<0>(GetParam());
     auto* screen = showRoot(new platform::ViewController);
     auto* field = new TextField(QRectF(20, 60, 280, 31));
     auto* multiLine = new platform::TextView(QRectF(20, 120, 280, 80));
@@ -175,7 +180,8 @@ TEST_P(KeyRouterRepeatTest, AHeldKeyAnswersOnceAndTypesOnRepeat) {
     }
     testsupport::settle();  // drawn: what the user has not seen takes no key
 
-    testsupport::holdKey(window(), held.key, held.repeats, typedBy(held.key));
+    testsupport::holdKey(window(), held.key, held.repeats, typedBy(held.key),
+                         std::get<1>(GetParam()));
     if (held.key == Qt::Key_Left) {
         testsupport::typeText(window(), QStringLiteral("x"));
     }
@@ -189,9 +195,37 @@ TEST_P(KeyRouterRepeatTest, AHeldKeyAnswersOnceAndTypesOnRepeat) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, KeyRouterRepeatTest, ::testing::ValuesIn(kHeldKeys),
-                         [](const ::testing::TestParamInfo<HeldKey>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyRouterRepeatTest,
+    ::testing::Combine(::testing::ValuesIn(kHeldKeys),
+                       ::testing::Values(testsupport::Repeats::Marked,
+                                         testsupport::Repeats::Unmarked)),
+    [](const ::testing::TestParamInfo<std::tuple<HeldKey, testsupport::Repeats>>& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) == testsupport::Repeats::Marked ? "Marked" : "Unmarked");
+    });
+
+class KeyRouterPressAgainTest : public testsupport::UiTest {};
+
+// Return pressed again and again, each press a new one (released a while before): each answers.
+TEST_F(KeyRouterPressAgainTest, ReturnPressedAgainIsNoRepeat) {
+    auto* screen = showRoot(new platform::ViewController);
+    auto* multiLine = new platform::TextView(QRectF(20, 120, 280, 80));
+    screen->view()->addSubview(multiLine);
+    multiLine->setText(QStringLiteral("abc"));
+    ASSERT_TRUE(multiLine->becomeFirstResponder());
+    testsupport::settle();
+    quint64 moment = 1000;
+    for (int i = 0; i < 3; ++i, moment += 300) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, keyText(Qt::Key_Return));
+        press.setTimestamp(moment);
+        QApplication::sendEvent(window(), &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier,
+                          keyText(Qt::Key_Return));
+        release.setTimestamp(moment + 90);
+        QApplication::sendEvent(window(), &release);
+    }
+    EXPECT_EQ(multiLine->text(), QStringLiteral("abc\n\n\n"));
+}
 
 }  // namespace
