@@ -5,9 +5,6 @@
 // platform::CoveringView, read from the sources themselves, so a new one must join the table;
 // and no view outside the platform's alerts and the sheet presenter makes itself a key layer by
 // hand.
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -15,6 +12,7 @@
 
 #include <functional>
 
+#include "album/backup/AlbumBackupViewController.h"
 #include "album/browser/AlbumBrowserBars.h"
 #include "album/browser/AlbumBrowserTest.h"
 #include "album/browser/AlbumButtonCell.h"
@@ -31,12 +29,14 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 #include "share/container/PubExportViewController.h"
 #include "share/container/PubShareController.h"
 #include "shell/widgets/PubHintViewController.h"
 #include "shell/widgets/PubPresentModalMng.h"
 #include "support/KeyboardHelpers.h"
 #include "support/ScreenStandIns.h"
+#include "support/SourceFiles.h"
 
 // A stand-in for a tool screen that has a hint of its own, picture and text, in the package: the
 // hint board takes both from the class name of the screen it shows over.
@@ -60,6 +60,17 @@ public:
     void exportViewCancelButtonPressed(PJExportView* view) override {
         view->removeFromSuperview();
         view->deleteLater();
+    }
+};
+
+// The backup's part for its panel: the button (stop, or close once done) takes the panel away.
+class BackupOwner : public AlbumBackupViewControllerDelegate {
+public:
+    QPointer<platform::View> panel;
+    void buttonClicked() override {
+        if (panel) {
+            panel->removeFromSuperview();
+        }
     }
 };
 
@@ -90,6 +101,7 @@ public:
         testsupport::typeText(window(), QStringLiteral("ab"));
     }
     void TearDown() override {
+        backup.reset();
         hint.reset();
         hintScreen.reset();
         testsupport::unregisterScreens({QStringLiteral("PubExportViewController")});
@@ -116,24 +128,13 @@ public:
     std::unique_ptr<PubHintViewController> hint;
     std::unique_ptr<standin::FacAcneViewController> hintScreen;
     CardOwner cardOwner;
+    std::unique_ptr<AlbumBackupViewController> backup;
+    BackupOwner backupOwner;
 };
 
 // The files under src/ (paths from src/) whose text matches `pattern`.
 QStringList sourcesMatching(const QRegularExpression& pattern) {
-    QStringList found;
-    const QString root = QStringLiteral(PELMORA_SOURCE_DIR "/src");
-    QDirIterator files(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                       QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly) &&
-            pattern.match(QString::fromUtf8(file.readAll())).hasMatch()) {
-            found << QDir(root).relativeFilePath(path);
-        }
-    }
-    found.sort();
-    return found;
+    return testsupport::sourcesMatching(QStringLiteral(PELMORA_SOURCE_DIR "/src"), pattern);
 }
 
 const CoveringCase kCases[] = {
@@ -194,6 +195,17 @@ const CoveringCase kCases[] = {
          const QPointer<PJExportView> shown = card;
          return [shown] { return shown && shown->superview() != nullptr; };
      }},
+    {"BackupPanel", "AlbumBackupViewController",
+     [](CoveringViewsTest& t) -> std::function<bool()> {
+         // As the backup puts it up: over everything in the key window.
+         t.backup = std::make_unique<AlbumBackupViewController>();
+         t.backup->setDelegate(&t.backupOwner);
+         t.backupOwner.panel = t.backup->view();
+         t.browser->view()->window()->windowView()->addSubview(t.backup->view());
+         settle();
+         const QPointer<platform::View> panel = t.backup->view();
+         return [panel] { return panel && panel->superview() != nullptr; };
+     }},
     {"HintBoard", "PubHintViewController",
      [](CoveringViewsTest& t) -> std::function<bool()> {
          // The tool screen lies over the browser, whose search field keeps the caret.
@@ -235,18 +247,20 @@ INSTANTIATE_TEST_SUITE_P(Views, CoveringViewsTest, testing::ValuesIn(kCases),
                              return std::string(info.param.name);
                          });
 
-// The table is every view the sources hold through CoveringView.
+// The table is every view the sources hold through CoveringView. The editor's tool menu and the
+// tools' panels (under factory/) have their rows in the factory's own table, which checks it has
+// every one of them.
 TEST(CoveringViewsTableTest, HasEveryViewTheSourcesHold) {
     QStringList holders;
     for (const QString& path :
          sourcesMatching(QRegularExpression(QStringLiteral("CoveringView::hold\\(")))) {
         const QString name = QFileInfo(path).completeBaseName();
-        if (!path.startsWith(QLatin1String("platform/")) && !holders.contains(name)) {
+        if (!path.startsWith(QLatin1String("platform/")) &&
+            !path.startsWith(QLatin1String("factory/")) && !holders.contains(name)) {
             holders << name;
         }
     }
-    // The editor's tool menu has its rows in the editor's own test.
-    QStringList inTable = {QStringLiteral("FacToolMenu")};
+    QStringList inTable;
     for (const CoveringCase& c : kCases) {
         if (!inTable.contains(QLatin1String(c.source))) {
             inTable << QLatin1String(c.source);

@@ -146,8 +146,8 @@ class FakeScreen:
 
 
 class FakeApp(Geometry):
-    def __init__(self, shots):
-        super().__init__(100, 60, 1)
+    def __init__(self, shots, scale=1):
+        super().__init__(100, 60, scale)
         self.x = FakeScreen(shots)
 
 
@@ -256,10 +256,84 @@ class ScreenMarksTest(CheckCase):
         self.assertFails(self.check, canvas, "editor")
         self.assertFails(self.check, canvas, "black and white applied")
 
+    def test_a_share_just_under_its_bound_fails_saying_so(self):
+        # The album browser with a row of its middle's points short of cream: one point under
+        # the bound fails, and the miss is said in points, not rounded onto the bound.
+        least = [mark for mark in screens.MARKS["album browser"] if mark[0] == screens.MIDDLE][0][2]
+        for scale in SCALES:
+            with self.subTest(scale=scale):
+                canvas = marked_screen(scale, "album browser")
+                x, y, w, h = screens.MIDDLE
+                points = (w // 2) * (h // 2)  # read every second point each way
+                short = points - int(least * points) + 1
+                for i in range(short):
+                    row, column = divmod(i, w // 2)
+                    canvas.fill((x + 2 * column, y + 2 * row, 1, 1), NO_CLASS)
+                geometry, shot = canvas.geometry, canvas.shot()
+                missed = screens.marks_missed(geometry, shot, "album browser")
+                self.assertEqual(len(missed), 1)
+                self.assertIn("is %d of %d points" % (points - short, points), missed[0])
+                canvas.fill((x, y, 1, 1), SAMPLES[screens.cream])
+                self.assertEqual(screens.marks_missed(geometry, canvas.shot(), "album browser"),
+                                 [])
+
     def test_a_blank_window_is_no_screen(self):
         for colour in (BLACK, WHITE, NO_CLASS):
             canvas = Canvas(window(1), colour)
             self.assertEqual(screens.screens_shown(canvas.geometry, canvas.shot()), [])
+
+
+# The keyboard bar's wooden strip, row by row from its light top edge, and the shaded foot of the
+# linen behind a form, as the theme's art draws them.
+KEYBOARD_STRIP = [(173, 152, 126), (131, 100, 73), (124, 93, 66), (112, 81, 57), (98, 66, 44),
+                  (94, 63, 40), (62, 39, 24)]
+LINEN = (240, 228, 200)
+LINEN_FOOT = [(201, 187, 161), (199, 185, 159), (192, 180, 156), (188, 176, 153),
+              (185, 173, 150), (183, 171, 148)]
+
+
+class KeyboardBarTest(CheckCase):
+    """screens.check_keyboard_bar: the keyboard bar's strip on the keyboard's top edge, or no
+    strip at all; the linen's shaded foot is no strip."""
+
+    def form(self, scale, strip_top=None):
+        canvas = Canvas(window(scale))
+        canvas.fill((0, 0, SCREEN_WIDTH, SCREEN_HEIGHT), LINEN)
+        # The foot darkens over its last eight rows, as the form's background does.
+        for row in range(8):
+            canvas.fill((0, SCREEN_HEIGHT - 8 + row, SCREEN_WIDTH, 1),
+                        LINEN_FOOT[min(row, len(LINEN_FOOT) - 1)])
+        if strip_top is not None:
+            for row, colour in enumerate(KEYBOARD_STRIP):
+                canvas.fill((0, strip_top + row, SCREEN_WIDTH, 1), colour)
+        return FakeApp([canvas.shot()], scale)
+
+    def test_the_linen_foot_is_not_wood(self):
+        for colour in LINEN_FOOT:
+            with self.subTest(colour=colour):
+                self.assertFalse(screens.wood(*colour))
+        for colour in KEYBOARD_STRIP[1:] + [SAMPLES[screens.wood]]:
+            with self.subTest(colour=colour):
+                self.assertTrue(screens.wood(*colour))
+
+    def test_a_form_without_the_bar_passes(self):
+        for scale in SCALES:
+            with self.subTest(scale=scale):
+                self.assertFalse(self.assertPasses(screens.check_keyboard_bar, self.form(scale),
+                                                   "on a form"))
+
+    def test_the_bar_on_the_keyboards_edge_passes(self):
+        top = screens.KEYBOARD_TOP - len(KEYBOARD_STRIP)
+        for scale in SCALES:
+            with self.subTest(scale=scale):
+                self.assertTrue(self.assertPasses(screens.check_keyboard_bar,
+                                                  self.form(scale, top), "on a form"))
+
+    def test_the_bar_above_the_keyboards_edge_fails(self):
+        top = screens.KEYBOARD_TOP - len(KEYBOARD_STRIP) - 20
+        for scale in SCALES:
+            with self.subTest(scale=scale):
+                self.assertFails(screens.check_keyboard_bar, self.form(scale, top), "on a form")
 
 
 class OutputTest(CheckCase):

@@ -50,8 +50,9 @@ def wait_new_screen(app, before, what, rect=None):
 
 # Colours of the application's art, for telling its screens apart by their pixels alone.
 def wood(r, g, b):
-    """The brown of the wooden bars and backgrounds."""
-    return r > g > b and r - b >= 35 and r <= 215
+    """The brown of the wooden bars and backgrounds: saturated, unlike the greyish beige of the
+    linen's shaded foot (as (183, 171, 148)), which is as far from red to blue but paler."""
+    return r > g > b and r - b >= 35 and r <= 215 and (r - b) >= 0.24 * r
 
 
 def cream(r, g, b):
@@ -92,8 +93,9 @@ def pale_blue(r, g, b):
 
 
 # Each screen of the tour by marks of its own, in window points: (rect, colour, least, most)
-# says that the part of `rect` in that colour lies between least and most. Shares of areas in
-# points do not depend on the scale; the marks of one screen hold on no other screen of the tour.
+# says that the part of `rect`'s points in that colour lies between least and most. The points read
+# are the same at every scale (share_of_points); the marks of one screen hold on no other screen of
+# the tour.
 TOP_BAR = (0, 0, 320, 44)
 UPPER = (10, 48, 300, 100)
 MIDDLE = (0, 150, 320, 130)
@@ -109,7 +111,9 @@ MARKS = {
     "home with an album": [(MIDDLE, wood, 0.95, 1), (THIRD_TILE, cream, 0.3, 1),
                            (TOP_BAR, cream, 0, 0.4)],
     "album form": [(TOP_BAR, wood, 0.9, 1), (UPPER, white, 0.3, 1), (MIDDLE, cream, 0.3, 1)],
-    "album browser": [(TOP_BAR, wood, 0.9, 1), (UPPER, cream, 0.8, 1), (MIDDLE, cream, 0.8, 1)],
+    # Its linen: cream over 0.77 to 0.97 of those points by the scale (the art's threads, scaled,
+    # blend darker at 1.5); the album form's lighter parts are cream over half of them at most.
+    "album browser": [(TOP_BAR, wood, 0.9, 1), (UPPER, cream, 0.65, 1), (MIDDLE, cream, 0.65, 1)],
     "photo source sheet": [(BAR_MIDDLE, cream, 0.7, 1), (MIDDLE, wood, 0.95, 1)],
     "photo picker": [(TOP_BAR, slate, 0.8, 1), (MIDDLE, light, 0.9, 1),
                      (BOTTOM_BAR, light, 0.9, 1)],
@@ -146,15 +150,34 @@ MARKS = {
 }
 
 
+def share_of_points(geometry, shot, rect, colour, step=2):
+    """The part of `rect` (window points) in `colour`: counted (n, of) over every `step`-th window
+    point each way, each read at the pixel under its centre. The same points of the screen are read
+    at every scale, so a textured background gives the same share at scales 1, 1.5 and 2 rather
+    than one that depends on which of its threads a pixel grid happens to hit."""
+    x0, y0, w, h = rect
+    n = of = 0
+    for y in range(y0, y0 + h, step):
+        row = geometry.top + int((y + 0.5) * geometry.scale)
+        for x in range(x0, x0 + w, step):
+            column = geometry.left + int((x + 0.5) * geometry.scale)
+            of += 1
+            if 0 <= column < shot.width and 0 <= row < shot.height and colour(
+                    *shot.pixel(column, row)):
+                n += 1
+    return n, of
+
+
 def marks_missed(geometry, shot, name):
     """The marks of screen `name` that the grab does not show, described; none when it is that
-    screen."""
+    screen. The counts are compared with the bounds as they are, never rounded, and a miss says
+    them as they are."""
     missed = []
     for rect, colour, least, most in MARKS[name]:
-        share = shot.share(geometry.rect(*rect), colour, step=2)
-        if not least <= share <= most:
-            missed.append("%s of %s is %.2f, not %g to %g" % (colour.__name__, rect, share, least,
-                                                              most))
+        n, of = share_of_points(geometry, shot, rect, colour)
+        if not least * of <= n <= most * of:
+            missed.append("%s of %s is %d of %d points (%.4f), not %g to %g" % (
+                colour.__name__, rect, n, of, n / of, least, most))
     return missed
 
 

@@ -6,6 +6,7 @@
 
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "support/UiHelpers.h"
 
 namespace testsupport {
 namespace {
@@ -31,6 +32,30 @@ void pressKey(platform::Window* window, int key, Qt::KeyboardModifiers modifiers
     QApplication::sendEvent(window, &press);
     QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
     QApplication::sendEvent(window, &release);
+}
+
+void holdKey(platform::Window* window, int key, int repeats, const QString& text, Repeats sent) {
+    if (!window) {
+        return;
+    }
+    activate(window);
+    const bool marked = sent == Repeats::Marked;
+    // Moments in milliseconds, as the desktop gives them; marked events carry none.
+    quint64 moment = 1000;
+    auto send = [&](QEvent::Type type, bool repeat) {
+        QKeyEvent event(type, key, Qt::NoModifier, text, repeat && marked);
+        event.setTimestamp(marked ? 0 : moment);
+        QApplication::sendEvent(window, &event);
+    };
+    send(QEvent::KeyPress, false);
+    moment += 500;  // the repeat delay
+    for (int i = 0; i < repeats; ++i, moment += 40) {
+        settle();
+        send(QEvent::KeyRelease, true);
+        send(QEvent::KeyPress, true);
+    }
+    moment += 10;
+    send(QEvent::KeyRelease, false);
 }
 
 void typeText(platform::Window* window, const QString& text) {

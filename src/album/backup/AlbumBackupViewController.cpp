@@ -2,6 +2,7 @@
 
 #include "platform/core/Bundle.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CoveringView.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -57,14 +58,14 @@ void AlbumBackupViewController::loadView() {
         style.getStyledImage(QStringLiteral("Backup/ma_btn")), ControlState::Normal);
     m_cancelButton->setBackgroundImageForState(
         style.getStyledImage(QStringLiteral("Backup/ma_btn1")), ControlState::Highlighted);
-    m_cancelButton->addTarget(
-        this,
-        [this] {
-            if (AlbumBackupViewControllerDelegate* d = m_delegate.get()) {
-                d->buttonClicked();
-            }
-        },
-        ControlEvent::TouchUpInside);
+    auto pressed = [this] {
+        if (AlbumBackupViewControllerDelegate* d = m_delegate.get()) {
+            d->buttonClicked();
+        }
+    };
+    m_cancelButton->addTarget(this, pressed, ControlEvent::TouchUpInside);
+    // Over the screen the panel holds the keys; Escape is its button.
+    CoveringView::hold(root, pressed);
     board->addSubview(m_cancelButton);
 
     m_cancelButtonLabel = new Label(m_cancelButton->bounds());

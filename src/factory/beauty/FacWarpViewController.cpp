@@ -40,6 +40,7 @@ void FacWarpViewController::loadView() {
         button->addTarget(
             this, [this, button] { buttonsActions(button); }, ControlEvent::TouchUpInside);
     }
+    m_bar.holdPanel([this] { buttonsActions(zoomButton()); });
     setBottomView(m_bar.bar());
 }
 

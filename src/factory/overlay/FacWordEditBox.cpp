@@ -3,6 +3,7 @@
 #include "factory/overlay/FacWordViewController.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CoveringView.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/KeyboardBarPlacement.h"
@@ -83,6 +84,13 @@ void FacWordEditBox::buildTextView(View* screen, FacWordViewController* delegate
     editTextView->setDelegate(delegate);
     editTextView->setHidden(true);
     screen->addSubview(editTextView);
+    // While it is open the box holds the keys: the typing is its own and Escape is its Cancel.
+    const QPointer<FacWordViewController> tool(delegate);
+    CoveringView::hold(editTextView, [tool] {
+        if (tool) {
+            tool->cancelEdit();
+        }
+    });
 }
 
 bool FacWordEditBox::isOpen() const {
@@ -92,6 +100,7 @@ bool FacWordEditBox::isOpen() const {
 void FacWordEditBox::open(Label* label, View* screen) {
     View* wrapper = label->superview();
     editTextView->setHidden(false);
+    CoveringView::setHolding(editTextView, true);
     // The box starts over the line, unturned, then turns with it.
     const QPointF centre = label->convertPointToView(label->bounds().center(), screen);
     const QSizeF size = label->bounds().size();
@@ -141,6 +150,8 @@ void FacWordEditBox::riseWithKeyboard(const std::function<void()>& done) {
 
 void FacWordEditBox::close(const std::function<void()>& done) {
     editTextView->resignFirstResponder();
+    // Closing, it answers no more keys.
+    CoveringView::setHolding(editTextView, false);
     TextView* box = editTextView;
     View* keyboardBar = editKeyBoardBGView;
     View* bar = editWordTopBarBGView;

@@ -13,6 +13,7 @@
 #include "platform/core/Worker.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CoveringView.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -123,6 +124,9 @@ void FacWordViewController::loadView() {
         this, [this] { addWord(); }, ControlEvent::TouchUpInside);
 
     m_panels.build(root, bottom);
+    // Raised, the panels hold the keys; Escape lowers them as the zoom tab does.
+    CoveringView::hold(m_panels.bottomScrollView, [this] { clickZoom(m_zoomButton); });
+    CoveringView::setHolding(m_panels.bottomScrollView, false);
     m_editBox.build(this, root);
 }
 
@@ -400,6 +404,7 @@ void FacWordViewController::selectTab(Button* tab) {
 }
 
 void FacWordViewController::raisePanelStrip(bool raised, bool animated) {
+    CoveringView::setHolding(m_panels.bottomScrollView, raised);
     m_panels.raise(bottomView(), raised, animated);
 }
 

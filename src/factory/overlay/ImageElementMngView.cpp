@@ -6,6 +6,7 @@
 
 #include "factory/overlay/ZoomRotateEditView.h"
 #include "platform/core/Bundle.h"
+#include "platform/ui/CoveringView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Slider.h"
@@ -61,6 +62,9 @@ void ImageElementMngView::reloadData() {
     m_alphaSliderView->addSubview(m_alphaSlider);
     addSubview(m_alphaSliderView);
     bringSubviewToFront(m_alphaSliderView);
+    // While it shows the panel holds the keys; Escape puts it away.
+    platform::View* panel = m_alphaSliderView;
+    platform::CoveringView::hold(panel, [panel] { panel->setHidden(true); });
     m_curActiveElement = -1;
     m_elementStartIndex = -1;
     m_operationType = 1;

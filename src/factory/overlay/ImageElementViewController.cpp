@@ -9,6 +9,7 @@
 #include "factory/overlay/TrkTableCellButton.h"
 #include "platform/core/Bundle.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/CoveringView.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/NavigationController.h"
 #include "shell/image/COImage.h"
@@ -81,6 +82,12 @@ void ImageElementViewController::loadView() {
     m_selectionBoard = new TrkScrollView(QRectF(0, kStripTop, width, kCellSize.height()));
     m_selectionBackground->addSubview(m_selectionBoard);
     root->addSubview(m_selectionBackground);
+    // Up, the panel holds the keys; Escape lowers it as a picked element does.
+    CoveringView::hold(m_selectionBackground, [this] {
+        moveSelectionBackground(false, kPanelSlideSeconds);
+        m_showElementsButton->setEnabled(true);
+    });
+    CoveringView::setHolding(m_selectionBackground, false);
 
     auto* bar = new View(QRectF(0, height - kBarHeight, width, kBarHeight));
     bar->setAutoresizingMask(View::FlexibleTopMargin);
@@ -240,6 +247,7 @@ void ImageElementViewController::moveSelectionBackground(bool up, double seconds
     if (!panel || !bar) {
         return;
     }
+    CoveringView::setHolding(panel, up);
     QRectF target = panel->frame();
     target.moveTop(up ? bar->frame().top() - target.height() : bar->frame().top());
     if (seconds > 0) {

@@ -16,6 +16,7 @@
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CoveringView.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -177,6 +178,9 @@ void FacColorTemplateViewController::buildPreviewViews() {
     preview->resultPreSaveButton()->addTarget(
         this, [this] { resultSaveButtonAction(); }, ControlEvent::TouchUpInside);
     view()->addSubview(preview);
+    // Shown, the preview holds the keys; Escape is its cancel.
+    CoveringView::hold(preview, [this] { resultPreCancelButtonAction(); });
+    CoveringView::setHolding(preview, false);
 }
 
 void FacColorTemplateViewController::loadImageView() {
@@ -459,6 +463,7 @@ void FacColorTemplateViewController::showPreviewImage() {
     preview->setFrame(chosenCellFrame());
     preview->setAlpha(1);
     container->origionImageView()->setAlpha(0);
+    CoveringView::setHolding(container, true);
     const QRectF full = container->frame();
     Animation::animate(kPreviewSeconds, [container, preview, full] {
         container->setAlpha(1);
@@ -473,6 +478,7 @@ void FacColorTemplateViewController::hidePreviewImage() {
     EffectPreviewView* container = m_resultPreviewImageView;
     ImageView* preview = container->previewImageView();
     const QRectF cellFrame = chosenCellFrame();
+    CoveringView::setHolding(container, false);
     Animation::animate(kPreviewSeconds, [container, preview, cellFrame] {
         preview->setFrame(cellFrame);
         container->setAlpha(0);

@@ -4,6 +4,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CoveringView.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -147,6 +148,9 @@ void FacCutViewController::loadView() {
     panel->setAlpha(0);
     root->addSubview(panel);
     m_scaleView = panel;
+    // Faded in, the panel holds the keys; Escape is its cancel button.
+    CoveringView::hold(panel, [this] { hideScaleView(); });
+    CoveringView::setHolding(panel, false);
     m_scaleImageViewBg = new ImageView(panel->bounds());
     panel->addSubview(m_scaleImageViewBg);
     m_cropAreaTitleLable = makeLabel(panel, kCropAreaTitleFrame, 14, TextAlignment::Left);
@@ -248,6 +252,7 @@ QList<View*> FacCutViewController::panelRow() const {
 }
 
 void FacCutViewController::fadePanel(qreal alpha) {
+    CoveringView::setHolding(m_scaleView, alpha > 0);
     QList<QPointer<View>> parts{m_scaleView.data()};
     for (View* part : panelRow()) {
         parts.append(part);

@@ -55,6 +55,7 @@ void FacDistortViewController::loadView() {
         this, [this] { previewButtonAction(); }, ControlEvent::TouchUpInside);
     m_bar.secondButton()->addTarget(
         this, [this] { distortButtonAction(); }, ControlEvent::TouchUpInside);
+    m_bar.holdPanel([this] { previewButtonAction(); });
     setBottomView(m_bar.bar());
 }
 

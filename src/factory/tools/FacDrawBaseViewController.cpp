@@ -8,6 +8,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CoveringView.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -70,6 +71,8 @@ void FacDrawBaseViewController::loadView() {
         QRectF(0, bottom->frame().top() - kPanelHeight, bottom->frame().width(), kPanelHeight));
     m_secMenuView->setParent(this);
     m_secMenuView->setAutoresizingMask(View::FlexibleTopMargin);
+    // While a panel shows it holds the keys; Escape closes it as the zoom button does.
+    CoveringView::hold(m_secMenuView, [this] { zoom(); });
 }
 
 void FacDrawBaseViewController::viewDidLoad() {

@@ -1,6 +1,7 @@
 #include "factory/tools/ModeSliderBar.h"
 
 #include "platform/ui/Animation.h"
+#include "platform/ui/CoveringView.h"
 #include "platform/ui/Font.h"
 #include "shell/theme/PublicStyleManager.h"
 
@@ -89,11 +90,16 @@ void ModeSliderBar::loadArt() const {
         ControlState::Highlighted);
 }
 
+void ModeSliderBar::holdPanel(std::function<void()> close) const {
+    CoveringView::hold(m_panel, std::move(close));
+}
+
 void ModeSliderBar::movePanel(bool up, double seconds) const {
     View* panel = m_panel;
     if (!panel || !m_bar) {
         return;
     }
+    CoveringView::setHolding(panel, up);
     const qreal barTop = m_bar->frame().top();
     QRectF target = panel->frame();
     target.moveTop(up ? barTop - target.height() : barTop);

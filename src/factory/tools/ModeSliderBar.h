@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -36,6 +38,9 @@ public:
 
     // The panel's background and the slider's thumb and tracks, from the theme.
     void loadArt() const;
+    // Up, the panel holds the keys (platform::CoveringView); Escape runs `close`, the screen's
+    // way back to its first mode.
+    void holdPanel(std::function<void()> close) const;
     // The panel above the bar (up) or down behind it, animated over `seconds`, at once for 0.
     void movePanel(bool up, double seconds = kPanelSlideSeconds) const;
 

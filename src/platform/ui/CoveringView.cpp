@@ -27,6 +27,17 @@ void CoveringView::hold(View* view, std::function<void()> close, std::function<v
     KeyRouter::setAnswers(view, std::move(close), std::move(enter));
 }
 
+void CoveringView::setHolding(View* view, bool holding) {
+    if (!view || !heldViews().contains(view) || view->isKeyLayer() == holding) {
+        return;
+    }
+    view->setKeyLayer(holding);
+    if (!holding) {
+        // Back in sight, it takes keys once it has been drawn again.
+        KeyRouter::layerHidden(view);
+    }
+}
+
 bool CoveringView::isHeld(const View* view) {
     return heldViews().contains(view);
 }

@@ -7,6 +7,9 @@
 //
 //     CoveringView::hold(panel, [this] { hidePanel(); });
 //
+// A view that goes out of sight by moving behind a bar or fading out, rather than by hiding, says
+// when it holds the keys with setHolding.
+//
 // Every covering view is held through here, so none answers keys in a way of its own. Main
 // thread only.
 #pragma once
@@ -22,6 +25,9 @@ public:
     // Makes `view` hold the keys while it shows; `close` runs on Escape and `enter`, when given,
     // on Return. Either may delete the view. Calling it again replaces the answers.
     static void hold(View* view, std::function<void()> close, std::function<void()> enter = {});
+    // For a view given to hold(): whether it holds the keys now (it does from hold() on); false
+    // while it lies out of sight without being hidden (lowered behind a bar, faded out).
+    static void setHolding(View* view, bool holding);
     // Whether `view` holds the keys through hold().
     static bool isHeld(const View* view);
 };

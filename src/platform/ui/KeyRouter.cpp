@@ -14,6 +14,7 @@
 
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TextInputResponder.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -106,6 +107,56 @@ QWidget* hostedFocusWidget(const Window& window, const View* layer) {
     }
     QWidget* focus = proxy->widget()->focusWidget();
     return focus ? focus : proxy->widget();
+}
+
+bool isAnsweringKey(const QKeyEvent& event) {
+    return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter ||
+           event.key() == Qt::Key_Escape;
+}
+
+// The multi-line text view a held Return may go on typing new lines into: the one that took the
+// press that began the hold as a new line. Main thread only.
+QPointer<const View>& returnTypingInto() {
+    static QPointer<const View> view;
+    return view;
+}
+
+// Whether a press the scene gets now reaches a multi-line text view as a new line: it edits, lies
+// in the screen in front and that screen takes touches.
+bool reachesMultiLineText(const View* layer, const View* root) {
+    const View* responder = Keyboard::shared().firstResponder();
+    return dynamic_cast<const TextView*>(responder) && screenTakesTouches(responder) &&
+           (layer == root || responder->isDescendantOfView(layer));
+}
+
+// The last key released (its key and when), main thread only.
+struct Release {
+    int key = 0;
+    quint64 timestamp = 0;
+};
+Release& lastRelease() {
+    static Release release;
+    return release;
+}
+
+// Whether the press repeats a held key: marked so, or at the very moment (a moment the desktop
+// gave) the same key was released, which is how the X server sends a repeat when the toolkit
+// could not tell it from a new press.
+bool isRepeat(const QKeyEvent& event) {
+    return event.isAutoRepeat() || (event.timestamp() != 0 && lastRelease().key == event.key() &&
+                                    lastRelease().timestamp == event.timestamp());
+}
+
+// A key held down repeats. A repeated Return, Enter or Escape answers nothing: no alert, sheet,
+// menu or field's return is answered twice by one press, however long the key is held. Only a
+// multi-line text view that took the first Return as a new line takes the repeats as new lines.
+bool swallowsRepeat(const Window& window, const QKeyEvent& event) {
+    if (!isAnsweringKey(event) || !isRepeat(event)) {
+        return false;
+    }
+    const View* responder = Keyboard::shared().firstResponder();
+    return event.key() == Qt::Key_Escape || !responder || returnTypingInto() != responder ||
+           !reachesMultiLineText(KeyRouter::frontLayer(window), window.windowView());
 }
 
 struct Answers {
@@ -244,6 +295,23 @@ bool KeyRouter::keyPressed(const Window& window, const QKeyEvent& event) {
         }
         return false;
     }
+    if (swallowsRepeat(window, event)) {
+        return true;
+    }
+    const bool dealt = route(window, event);
+    if (isAnsweringKey(event) && !isRepeat(event)) {
+        const bool typed = !dealt && event.key() != Qt::Key_Escape &&
+                           reachesMultiLineText(frontLayer(window), window.windowView());
+        returnTypingInto() = typed ? Keyboard::shared().firstResponder() : nullptr;
+    }
+    return dealt;
+}
+
+void KeyRouter::keyReleased(const QKeyEvent& event) {
+    lastRelease() = {event.key(), event.timestamp()};
+}
+
+bool KeyRouter::route(const Window& window, const QKeyEvent& event) {
     View* layer = frontLayer(window);
     // What the user has not seen takes no key: an alert put up within a frame of a key press is
     // not answered by the next press before it is drawn. A layer of which nothing can be drawn

@@ -23,6 +23,11 @@
 // it, and an input that leaves the window stops editing (see View and ViewController).
 // - A widget hosted in the screen in front (a web page) that was clicked into, while no input of
 //   ours edits, hears every key, Tab and Shift+Tab included: they walk the page's own fields.
+// - A key held down repeats (a press marked as a repeat, or one that comes at the very moment of a
+//   release of the same key, as the X server's repeats do). Letters, Backspace and the arrows
+//   repeat as in any text field; a repeated Return, Enter or Escape answers nothing (no alert,
+//   sheet, menu or field's return), except that a multi-line text view that took the first Return
+//   as a new line takes the repeats as new lines.
 // Key releases are not routed: text inputs ignore them and the window's gestures need them.
 #pragma once
 
@@ -52,6 +57,9 @@ public:
     // Routes one key press; true when it was dealt with here (answered or swallowed) and must not
     // reach the scene.
     static bool keyPressed(const Window& window, const QKeyEvent& event);
+    // The window tells each key release, which is not routed: a held key's repeats come as a
+    // release and a press at the same moment, which the desktop does not always mark as repeats.
+    static void keyReleased(const QKeyEvent& event);
     // What Escape (its cancel, or closing it) and Return (its default button) do while `layer` is
     // the frontmost key layer, as a tap on that button would, when the layer does not answer the
     // key itself (View::keyLayerKeyPressed); an empty one leaves the key to the layer's inputs.
@@ -67,6 +75,10 @@ public:
     // then on even when nothing of it was drawn, once the frame shows it at rest (no animation
     // moving or fading it or a view holding it), so no screen is left without keys.
     static void windowDrew(const Window& window);
+
+private:
+    // Where a press that is not the page's and not a swallowed repeat goes.
+    static bool route(const Window& window, const QKeyEvent& event);
 };
 
 }  // namespace platform

@@ -64,4 +64,9 @@ QImage loadPackageImage(const QString& name, const QString& type, const QString&
     return {};
 }
 
+QImage optionalPackageImage(const QString& name, const QString& type, const QString& directory) {
+    const QString path = Bundle::main().pathForResource(name, type, directory);
+    return path.isEmpty() ? QImage() : loadImage(path);
+}
+
 }  // namespace platform

@@ -346,6 +346,9 @@ bool Window::viewportEvent(QEvent* event) {
 }
 
 bool Window::event(QEvent* event) {
+    if (event->type() == QEvent::KeyRelease) {
+        KeyRouter::keyReleased(*static_cast<QKeyEvent*>(event));
+    }
     // Ahead of the view's own handling, which would send Tab along the scene's focus chain.
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);

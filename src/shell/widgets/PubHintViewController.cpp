@@ -194,8 +194,9 @@ void PubHintViewController::showHintWithNeverShowButton(bool showNeverShowButton
 }
 
 void PubHintViewController::loadHintContent(const QString& className) {
-    // Pictures are plain package files, not theme art: every theme shows the same hints.
-    m_hintImage = loadPackageImage(className, QStringLiteral("jpg"), QStringLiteral("Hint"));
+    // Pictures are plain package files, not theme art: every theme shows the same hints. Many
+    // tools have text but no picture, which is no fault.
+    m_hintImage = optionalPackageImage(className, QStringLiteral("jpg"), QStringLiteral("Hint"));
     m_hintImageView->setImage(m_hintImage);
     m_hintImageView->setHidden(m_hintImage.isNull());
 

@@ -79,8 +79,6 @@ protected:
         return m_board.get();
     }
     ViewController* screen() const { return m_screen; }
-    // The made-up tool screen has hint text but no hint picture in the package.
-    testsupport::AllowMissingPictures m_noHintPicture{"a made-up tool screen"};
     void showOver(ViewController* asking) {
         board()->setDelegate(asking);
         board()->showHintWithNeverShowButton(false);
@@ -164,6 +162,32 @@ TEST_F(PubHintViewControllerTest, TheHintButtonLaysOutTextWithOrWithoutAPicture)
     EXPECT_GT(board()->hintScrollView()->contentSize().height(),
               board()->hintScrollView()->bounds().height());
     EXPECT_EQ(board()->view()->superview(), pictureScreen.view()) << "moved to the new screen";
+}
+
+// The hint picture is optional: most tools have text only. Showing the board for such a tool says
+// nothing, neither in the log nor as a package picture missed; a screen with a picture shows it.
+TEST_F(PubHintViewControllerTest, AToolWithoutAHintPictureIsNoFault) {
+    HintTestPictureScreen pictureScreen;
+    auto showQuietly = [this](ViewController* asking, bool hasPicture) {
+        LogCapture capture;
+        showOver(asking);
+        settleAnimations();
+        ASSERT_TRUE(isOver(asking));
+        EXPECT_EQ(capture.lines(), QStringList());
+        EXPECT_EQ(testsupport::takeMissedPictures(), QStringList());
+        EXPECT_EQ(board()->hintImageView()->isHidden(), !hasPicture);
+    };
+    board();  // made with the real package's art
+    {
+        SCOPED_TRACE("the real package, no picture");
+        showQuietly(screen(), false);
+    }
+    HintPackage package;
+    for (const bool hasPicture : {false, true}) {
+        SCOPED_TRACE(hasPicture ? "a package with its picture" : "a package without its picture");
+        showQuietly(hasPicture ? static_cast<ViewController*>(&pictureScreen) : screen(),
+                    hasPicture);
+    }
 }
 
 TEST_F(PubHintViewControllerTest, TheBoardIsMadeWhenFirstNeeded) {
