@@ -26,6 +26,7 @@
 #include "shell/widgets/PstActivityIndicator.h"
 #include "support/AlbumFixtures.h"
 #include "support/PlatformTest.h"
+#include "support/TickHeldDecoders.h"
 #include "support/UiHelpers.h"
 
 namespace {
@@ -171,24 +172,11 @@ TEST_F(D2DPhotosConfirmViewControllerTest, SaveDecodesTheReceivedPictureOffTheMa
     D2DPhotosConfirmViewController* preview = openPreview(false);
     platform::BarButtonItem* save = preview->navigationItem()->rightBarButtonItem();
     ASSERT_NE(save, nullptr);
-    std::atomic<int> ticks = 0;
-    QTimer timer;
-    timer.setInterval(20);
-    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
-    timer.start();
-    std::atomic<bool> stop = false;
-    for (int i = 0; i < platform::OutsidePicture::kMaxDecodesAtOnce; ++i) {
-        platform::OutsidePicture::decoders().start([&ticks, &stop] {
-            while (ticks < 3 && !stop) {
-                QThread::msleep(5);
-            }
-        });
-    }
-    const int before = ticks;
+    testsupport::TickHeldDecoders held;
+    const int before = held.ticks();
     save->sendAction();
-    const int during = ticks - before;
-    stop = true;
-    platform::OutsidePicture::decoders().waitForDone();
+    const int during = held.ticks() - before;
+    held.release();
     EXPECT_GE(during, 3) << "the main thread's timer did not fire while the picture was decoded";
     DocPhotoAlbumExporter* exporter = preview->exporter();
     ASSERT_NE(exporter, nullptr);

@@ -28,6 +28,7 @@
 #include "support/OutsidePictures.h"
 #include "support/PlatformTest.h"
 #include "support/RawHttpClient.h"
+#include "support/TickHeldDecoders.h"
 
 namespace {
 
@@ -330,25 +331,11 @@ TEST_F(D2DWebAlbumTest, OnlyAPngOrAJpegUploadIsKeptOfEveryFormatTheReadersKnow) 
 TEST_F(D2DWebAlbumTest, AnUploadIsDecodedOnThePicturePoolWhileTheMainThreadGoesOn) {
     const auto folder = testsupport::createAlbum(QStringLiteral("Inbox"));
     const QString path = writeJpeg(QStringLiteral("pooled.jpg"), {64, 48});
-    std::atomic<int> ticks = 0;
-    QTimer timer;
-    timer.setInterval(20);
-    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
-    timer.start();
-    std::atomic<bool> stop = false;
-    using platform::OutsidePicture;
-    for (int i = 0; i < OutsidePicture::kMaxDecodesAtOnce; ++i) {
-        OutsidePicture::decoders().start([&ticks, &stop] {
-            while (ticks < 3 && !stop) {
-                QThread::msleep(5);
-            }
-        });
-    }
-    const int before = ticks;
+    testsupport::TickHeldDecoders held;
+    const int before = held.ticks();
     const bool kept = filed(folder->cID(), path);
-    const int during = ticks - before;
-    stop = true;
-    OutsidePicture::decoders().waitForDone();
+    const int during = held.ticks() - before;
+    held.release();
     EXPECT_TRUE(kept);
     EXPECT_EQ(photoCount(folder), 1);
     EXPECT_GE(during, 3) << "the upload was not decoded on the picture pool";

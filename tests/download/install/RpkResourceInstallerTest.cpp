@@ -32,6 +32,7 @@
 #include "support/OutsidePictures.h"
 #include "support/PlatformTest.h"
 #include "support/PngChunks.h"
+#include "support/TickHeldDecoders.h"
 
 namespace pictures = testsupport::pictures;
 
@@ -223,24 +224,11 @@ TEST_F(RpkResourceInstallerTest, EveryReaderOfAnInstalledPackReadsOnlyPlainPngOr
 TEST_F(RpkResourceInstallerTest, TheMainThreadAnswersWhileAHostilePackPictureIsRead) {
     const QString background = cachePath(QStringLiteral("/downloads/JIGFREE/h/background.jpg"));
     writeFile(background, pictures::jpegScanBomb(512, 5000));
-    std::atomic<int> ticks = 0;
-    QTimer timer;
-    timer.setInterval(20);
-    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
-    timer.start();
-    std::atomic<bool> stop = false;
-    for (int i = 0; i < platform::OutsidePicture::kMaxDecodesAtOnce; ++i) {
-        platform::OutsidePicture::decoders().start([&ticks, &stop] {
-            while (ticks < 3 && !stop) {
-                QThread::msleep(5);
-            }
-        });
-    }
-    const int before = ticks;
+    testsupport::TickHeldDecoders held;
+    const int before = held.ticks();
     const QImage read = pjbackgrounds::loadBkImage(background);
-    const int during = ticks - before;
-    stop = true;
-    platform::OutsidePicture::decoders().waitForDone();
+    const int during = held.ticks() - before;
+    held.release();
     EXPECT_TRUE(read.isNull());
     EXPECT_GE(during, 3) << "the main thread's timer did not fire while the picture was read";
 }
