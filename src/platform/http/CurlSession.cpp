@@ -1,6 +1,7 @@
 #include "platform/http/CurlSession.h"
 
 #include <QSocketNotifier>
+#include <QThread>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -20,11 +21,14 @@ namespace {
 thread_local std::unique_ptr<CurlSession> t_session;
 thread_local bool t_ended = false;
 
+void endThisThreadsSession() {
+    t_ended = true;
+    t_session.reset();
+}
+
+// The last word for a thread Qt did not start (the main one, or one it adopted).
 struct SessionEnd {
-    ~SessionEnd() {
-        t_ended = true;
-        t_session.reset();
-    }
+    ~SessionEnd() { endThisThreadsSession(); }
 };
 thread_local SessionEnd t_sessionEnd;
 
@@ -56,7 +60,13 @@ CurlSession* CurlSession::forThisThread() {
         t_session.reset(new CurlSession(*curl));
         if (t_session->m_multi == nullptr) {
             t_session.reset();
+            return nullptr;
         }
+        // A thread Qt started ends its session as it finishes, on itself and before anyone
+        // waiting for it is woken: thread-local objects are destroyed only later, when whoever
+        // waited may already be deleting the replies the session still ends.
+        t_session->m_threadEnd =
+            QObject::connect(QThread::currentThread(), &QThread::finished, endThisThreadsSession);
     }
     return t_session.get();
 }
@@ -93,6 +103,7 @@ CurlSession::CurlSession(const CurlLibrary& curl) : m_curl(&curl) {
 }
 
 CurlSession::~CurlSession() {
+    QObject::disconnect(m_threadEnd);
     if (m_multi != nullptr) {
         // Nothing of this object is told from here on, neither while the replies still running
         // end their transfers nor while the kept connections close: the thread is ending, and

@@ -51,6 +51,7 @@ private:
     CURLM* m_multi = nullptr;
     CURLSH* m_share = nullptr;
     QTimer m_timer;
+    QMetaObject::Connection m_threadEnd;
     QHash<curl_socket_t, std::array<QSocketNotifier*, 2>> m_notifiers;
     QHash<CURL*, QPointer<BoundedReply>> m_replies;
     // Sockets of kept connections no transfer is using.

@@ -221,38 +221,45 @@ TEST_F(KeptConnectionTest, CredentialsGoToTheirOwnOriginAloneOnARedirect) {
 }
 
 // Replies left running when their thread ends: the thread's session ends their transfers and
-// closes its connections quietly, asking nothing of the ended thread's timers.
+// closes its connections quietly, asking nothing of the ended thread's timers, and has done so by
+// the time a wait for the thread returns, so that the waiter may delete them at once. A few
+// threads in a row: the first one's end was seen to go right by luck.
 TEST_F(KeptConnectionTest, RepliesLeftRunningAsTheirThreadEndsEndQuietly) {
     OriginServer server(false);
     ASSERT_TRUE(server.isListening());
     static QStringList warnings;
-    warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext&, const QString& message) { warnings << message; });
-    std::vector<std::unique_ptr<BoundedReply>> left;
-    int heads = 0;
-    std::unique_ptr<QThread> thread(QThread::create([&] {
-        QEventLoop loop;
-        for (int i = 0; i < 3; ++i) {
-            left.emplace_back(BoundedReply::get(QNetworkRequest(server.url("/slow")), {kCap, 30s}));
-            QObject::connect(left.back().get(), &BoundedReply::headReceived, &loop, [&] {
-                if (++heads == 3) {
-                    loop.quit();
-                }
-            });
-        }
-        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-        loop.exec();
-    }));
-    thread->start();
-    const bool ended = thread->wait(QDeadlineTimer(60000));
-    const QStringList atThreadEnd = warnings;
-    // Deleted here, off their ended thread, which Qt warns of: the test's doing, not counted.
-    left.clear();
-    qInstallMessageHandler(previous);
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(heads, 3);
-    EXPECT_TRUE(atThreadEnd.isEmpty()) << atThreadEnd.join(QLatin1Char('\n')).toStdString();
+    for (int round = 0; round < 4; ++round) {
+        warnings.clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&,
+                                      const QString& message) { warnings << message; });
+        std::vector<std::unique_ptr<BoundedReply>> left;
+        int heads = 0;
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            QEventLoop loop;
+            for (int i = 0; i < 3; ++i) {
+                left.emplace_back(
+                    BoundedReply::get(QNetworkRequest(server.url("/slow")), {kCap, 30s}));
+                QObject::connect(left.back().get(), &BoundedReply::headReceived, &loop, [&] {
+                    if (++heads == 3) {
+                        loop.quit();
+                    }
+                });
+            }
+            QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+            loop.exec();
+        }));
+        thread->start();
+        const bool ended = thread->wait(QDeadlineTimer(60000));
+        const QStringList atThreadEnd = warnings;
+        // Deleted here, off their ended thread, which Qt warns of: the test's doing, not counted.
+        left.clear();
+        qInstallMessageHandler(previous);
+        ASSERT_TRUE(ended) << "round " << round;
+        EXPECT_EQ(heads, 3) << "round " << round;
+        EXPECT_TRUE(atThreadEnd.isEmpty())
+            << "round " << round << ": " << atThreadEnd.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 }  // namespace
