@@ -101,6 +101,9 @@ BoundedReply::BoundedReply(const QByteArray& method, QNetworkRequest request,
         stopFor(m_status == 0 ? Outcome::Unreachable : Outcome::Broken);
     });
     m_deadline.start(m_limits.deadline);
+    if (CurlSession* session = CurlSession::forThisThread()) {
+        session->follow(this);
+    }
     // Started from the event loop, so that every outcome, a refusal included, comes after the
     // caller has connected to it.
     QTimer::singleShot(0, this, &BoundedReply::start);
@@ -135,7 +138,7 @@ void BoundedReply::start() {
     CurlSession* session = CurlSession::forThisThread();
     CURL* e = session != nullptr ? session->curl().easyInit() : nullptr;
     if (e == nullptr) {
-        m_cause = Cause::NoLibrary;
+        m_cause = CurlSession::hasThisThreadEnded() ? Cause::ThreadEnded : Cause::NoLibrary;
         finishWith(Outcome::Unreachable, QNetworkReply::UnknownNetworkError, {});
         return;
     }

@@ -160,6 +160,7 @@ private:
         Limits,            // the reader's limits are not valid
         NotHttp,           // not an http(s) address with a host
         NoLibrary,         // libcurl cannot be used
+        ThreadEnded,       // made on a thread that has ended its requests
         BodyUnreadable,    // the request's body could not be read whole from its start
         BodyCap,           // more than maxBytes of body
         HeadBound,         // a head over kMaxHeadBytes

@@ -66,6 +66,8 @@ QString BoundedReply::errorText() const {
             return QStringLiteral("not an http(s) address with a host");
         case Cause::NoLibrary:
             return QStringLiteral("the transfer library cannot be used");
+        case Cause::ThreadEnded:
+            return QStringLiteral("the thread that made the request has ended");
         case Cause::BodyUnreadable:
             return QStringLiteral("the request's body could not be read whole from its start");
         case Cause::Silence:

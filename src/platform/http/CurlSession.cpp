@@ -1,12 +1,15 @@
 #include "platform/http/CurlSession.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QThreadStorage>
 
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -17,20 +20,35 @@ namespace platform {
 
 namespace {
 
-// Ended and cleared at the thread's exit; `ended` keeps a late caller from making another.
+// Ended and cleared at the thread's end; `ended` keeps a late caller from making another.
 thread_local std::unique_ptr<CurlSession> t_session;
 thread_local bool t_ended = false;
 
-void endThisThreadsSession() {
-    t_ended = true;
-    t_session.reset();
+// Ends its thread's session when Qt ends the thread's storage: for a thread Qt runs, as the thread
+// finishes, after its `finished` and its deferred deletions, while its event loop's timers and
+// notifiers still stand and before anyone waiting for the thread is woken; for the main thread,
+// as the application object goes (a later one may make a session again).
+struct SessionEnd {
+    bool mainThread = false;
+    ~SessionEnd() {
+        t_ended = !mainThread;
+        t_session.reset();
+    }
+};
+
+QThreadStorage<SessionEnd*>& sessionEnds() {
+    static QThreadStorage<SessionEnd*> ends;
+    return ends;
 }
 
-// The last word for a thread Qt did not start (the main one, or one it adopted).
-struct SessionEnd {
-    ~SessionEnd() { endThisThreadsSession(); }
+// The last word, once thread-local objects go, for a session made after Qt's storage had ended.
+struct LastSessionEnd {
+    ~LastSessionEnd() {
+        t_ended = true;
+        t_session.reset();
+    }
 };
-thread_local SessionEnd t_sessionEnd;
+thread_local LastSessionEnd t_lastSessionEnd;
 
 void dropNotifier(QSocketNotifier* notifier, bool later) {
     if (notifier == nullptr) {
@@ -56,19 +74,32 @@ CurlSession* CurlSession::forThisThread() {
         if (curl == nullptr) {
             return nullptr;
         }
-        (void)&t_sessionEnd;  // made with the session, so that it ends it
+        (void)&t_lastSessionEnd;  // made with the session, so that it ends it
         t_session.reset(new CurlSession(*curl));
         if (t_session->m_multi == nullptr) {
             t_session.reset();
             return nullptr;
         }
-        // A thread Qt started ends its session as it finishes, on itself and before anyone
-        // waiting for it is woken: thread-local objects are destroyed only later, when whoever
-        // waited may already be deleting the replies the session still ends.
-        t_session->m_threadEnd =
-            QObject::connect(QThread::currentThread(), &QThread::finished, endThisThreadsSession);
+        if (!sessionEnds().hasLocalData()) {
+            const QCoreApplication* app = QCoreApplication::instance();
+            sessionEnds().setLocalData(
+                new SessionEnd{app != nullptr && app->thread() == QThread::currentThread()});
+        }
     }
     return t_session.get();
+}
+
+bool CurlSession::hasThisThreadEnded() {
+    return t_ended;
+}
+
+void CurlSession::follow(BoundedReply* reply) {
+    // Pruned of the deleted ones as it doubles, so that it stays within twice the replies alive.
+    if (m_followed.size() >= 2 * m_followedAfterPrune) {
+        m_followed.removeIf([](const QPointer<BoundedReply>& made) { return made.isNull(); });
+        m_followedAfterPrune = std::max<qsizetype>(m_followed.size(), 16);
+    }
+    m_followed.append(reply);
 }
 
 CurlSession::CurlSession(const CurlLibrary& curl) : m_curl(&curl) {
@@ -103,7 +134,6 @@ CurlSession::CurlSession(const CurlLibrary& curl) : m_curl(&curl) {
 }
 
 CurlSession::~CurlSession() {
-    QObject::disconnect(m_threadEnd);
     if (m_multi != nullptr) {
         // Nothing of this object is told from here on, neither while the replies still running
         // end their transfers nor while the kept connections close: the thread is ending, and
@@ -112,10 +142,13 @@ CurlSession::~CurlSession() {
         m_curl->multiSetopt(m_multi, CURLMOPT_TIMERFUNCTION, nullptr);
     }
     m_timer.stop();
-    // Replies still running (made on this thread, outliving it) end their transfers now.
-    const auto replies = m_replies;
-    for (const QPointer<BoundedReply>& reply : replies) {
-        if (reply) {
+    // Replies made on this thread and outliving it end now: their transfers and their timers,
+    // while the thread can still stop them; those not started yet never start.
+    // (A reply moved to another thread before it started is that thread's to end.)
+    QList<QPointer<BoundedReply>> replies = m_followed;
+    replies.append(m_replies.values());
+    for (const QPointer<BoundedReply>& reply : std::as_const(replies)) {
+        if (reply && reply->thread() == QThread::currentThread()) {
             reply->abort();
         }
     }

@@ -27,6 +27,12 @@ public:
 
     // This thread's session; null when libcurl cannot be used or the thread is ending.
     [[nodiscard]] static CurlSession* forThisThread();
+    // Whether this thread's session has ended with the thread: no request is sent from it again.
+    [[nodiscard]] static bool hasThisThreadEnded();
+
+    // `reply`, made on this thread, is ended with the session if it is still alive then, whether
+    // or not it has started.
+    void follow(BoundedReply* reply);
 
     ~CurlSession();
     CurlSession(const CurlSession&) = delete;
@@ -51,9 +57,10 @@ private:
     CURLM* m_multi = nullptr;
     CURLSH* m_share = nullptr;
     QTimer m_timer;
-    QMetaObject::Connection m_threadEnd;
     QHash<curl_socket_t, std::array<QSocketNotifier*, 2>> m_notifiers;
     QHash<CURL*, QPointer<BoundedReply>> m_replies;
+    QList<QPointer<BoundedReply>> m_followed;
+    qsizetype m_followedAfterPrune = 16;
     // Sockets of kept connections no transfer is using.
     QList<curl_socket_t> m_idle;
 };

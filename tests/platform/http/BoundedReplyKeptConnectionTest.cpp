@@ -5,11 +5,14 @@
 #include <QEventLoop>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <mutex>
 
 #include "support/FinishedReply.h"
 #include "support/OriginServer.h"
@@ -220,45 +223,85 @@ TEST_F(KeptConnectionTest, CredentialsGoToTheirOwnOriginAloneOnARedirect) {
     }
 }
 
-// Replies left running when their thread ends: the thread's session ends their transfers and
-// closes its connections quietly, asking nothing of the ended thread's timers, and has done so by
-// the time a wait for the thread returns, so that the waiter may delete them at once. A few
-// threads in a row: the first one's end was seen to go right by luck.
+// Replies left on a thread as it ends, made in every way a thread makes them: the thread's session
+// ends their transfers and their timers quietly while the thread can still stop them, and has
+// done so by the time a wait for the thread returns, so that the waiter may delete them at once.
+// A few threads in a row for each: the first one's end was seen to go right by luck.
 TEST_F(KeptConnectionTest, RepliesLeftRunningAsTheirThreadEndsEndQuietly) {
     OriginServer server(false);
     ASSERT_TRUE(server.isListening());
+    static std::mutex warningsMutex;
     static QStringList warnings;
-    for (int round = 0; round < 4; ++round) {
-        warnings.clear();
-        const QtMessageHandler previous =
-            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&,
-                                      const QString& message) { warnings << message; });
-        std::vector<std::unique_ptr<BoundedReply>> left;
+    struct Left {
+        std::vector<std::unique_ptr<BoundedReply>> replies;
         int heads = 0;
-        std::unique_ptr<QThread> thread(QThread::create([&] {
-            QEventLoop loop;
-            for (int i = 0; i < 3; ++i) {
-                left.emplace_back(
-                    BoundedReply::get(QNetworkRequest(server.url("/slow")), {kCap, 30s}));
-                QObject::connect(left.back().get(), &BoundedReply::headReceived, &loop, [&] {
-                    if (++heads == 3) {
-                        loop.quit();
-                    }
-                });
-            }
-            QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-            loop.exec();
-        }));
+    };
+    const auto make = [&server](Left& left) {
+        for (int i = 0; i < 3; ++i) {
+            left.replies.emplace_back(
+                BoundedReply::get(QNetworkRequest(server.url("/slow")), {kCap, 30s}));
+        }
+    };
+    const auto makeAndHearTheirHeads = [&make](Left& left) {
+        make(left);
+        QEventLoop loop;
+        for (const auto& reply : left.replies) {
+            QObject::connect(reply.get(), &BoundedReply::headReceived, &loop, [&] {
+                if (++left.heads == 3) {
+                    loop.quit();
+                }
+            });
+        }
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    // Runs `work` on a thread and returns once a wait for that thread has returned.
+    using OnAThread = std::function<bool(const std::function<void()>& work)>;
+    const OnAThread ownThread = [](const std::function<void()>& work) {
+        std::unique_ptr<QThread> thread(QThread::create(work));
         thread->start();
-        const bool ended = thread->wait(QDeadlineTimer(60000));
-        const QStringList atThreadEnd = warnings;
-        // Deleted here, off their ended thread, which Qt warns of: the test's doing, not counted.
-        left.clear();
-        qInstallMessageHandler(previous);
-        ASSERT_TRUE(ended) << "round " << round;
-        EXPECT_EQ(heads, 3) << "round " << round;
-        EXPECT_TRUE(atThreadEnd.isEmpty())
-            << "round " << round << ": " << atThreadEnd.join(QLatin1Char('\n')).toStdString();
+        return thread->wait(QDeadlineTimer(60000));
+    };
+    const OnAThread poolThread = [](const std::function<void()>& work) {
+        QThreadPool pool;
+        pool.start(work);
+        return pool.waitForDone(60000);  // which also waits for its threads to end
+    };
+    struct Case {
+        const char* what;
+        OnAThread onAThread;
+        std::function<void(Left&)> work;
+        int heads;
+    };
+    const Case cases[] = {
+        {"made in the thread's run", ownThread, makeAndHearTheirHeads, 3},
+        {"first made as the thread tells it has finished", ownThread,
+         [&](Left& left) {
+             QObject::connect(QThread::currentThread(), &QThread::finished,
+                              [&] { makeAndHearTheirHeads(left); });
+         },
+         3},
+        {"made and never started", ownThread, make, 0},
+        {"made on a pool's thread", poolThread, makeAndHearTheirHeads, 3},
+    };
+    for (const Case& c : cases) {
+        for (int round = 0; round < 4; ++round) {
+            warnings.clear();
+            const QtMessageHandler previous = qInstallMessageHandler(
+                [](QtMsgType, const QMessageLogContext&, const QString& message) {
+                    const std::lock_guard lock(warningsMutex);
+                    warnings << message;
+                });
+            Left left;
+            const bool ended = c.onAThread([&] { c.work(left); });
+            // Deleted here, off their ended thread: anything Qt says of it counts.
+            left.replies.clear();
+            qInstallMessageHandler(previous);
+            ASSERT_TRUE(ended) << c.what << ", round " << round;
+            EXPECT_EQ(left.heads, c.heads) << c.what << ", round " << round;
+            EXPECT_TRUE(warnings.isEmpty()) << c.what << ", round " << round << ": "
+                                            << warnings.join(QLatin1Char('\n')).toStdString();
+        }
     }
 }
 
