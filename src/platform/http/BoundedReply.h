@@ -213,8 +213,9 @@ private:
     QUrl m_url;
     Limits m_limits;
     std::unique_ptr<Transfer> m_transfer;
-    QTimer m_deadline;
-    QTimer m_silence;
+    // Children, so that they move with the reply to another thread.
+    QTimer m_deadline{this};
+    QTimer m_silence{this};
     int m_redirects = 0;
     // Sent again on a new connection after its kept one failed before the answer began.
     bool m_freshConnection = false;

@@ -143,12 +143,23 @@ CurlSession::~CurlSession() {
     }
     m_timer.stop();
     // Replies made on this thread and outliving it end now: their transfers and their timers,
-    // while the thread can still stop them; those not started yet never start.
-    // (A reply moved to another thread before it started is that thread's to end.)
-    QList<QPointer<BoundedReply>> replies = m_followed;
-    replies.append(m_replies.values());
-    for (const QPointer<BoundedReply>& reply : std::as_const(replies)) {
+    // while the thread can still stop them; those not started yet never start. A reply moved to
+    // another thread keeps its timers, which are that thread's now, but not its transfer here.
+    const auto running = m_replies;
+    for (const QPointer<BoundedReply>& reply : running) {
+        if (reply && reply->thread() != QThread::currentThread()) {
+            reply->endTransfer();
+        }
+    }
+    const auto followed = m_followed;
+    for (const QPointer<BoundedReply>& reply : followed) {
         if (reply && reply->thread() == QThread::currentThread()) {
+            reply->abort();
+        }
+    }
+    const auto startedHere = m_replies;  // made elsewhere, started here and still running
+    for (const QPointer<BoundedReply>& reply : startedHere) {
+        if (reply) {
             reply->abort();
         }
     }

@@ -2,6 +2,7 @@
 // an answer ended early, never read on past an answer; and a redirect to another origin carries
 // none of the caller's credentials.
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTest>
 #include <QThread>
@@ -283,6 +284,14 @@ TEST_F(KeptConnectionTest, RepliesLeftRunningAsTheirThreadEndsEndQuietly) {
          3},
         {"made and never started", ownThread, make, 0},
         {"made on a pool's thread", poolThread, makeAndHearTheirHeads, 3},
+        {"handed to the waiting thread before the end", ownThread,
+         [&](Left& left) {
+             makeAndHearTheirHeads(left);
+             for (const auto& reply : left.replies) {
+                 reply->moveToThread(QCoreApplication::instance()->thread());
+             }
+         },
+         3},
     };
     for (const Case& c : cases) {
         for (int round = 0; round < 4; ++round) {
