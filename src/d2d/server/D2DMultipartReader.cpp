@@ -93,12 +93,24 @@ bool D2DMultipartReader::readJoined(QByteArrayView bytes) {
 }
 
 qsizetype D2DMultipartReader::indexOf(QByteArrayView bytes, QByteArrayView needle) {
-    if (bytes.size() < needle.size()) {
-        return -1;
+    // The needle's first byte found by memchr, then the rest compared: content is mostly
+    // picture bytes, where a CR (the delimiter's first byte) comes about once in 256.
+    const char* const end = bytes.data() + bytes.size();
+    const char* at = bytes.data();
+    while (end - at >= needle.size()) {
+        at = static_cast<const char*>(
+            ::memchr(at, needle.front(), size_t(end - at - needle.size() + 1)));
+        if (!at) {
+            return -1;
+        }
+        // Its second byte (an LF) looked at first: most CRs in a picture are not followed by one.
+        if ((needle.size() == 1 || at[1] == needle[1]) &&
+            ::memcmp(at + 1, needle.data() + 1, size_t(needle.size() - 1)) == 0) {
+            return at - bytes.data();
+        }
+        ++at;
     }
-    const void* found =
-        ::memmem(bytes.data(), size_t(bytes.size()), needle.data(), size_t(needle.size()));
-    return found ? static_cast<const char*>(found) - bytes.data() : -1;
+    return -1;
 }
 
 qsizetype D2DMultipartReader::delimiterStartAtEnd(QByteArrayView bytes) const {
