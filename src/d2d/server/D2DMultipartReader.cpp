@@ -114,6 +114,9 @@ qsizetype D2DMultipartReader::indexOf(QByteArrayView bytes, QByteArrayView needl
 }
 
 qsizetype D2DMultipartReader::delimiterStartAtEnd(QByteArrayView bytes) const {
+    if (bytes.isEmpty()) {
+        return 0;  // and its data may be null, which memchr is not given
+    }
     const QByteArrayView delimiter(m_delimiter);
     const char* const end = bytes.data() + bytes.size();
     const char* at = end - std::min(bytes.size(), delimiter.size() - 1);
