@@ -1,5 +1,7 @@
 #include "d2d/server/D2DMultipartReader.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 D2DMultipartReader::D2DMultipartReader(Sink sink) : m_sink(std::move(sink)) {}
@@ -69,44 +71,63 @@ bool D2DMultipartReader::readHeader() {
 }
 
 bool D2DMultipartReader::readContent(QByteArrayView chunk) {
-    // Between chunks only what could be the start of a delimiter is held back (m_pending, fewer
-    // bytes than the delimiter); the rest of a chunk goes to the sink without being copied.
-    const qsizetype held = m_delimiter.size() - 1;
-    if (chunk.size() < m_delimiter.size()) {
-        m_pending.append(chunk);
-        return readPending();
+    // Between chunks only an end that starts like the delimiter is held back (m_pending, fewer
+    // bytes than the delimiter); seldom anything, and then the next chunk is read behind it.
+    if (m_pending.isEmpty()) {
+        return readJoined(chunk);
     }
-    // A delimiter that starts in what was held back ends within the chunk's first bytes.
-    QByteArray joint = m_pending;
-    joint.append(chunk.first(held));
-    if (const qsizetype found = joint.indexOf(m_delimiter);
-        found >= 0 && found < m_pending.size()) {
-        return finishContent(QByteArrayView(m_pending).first(found), {});
+    const QByteArray joint = std::exchange(m_pending, {}).append(chunk);
+    return readJoined(joint);
+}
+
+bool D2DMultipartReader::readJoined(QByteArrayView bytes) {
+    if (const qsizetype found = indexOf(bytes, m_delimiter); found >= 0) {
+        return finishContent(bytes.first(found));
     }
-    if (const qsizetype found = chunk.indexOf(m_delimiter); found >= 0) {
-        return finishContent(m_pending, chunk.first(found));
-    }
-    if (!writeContent(m_pending) || !writeContent(chunk.first(chunk.size() - held))) {
+    const qsizetype held = delimiterStartAtEnd(bytes);
+    if (!writeContent(bytes.first(bytes.size() - held))) {
         return false;
     }
-    m_pending = chunk.last(held).toByteArray();
+    m_pending = bytes.last(held).toByteArray();
     return true;
 }
 
-bool D2DMultipartReader::readPending() {
-    if (const qsizetype found = m_pending.indexOf(m_delimiter); found >= 0) {
-        return finishContent(QByteArrayView(m_pending).first(found), {});
-    }
-    // Keep back what could be the start of a delimiter cut by the chunk's end.
-    const qsizetype keep = std::min<qsizetype>(m_pending.size(), m_delimiter.size() - 1);
-    const qsizetype write = m_pending.size() - keep;
-    if (write > 0) {
-        if (!writeContent(QByteArrayView(m_pending).first(write))) {
-            return false;
+qsizetype D2DMultipartReader::indexOf(QByteArrayView bytes, QByteArrayView needle) {
+    // The needle's first byte found by memchr, then the rest compared: content is mostly
+    // picture bytes, where a CR (the delimiter's first byte) comes about once in 256.
+    const char* const end = bytes.data() + bytes.size();
+    const char* at = bytes.data();
+    while (end - at >= needle.size()) {
+        at = static_cast<const char*>(
+            ::memchr(at, needle.front(), size_t(end - at - needle.size() + 1)));
+        if (!at) {
+            return -1;
         }
-        m_pending.remove(0, write);
+        // Its second byte (an LF) looked at first: most CRs in a picture are not followed by one.
+        if ((needle.size() == 1 || at[1] == needle[1]) &&
+            ::memcmp(at + 1, needle.data() + 1, size_t(needle.size() - 1)) == 0) {
+            return at - bytes.data();
+        }
+        ++at;
     }
-    return true;
+    return -1;
+}
+
+qsizetype D2DMultipartReader::delimiterStartAtEnd(QByteArrayView bytes) const {
+    if (bytes.isEmpty()) {
+        return 0;  // and its data may be null, which memchr is not given
+    }
+    const QByteArrayView delimiter(m_delimiter);
+    const char* const end = bytes.data() + bytes.size();
+    const char* at = end - std::min(bytes.size(), delimiter.size() - 1);
+    // The delimiter starts with a line break: only its CR can begin what is held back.
+    while ((at = static_cast<const char*>(::memchr(at, delimiter.front(), size_t(end - at))))) {
+        if (delimiter.startsWith(QByteArrayView(at, end - at))) {
+            return end - at;
+        }
+        ++at;
+    }
+    return 0;
 }
 
 bool D2DMultipartReader::writeContent(QByteArrayView bytes) {
@@ -119,8 +140,8 @@ bool D2DMultipartReader::writeContent(QByteArrayView bytes) {
     return false;
 }
 
-bool D2DMultipartReader::finishContent(QByteArrayView first, QByteArrayView second) {
-    if (!writeContent(first) || !writeContent(second)) {
+bool D2DMultipartReader::finishContent(QByteArrayView content) {
+    if (!writeContent(content)) {
         return false;
     }
     m_pending.clear();

@@ -46,9 +46,14 @@ private:
 
     bool readHeader();
     bool readContent(QByteArrayView chunk);
-    bool readPending();
+    // Content with nothing held back before it.
+    bool readJoined(QByteArrayView bytes);
     bool writeContent(QByteArrayView bytes);
-    bool finishContent(QByteArrayView first, QByteArrayView second);
+    bool finishContent(QByteArrayView content);
+    // Where `needle` first occurs in `bytes`; -1 when nowhere.
+    static qsizetype indexOf(QByteArrayView bytes, QByteArrayView needle);
+    // How many bytes at the end of `bytes` could be the start of a delimiter cut by its end.
+    qsizetype delimiterStartAtEnd(QByteArrayView bytes) const;
 
     Sink m_sink;
     State m_state = State::Header;

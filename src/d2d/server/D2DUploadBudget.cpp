@@ -14,13 +14,22 @@ namespace {
 
 // The free bytes of the disk holding `folder` (or its nearest existing parent); -1 when unknown.
 qint64 freeBytesAt(const QString& folder) {
-    std::error_code error;
+    // Asked of the folder itself first: it is there during every upload, and this runs for each
+    // piece of one.
     fs::path existing(QFile::encodeName(folder).toStdString());
-    while (!existing.empty() && !fs::exists(existing, error)) {
+    for (;;) {
+        std::error_code error;
+        const fs::space_info space = fs::space(existing, error);
+        if (!error) {
+            return qint64(space.available);
+        }
+        const bool absent =
+            error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
+        if (!absent || !existing.has_relative_path()) {
+            return -1;
+        }
         existing = existing.parent_path();
     }
-    const fs::space_info space = fs::space(existing, error);
-    return error ? -1 : qint64(space.available);
 }
 
 }  // namespace

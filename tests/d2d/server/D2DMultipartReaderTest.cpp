@@ -55,6 +55,40 @@ TEST(D2DMultipartReaderTest, ContentIsExactWhereverTheBodyIsCut) {
     }
 }
 
+// A chunk of content reaches the sink in one write, all of it but an end that could begin the
+// delimiter ("\r\n--XyZ"): those bytes wait for the next chunk to tell.
+TEST(D2DMultipartReaderTest, ChunkIsWrittenAtOnceButForAnEndThatStartsLikeTheDelimiter) {
+    struct Case {
+        QByteArray chunk;
+        QByteArray held;
+    };
+    for (const Case& c : {
+             Case{"picture bytes", ""},
+             Case{"picture bytes\r", "\r"},
+             Case{"picture bytes\r\n--Xy", "\r\n--Xy"},
+             Case{"picture bytes\r\n--Xa", ""},
+             Case{"picture bytes\r\n\r\n-", "\r\n-"},
+             Case{"picture bytes\n--XyZ", ""},
+             Case{"\r\n--X", "\r\n--X"},
+         }) {
+        QList<QByteArray> writes;
+        D2DMultipartReader reader([&writes](const char* data, qsizetype size) {
+            writes.append(QByteArray(data, size));
+            return true;
+        });
+        ASSERT_TRUE(reader.processDataChunk(kHeader));
+        ASSERT_TRUE(reader.processDataChunk(c.chunk));
+        const QByteArray written = c.chunk.first(c.chunk.size() - c.held.size());
+        EXPECT_EQ(writes, written.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{written})
+            << c.chunk.constData();
+        // The next chunk shows the held bytes were content after all.
+        writes.clear();
+        ASSERT_TRUE(reader.processDataChunk("!\r\n--XyZ--\r\n"));
+        EXPECT_EQ(writes.join(), c.held + "!") << c.chunk.constData();
+        EXPECT_TRUE(reader.isComplete());
+    }
+}
+
 TEST(D2DMultipartReaderTest, EmptyPartWritesNothingAndCompletes) {
     const Outcome outcome = readInChunks(kHeader + "\r\n--XyZ--\r\n", {});
     EXPECT_TRUE(outcome.complete);

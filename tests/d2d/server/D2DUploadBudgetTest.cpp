@@ -231,6 +231,37 @@ TEST_F(D2DUploadBudgetTest, UploadsUnderWayCountWhatTheyStillAnnouncedAgainstThe
     EXPECT_TRUE(first->grow(3500));
 }
 
+// Without a source of its own the floor is kept on the disk under the folder, or, while the folder
+// is not there yet, under its nearest parent that is: a floor beyond any disk refuses, a floor of
+// one byte does not.
+TEST_F(D2DUploadBudgetTest, TheFloorIsKeptOnTheDiskUnderTheFolderOrItsNearestParent) {
+    struct Case {
+        QString folder;
+        qint64 floor;
+        bool accepted;
+    };
+    const qint64 beyondAnyDisk = qint64(1) << 62;
+    for (const Case& c : {
+             Case{QString(), 1, true},
+             Case{QString(), beyondAnyDisk, false},
+             Case{QStringLiteral("/absent"), 1, true},
+             Case{QStringLiteral("/absent"), beyondAnyDisk, false},
+             Case{QStringLiteral("/absent/too"), beyondAnyDisk, false},
+         }) {
+        const auto floored = std::make_shared<D2DUploadBudget>(
+            m_dirPath() + c.folder, qint64(1) << 20, std::numeric_limits<qint64>::max(),
+            D2DUploadBudget::DiskFloor{c.floor, {}});
+        auto refusal = D2DUploadBudget::Refusal::Budget;
+        auto room = floored->reserve(1000, {}, &refusal);
+        EXPECT_EQ(room.has_value(), c.accepted) << c.folder.toStdString() << " " << c.floor;
+        if (!c.accepted) {
+            EXPECT_EQ(refusal, D2DUploadBudget::Refusal::Disk) << c.folder.toStdString();
+        } else {
+            EXPECT_TRUE(room->grow(1000)) << c.folder.toStdString();
+        }
+    }
+}
+
 TEST_F(D2DUploadBudgetTest, AFullBudgetIsNoDiskRefusal) {
     const auto floored = std::make_shared<D2DUploadBudget>(
         m_dirPath(), 1000, std::numeric_limits<qint64>::max(),
