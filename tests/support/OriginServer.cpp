@@ -205,6 +205,7 @@ void OriginServer::serve(int socket) {
         SSL_free(stream.ssl);
     }
     ::shutdown(socket, SHUT_RDWR);
+    ++m_ended;
 }
 
 }  // namespace testsupport

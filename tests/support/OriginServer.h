@@ -49,6 +49,8 @@ public:
     QUrl url(const QString& path, const QString& host = QStringLiteral("127.0.0.1")) const;
 
     int accepted() const { return m_accepted.load(); }
+    // Connections ended, by either side.
+    int ended() const { return m_ended.load(); }
     bool strayed() const { return m_strayed.load(); }
     // Every request's head as it came, in order.
     std::vector<QByteArray> requests() const;
@@ -64,6 +66,7 @@ private:
     QString m_certificateFile;
     std::atomic<bool> m_stopping = false;
     std::atomic<int> m_accepted = 0;
+    std::atomic<int> m_ended = 0;
     std::atomic<bool> m_strayed = false;
     mutable std::mutex m_mutex;
     std::vector<QByteArray> m_requests;

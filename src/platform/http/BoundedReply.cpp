@@ -1,5 +1,6 @@
 #include "platform/http/BoundedReply.h"
 
+#include <QEvent>
 #include <QPointer>
 
 #include <algorithm>
@@ -100,6 +101,13 @@ BoundedReply::BoundedReply(const QByteArray& method, QNetworkRequest request,
         m_cause = Cause::Silence;
         stopFor(m_status == 0 ? Outcome::Unreachable : Outcome::Broken);
     });
+    if (CurlSession::hasThisThreadEnded()) {
+        // Nothing of this thread runs any more to start it, time it or tell of it.
+        m_cause = Cause::ThreadEnded;
+        m_outcome = Outcome::Unreachable;
+        m_error = QNetworkReply::UnknownNetworkError;
+        return;
+    }
     m_deadline.start(m_limits.deadline);
     if (CurlSession* session = CurlSession::forThisThread()) {
         session->follow(this);
@@ -111,6 +119,14 @@ BoundedReply::BoundedReply(const QByteArray& method, QNetworkRequest request,
 
 BoundedReply::~BoundedReply() {
     abort();
+}
+
+bool BoundedReply::event(QEvent* event) {
+    // Told on the thread it leaves, before it goes: a transfer runs on that thread's session.
+    if (event->type() == QEvent::ThreadChange && m_transfer) {
+        abort();
+    }
+    return QObject::event(event);
 }
 
 void BoundedReply::start() {

@@ -30,7 +30,9 @@
 // once, when the answer ended either way; body(), outcome() and status() then tell how. Any
 // handler may deleteLater() the object, or delete its owner (and so the object); none may delete
 // it directly. Destroying the object earlier aborts the request, and finished() never comes. The
-// thread that made the object only; that thread needs a running event loop.
+// thread that made the object only; that thread needs a running event loop. (It may be handed
+// to another thread before it starts; handed on later, it gives up, as on abort(). Made on a
+// thread whose requests have ended, it is finished at once, unreachable, and tells nothing.)
 //
 //     auto* answer = BoundedReply::get(request, {64 * 1024, 15s}, this);
 //     connect(answer, &BoundedReply::finished, this, [answer] {
@@ -149,6 +151,9 @@ signals:
     // on a redirect is told once it has gone further than before.
     void uploadProgress(qint64 sent, qint64 total);
     void finished();
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
     friend class CurlSession;

@@ -1,5 +1,6 @@
 #include "platform/http/CurlSession.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QThread>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -35,6 +37,16 @@ struct SessionEnd {
         t_session.reset();
     }
 };
+
+// Remembered, so that it is known while the application object is being destroyed too.
+std::atomic<QThread*> g_mainThread = nullptr;
+
+bool isMainThread() {
+    if (const QCoreApplication* app = QCoreApplication::instance()) {
+        g_mainThread = app->thread();
+    }
+    return QThread::currentThread() == g_mainThread.load();
+}
 
 QThreadStorage<SessionEnd*>& sessionEnds() {
     static QThreadStorage<SessionEnd*> ends;
@@ -81,9 +93,7 @@ CurlSession* CurlSession::forThisThread() {
             return nullptr;
         }
         if (!sessionEnds().hasLocalData()) {
-            const QCoreApplication* app = QCoreApplication::instance();
-            sessionEnds().setLocalData(
-                new SessionEnd{app != nullptr && app->thread() == QThread::currentThread()});
+            sessionEnds().setLocalData(new SessionEnd{isMainThread()});
         }
     }
     return t_session.get();
@@ -169,6 +179,10 @@ CurlSession::~CurlSession() {
         }
     }
     m_notifiers.clear();
+    for (QSocketNotifier* watch : std::as_const(m_idleWatches)) {
+        dropNotifier(watch, false);
+    }
+    m_idleWatches.clear();
     if (m_multi != nullptr) {
         m_curl->multiCleanup(m_multi);
     }
@@ -186,7 +200,7 @@ void CurlSession::add(CURL* easy, BoundedReply* reply) {
     m_curl->easySetopt(easy, CURLOPT_CLOSESOCKETDATA, this);
     m_curl->easySetopt(
         easy, CURLOPT_CLOSESOCKETFUNCTION, +[](void* self, curl_socket_t socket) -> int {
-            static_cast<CurlSession*>(self)->m_idle.removeAll(socket);
+            static_cast<CurlSession*>(self)->forgetIdle(socket);
             return ::close(socket);
         });
     m_replies.insert(easy, reply);
@@ -208,17 +222,45 @@ void CurlSession::remove(CURL* easy, bool whole) {
             // ones; shut, it is found ended rather than used again. Done before the removal,
             // while the socket is surely still this connection's.
             ::shutdown(socket, SHUT_RDWR);
-            m_idle.removeAll(socket);
+            forgetIdle(socket);
         }
     }
     m_curl->multiRemoveHandle(m_multi, easy);
     if (whole && socket != CURL_SOCKET_BAD && !m_idle.contains(socket)) {
         m_idle.append(socket);
+        watchIdle(socket);
+    }
+}
+
+void CurlSession::watchIdle(curl_socket_t socket) {
+    // While libcurl reads the socket itself, its news drive the sweep.
+    const auto watched = m_notifiers.constFind(socket);
+    if (m_idleWatches.contains(socket) ||
+        (watched != m_notifiers.constEnd() && (*watched)[0] != nullptr &&
+         (*watched)[0]->isEnabled())) {
+        return;
+    }
+    if (QAbstractEventDispatcher::instance() == nullptr) {
+        return;
+    }
+    auto* watch = new QSocketNotifier(qintptr(socket), QSocketNotifier::Read);
+    QObject::connect(watch, &QSocketNotifier::activated,
+                     [this] { shutIdleConnectionsWithUnreadBytes(); });
+    m_idleWatches.insert(socket, watch);
+}
+
+void CurlSession::forgetIdle(curl_socket_t socket) {
+    m_idle.removeAll(socket);
+    if (QSocketNotifier* watch = m_idleWatches.take(socket)) {
+        dropNotifier(watch, true);
     }
 }
 
 void CurlSession::watchSocket(curl_socket_t socket, int what) {
-    m_idle.removeAll(socket);
+    forgetIdle(socket);
+    if (QAbstractEventDispatcher::instance() == nullptr && what != CURL_POLL_REMOVE) {
+        return;  // as for the timer
+    }
     auto found = m_notifiers.find(socket);
     if (what == CURL_POLL_REMOVE) {
         if (found != m_notifiers.end()) {
@@ -249,6 +291,11 @@ void CurlSession::watchSocket(curl_socket_t socket, int what) {
 }
 
 void CurlSession::setTimer(long milliseconds) {
+    // Without its event loop's dispatcher (the application object going, its children last)
+    // there is nothing to time; what still runs is being ended.
+    if (QAbstractEventDispatcher::instance() == nullptr) {
+        return;
+    }
     if (milliseconds < 0) {
         m_timer.stop();
     } else {
@@ -272,7 +319,7 @@ void CurlSession::shutIdleConnectionsWithUnreadBytes() {
             // Bytes no request asked for (or the server's close): libcurl finds the connection
             // ended and makes a new one, rather than read them as the next answer's head.
             ::shutdown(p.fd, SHUT_RDWR);
-            m_idle.removeAll(p.fd);
+            forgetIdle(p.fd);
         }
     }
 }

@@ -52,6 +52,8 @@ private:
     void setTimer(long milliseconds);
     void drive(curl_socket_t socket, int events);
     void shutIdleConnectionsWithUnreadBytes();
+    void watchIdle(curl_socket_t socket);
+    void forgetIdle(curl_socket_t socket);
 
     const CurlLibrary* m_curl = nullptr;
     CURLM* m_multi = nullptr;
@@ -61,8 +63,11 @@ private:
     QHash<CURL*, QPointer<BoundedReply>> m_replies;
     QList<QPointer<BoundedReply>> m_followed;
     qsizetype m_followedAfterPrune = 16;
-    // Sockets of kept connections no transfer is using.
+    // Sockets of kept connections no transfer is using, and the watches that shut one as soon as
+    // anything comes on it (bytes no request asked for, or the server's close) while libcurl does
+    // not read it.
     QList<curl_socket_t> m_idle;
+    QHash<curl_socket_t, QSocketNotifier*> m_idleWatches;
 };
 
 }  // namespace platform

@@ -224,6 +224,23 @@ TEST_F(KeptConnectionTest, CredentialsGoToTheirOwnOriginAloneOnARedirect) {
     }
 }
 
+// A kept connection on which something comes while no request uses it (bytes no one asked for,
+// here a whole stray answer) is shut then, not when a later request happens to look: its server
+// is not left sending to a client that will never read.
+TEST_F(KeptConnectionTest, AnIdleConnectionIsShutAsSoonAsAnythingComesOnIt) {
+    for (const bool tls : {false, true}) {
+        OriginServer server(tls);
+        ASSERT_TRUE(server.isListening());
+        trust(server);
+        const auto reply = finishedReply(QNetworkRequest(server.url("/stray")), {kCap, 30s});
+        EXPECT_EQ(reply->body(), "hello") << (tls ? "https" : "http");
+        // Nothing else on this thread from here on: only the kept connection's own news.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.ended() == 1; }, 30000))
+            << (tls ? "https" : "http") << ": the connection is still open";
+        EXPECT_TRUE(server.strayed());
+    }
+}
+
 // Replies left on a thread as it ends, made in every way a thread makes them: the thread's session
 // ends their transfers and their timers quietly while the thread can still stop them, and has
 // done so by the time a wait for the thread returns, so that the waiter may delete them at once.
