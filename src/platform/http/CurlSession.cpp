@@ -226,6 +226,11 @@ void CurlSession::remove(CURL* easy, bool whole) {
         }
     }
     m_curl->multiRemoveHandle(m_multi, easy);
+    if (whole && socket == CURL_SOCKET_BAD) {
+        // An answer found whole at its head (a 204's, a HEAD's) may be told before libcurl has
+        // done with its transfer and kept its connection: known from the removal on.
+        m_curl->easyGetinfo(easy, CURLINFO_ACTIVESOCKET, &socket);
+    }
     if (whole && socket != CURL_SOCKET_BAD && !m_idle.contains(socket)) {
         m_idle.append(socket);
         watchIdle(socket);
@@ -257,10 +262,6 @@ void CurlSession::forgetIdle(curl_socket_t socket) {
 }
 
 void CurlSession::watchSocket(curl_socket_t socket, int what) {
-    forgetIdle(socket);
-    if (QAbstractEventDispatcher::instance() == nullptr && what != CURL_POLL_REMOVE) {
-        return;  // as for the timer
-    }
     auto found = m_notifiers.find(socket);
     if (what == CURL_POLL_REMOVE) {
         if (found != m_notifiers.end()) {
@@ -269,7 +270,16 @@ void CurlSession::watchSocket(curl_socket_t socket, int what) {
             }
             m_notifiers.erase(found);
         }
+        // libcurl may say so only after the transfer's end: a kept connection is watched by
+        // the session from then on.
+        if (m_idle.contains(socket)) {
+            watchIdle(socket);
+        }
         return;
+    }
+    forgetIdle(socket);  // in use again
+    if (QAbstractEventDispatcher::instance() == nullptr) {
+        return;  // as for the timer
     }
     if (found == m_notifiers.end()) {
         found = m_notifiers.insert(socket, {nullptr, nullptr});
