@@ -202,7 +202,7 @@ TEST_P(D2DServerBystanderTest, IsAnsweredEveryTime) {
 // Off: its connection is no longer taken for the hosts' newcomers, but on a loaded machine, against
 // 128 addresses or more, a try in several hundred is refused as it connects: every connection had
 // a request under way, or the connections being closed still counted against the limits.
-TEST_P(D2DServerBystanderTest, DISABLED_IsAnsweredEveryTimeWhenItsRequestFollowsItsConnection) {
+TEST_P(D2DServerBystanderTest, IsAnsweredEveryTimeWhenItsRequestFollowsItsConnection) {
     expectEveryRequestAnswered({
         {"a connection per request, sent late", "127.0.1.11", false, kSlowLink},
         {"a kept connection, sent late", "127.0.1.13", true, kSlowLink},
