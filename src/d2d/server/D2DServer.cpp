@@ -36,7 +36,8 @@ const QString kServiceDomain = QStringLiteral("quivra.local.");
 const QString kWebAlbumUser = QStringLiteral("album");
 // Connections the system may hold for the server before it accepts them (it caps this itself).
 constexpr int kListenBacklog = 1024;
-// While every slot has a request under way, this many new connections wait for one, at most two of
+// While every slot has a request under way, or the server holds all the connections being closed
+// it may, this many new connections wait for one (not yet counted by the limiter), at most two of
 // an address, each at most its patience (a client waits 5 s for its answer); they are offered the
 // slots that free at every turn of this.
 constexpr int kWaitingRoom = 16;
@@ -250,9 +251,8 @@ void D2DServer::stop() {
         m_listener = nullptr;
     }
     if (m_waitingRoom) {
-        m_waitingRoom->clear([this](const D2DWaitingRoom::Guest& guest) {
-            turnAway(guest.descriptor, guest.address);
-        });
+        m_waitingRoom->clear(
+            [](const D2DWaitingRoom::Guest& guest) { ::close(int(guest.descriptor)); });
         m_waitingRoom.reset();
         delete m_waitingTimer;
         m_waitingTimer = nullptr;
@@ -282,12 +282,6 @@ void D2DServer::accept(qintptr descriptor) {
         ::close(int(descriptor));
         return;
     }
-    if (!m_clients->admit(address)) {
-        // A host that keeps coming back past its share is one that floods: it counts against it.
-        m_settings->connectionSlots->refusedByLimits(address);
-        ::close(int(descriptor));
-        return;
-    }
     serveWaitingRoom();  // those that came first
     if (seat(descriptor, address) != D2DWaitingRoom::Seat::Busy) {
         return;
@@ -295,16 +289,25 @@ void D2DServer::accept(qintptr descriptor) {
     const auto entry = m_waitingRoom->enter(descriptor, address);
     if (const auto displaced = entry.displaced) {
         m_settings->connectionSlots->refusedByLimits(displaced->address);
-        turnAway(displaced->descriptor, displaced->address);
+        ::close(int(displaced->descriptor));
     }
     if (!entry.entered) {
-        turnAway(descriptor, address);
+        ::close(int(descriptor));
         return;
     }
     m_waitingTimer->start();
 }
 
 D2DWaitingRoom::Seat D2DServer::seat(qintptr descriptor, const QHostAddress& address) {
+    if (!m_clients->admit(address)) {
+        if (m_clients->closingFull()) {
+            return D2DWaitingRoom::Seat::Busy;  // the connections given up are going
+        }
+        // A host that keeps coming back past its share is one that floods: it counts against it.
+        m_settings->connectionSlots->refusedByLimits(address);
+        ::close(int(descriptor));
+        return D2DWaitingRoom::Seat::Refused;
+    }
     const int index = m_nextWorker % m_workers.size();
     D2DServerWorker* worker = m_workers.at(index);
     const quint64 id = nextConnectionID().fetch_add(1);
@@ -318,10 +321,11 @@ D2DWaitingRoom::Seat D2DServer::seat(qintptr descriptor, const QHostAddress& add
     const auto admission = m_settings->connectionSlots->admit({index, id}, address,
                                                               qMax<qint64>(0, arrived), wholeHead);
     if (!admission.admitted) {
+        m_clients->release(address, false);
         if (admission.busy) {
             return D2DWaitingRoom::Seat::Busy;
         }
-        turnAway(descriptor, address);
+        ::close(int(descriptor));
         return D2DWaitingRoom::Seat::Refused;
     }
     ++m_nextWorker;
@@ -345,15 +349,10 @@ void D2DServer::serveWaitingRoom() {
         [this](const D2DWaitingRoom::Guest& guest) {
             return seat(guest.descriptor, guest.address);
         },
-        [this](const D2DWaitingRoom::Guest& guest) { turnAway(guest.descriptor, guest.address); });
+        [](const D2DWaitingRoom::Guest& guest) { ::close(int(guest.descriptor)); });
     if (m_waitingRoom->isEmpty()) {
         m_waitingTimer->stop();
     }
-}
-
-void D2DServer::turnAway(qintptr descriptor, const QHostAddress& address) {
-    m_clients->release(address, false);
-    ::close(int(descriptor));
 }
 
 void D2DServer::answerOnMain(int workerIndex, quint64 id,

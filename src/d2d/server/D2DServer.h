@@ -129,11 +129,9 @@ private:
     void startAddressLookup();
     void accept(qintptr descriptor);
     // A slot for the accepted connection, or refused (closed), or Busy: every slot has a request
-    // under way and it may wait.
+    // under way, or the connections given up are at their bound, and it may wait.
     D2DWaitingRoom::Seat seat(qintptr descriptor, const QHostAddress& address);
     void serveWaitingRoom();
-    // Closes a connection the limiter counted and no slot took.
-    void turnAway(qintptr descriptor, const QHostAddress& address);
     // Runs `job` on the main thread and hands its answer to the connection `id` of `worker`.
     void answerOnMain(int worker, quint64 id,
                       std::function<std::optional<platform::HttpResponse>(D2DServer&)> job);

@@ -113,6 +113,11 @@ int AddressLimiter::connectionCount() const {
     return m_connections + m_closing;
 }
 
+bool AddressLimiter::closingFull() const {
+    const std::lock_guard lock(m_mutex);
+    return m_closing >= m_limits.maxClosing;
+}
+
 int AddressLimiter::closingCount() const {
     const std::lock_guard lock(m_mutex);
     return m_closing;

@@ -60,6 +60,9 @@ public:
     // Every connection, closing ones too.
     [[nodiscard]] int connectionCount() const;
     [[nodiscard]] int closingCount() const;
+    // Whether the server holds all the closing connections it may: a newcomer refused now may be
+    // let in as soon as some are gone.
+    [[nodiscard]] bool closingFull() const;
 
 private:
     using TimePoint = std::chrono::steady_clock::time_point;

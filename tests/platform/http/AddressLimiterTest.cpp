@@ -70,9 +70,11 @@ TEST(AddressLimiterTest, AConnectionGivenUpLeavesItsPlaceButStaysCountedUntilClo
     limiter.leave(kFirst);
     EXPECT_EQ(limiter.closingCount(), 3);
     EXPECT_FALSE(limiter.admit(kThird)) << "the server holds all the closing ones it may";
+    EXPECT_TRUE(limiter.closingFull());
     limiter.closed(kSecond, false);
     EXPECT_FALSE(limiter.admit(kFirst))
         << "a place is free, but the address holds its share of closing connections";
+    EXPECT_FALSE(limiter.closingFull());
     EXPECT_TRUE(limiter.admit(kThird)) << "a closing one went";
     limiter.closed(kFirst, false);
     limiter.closed(kFirst, false);
