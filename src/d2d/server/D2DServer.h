@@ -19,20 +19,19 @@
 // place of a connection that rests after its answer, else of the one that has waited longest for a
 // request head past a short grace, whatever its address, else of the address that keeps coming
 // back (D2DConnectionSlots), never one whose request is under way or whose answer is still leaving;
-// while every one has a request under way, a newcomer waits a moment for one (D2DWaitingRoom). A
-// connection given up (taken, timed out, or closing after its last answer) leaves its place at
-// once. Connections are accepted on the main thread a few each turn of its event loop
-// (D2DServerListener), so a storm of them never holds it. A connection reads its next request only
-// once the answers before it have left, but for a small bound.
-// Nothing outside the document root is listed or served. A peer's upload must be a JPEG of at most
-// 64 megapixels with a numeric picture identifier, and the pictures peers sent that still wait in
-// D2D_Files/tmp may take up at most uploadBudget bytes (507 beyond), an upload counting the bytes
-// of it that arrived and one client address's uploads and waiting pictures at most the limits'
-// share per address; none may leave the disk with less than the limits' free-space floor beside
-// what the uploads under way announced (507).
-// Peers' uploads hold at most half the server's connections (503 beyond). A web-album upload must
-// come from the album's own pages (Origin and Referer, when sent, name the address the request
-// went to; 403 otherwise).
+// while every one has a request under way, or the connections being closed are at their bound, a
+// newcomer waits a moment for one (D2DWaitingRoom). A connection given up (taken, timed out, or
+// closing after its last answer) leaves its place at once. Connections are accepted on the main
+// thread a few each turn of its event loop (D2DServerListener), so a storm of them never holds it.
+// A connection reads its next request only once the answers before it have left, but for a small
+// bound. Nothing outside the document root is listed or served. A peer's upload must be a JPEG of
+// at most 64 megapixels with a numeric picture identifier, and the pictures peers sent that still
+// wait in D2D_Files/tmp may take up at most uploadBudget bytes (507 beyond), an upload counting the
+// bytes of it that arrived and one client address's uploads and waiting pictures at most the
+// limits' share per address; none may leave the disk with less than the limits' free-space floor
+// beside what the uploads under way announced (507). Peers' uploads hold at most half the server's
+// connections (503 beyond). A web-album upload must come from the album's own pages (Origin and
+// Referer, when sent, name the address the request went to; 403 otherwise).
 #pragma once
 
 #include <QHostAddress>

@@ -1,6 +1,7 @@
 // Where a new connection waits, not yet served, while every one of the server's slots has a request
-// under way: it is seated as soon as a slot may be had, or closed once it has waited its patience
-// (well within what a client waits for an answer). The room is small and shared: an address has a
+// under way (or the connections being closed are at their bound): it is seated as soon as a slot
+// may be had, or closed once it has waited its patience (well within what a client waits for an
+// answer). The room is small and shared: an address has a
 // share of it, and when it is full a newcomer takes the place of a guest whose address was turned
 // away strictly more lately than its own (a host that keeps coming back as it is cut), the newest
 // of them; so hosts that flood wait in place of each other, never of a bystander. Guests are

@@ -199,9 +199,9 @@ TEST_P(D2DServerBystanderTest, IsAnsweredEveryTime) {
     });
 }
 
-// Off: its connection is no longer taken for the hosts' newcomers, but on a loaded machine, against
-// 128 addresses or more, a try in several hundred is refused as it connects: every connection had
-// a request under way, or the connections being closed still counted against the limits.
+// Its connection is not taken for the hosts' newcomers before its request comes; when it comes while
+// every connection has a request under way, or while the connections being closed are at their
+// bound, it waits for a place rather than being refused.
 TEST_P(D2DServerBystanderTest, IsAnsweredEveryTimeWhenItsRequestFollowsItsConnection) {
     expectEveryRequestAnswered({
         {"a connection per request, sent late", "127.0.1.11", false, kSlowLink},
