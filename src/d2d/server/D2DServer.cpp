@@ -184,6 +184,9 @@ bool D2DServer::start(QString* error) {
     // socket is gone, under the limiter's bound of closing ones.
     platform::AddressLimits addressLimits = m_limits.clients;
     addressLimits.maxConnections = 2 * m_limits.clients.maxConnections;
+    // Connections taken for newcomers in a flood close as fast as their workers get to them: room
+    // for that many before newcomers must wait for them to go.
+    addressLimits.maxClosing = 4 * m_limits.clients.maxConnections;
     m_clients = std::make_shared<platform::AddressLimiter>(addressLimits);
     settings->clients = m_clients;
     settings->connectionSlots = std::make_shared<D2DConnectionSlots>(
