@@ -14,7 +14,7 @@ D2DClientGate::D2DClientGate(std::shared_ptr<platform::AddressLimiter> clients,
       m_address(std::move(address)) {}
 
 D2DClientGate::~D2DClientGate() {
-    m_clients->release(m_address, m_authenticated);
+    m_clients->closed(m_address, m_authenticated);
 }
 
 std::optional<HttpResponse> D2DClientGate::refusalOf(const platform::HttpRequestHead& head) {

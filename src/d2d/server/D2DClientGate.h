@@ -1,8 +1,8 @@
 // One admitted client connection's standing with the server: it checks the web-album credential
 // of each of the connection's requests, refuses requests unchecked while the client's address is
 // locked out for guessing (unless this connection has shown the credential before), counts the
-// address's failures, and gives the connection's place back when it goes. Lives on the
-// connection's thread; the limiter and the authenticator it shares are thread-safe.
+// address's failures, and counts the connection closed when it goes (it left its place before).
+// Lives on the connection's thread; the limiter and the authenticator it shares are thread-safe.
 #pragma once
 
 #include <QHostAddress>

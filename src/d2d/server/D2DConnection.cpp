@@ -106,6 +106,7 @@ D2DConnection::D2DConnection(qintptr descriptor, quint64 id, const QHostAddress&
         responseDone();
     });
     connect(m_socket, &QTcpSocket::disconnected, this, [this] {
+        m_settings->connectionSlots->release(m_id);
         const D2DConnectionInfo about = info();
         tell([about](D2DServer& server) {
             if (auto* delegate = server.d2dDelegate()) {

@@ -290,6 +290,8 @@ void D2DConnection::responseDone() {
 
 void D2DConnection::closeAfterAnswer() {
     m_closing = true;
+    // Given up: its slot is a newcomer's while the answer drains and the client closes.
+    m_settings->connectionSlots->release(m_id);
     m_headDeadline->stop();
     static_cast<void>(m_socket->readAll());
     if (m_socket->bytesToWrite() == 0) {

@@ -13,8 +13,8 @@ constexpr int kRememberedAddresses = 1024;
 }  // namespace
 
 D2DConnectionSlots::D2DConnectionSlots(int capacity, std::chrono::milliseconds grace,
-                                       platform::Clock clock)
-    : m_capacity(capacity), m_grace(grace), m_clock(std::move(clock)) {}
+                                       platform::Clock clock, LeftSlot left)
+    : m_capacity(capacity), m_grace(grace), m_clock(std::move(clock)), m_left(std::move(left)) {}
 
 double D2DConnectionSlots::turnedAwayLately(const AddressState& state, TimePoint now) const {
     const double graces = std::chrono::duration<double>(now - state.turnedAwayAt).count() /
@@ -46,6 +46,9 @@ void D2DConnectionSlots::dropSlot(QHash<quint64, Slot>::iterator slot) {
     if (const auto state = m_addresses.find(slot->address); state != m_addresses.end()) {
         --state->held;
     }
+    if (m_left) {
+        m_left(slot->address);
+    }
     m_slots.erase(slot);
 }
 
@@ -64,8 +67,9 @@ D2DConnectionSlots::Admission D2DConnectionSlots::admit(const Place& place,
         if (taken == m_slots.end()) {
             // Refused where another might have been let in: not when every connection has a
             // request under way, which refuses anyone.
-            if (std::any_of(m_slots.cbegin(), m_slots.cend(),
-                            [](const Slot& slot) { return slot.awaitingHead; })) {
+            admission.busy = std::none_of(m_slots.cbegin(), m_slots.cend(),
+                                          [](const Slot& slot) { return slot.awaitingHead; });
+            if (!admission.busy) {
                 countTurnedAway(m_addresses[address], now);
             }
             return admission;
@@ -205,4 +209,10 @@ void D2DConnectionSlots::release(quint64 id) {
 int D2DConnectionSlots::count() const {
     const std::lock_guard lock(m_mutex);
     return int(m_slots.size());
+}
+
+double D2DConnectionSlots::turnedAway(const QHostAddress& address) const {
+    const std::lock_guard lock(m_mutex);
+    const auto state = m_addresses.constFind(address);
+    return state == m_addresses.cend() ? 0 : turnedAwayLately(*state, m_clock());
 }

@@ -35,13 +35,19 @@
 // request under way at once, however long its worker takes to read it.
 //
 // The connection whose slot was taken is named to the caller, who closes it; its slot is the
-// newcomer's at once. Any thread: the server admits on its own, connections report from theirs.
+// newcomer's at once. A connection the server gives up (taken, timed out, or closing after its last
+// answer) leaves its slot at once, and the table tells so (the server's address limiter then counts
+// it as closing, apart from the connections served, until its socket is gone). A newcomer refused
+// while every connection has a request under way is told so: it may wait for a slot (the server's
+// D2DWaitingRoom) rather than be closed. Any thread: the server admits on its own, connections
+// report from theirs.
 #pragma once
 
 #include <QHash>
 #include <QHostAddress>
 
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -57,10 +63,14 @@ public:
     struct Admission {
         bool admitted = false;
         std::optional<Place> evicted;  // the connection to close for the newcomer
+        bool busy = false;             // refused while every connection has a request under way
     };
 
+    // Told, under the table's lock, of every connection as it leaves its slot (taken or released).
+    using LeftSlot = std::function<void(const QHostAddress& address)>;
+
     D2DConnectionSlots(int capacity, std::chrono::milliseconds grace,
-                       platform::Clock clock = platform::steadyClock());
+                       platform::Clock clock = platform::steadyClock(), LeftSlot left = {});
     D2DConnectionSlots(const D2DConnectionSlots&) = delete;
     D2DConnectionSlots& operator=(const D2DConnectionSlots&) = delete;
 
@@ -76,10 +86,12 @@ public:
     void heldByAnswers(quint64 id);
     // A connection of `address` was refused before it came here (its address holds all it may).
     void refusedByLimits(const QHostAddress& address);
-    // The connection ended (nothing when its slot was taken meanwhile).
+    // The connection ended, or the server gave it up (nothing when its slot is gone already).
     void release(quint64 id);
 
     [[nodiscard]] int count() const;
+    // How many connections of `address` were turned away lately (halved every grace).
+    [[nodiscard]] double turnedAway(const QHostAddress& address) const;
 
 private:
     using TimePoint = std::chrono::steady_clock::time_point;
@@ -118,6 +130,7 @@ private:
     const int m_capacity;
     const std::chrono::milliseconds m_grace;
     const platform::Clock m_clock;
+    const LeftSlot m_left;
     mutable std::mutex m_mutex;
     QHash<quint64, Slot> m_slots;
     QHash<QHostAddress, AddressState> m_addresses;

@@ -4,6 +4,7 @@
 #include <QMutex>
 #include <QNetworkInterface>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <sys/socket.h>
@@ -35,6 +36,14 @@ const QString kServiceDomain = QStringLiteral("quivra.local.");
 const QString kWebAlbumUser = QStringLiteral("album");
 // Connections the system may hold for the server before it accepts them (it caps this itself).
 constexpr int kListenBacklog = 1024;
+// While every slot has a request under way, or the server holds all the connections being closed
+// it may, this many new connections wait for one (not yet counted by the limiter), at most two of
+// an address, each at most its patience (a client waits 5 s for its answer); they are offered the
+// slots that free at every turn of this.
+constexpr int kWaitingRoom = 16;
+constexpr int kWaitingPerAddress = 2;
+constexpr std::chrono::milliseconds kWaitingPatience{2000};
+constexpr std::chrono::milliseconds kWaitingRoomTurn{10};
 
 QMutex& overrideMutex() {
     static QMutex mutex;
@@ -170,17 +179,31 @@ bool D2DServer::start(QString* error) {
         std::make_unique<platform::DigestAuthenticator>(m_realm, m_user, m_password);
     settings->limits = m_limits;
     // The slots bound the connections served; the limiter's own bound (per address as set) leaves
-    // room for connections whose slot a newcomer took and that are still closing.
+    // room for the newcomer counted before its slot is found. A connection leaves the limiter's
+    // places with its slot (taken, or given up by its worker) and counts as closing until its
+    // socket is gone, under the limiter's bound of closing ones.
     platform::AddressLimits addressLimits = m_limits.clients;
     addressLimits.maxConnections = 2 * m_limits.clients.maxConnections;
+    // Connections taken for newcomers in a flood close as fast as their workers get to them: room
+    // for that many before newcomers must wait for them to go.
+    addressLimits.maxClosing = 4 * m_limits.clients.maxConnections;
     m_clients = std::make_shared<platform::AddressLimiter>(addressLimits);
     settings->clients = m_clients;
-    settings->connectionSlots =
-        std::make_shared<D2DConnectionSlots>(m_limits.clients.maxConnections, m_limits.headGrace);
+    settings->connectionSlots = std::make_shared<D2DConnectionSlots>(
+        m_limits.clients.maxConnections, m_limits.headGrace, platform::steadyClock(),
+        [clients = m_clients](const QHostAddress& address) { clients->leave(address); });
     settings->workerResponder = m_workerResponder;
     settings->peerUploads = std::make_shared<std::atomic<int>>(0);
     m_settings = settings;
 
+    m_waitingRoom = std::make_unique<D2DWaitingRoom>(
+        kWaitingRoom, kWaitingPerAddress, kWaitingPatience,
+        [table = settings->connectionSlots](const QHostAddress& address) {
+            return table->turnedAway(address);
+        });
+    m_waitingTimer = new QTimer(this);
+    m_waitingTimer->setInterval(kWaitingRoomTurn);
+    connect(m_waitingTimer, &QTimer::timeout, this, &D2DServer::serveWaitingRoom);
     m_listener = new D2DServerListener([this](qintptr descriptor) { accept(descriptor); }, this);
     // Hosts that reconnect as soon as they are cut come in bursts: a short queue of connections
     // not yet accepted would drop a bystander's among them, and its client waits seconds to retry.
@@ -230,6 +253,13 @@ void D2DServer::stop() {
         delete m_listener;
         m_listener = nullptr;
     }
+    if (m_waitingRoom) {
+        m_waitingRoom->clear(
+            [](const D2DWaitingRoom::Guest& guest) { ::close(int(guest.descriptor)); });
+        m_waitingRoom.reset();
+        delete m_waitingTimer;
+        m_waitingTimer = nullptr;
+    }
     for (D2DServerWorker* worker : std::as_const(m_workers)) {
         QThread* thread = worker->thread();
         QMetaObject::invokeMethod(worker, &D2DServerWorker::closeAll, Qt::BlockingQueuedConnection);
@@ -255,13 +285,33 @@ void D2DServer::accept(qintptr descriptor) {
         ::close(int(descriptor));
         return;
     }
-    if (!m_clients->admit(address)) {
-        // A host that keeps coming back past its share is one that floods: it counts against it.
-        m_settings->connectionSlots->refusedByLimits(address);
+    serveWaitingRoom();  // those that came first
+    if (seat(descriptor, address) != D2DWaitingRoom::Seat::Busy) {
+        return;
+    }
+    const auto entry = m_waitingRoom->enter(descriptor, address);
+    if (const auto displaced = entry.displaced) {
+        m_settings->connectionSlots->refusedByLimits(displaced->address);
+        ::close(int(displaced->descriptor));
+    }
+    if (!entry.entered) {
         ::close(int(descriptor));
         return;
     }
-    const int index = m_nextWorker++ % m_workers.size();
+    m_waitingTimer->start();
+}
+
+D2DWaitingRoom::Seat D2DServer::seat(qintptr descriptor, const QHostAddress& address) {
+    if (!m_clients->admit(address)) {
+        if (m_clients->closingFull()) {
+            return D2DWaitingRoom::Seat::Busy;  // the connections given up are going
+        }
+        // A host that keeps coming back past its share is one that floods: it counts against it.
+        m_settings->connectionSlots->refusedByLimits(address);
+        ::close(int(descriptor));
+        return D2DWaitingRoom::Seat::Refused;
+    }
+    const int index = m_nextWorker % m_workers.size();
     D2DServerWorker* worker = m_workers.at(index);
     const quint64 id = nextConnectionID().fetch_add(1);
     // What the client sent already: a client that sent its whole request at once has it under way
@@ -275,9 +325,13 @@ void D2DServer::accept(qintptr descriptor) {
                                                               qMax<qint64>(0, arrived), wholeHead);
     if (!admission.admitted) {
         m_clients->release(address, false);
+        if (admission.busy) {
+            return D2DWaitingRoom::Seat::Busy;
+        }
         ::close(int(descriptor));
-        return;
+        return D2DWaitingRoom::Seat::Refused;
     }
+    ++m_nextWorker;
     if (const auto evicted = admission.evicted) {
         // Queued after its own adoption on its worker, so it is always found there.
         D2DServerWorker* holder = m_workers.at(evicted->worker);
@@ -287,6 +341,21 @@ void D2DServer::accept(qintptr descriptor) {
     QMetaObject::invokeMethod(
         worker, [worker, descriptor, id, address] { worker->adopt(descriptor, id, address); },
         Qt::QueuedConnection);
+    return D2DWaitingRoom::Seat::Seated;
+}
+
+void D2DServer::serveWaitingRoom() {
+    if (!m_waitingRoom || m_waitingRoom->isEmpty()) {
+        return;
+    }
+    m_waitingRoom->serve(
+        [this](const D2DWaitingRoom::Guest& guest) {
+            return seat(guest.descriptor, guest.address);
+        },
+        [](const D2DWaitingRoom::Guest& guest) { ::close(int(guest.descriptor)); });
+    if (m_waitingRoom->isEmpty()) {
+        m_waitingTimer->stop();
+    }
 }
 
 void D2DServer::answerOnMain(int workerIndex, quint64 id,

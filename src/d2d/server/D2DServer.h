@@ -18,19 +18,20 @@
 // may try before it is locked out for a while; when every connection is taken, a newcomer takes the
 // place of a connection that rests after its answer, else of the one that has waited longest for a
 // request head past a short grace, whatever its address, else of the address that keeps coming
-// back (D2DConnectionSlots), never one whose request is under way or whose answer is still leaving.
-// Connections are accepted on the main thread a few each turn of its event loop
-// (D2DServerListener), so a storm of them never holds it. A connection reads its next request only
-// once the answers before it have left, but for a small bound.
-// Nothing outside the document root is listed or served. A peer's upload must be a JPEG of at most
-// 64 megapixels with a numeric picture identifier, and the pictures peers sent that still wait in
-// D2D_Files/tmp may take up at most uploadBudget bytes (507 beyond), an upload counting the bytes
-// of it that arrived and one client address's uploads and waiting pictures at most the limits'
-// share per address; none may leave the disk with less than the limits' free-space floor beside
-// what the uploads under way announced (507).
-// Peers' uploads hold at most half the server's connections (503 beyond). A web-album upload must
-// come from the album's own pages (Origin and Referer, when sent, name the address the request
-// went to; 403 otherwise).
+// back (D2DConnectionSlots), never one whose request is under way or whose answer is still leaving;
+// while every one has a request under way, or the connections being closed are at their bound, a
+// newcomer waits a moment for one (D2DWaitingRoom). A connection given up (taken, timed out, or
+// closing after its last answer) leaves its place at once. Connections are accepted on the main
+// thread a few each turn of its event loop (D2DServerListener), so a storm of them never holds it.
+// A connection reads its next request only once the answers before it have left, but for a small
+// bound. Nothing outside the document root is listed or served. A peer's upload must be a JPEG of
+// at most 64 megapixels with a numeric picture identifier, and the pictures peers sent that still
+// wait in D2D_Files/tmp may take up at most uploadBudget bytes (507 beyond), an upload counting the
+// bytes of it that arrived and one client address's uploads and waiting pictures at most the
+// limits' share per address; none may leave the disk with less than the limits' free-space floor
+// beside what the uploads under way announced (507). Peers' uploads hold at most half the server's
+// connections (503 beyond). A web-album upload must come from the album's own pages (Origin and
+// Referer, when sent, name the address the request went to; 403 otherwise).
 #pragma once
 
 #include <QHostAddress>
@@ -44,11 +45,13 @@
 
 #include "d2d/server/D2DServerDelegate.h"
 #include "d2d/server/D2DServerSettings.h"
+#include "d2d/server/D2DWaitingRoom.h"
 #include "platform/core/DelegatePointer.h"
 #include "platform/services/NetService.h"
 
 class D2DServerWorker;
 class D2DServerListener;
+class QTimer;
 
 class D2DServer : public QObject, private platform::NetServiceDelegate {
     Q_OBJECT
@@ -115,7 +118,7 @@ public:
     // Tests choose the address the lookup answers ("" restores the real lookup).
     static void setLocalAddressOverride(const QString& address);
 
-    // Clients being served now.
+    // Connections open now: served, waiting for a slot, or closing.
     int connectionCount() const { return m_clients ? m_clients->connectionCount() : 0; }
 
 private:
@@ -124,6 +127,10 @@ private:
     void localAddressInfoUpdate(const QString& interfaceName, const QString& address);
     void startAddressLookup();
     void accept(qintptr descriptor);
+    // A slot for the accepted connection, or refused (closed), or Busy: every slot has a request
+    // under way, or the connections given up are at their bound, and it may wait.
+    D2DWaitingRoom::Seat seat(qintptr descriptor, const QHostAddress& address);
+    void serveWaitingRoom();
     // Runs `job` on the main thread and hands its answer to the connection `id` of `worker`.
     void answerOnMain(int worker, quint64 id,
                       std::function<std::optional<platform::HttpResponse>(D2DServer&)> job);
@@ -147,6 +154,8 @@ private:
     platform::DelegatePointer<D2DServerDelegate> m_delegate;
     std::shared_ptr<D2DWorkerResponder> m_workerResponder;
     D2DServerListener* m_listener = nullptr;
+    std::unique_ptr<D2DWaitingRoom> m_waitingRoom;
+    QTimer* m_waitingTimer = nullptr;
     QList<D2DServerWorker*> m_workers;
     int m_nextWorker = 0;
     std::shared_ptr<D2DServerSettings> m_settings;

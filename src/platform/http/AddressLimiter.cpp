@@ -7,7 +7,7 @@ AddressLimiter::AddressLimiter(AddressLimits limits, Clock clock)
 
 bool AddressLimiter::admit(const QHostAddress& address) {
     const std::lock_guard lock(m_mutex);
-    if (m_connections >= m_limits.maxConnections) {
+    if (m_connections >= m_limits.maxConnections || m_closing >= m_limits.maxClosing) {
         return false;
     }
     auto entry = m_entries.find(address);
@@ -17,7 +17,7 @@ bool AddressLimiter::admit(const QHostAddress& address) {
         }
         entry = m_entries.insert(address, {});
     }
-    if (entry->connections >= m_limits.maxPerAddress ||
+    if (entry->connections >= m_limits.maxPerAddress || entry->closing >= m_limits.maxPerAddress ||
         entry->unauthenticated >= m_limits.maxUnauthenticatedPerAddress) {
         return false;
     }
@@ -46,6 +46,32 @@ void AddressLimiter::release(const QHostAddress& address, bool authenticated) {
         --entry->unauthenticated;
     }
     --m_connections;
+    forgetIfIdle(entry, m_clock());
+}
+
+void AddressLimiter::leave(const QHostAddress& address) {
+    const std::lock_guard lock(m_mutex);
+    const auto entry = m_entries.find(address);
+    if (entry == m_entries.end() || entry->connections == 0) {
+        return;
+    }
+    --entry->connections;
+    ++entry->closing;
+    --m_connections;
+    ++m_closing;
+}
+
+void AddressLimiter::closed(const QHostAddress& address, bool authenticated) {
+    const std::lock_guard lock(m_mutex);
+    const auto entry = m_entries.find(address);
+    if (entry == m_entries.end() || entry->closing == 0) {
+        return;
+    }
+    --entry->closing;
+    if (!authenticated && entry->unauthenticated > 0) {
+        --entry->unauthenticated;
+    }
+    --m_closing;
     forgetIfIdle(entry, m_clock());
 }
 
@@ -84,12 +110,22 @@ std::chrono::seconds AddressLimiter::lockoutLeft(const QHostAddress& address) co
 
 int AddressLimiter::connectionCount() const {
     const std::lock_guard lock(m_mutex);
-    return m_connections;
+    return m_connections + m_closing;
+}
+
+bool AddressLimiter::closingFull() const {
+    const std::lock_guard lock(m_mutex);
+    return m_closing >= m_limits.maxClosing;
+}
+
+int AddressLimiter::closingCount() const {
+    const std::lock_guard lock(m_mutex);
+    return m_closing;
 }
 
 void AddressLimiter::forgetIfIdle(QHash<QHostAddress, Entry>::iterator entry, TimePoint now) {
     const bool failing = entry->failures > 0 && now - entry->firstFailure < m_limits.lockoutTime;
-    if (entry->connections == 0 && !failing && entry->lockedUntil <= now) {
+    if (entry->connections == 0 && entry->closing == 0 && !failing && entry->lockedUntil <= now) {
         m_entries.erase(entry);
     }
 }
@@ -97,7 +133,7 @@ void AddressLimiter::forgetIfIdle(QHash<QHostAddress, Entry>::iterator entry, Ti
 bool AddressLimiter::makeRoom(TimePoint now) {
     // Failure counts of addresses without connections go first; lockouts are kept.
     for (auto entry = m_entries.begin(); entry != m_entries.end();) {
-        if (entry->connections == 0 && entry->lockedUntil <= now) {
+        if (entry->connections == 0 && entry->closing == 0 && entry->lockedUntil <= now) {
             entry = m_entries.erase(entry);
         } else {
             ++entry;

@@ -2,6 +2,9 @@
 // so that one host can neither take every connection nor guess at full speed:
 //   - admit() lets in at most maxConnections connections in all, maxPerAddress from one address
 //     and, of those, maxUnauthenticatedPerAddress that have not yet shown the credential;
+//   - a connection the server gave up (its answer draining, its client yet to close) leaves its
+//     place at once and counts apart until its socket is gone: at most maxClosing in all and
+//     maxPerAddress of one address, so closing sockets stay bounded but never hold a place;
 //   - failed credentials are counted per address: the failuresBeforeLockout-th failure within
 //     lockoutTime locks the address out for lockoutTime, during which the server refuses its
 //     requests without checking them (a check would still tell a guesser whether he was right).
@@ -25,6 +28,7 @@ struct AddressLimits {
     int maxPerAddress = 16;
     // Browsers open up to six connections to a host before their first answer.
     int maxUnauthenticatedPerAddress = 8;
+    int maxClosing = 64;
     int failuresBeforeLockout = 10;
     std::chrono::seconds lockoutTime{60};
 };
@@ -42,20 +46,30 @@ public:
     [[nodiscard]] bool admit(const QHostAddress& address);
     // The connection showed the credential: it no longer counts as unauthenticated.
     void authenticated(const QHostAddress& address);
-    // The connection ended; `authenticated` as reported for it.
+    // The connection ended while it held its place; `authenticated` as reported for it.
     void release(const QHostAddress& address, bool authenticated);
+    // The server gave the connection up: its place is free, it counts as closing until closed().
+    void leave(const QHostAddress& address);
+    // The socket of a connection that left its place is gone.
+    void closed(const QHostAddress& address, bool authenticated);
 
     void countFailure(const QHostAddress& address);
     // How long the address stays locked out, rounded up; zero when it may try.
     [[nodiscard]] std::chrono::seconds lockoutLeft(const QHostAddress& address) const;
 
+    // Every connection, closing ones too.
     [[nodiscard]] int connectionCount() const;
+    [[nodiscard]] int closingCount() const;
+    // Whether the server holds all the closing connections it may: a newcomer refused now may be
+    // let in as soon as some are gone.
+    [[nodiscard]] bool closingFull() const;
 
 private:
     using TimePoint = std::chrono::steady_clock::time_point;
     struct Entry {
-        int connections = 0;
-        int unauthenticated = 0;
+        int connections = 0;  // holding their places
+        int closing = 0;
+        int unauthenticated = 0;  // of both
         int failures = 0;
         TimePoint firstFailure;
         TimePoint lockedUntil;
@@ -71,6 +85,7 @@ private:
     mutable std::mutex m_mutex;
     QHash<QHostAddress, Entry> m_entries;
     int m_connections = 0;
+    int m_closing = 0;
 };
 
 }  // namespace platform

@@ -426,3 +426,28 @@ TEST_F(D2DConnectionSlotsTest, AConnectionWithARequestUnderWayKeepsItsSlot) {
 }
 
 }  // namespace
+
+// Whoever frees a slot, the newcomer that took it or the connection that ends or is given up, the
+// table says so once, with the address, before the slot is anyone else's: the server counts the
+// connection as closing from then on.
+TEST(D2DConnectionSlotsLeaving, EveryConnectionIsToldAsLeavingOnceWhenItsSlotGoes) {
+    auto now = std::chrono::steady_clock::time_point(std::chrono::hours(1));
+    QList<QHostAddress> left;
+    D2DConnectionSlots table(
+        2, kGrace, [&] { return now; }, [&](const QHostAddress& address) { left.append(address); });
+    ASSERT_TRUE(table.admit(Place{0, 1}, kBusy).admitted);
+    ASSERT_TRUE(table.admit(Place{1, 2}, kOther).admitted);
+    table.working(1);
+    table.awaitingHead(1, 0);
+    now += kGrace;
+    const auto admission = table.admit(Place{2, 3}, kNewcomer);
+    ASSERT_TRUE(admission.evicted.has_value());
+    EXPECT_EQ(left, QList<QHostAddress>{kBusy}) << "taken for the newcomer";
+    table.release(1);  // the taken one ends: its slot went already
+    EXPECT_EQ(left, QList<QHostAddress>{kBusy});
+    table.release(2);
+    table.release(2);
+    EXPECT_EQ(left, (QList<QHostAddress>{kBusy, kOther}));
+    EXPECT_FALSE(table.admit(Place{0, 4}, kBusy).evicted.has_value()) << "its slot is free";
+    EXPECT_EQ(left.size(), 2);
+}

@@ -199,9 +199,11 @@ TEST_P(D2DServerBystanderTest, IsAnsweredEveryTime) {
     });
 }
 
-// Off: its connection is no longer taken for the hosts' newcomers, but on a loaded machine, against
-// 128 addresses or more, a try in several hundred is refused as it connects: every connection had
-// a request under way, or the connections being closed still counted against the limits.
+// Off: its connection is not taken for the hosts' newcomers before its request comes, and when it
+// comes while every connection has a request under way, or while the connections being closed are
+// at their bound, it waits for a place rather than being refused; but on a loaded machine, against
+// 128 addresses or more that rest and reconnect at once, the first try of a bystander with a
+// connection per request is still closed unanswered about once in six runs of the table.
 TEST_P(D2DServerBystanderTest, DISABLED_IsAnsweredEveryTimeWhenItsRequestFollowsItsConnection) {
     expectEveryRequestAnswered({
         {"a connection per request, sent late", "127.0.1.11", false, kSlowLink},

@@ -48,6 +48,42 @@ TEST(AddressLimiterTest, OneAddressGetsItsShareAndNoMore) {
     EXPECT_FALSE(limiter.admit(kSecond));
 }
 
+// A connection the server gave up leaves its place at once: it no longer counts against the
+// server's bound or its address's share, but against a bound of closing ones of its own, in all
+// and per address, until its socket is gone.
+TEST(AddressLimiterTest, AConnectionGivenUpLeavesItsPlaceButStaysCountedUntilClosed) {
+    AddressLimits limits;
+    limits.maxConnections = 4;
+    limits.maxPerAddress = 2;
+    limits.maxClosing = 3;
+    AddressLimiter limiter(limits);
+    for (const QHostAddress& address : {kFirst, kFirst, kSecond, kSecond}) {
+        ASSERT_TRUE(limiter.admit(address));
+    }
+    ASSERT_FALSE(limiter.admit(kThird)) << "the server is full";
+    limiter.leave(kFirst);
+    EXPECT_EQ(limiter.connectionCount(), 4) << "the closing one is still counted";
+    EXPECT_EQ(limiter.closingCount(), 1);
+    EXPECT_TRUE(limiter.admit(kFirst)) << "its place and its address's share are free";
+    limiter.leave(kSecond);
+    EXPECT_FALSE(limiter.admit(kFirst)) << "a place is free, but the address holds its share";
+    limiter.leave(kFirst);
+    EXPECT_EQ(limiter.closingCount(), 3);
+    EXPECT_FALSE(limiter.admit(kThird)) << "the server holds all the closing ones it may";
+    EXPECT_TRUE(limiter.closingFull());
+    limiter.closed(kSecond, false);
+    EXPECT_FALSE(limiter.admit(kFirst))
+        << "a place is free, but the address holds its share of closing connections";
+    EXPECT_FALSE(limiter.closingFull());
+    EXPECT_TRUE(limiter.admit(kThird)) << "a closing one went";
+    limiter.closed(kFirst, false);
+    limiter.closed(kFirst, false);
+    limiter.closed(kFirst, false);  // nothing: the address has no other closing connection
+    EXPECT_EQ(limiter.closingCount(), 0);
+    EXPECT_EQ(limiter.connectionCount(), 3);
+    EXPECT_TRUE(limiter.admit(kFirst));
+}
+
 // Three failures within a minute lock an address out for a minute; the test sets the time.
 class AddressLimiterLockoutTest : public ::testing::Test {
 protected:
