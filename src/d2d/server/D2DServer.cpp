@@ -34,8 +34,11 @@ namespace {
 const QString kServiceType = QStringLiteral("_http._tcp.");
 const QString kServiceDomain = QStringLiteral("quivra.local.");
 const QString kWebAlbumUser = QStringLiteral("album");
-// Connections the system may hold for the server before it accepts them (it caps this itself).
-constexpr int kListenBacklog = 1024;
+// Connections the system may hold for the server before it accepts them (it caps this itself, at
+// net.core.somaxconn). While the queue is full the system drops every new connection's first
+// packet, a bystander's too, and its client tries again only after 1 s, 3 s, 7 s: hundreds of
+// addresses that reconnect at once as they are cut keep thousands of connections coming.
+constexpr int kListenBacklog = 4096;
 // While every slot has a request under way, or the server holds all the connections being closed
 // it may, this many new connections wait for one (not yet counted by the limiter), at most two of
 // an address, each at most its patience (a client waits 5 s for its answer); they are offered the

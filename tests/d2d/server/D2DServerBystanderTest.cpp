@@ -199,12 +199,7 @@ TEST_P(D2DServerBystanderTest, IsAnsweredEveryTime) {
     });
 }
 
-// Off: its connection is not taken for the hosts' newcomers before its request comes, and when it
-// comes while every connection has a request under way, or while the connections being closed are
-// at their bound, it waits for a place rather than being refused; but on a loaded machine, against
-// 128 addresses or more that rest and reconnect at once, the first try of a bystander with a
-// connection per request is still closed unanswered about once in six runs of the table.
-TEST_P(D2DServerBystanderTest, DISABLED_IsAnsweredEveryTimeWhenItsRequestFollowsItsConnection) {
+TEST_P(D2DServerBystanderTest, IsAnsweredEveryTimeWhenItsRequestFollowsItsConnection) {
     expectEveryRequestAnswered({
         {"a connection per request, sent late", "127.0.1.11", false, kSlowLink},
         {"a kept connection, sent late", "127.0.1.13", true, kSlowLink},
@@ -324,11 +319,11 @@ TEST_F(D2DServerAcceptStormTest, NeverHoldsTheMainThread) {
     EXPECT_EQ(after.status(), 200);
 }
 
-// While the main thread is busy elsewhere, 300 connections come at once: the system queues all of
+// While the main thread is busy elsewhere, 2,000 connections come at once: the system queues all of
 // them for the server to accept (a burst of hosts that reconnect as they are cut must not drop a
 // bystander's connection among them).
 TEST_F(D2DServerAcceptStormTest, ConnectionsThatComeAtOnceWaitTheirTurn) {
-    constexpr int kConnections = 300;
+    constexpr int kConnections = 2000;
     ASSERT_TRUE(allowDescriptors(rlim_t(4 * kConnections + 512)));
     sockaddr_in to{};
     to.sin_family = AF_INET;
