@@ -425,8 +425,6 @@ TEST_F(D2DConnectionSlotsTest, AConnectionWithARequestUnderWayKeepsItsSlot) {
     EXPECT_EQ(takenFor(6, addressOf(6)), 3u);
 }
 
-}  // namespace
-
 // Whoever frees a slot, the newcomer that took it or the connection that ends or is given up, the
 // table says so once, with the address, before the slot is anyone else's: the server counts the
 // connection as closing from then on.
@@ -451,3 +449,5 @@ TEST(D2DConnectionSlotsLeaving, EveryConnectionIsToldAsLeavingOnceWhenItsSlotGoe
     EXPECT_FALSE(table.admit(Place{0, 4}, kBusy).evicted.has_value()) << "its slot is free";
     EXPECT_EQ(left.size(), 2);
 }
+
+}  // namespace
