@@ -88,8 +88,8 @@ def editor_sheets(app):
     press_and_expect(app, "Escape", editor, 'the "Save & Export" sheet')
 
     screens.tap_and_wait(app, *EDITOR_BACK, "the unsaved-changes sheet again")
-    app.tap(*LEAVE_WITHOUT_SAVING)
-    home = screens.wait_changed(app, screens.fingerprint(app), "home after leaving the editor")
+    # The screen before the tap: read after it, it may be home already on a loaded machine.
+    home = screens.tap_and_wait(app, *LEAVE_WITHOUT_SAVING, "home after leaving the editor")
     screens.check_screen(app, app.x.grab(), "home")
     return home
 
