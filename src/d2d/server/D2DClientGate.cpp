@@ -14,7 +14,14 @@ D2DClientGate::D2DClientGate(std::shared_ptr<platform::AddressLimiter> clients,
       m_address(std::move(address)) {}
 
 D2DClientGate::~D2DClientGate() {
-    m_clients->closed(m_address, m_authenticated);
+    release();
+}
+
+void D2DClientGate::release() {
+    if (!m_released) {
+        m_released = true;
+        m_clients->closed(m_address, m_authenticated);
+    }
 }
 
 std::optional<HttpResponse> D2DClientGate::refusalOf(const platform::HttpRequestHead& head) {

@@ -1,7 +1,8 @@
 // One admitted client connection's standing with the server: it checks the web-album credential
 // of each of the connection's requests, refuses requests unchecked while the client's address is
 // locked out for guessing (unless this connection has shown the credential before), counts the
-// address's failures, and counts the connection closed when it goes (it left its place before).
+// address's failures, and counts the connection closed when it goes (it left its place before), or
+// sooner, once it only lingers for its client's last bytes.
 // Lives on the connection's thread; the limiter and the authenticator it shares are thread-safe.
 #pragma once
 
@@ -31,10 +32,14 @@ public:
     // challenges, 429 with Retry-After while the address is locked out).
     [[nodiscard]] std::optional<platform::HttpResponse> refusalOf(
         const platform::HttpRequestHead& head);
+    // The connection no longer counts among those being closed: it only lingers, and its worker
+    // bounds those. Once; the gate does it as it goes otherwise.
+    void release();
 
 private:
     std::shared_ptr<platform::AddressLimiter> m_clients;
     const platform::DigestAuthenticator& m_authenticator;
     QHostAddress m_address;
     bool m_authenticated = false;  // a request of this connection showed the credential
+    bool m_released = false;
 };

@@ -57,7 +57,7 @@ public:
     // The main thread's answer to the request being served; std::nullopt means "not answered
     // there": the document root serves it.
     void deliver(const std::optional<platform::HttpResponse>& answer);
-    // Its slot went to a newcomer: the connection closes at once.
+    // Its slot went to a newcomer, or it lingers among too many: the connection closes at once.
     void evict();
 
     // The query parameters of a request target (see D2DRouting).
@@ -65,6 +65,9 @@ public:
 
 signals:
     void closed(quint64 id);
+    // The last answer is out: the connection only waits, at most the linger time, for its client
+    // to close.
+    void lingering(quint64 id);
 
 private:
     void readAvailable();

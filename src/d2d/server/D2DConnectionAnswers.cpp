@@ -306,4 +306,8 @@ void D2DConnection::shutDownWriting() {
     m_writingShut = true;
     ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
     m_idle->start(m_settings->limits.lingerTime);
+    // Its answer is all with the system: it no longer holds a newcomer back, and its worker closes
+    // it sooner when too many linger.
+    m_gate.release();
+    emit lingering(m_id);
 }

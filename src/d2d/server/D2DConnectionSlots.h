@@ -37,10 +37,10 @@
 // The connection whose slot was taken is named to the caller, who closes it; its slot is the
 // newcomer's at once. A connection the server gives up (taken, timed out, or closing after its last
 // answer) leaves its slot at once, and the table tells so (the server's address limiter then counts
-// it as closing, apart from the connections served, until its socket is gone). A newcomer refused
-// while every connection has a request under way is told so: it may wait for a slot (the server's
-// D2DWaitingRoom) rather than be closed. Any thread: the server admits on its own, connections
-// report from theirs.
+// it as closing, apart from the connections served, until its socket is gone or only lingers). A
+// newcomer refused while every connection has a request under way is told so: it may wait for a
+// slot (the server's D2DWaitingRoom) rather than be closed. Any thread: the server admits on its
+// own, connections report from theirs.
 #pragma once
 
 #include <QHash>

@@ -183,8 +183,9 @@ bool D2DServer::start(QString* error) {
     settings->limits = m_limits;
     // The slots bound the connections served; the limiter's own bound (per address as set) leaves
     // room for the newcomer counted before its slot is found. A connection leaves the limiter's
-    // places with its slot (taken, or given up by its worker) and counts as closing until its
-    // socket is gone, under the limiter's bound of closing ones.
+    // places with its slot (taken, or given up by its worker) and counts as closing, under the
+    // limiter's bound of closing ones, until its socket is gone or its last answer has left (then
+    // it only lingers, under its worker's bound).
     platform::AddressLimits addressLimits = m_limits.clients;
     addressLimits.maxConnections = 2 * m_limits.clients.maxConnections;
     // Connections taken for newcomers in a flood close as fast as their workers get to them: room

@@ -13,8 +13,16 @@ void D2DServerWorker::adopt(qintptr descriptor, quint64 id, const QHostAddress& 
     auto* connection = new D2DConnection(descriptor, id, peerAddress, m_index, m_settings,
                                          m_fileCache.get(), this);
     m_connections.insert(id, connection);
-    connect(connection, &D2DConnection::closed, this,
-            [this](quint64 closedId) { m_connections.remove(closedId); });
+    connect(connection, &D2DConnection::closed, this, [this](quint64 closedId) {
+        m_connections.remove(closedId);
+        m_lingering.removeOne(closedId);
+    });
+    connect(connection, &D2DConnection::lingering, this, [this](quint64 lingeringId) {
+        m_lingering.append(lingeringId);
+        if (m_lingering.size() > kMaxLingering) {
+            evict(m_lingering.takeFirst());
+        }
+    });
 }
 
 void D2DServerWorker::deliver(quint64 id, const std::optional<platform::HttpResponse>& answer) {
@@ -32,6 +40,7 @@ void D2DServerWorker::evict(quint64 id) {
 void D2DServerWorker::closeAll() {
     const auto connections = m_connections;
     m_connections.clear();
+    m_lingering.clear();
     for (const QPointer<D2DConnection>& connection : connections) {
         delete connection.data();
     }

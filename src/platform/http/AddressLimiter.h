@@ -3,8 +3,9 @@
 //   - admit() lets in at most maxConnections connections in all, maxPerAddress from one address
 //     and, of those, maxUnauthenticatedPerAddress that have not yet shown the credential;
 //   - a connection the server gave up (its answer draining, its client yet to close) leaves its
-//     place at once and counts apart until its socket is gone: at most maxClosing in all and
-//     maxPerAddress of one address, so closing sockets stay bounded but never hold a place;
+//     place at once and counts apart until closed() (its socket gone, or its server's to bound
+//     otherwise): at most maxClosing in all and maxPerAddress of one address, so closing sockets
+//     stay bounded but never hold a place;
 //   - failed credentials are counted per address: the failuresBeforeLockout-th failure within
 //     lockoutTime locks the address out for lockoutTime, during which the server refuses its
 //     requests without checking them (a check would still tell a guesser whether he was right).
@@ -50,7 +51,8 @@ public:
     void release(const QHostAddress& address, bool authenticated);
     // The server gave the connection up: its place is free, it counts as closing until closed().
     void leave(const QHostAddress& address);
-    // The socket of a connection that left its place is gone.
+    // The connection that left its place no longer counts: its socket is gone, or the server
+    // bounds it otherwise.
     void closed(const QHostAddress& address, bool authenticated);
 
     void countFailure(const QHostAddress& address);

@@ -1,9 +1,9 @@
 // Hostile clients against the server over real sockets, from many loopback addresses: hosts that
 // hold every connection slot resting, churning or sending slow heads, a client that sends requests
-// and never reads, bodies that come fast and then stall, and uploads running together on a small
-// disk. Each bounds what the hostile side achieved: bystanders are answered, the server holds one
-// answer's worth for a client that does not read, the budget comes back within the pace window, the
-// disk keeps its floor.
+// and never reads, clients that never close after their last answer, bodies that come fast and
+// then stall, and uploads running together on a small disk. Each bounds what the hostile side
+// achieved: bystanders are answered, the server holds one answer's worth for a client that does not
+// read, the budget comes back within the pace window, the disk keeps its floor.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -22,10 +22,12 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "d2d/server/D2DPeerRequests.h"
 #include "d2d/server/D2DServerFixture.h"
+#include "d2d/server/D2DServerWorker.h"
 #include "support/ManyAddressClients.h"
 
 using namespace d2drequests;
@@ -441,6 +443,56 @@ TEST_F(D2DServerHostileClientsTest, AnUploadUnderWayIsNeverTakenForANewcomer) {
     EXPECT_EQ(delegate.picturesKept, 2);
     EXPECT_EQ(uploadedFiles(), (QStringList{QStringLiteral("uploader/P00000001.jpg"),
                                             QStringLiteral("uploader/P00000002.jpg")}));
+}
+
+// ---- Clients that never close ---------------------------------------------------------------
+
+// The server's ends, still open in this process, of connections from addresses starting `prefix`.
+int serverEndsFrom(const char* prefix) {
+    int ends = 0;
+    for (const QString& entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System)) {
+        sockaddr_in peer{};
+        socklen_t peerSize = sizeof peer;
+        char text[INET_ADDRSTRLEN] = {};
+        if (::getpeername(entry.toInt(), reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0 &&
+            peer.sin_family == AF_INET &&
+            ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text) != nullptr &&
+            std::string_view(text).starts_with(prefix)) {
+            ++ends;
+        }
+    }
+    return ends;
+}
+
+// Forty hosts ask eight times each with "Connection: close", read their answers and never close:
+// 320 connections, more than the server may count as being closed. It waits for each to close, at
+// most its linger time (a minute here), but keeps no more than its workers' bound of them, closing
+// the oldest at once, and none of them holds a newcomer back: a bystander is answered every time.
+TEST_F(D2DServerHostileClientsTest, ClientsThatNeverCloseAfterTheirLastAnswerHoldNoNewcomerBack) {
+    D2DServerLimits limits = productLimits();
+    limits.lingerTime = std::chrono::minutes(1);
+    restartWith(limits);
+    constexpr int kHosts = 40;
+    constexpr int kEach = 8;
+    ASSERT_TRUE(allowDescriptors(rlim_t(4 * kHosts * kEach + 512)));
+    std::vector<std::unique_ptr<RawHttpConnection>> lingering;
+    for (int host = 1; host <= kHosts; ++host) {
+        const std::string address = "127.0.4." + std::to_string(host);
+        for (int i = 0; i < kEach; ++i) {
+            lingering.push_back(
+                std::make_unique<RawHttpConnection>(quint16(server->port()), address.c_str()));
+            ASSERT_TRUE(lingering.back()->send(pingClosing()));
+            ASSERT_EQ(lingering.back()->readResponse().status(), 200) << address << " #" << i;
+        }
+    }
+    constexpr int kMostKept = 8 * D2DServerWorker::kMaxLingering;  // eight workers at most
+    EXPECT_TRUE(QTest::qWaitFor([] { return serverEndsFrom("127.0.4.") <= kMostKept; }, kWaitMs))
+        << serverEndsFrom("127.0.4.") << " kept";
+    for (int i = 0; i < 10; ++i) {
+        RawHttpConnection bystander(quint16(server->port()), "127.0.1.10");
+        ASSERT_TRUE(bystander.send(pingClosing()));
+        EXPECT_EQ(bystander.readResponse(seconds(5)).status(), 200) << "try " << i;
+    }
 }
 
 // ---- Bodies that stall ----------------------------------------------------------------------
