@@ -1,10 +1,11 @@
 // The manager's one open chat: opening another closes the one open first, as Back would, and a
-// manager that goes lets go of its chat first and quietly, while it is still whole (its server
-// still serving), so no screen reaches back into a manager that is half gone.
+// manager that goes lets go of its chat and its screens first and quietly, while it is still whole
+// (its server still serving), so no screen reaches back into a manager that is half gone.
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "d2d/protocol/D2DLinkScreens.h"
 #include "d2d/protocol/D2DManager.h"
 #include "d2d/server/D2DServer.h"
 #include "support/PlatformTest.h"
@@ -36,6 +37,29 @@ private:
     QStringList& m_events;
 };
 
+// Screens that write down when they go, with whether the manager's server still served then.
+class WatchedScreens : public D2DLinkScreens {
+public:
+    WatchedScreens(D2DManager& manager, QStringList& events)
+        : m_manager(manager), m_events(events) {}
+    ~WatchedScreens() override {
+        const bool served = m_manager.makeServer()->isRunning();
+        m_events.append(served ? QStringLiteral("screens gone, server serving")
+                               : QStringLiteral("screens gone, server stopped"));
+    }
+    std::unique_ptr<D2DChatScreen> openChat(D2DManager&,
+                                            const std::shared_ptr<D2DNetService>&) override {
+        return nullptr;
+    }
+    void askToAcceptMessage(const QString&, std::function<void(bool)>) override {}
+    void showActivity(const QString&) override {}
+    void hideActivity() override {}
+
+private:
+    D2DManager& m_manager;
+    QStringList& m_events;
+};
+
 class ChatManager : public D2DManager {
 public:
     explicit ChatManager(QStringList& events) : m_events(events) { setLoopbackOnly(true); }
@@ -64,13 +88,15 @@ TEST_F(D2DManagerChatTest, OpeningAChatClosesTheOneOpenFirst) {
     manager.reset();
 }
 
-TEST_F(D2DManagerChatTest, AManagerThatGoesLetsGoOfItsChatFirstAndQuietly) {
+TEST_F(D2DManagerChatTest, AManagerThatGoesLetsGoOfItsChatAndScreensFirstAndQuietly) {
     QStringList events;
     auto manager = std::make_unique<ChatManager>(events);
     ASSERT_TRUE(manager->startServer());
+    manager->setScreens(std::make_unique<WatchedScreens>(*manager, events));
     manager->beginSendMessageView(std::make_shared<D2DNetService>());
     manager.reset();
-    EXPECT_EQ(events, QStringList({QStringLiteral("chat 1 gone, server serving")}));
+    EXPECT_EQ(events, QStringList({QStringLiteral("chat 1 gone, server serving"),
+                                   QStringLiteral("screens gone, server serving")}));
 }
 
 }  // namespace

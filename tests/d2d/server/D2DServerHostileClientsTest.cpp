@@ -495,6 +495,30 @@ TEST_F(D2DServerHostileClientsTest, ClientsThatNeverCloseAfterTheirLastAnswerHol
     }
 }
 
+// ---- A newcomer while every request is under way ---------------------------------------------
+
+// Two hosts hold the server's two places, each with its request under way (a large answer its
+// client does not take). A bystander sends its request: it is not closed, it waits; as soon as one
+// host gives up its answer, the bystander has its place and is answered.
+TEST_F(D2DServerHostileClientsTest, ANewcomerWaitsWhileEveryRequestIsUnderWay) {
+    D2DServerLimits limits = productLimits();
+    limits.clients.maxConnections = 2;
+    restartWith(limits);
+    delegate.largeAnswer = QByteArray(32 << 20, 'L');
+    std::vector<std::unique_ptr<RawHttpConnection>> holders;
+    for (const char* host : {"127.0.5.1", "127.0.5.2"}) {
+        holders.push_back(connect(host));
+        ASSERT_TRUE(holders.back()->send("GET /?D2D=1&action=large HTTP/1.1\r\nHost: x\r\n\r\n"));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.answered == 2; }, kWaitMs));
+    RawHttpConnection bystander(quint16(server->port()), "127.0.1.10");
+    ASSERT_TRUE(bystander.send(pingClosing()));
+    QTest::qWait(300);
+    EXPECT_FALSE(bystander.closedByServer()) << "refused at once";
+    holders.front()->close();
+    EXPECT_EQ(bystander.readResponse(seconds(5)).status(), 200);
+}
+
 // ---- Bodies that stall ----------------------------------------------------------------------
 
 // Four hosts send nearly all of a picture of their whole share fast and then stall; a fifth sends
