@@ -1,12 +1,10 @@
 #include "shell/image/ImageFiles.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSaveFile>
-#include <QThread>
 #include <QThreadPool>
 
 #include <sys/stat.h>
@@ -23,6 +21,7 @@
 
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
+#include "platform/core/MainThread.h"
 #include "platform/core/NestedWait.h"
 #include "platform/services/OutsidePicture.h"
 #include "shell/image/DownloadedPictureRecord.h"
@@ -82,11 +81,6 @@ QImage decodeBytes(const QByteArray& bytes, const QSize& minSize) {
     return image.isNull() ? readWithQt(bytes) : image;
 }
 
-bool isMainThread() {
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
-
 struct TjDeleter {
     void operator()(void* handle) const { tjDestroy(handle); }
 };
@@ -128,7 +122,7 @@ std::optional<QSize> downloadedPictureSize(const QString& path) {
     if (const std::optional<QSize> recorded = DownloadedPictureRecord::recordedSize(path)) {
         return recorded;
     }
-    if (!isMainThread()) {
+    if (!platform::isMainThread()) {
         return checkDownloadedPictureFile(path);
     }
     struct Checking {
