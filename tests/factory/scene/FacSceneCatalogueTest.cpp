@@ -17,13 +17,13 @@
 #include "ResourceFixtures.h"
 #include "SceneFixtures.h"
 #include "download/face/RpkDownloadUtil.h"
-#include "download/install/RpkResourceInstaller.h"
 #include "download/store/DownloadItemDO.h"
 #include "download/store/EncodedDownloadImage.h"
 #include "shell/image/DownloadedPictureRecord.h"
 #include "support/LogCapture.h"
 #include "support/MainThreadGap.h"
 #include "support/OutsidePictures.h"
+#include "support/PackInstall.h"
 #include "support/PlatformTest.h"
 #include "support/PngChunks.h"
 
@@ -262,7 +262,7 @@ protected:
             const QByteArray zip = rpkfixtures::zipArchive(
                 {{QStringLiteral("scene.png"), heavy},
                  {QStringLiteral("rect.json"), rectJson(QRectF(10, 10, 40, 40))}});
-            ASSERT_TRUE(RpkResourceInstaller::installDownloadedItem(item, zip).ok);
+            ASSERT_TRUE(testsupport::installDownloadedItem(item, zip).ok);
         }
     }
     static int downloadedScenesListed() {
