@@ -5,6 +5,7 @@
 // Never one whose request is under way (its body being read, its answer being made or sent while
 // the client takes it): that one keeps its slot until its own limits end it.
 //
+// The order they give way in, written out here alone (D2DServer.h and the README point here):
 // Past the grace, a connection that had its answer and rests (or whose client stopped reading)
 // gives way first, then a head, the longest wait first, whatever its address holds: so addresses,
 // however many, that rest on their connections or send their heads slowly hold a slot only for the

@@ -15,14 +15,13 @@
 // their connections close. The limits (D2DServerLimits) bound how long a client may idle or take
 // to send a request head, how slowly a body may come, how large a body may be, how many
 // connections the server and each client address may hold, and how many wrong passwords an address
-// may try before it is locked out for a while; when every connection is taken, a newcomer takes the
-// place of a connection that rests after its answer, else of the one that has waited longest for a
-// request head past a short grace, whatever its address, else of the address that keeps coming
-// back (D2DConnectionSlots), never one whose request is under way or whose answer is still leaving;
-// while every one has a request under way, or the connections being closed are at their bound, a
-// newcomer waits a moment for one (D2DWaitingRoom). A connection given up (taken, timed out, or
-// closing after its last answer) leaves its place at once. Connections are accepted on the main
-// thread a few each turn of its event loop (D2DServerListener), so a storm of them never holds it.
+// may try before it is locked out for a while; when every connection is taken, a newcomer may take
+// the place of one that only waits for a request, never of one whose request is under way, in the
+// order D2DConnectionSlots.h gives (the one full statement of it); while every one has a request
+// under way, or the connections being closed are at their bound, a newcomer waits a moment for one
+// (D2DWaitingRoom). A connection given up (taken, timed out, or closing after its last answer)
+// leaves its place at once. Connections are accepted on the main thread a few each turn of its
+// event loop (D2DServerListener), so a storm of them never holds it.
 // A connection reads its next request only once the answers before it have left, but for a small
 // bound. Nothing outside the document root is listed or served. A peer's upload must be a JPEG of
 // at most 64 megapixels with a numeric picture identifier, and the pictures peers sent that still

@@ -17,7 +17,6 @@
 #include "download/store/DownloadItemDO.h"
 #include "download/store/RpkInputCheck.h"
 #include "platform/core/Log.h"
-#include "platform/core/NestedWait.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/Worker.h"
 #include "shell/image/DownloadedPictureRecord.h"
@@ -296,21 +295,4 @@ void RpkResourceInstaller::cancel() {
     delete m_check;
     m_check = nullptr;
     m_staging.reset();
-}
-
-RpkResourceInstaller::Result RpkResourceInstaller::installDownloadedItem(DownloadItemDO& item,
-                                                                         const QByteArray& body) {
-    auto installing = std::make_shared<DownloadItemDO>(item);
-    RpkResourceInstaller installer(installing, body);
-    Result result{false, QStringLiteral("cut short")};
-    platform::NestedWait over;
-    connect(&installer, &RpkResourceInstaller::finished, &installer,
-            [&result, &over](const Result& outcome) {
-                result = outcome;
-                over.finish();
-            });
-    installer.start();
-    over.waitWithoutInput();
-    item.setPath(installing->path());
-    return result;
 }

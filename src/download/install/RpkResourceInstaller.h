@@ -51,9 +51,6 @@ public:
     void start();
     void cancel();
 
-    // Installs and waits for the end with the run loop turning (input held back): for callers
-    // with nothing to show meanwhile. A wait cut short by quitting fails.
-    [[nodiscard]] static Result installDownloadedItem(DownloadItemDO& item, const QByteArray& body);
     // The path recorded for an item: "/downloads/<type>/<id>" for a ZIP pack, else
     // "/downloads/<type>/<id>.png".
     static QString recordedPath(const DownloadItemDO& item);

@@ -1,7 +1,10 @@
 #include "platform/core/NestedWait.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+
+#include <chrono>
 
 namespace platform {
 
@@ -19,6 +22,17 @@ void NestedWait::waitWithoutInput() {
 }
 
 void NestedWait::run(int msec, Input input) {
+    if (QCoreApplication::instance() == nullptr) {
+        // No event loop runs without the application object: its finish() would never be heard.
+        std::unique_lock lock(m_mutex);
+        const auto finished = [this] { return m_finished; };
+        if (msec < 0) {
+            m_finishing.wait(lock, finished);
+        } else {
+            m_finishing.wait_for(lock, std::chrono::milliseconds(msec), finished);
+        }
+        return;
+    }
     QEventLoop loop;
     {
         // Publishing the loop under the lock closes the gap between "not finished yet" and
@@ -40,6 +54,7 @@ void NestedWait::run(int msec, Input input) {
 void NestedWait::finish() {
     const std::lock_guard lock(m_mutex);
     m_finished = true;
+    m_finishing.notify_all();
     if (m_loop) {
         // Queued, so the quit also reaches a loop that has not started exec() yet, and works
         // from any thread.

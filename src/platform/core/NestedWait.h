@@ -5,9 +5,12 @@
 //
 // Waits nest like the call stack: an outer wait whose finish() came while an inner wait still
 // runs returns when the inner one has returned. A wait also ends when the application quits.
-// The object must outlive every finish() call. It does not block the thread or time the work.
+// The object must outlive every finish() call. It does not time the work, nor block the thread but
+// where no loop can run: without an application object (before it is made, after it has gone) a
+// wait blocks its thread until finish() or the time given.
 #pragma once
 
+#include <condition_variable>
 #include <mutex>
 
 class QEventLoop;
@@ -35,6 +38,7 @@ private:
     void run(int msec, Input input = Input::Served);
 
     mutable std::mutex m_mutex;
+    std::condition_variable m_finishing;  // for a wait without an application object
     bool m_finished = false;
     QEventLoop* m_loop = nullptr;  // set while a wait runs; guarded by m_mutex
 };

@@ -1,7 +1,6 @@
 #include "platform/http/CurlSession.h"
 
 #include <QAbstractEventDispatcher>
-#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QThreadStorage>
@@ -11,10 +10,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <vector>
 
+#include "platform/core/MainThread.h"
 #include "platform/http/BoundedReply.h"
 #include "platform/http/CurlLibrary.h"
 
@@ -37,16 +36,6 @@ struct SessionEnd {
         t_session.reset();
     }
 };
-
-// Remembered, so that it is known while the application object is being destroyed too.
-std::atomic<QThread*> g_mainThread = nullptr;
-
-bool isMainThread() {
-    if (const QCoreApplication* app = QCoreApplication::instance()) {
-        g_mainThread = app->thread();
-    }
-    return QThread::currentThread() == g_mainThread.load();
-}
 
 QThreadStorage<SessionEnd*>& sessionEnds() {
     static QThreadStorage<SessionEnd*> ends;

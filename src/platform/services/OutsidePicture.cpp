@@ -7,7 +7,6 @@
 #include <QImageReader>
 #include <QPointer>
 #include <QSemaphore>
-#include <QThread>
 #include <QThreadPool>
 #include <QtEndian>
 
@@ -22,6 +21,7 @@
 #include <memory>
 
 #include "platform/core/Log.h"
+#include "platform/core/MainThread.h"
 #include "platform/core/NestedWait.h"
 #include "platform/core/Worker.h"
 #include "platform/services/PngPixelStream.h"
@@ -74,11 +74,6 @@ bool isOneOf(const QByteArray& type, const auto& names) {
         }
     }
     return false;
-}
-
-bool isMainThread() {
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
 }
 
 // The size `size` scaled down to fit `box`, its aspect kept (the side that does not fill the box

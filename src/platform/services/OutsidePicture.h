@@ -23,7 +23,8 @@
 // that bounds what decoding allocates. (Qt's allocation
 // limit is one setting for every reader of the process, so it is left alone here.)
 //
-// Decoding never runs on the main thread: decode() refuses there, and decodeOnWorker() and
+// Decoding never runs on the main thread (platform::isMainThread, so neither before the application
+// object is made nor after it has gone): decode() refuses there, and decodeOnWorker() and
 // decodeFile() run it on a pool shared by every reader of outside pictures; across the application
 // at most kMaxDecodesAtOnce decode at a time, whatever thread asks.
 #pragma once

@@ -10,6 +10,8 @@
 
 #include <sys/stat.h>
 
+#include <mutex>
+
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
 #include "shell/storage/SandboxPaths.h"
@@ -43,6 +45,51 @@ std::optional<DownloadedPictureRecord::Entry> fromJson(const QJsonValue& value) 
         return std::nullopt;
     }
     return entry;
+}
+
+// Where a file of a pack lies: the pack's path and the file's path inside it (empty for a pack
+// that is a single file).
+struct PackFile {
+    QString pack;
+    QString inside;
+};
+
+// The pack of the file at the canonical path `file`, in either downloads folder.
+std::optional<PackFile> packOf(const QString& file) {
+    if (file.isEmpty()) {
+        return std::nullopt;
+    }
+    for (const QString& base :
+         {platform::Sandbox::documentsPath(), platform::Sandbox::cachesPath()}) {
+        const QString root =
+            QFileInfo(base + QLatin1Char('/') + SandboxPaths::kDownloadsFolder).canonicalFilePath();
+        if (root.isEmpty() || !file.startsWith(root + QLatin1Char('/'))) {
+            continue;
+        }
+        // <type>/<pack name>[/<path inside the pack>]
+        const QStringList parts = file.mid(root.size() + 1).split(QLatin1Char('/'));
+        if (parts.size() < 2) {
+            return std::nullopt;
+        }
+        return PackFile{root + QLatin1Char('/') + parts.at(0) + QLatin1Char('/') + parts.at(1),
+                        parts.mid(2).join(u'/')};
+    }
+    return std::nullopt;
+}
+
+// The record of the pack at `packPath` as kept (empty when there is none or it cannot be read).
+QJsonObject readRecord(const QString& packPath) {
+    QFile record(DownloadedPictureRecord::recordPathOf(packPath));
+    if (record.size() > kMaxRecordBytes || !record.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QJsonDocument::fromJson(record.read(kMaxRecordBytes)).object();
+}
+
+// Records are read, added to and written again by readers on any thread.
+std::mutex& keeping() {
+    static std::mutex mutex;
+    return mutex;
 }
 
 }  // namespace
@@ -83,33 +130,33 @@ bool DownloadedPictureRecord::write(const QString& packPath, const Entries& entr
 
 std::optional<QSize> DownloadedPictureRecord::recordedSize(const QString& path) {
     const QString file = QFileInfo(path).canonicalFilePath();
-    if (file.isEmpty()) {
+    const std::optional<PackFile> place = packOf(file);
+    if (!place) {
         return std::nullopt;
     }
-    for (const QString& base :
-         {platform::Sandbox::documentsPath(), platform::Sandbox::cachesPath()}) {
-        const QString root =
-            QFileInfo(base + QLatin1Char('/') + SandboxPaths::kDownloadsFolder).canonicalFilePath();
-        if (root.isEmpty() || !file.startsWith(root + QLatin1Char('/'))) {
-            continue;
-        }
-        // <type>/<pack name>[/<path inside the pack>]
-        const QStringList parts = file.mid(root.size() + 1).split(QLatin1Char('/'));
-        if (parts.size() < 2) {
-            return std::nullopt;
-        }
-        QFile record(
-            recordPathOf(root + QLatin1Char('/') + parts.at(0) + QLatin1Char('/') + parts.at(1)));
-        if (record.size() > kMaxRecordBytes || !record.open(QIODevice::ReadOnly)) {
-            return std::nullopt;
-        }
-        const QJsonObject files = QJsonDocument::fromJson(record.read(kMaxRecordBytes)).object();
-        const std::optional<Entry> kept = fromJson(files.value(parts.mid(2).join(u'/')));
-        const std::optional<Entry> now = stamp(file);
-        if (!kept || !now || !kept->sameFileAs(*now)) {
-            return std::nullopt;
-        }
-        return kept->size;
+    const std::optional<Entry> kept = fromJson(readRecord(place->pack).value(place->inside));
+    const std::optional<Entry> now = stamp(file);
+    if (!kept || !now || !kept->sameFileAs(*now)) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return kept->size;
+}
+
+bool DownloadedPictureRecord::keep(const QString& path, const Entry& entry) {
+    const std::optional<PackFile> place = packOf(QFileInfo(path).canonicalFilePath());
+    // Pack names never start with a dot: a hidden one is an install's unpacking, not a pack.
+    if (!place || QFileInfo(place->pack).fileName().startsWith(QLatin1Char('.')) ||
+        entry.size.isEmpty()) {
+        return false;
+    }
+    const std::lock_guard lock(keeping());
+    const QJsonObject kept = readRecord(place->pack);
+    Entries entries;
+    for (auto file = kept.constBegin(); file != kept.constEnd(); ++file) {
+        if (const std::optional<Entry> other = fromJson(file.value())) {
+            entries.insert(file.key(), *other);
+        }
+    }
+    entries.insert(place->inside, entry);
+    return write(place->pack, entries);
 }

@@ -1,6 +1,7 @@
-// DownloadedPictureRecord: what the install check of a downloaded pack found of its pictures,
-// kept beside the pack, so that a screen listing the pack's pictures reads the verdict instead of
-// unpacking their pixel data again.
+// DownloadedPictureRecord: what the install check of a downloaded pack found of its pictures (or,
+// for a pack installed before it was kept, the first reader's check), kept beside the pack, so
+// that a screen listing the pack's pictures reads the verdict instead of unpacking their pixel data
+// again.
 //
 // The record of the pack at <downloads>/<type>/<name> (a folder, or a single picture file) is the
 // owner-only file <downloads>/<type>/.<name>.checked (pack names never start with a dot): for each
@@ -47,4 +48,10 @@ public:
     // The picture size the record of its pack keeps for the file at `path` (a file of a pack in
     // either downloads folder), when the file is as it was checked; std::nullopt otherwise.
     [[nodiscard]] static std::optional<QSize> recordedSize(const QString& path);
+    // Adds what a check found of the file at `path` (a file of a pack in either downloads folder;
+    // `entry` its stamp as it was checked, with the picture's size) to its pack's record, the
+    // entries of the pack's other files kept; the record is made when the pack has none (a pack
+    // installed before records were kept gets one at its first check). False when `path` is in
+    // no pack, or (logged) when the record cannot be written.
+    [[nodiscard]] static bool keep(const QString& path, const Entry& entry);
 };

@@ -1,12 +1,10 @@
 #include "shell/image/ImageFiles.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSaveFile>
-#include <QThread>
 #include <QThreadPool>
 
 #include <sys/stat.h>
@@ -14,6 +12,7 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -23,6 +22,7 @@
 
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
+#include "platform/core/MainThread.h"
 #include "platform/core/NestedWait.h"
 #include "platform/services/OutsidePicture.h"
 #include "shell/image/DownloadedPictureRecord.h"
@@ -82,14 +82,26 @@ QImage decodeBytes(const QByteArray& bytes, const QSize& minSize) {
     return image.isNull() ? readWithQt(bytes) : image;
 }
 
-bool isMainThread() {
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
-
 struct TjDeleter {
     void operator()(void* handle) const { tjDestroy(handle); }
 };
+
+std::atomic<qint64> g_downloadedPictureChecks = 0;
+
+// The file checked, and a picture within bounds kept in its pack's record when the file stayed the
+// one checked throughout, so the next reader finds the verdict there.
+std::optional<QSize> checkAndKeep(const QString& path) {
+    std::optional<DownloadedPictureRecord::Entry> before = DownloadedPictureRecord::stamp(path);
+    const std::optional<QSize> size = checkDownloadedPictureFile(path);
+    const std::optional<DownloadedPictureRecord::Entry> after =
+        DownloadedPictureRecord::stamp(path);
+    if (before && size && isWithinDownloadedBounds(*size) && after && after->sameFileAs(*before)) {
+        before->size = *size;
+        // Not kept (logged): the next reader checks it again, nothing worse.
+        static_cast<void>(DownloadedPictureRecord::keep(path, *before));
+    }
+    return size;
+}
 
 }  // namespace
 
@@ -115,6 +127,7 @@ std::optional<QSize> checkDownloadedPicture(const QByteArray& bytes) {
 }
 
 std::optional<QSize> checkDownloadedPictureFile(const QString& path) {
+    ++g_downloadedPictureChecks;
     const QFileInfo info(path);
     QFile file(path);
     if (!info.isFile() || info.size() > kMaxDownloadedPictureBytes ||
@@ -128,8 +141,8 @@ std::optional<QSize> downloadedPictureSize(const QString& path) {
     if (const std::optional<QSize> recorded = DownloadedPictureRecord::recordedSize(path)) {
         return recorded;
     }
-    if (!isMainThread()) {
-        return checkDownloadedPictureFile(path);
+    if (!platform::isMainThread()) {
+        return checkAndKeep(path);
     }
     struct Checking {
         std::promise<std::optional<QSize>> size;
@@ -138,7 +151,7 @@ std::optional<QSize> downloadedPictureSize(const QString& path) {
     auto checking = std::make_shared<Checking>();
     std::future<std::optional<QSize>> size = checking->size.get_future();
     platform::OutsidePicture::decoders().start([checking, path] {
-        checking->size.set_value(checkDownloadedPictureFile(path));
+        checking->size.set_value(checkAndKeep(path));
         checking->done.finish();
     });
     checking->done.waitWithoutInput();
@@ -146,6 +159,10 @@ std::optional<QSize> downloadedPictureSize(const QString& path) {
         return std::nullopt;  // the application is quitting
     }
     return size.get();
+}
+
+qint64 downloadedPictureChecksSoFar() {
+    return g_downloadedPictureChecks;
 }
 
 QImage loadImageFromDocWithFullPath(const QString& path) {

@@ -45,10 +45,14 @@ inline constexpr int kMaxDownloadedPictureSide = 4096;
 // The same for the file at `path` (at most kMaxDownloadedPictureBytes).
 [[nodiscard]] std::optional<QSize> checkDownloadedPictureFile(const QString& path);
 // The size of a downloaded pack's picture as checkDownloadedPictureFile tells it: the verdict its
-// pack's install check kept (DownloadedPictureRecord) while the file is as it was then, otherwise
-// the file checked again on the picture pool (a main-thread caller waits with its run loop
-// turning, input held back; a wait cut short by quitting gives std::nullopt). Any thread.
+// pack's record keeps (DownloadedPictureRecord) while the file is as it was checked, otherwise the
+// file checked again on the picture pool (a main-thread caller waits with its run loop turning,
+// input held back; a wait cut short by quitting gives std::nullopt) and a picture within bounds
+// kept in the record, so the next reader finds it there. Any thread.
 [[nodiscard]] std::optional<QSize> downloadedPictureSize(const QString& path);
+// How many files checkDownloadedPictureFile has checked in this process: what the kept verdicts
+// spare shows in it. Any thread.
+[[nodiscard]] qint64 downloadedPictureChecksSoFar();
 
 // The image in the package at <package folder>/<relativePath>; null when missing.
 [[nodiscard]] QImage loadImageFromResource(const QString& relativePath);

@@ -9,6 +9,7 @@
 // a storm of connections opened and closed as fast as many threads can never holds the main thread,
 // where the server accepts.
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
 #include <QTimer>
 
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -319,11 +321,30 @@ TEST_F(D2DServerAcceptStormTest, NeverHoldsTheMainThread) {
     EXPECT_EQ(after.status(), 200);
 }
 
+// How many connections the system queues for a listener at most (net.core.somaxconn, which caps
+// the server's own backlog), when it says.
+std::optional<int> systemAcceptQueue() {
+    QFile file(QStringLiteral("/proc/sys/net/core/somaxconn"));
+    bool read = false;
+    const int queue = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt(&read) : 0;
+    return read ? std::optional<int>(queue) : std::nullopt;
+}
+
 // While the main thread is busy elsewhere, 2,000 connections come at once: the system queues all of
 // them for the server to accept (a burst of hosts that reconnect as they are cut must not drop a
-// bystander's connection among them).
+// bystander's connection among them). Only where the system queues that many.
 TEST_F(D2DServerAcceptStormTest, ConnectionsThatComeAtOnceWaitTheirTurn) {
     constexpr int kConnections = 2000;
+    const std::optional<int> queue = systemAcceptQueue();
+    if (!queue) {
+        GTEST_SKIP() << "the system does not say how many connections it queues for a listener "
+                        "(net.core.somaxconn)";
+    }
+    if (*queue < kConnections) {
+        GTEST_SKIP() << "the system queues at most " << *queue
+                     << " connections for a listener (net.core.somaxconn); this needs "
+                     << kConnections;
+    }
     ASSERT_TRUE(allowDescriptors(rlim_t(4 * kConnections + 512)));
     sockaddr_in to{};
     to.sin_family = AF_INET;

@@ -30,6 +30,7 @@
 #include "shell/image/ProjectUtil.h"
 #include "support/MainThreadGap.h"
 #include "support/OutsidePictures.h"
+#include "support/PackInstall.h"
 #include "support/PlatformTest.h"
 #include "support/PngChunks.h"
 #include "support/TickHeldDecoders.h"
@@ -131,7 +132,7 @@ TEST_F(RpkResourceInstallerTest, InstallsOnlyPacksWhosePicturesArePlainPngOrJpeg
             rpkfixtures::zipArchive({{QStringLiteral("icon.jpg"), icon},
                                      {QStringLiteral("background.jpg"), picture.bytes}});
         ASSERT_FALSE(zip.isEmpty());
-        EXPECT_EQ(RpkResourceInstaller::installDownloadedItem(pack, zip).ok, picture.accepted);
+        EXPECT_EQ(testsupport::installDownloadedItem(pack, zip).ok, picture.accepted);
         EXPECT_EQ(QFileInfo::exists(cachePath(QStringLiteral("/downloads/JIGFREE/%1").arg(id))),
                   picture.accepted);
         EXPECT_EQ(QFileInfo::exists(cachePath(QStringLiteral("/downloads/JIGFREE/%1.zip").arg(id))),
@@ -139,8 +140,7 @@ TEST_F(RpkResourceInstallerTest, InstallsOnlyPacksWhosePicturesArePlainPngOrJpeg
 
         const QString single = id + QStringLiteral("s");
         DownloadItemDO alone = itemOf(single, QStringLiteral("BLUSH"), false);
-        EXPECT_EQ(RpkResourceInstaller::installDownloadedItem(alone, picture.bytes).ok,
-                  picture.accepted);
+        EXPECT_EQ(testsupport::installDownloadedItem(alone, picture.bytes).ok, picture.accepted);
         EXPECT_EQ(
             QFileInfo::exists(cachePath(QStringLiteral("/downloads/BLUSH/%1.png").arg(single))),
             picture.accepted);
@@ -172,7 +172,7 @@ TEST_F(RpkResourceInstallerTest, APackPictureTheGateRefusesIsFoundUnderAnyName) 
             const QByteArray zip =
                 rpkfixtures::zipArchive({{QStringLiteral("icon.jpg"), icon}, {name, sample.bytes}});
             ASSERT_FALSE(zip.isEmpty());
-            EXPECT_FALSE(RpkResourceInstaller::installDownloadedItem(pack, zip).ok);
+            EXPECT_FALSE(testsupport::installDownloadedItem(pack, zip).ok);
             EXPECT_FALSE(
                 QFileInfo::exists(cachePath(QStringLiteral("/downloads/JIGFREE/%1").arg(id))));
             EXPECT_FALSE(indexIds().contains(id));
@@ -185,7 +185,7 @@ TEST_F(RpkResourceInstallerTest, APackPictureTheGateRefusesIsFoundUnderAnyName) 
          {QStringLiteral("info.plist"),
           QByteArrayLiteral("<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict/></plist>\n")},
          {QStringLiteral("readme"), QByteArrayLiteral("A pack of backgrounds.\n")}});
-    EXPECT_TRUE(RpkResourceInstaller::installDownloadedItem(pack, zip).ok);
+    EXPECT_TRUE(testsupport::installDownloadedItem(pack, zip).ok);
 }
 
 // A pack installed before its pictures were checked (or changed on disk since) is read through
@@ -243,7 +243,7 @@ TEST_F(RpkResourceInstallerTest, TheMainThreadAnswersWhileAPackOfHeavyPicturesIs
     DownloadItemDO pack = itemOf(QStringLiteral("heavy"), QStringLiteral("JIGFREE"), true);
     bool ok = false;
     const qint64 gap = testsupport::largestTimerGapMs(
-        [&] { ok = RpkResourceInstaller::installDownloadedItem(pack, zip).ok; });
+        [&] { ok = testsupport::installDownloadedItem(pack, zip).ok; });
     EXPECT_TRUE(ok);
     EXPECT_LE(gap, testsupport::kLargestTimerGapMs);
     EXPECT_TRUE(
@@ -297,7 +297,7 @@ TEST_F(RpkResourceInstallerTest, APictureTheDecoderRefusesRefusesItsPack) {
         const QByteArray zip = rpkfixtures::zipArchive(
             {{QStringLiteral("icon.png"), png}, {QStringLiteral("background.png"), c.bytes}});
         ASSERT_FALSE(zip.isEmpty());
-        EXPECT_EQ(RpkResourceInstaller::installDownloadedItem(pack, zip).ok, c.decoded);
+        EXPECT_EQ(testsupport::installDownloadedItem(pack, zip).ok, c.decoded);
         EXPECT_EQ(QFileInfo::exists(cachePath(QStringLiteral("/downloads/JIGFREE/%1").arg(id))),
                   c.decoded);
         EXPECT_EQ(QFileInfo::exists(cachePath(QStringLiteral("/downloads/JIGFREE/%1.zip").arg(id))),

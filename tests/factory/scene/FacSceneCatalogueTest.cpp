@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QThreadPool>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,13 +18,15 @@
 #include "ResourceFixtures.h"
 #include "SceneFixtures.h"
 #include "download/face/RpkDownloadUtil.h"
-#include "download/install/RpkResourceInstaller.h"
 #include "download/store/DownloadItemDO.h"
 #include "download/store/EncodedDownloadImage.h"
+#include "platform/services/OutsidePicture.h"
 #include "shell/image/DownloadedPictureRecord.h"
+#include "shell/image/ImageFiles.h"
 #include "support/LogCapture.h"
 #include "support/MainThreadGap.h"
 #include "support/OutsidePictures.h"
+#include "support/PackInstall.h"
 #include "support/PlatformTest.h"
 #include "support/PngChunks.h"
 
@@ -262,8 +265,28 @@ protected:
             const QByteArray zip = rpkfixtures::zipArchive(
                 {{QStringLiteral("scene.png"), heavy},
                  {QStringLiteral("rect.json"), rectJson(QRectF(10, 10, 40, 40))}});
-            ASSERT_TRUE(RpkResourceInstaller::installDownloadedItem(item, zip).ok);
+            ASSERT_TRUE(testsupport::installDownloadedItem(item, zip).ok);
         }
+    }
+    // Installs a pack of one scene of 100 × 120 pixels; its scene's picture.
+    static QString installLightScene() {
+        DownloadItemDO item;
+        item.setResId(QStringLiteral("light"));
+        item.setRestype(kType);
+        item.setFiletype(QStringLiteral("ZIP"));
+        item.setDlUrl(QStringLiteral("http://127.0.0.1/light"));
+        const QByteArray zip = rpkfixtures::zipArchive(
+            {{QStringLiteral("scene.png"), picture(QSize(100, 120))},
+             {QStringLiteral("rect.json"), rectJson(QRectF(10, 10, 40, 40))}});
+        EXPECT_TRUE(testsupport::installDownloadedItem(item, zip).ok);
+        return RpkDownloadUtil::dataCacheFilePath(
+            QStringLiteral("/downloads/CARDSCENE/light/scene.png"));
+    }
+    // Checks of downloaded pictures so far, once those still under way (a check an earlier test
+    // left) are over.
+    static qint64 checksSoFar() {
+        platform::OutsidePicture::decoders().waitForDone();
+        return downloadedPictureChecksSoFar();
     }
     static int downloadedScenesListed() {
         int listed = 0;
@@ -323,6 +346,33 @@ TEST_F(FacSceneCatalogueInstalledTest, ASceneRewrittenWithItsOldSizeAndTimeIsChe
     const struct timespec times[2] = {before.st_atim, before.st_mtim};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
     EXPECT_EQ(downloadedScenesListed(), kHeavyScenes - 1);
+}
+
+// A pack installed before the install check's verdict was kept has no record: its scene is
+// checked at the first listing, which keeps the verdict beside the pack, owner-only, and not again
+// at the next.
+TEST_F(FacSceneCatalogueInstalledTest, APackWithoutARecordIsCheckedOnceAndGetsOne) {
+    const QString scene = installLightScene();
+    const QString record = DownloadedPictureRecord::recordPathOf(QFileInfo(scene).path());
+    ASSERT_TRUE(QFile::remove(record));
+    const qint64 before = checksSoFar();
+    EXPECT_EQ(downloadedScenesListed(), 1);
+    EXPECT_EQ(checksSoFar() - before, 1);
+    EXPECT_EQ(DownloadedPictureRecord::recordedSize(scene), QSize(100, 120));
+    struct stat status = {};
+    ASSERT_EQ(::stat(QFile::encodeName(record).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600U);
+    EXPECT_EQ(downloadedScenesListed(), 1);
+    EXPECT_EQ(checksSoFar() - before, 1);
+}
+
+// An installed pack's scene is checked once, by its install: listings read the verdict kept.
+TEST_F(FacSceneCatalogueInstalledTest, AnInstalledPackListedTwiceIsCheckedOnce) {
+    const qint64 before = checksSoFar();
+    installLightScene();
+    EXPECT_EQ(downloadedScenesListed(), 1);
+    EXPECT_EQ(downloadedScenesListed(), 1);
+    EXPECT_EQ(checksSoFar() - before, 1);
 }
 
 }  // namespace

@@ -7,10 +7,10 @@
 
 #include "CollageFixtures.h"
 #include "download/face/RpkDownloadUtil.h"
-#include "download/install/RpkResourceInstaller.h"
 #include "download/store/DownloadItemDO.h"
 #include "download/store/EncodedDownloadImage.h"
 #include "jigsaw/screen/ScreenTestSupport.h"
+#include "support/PackInstall.h"
 #include "support/PlatformTest.h"
 #include "support/TemporaryPackage.h"
 
@@ -183,7 +183,7 @@ TEST_F(PJBackgroundsTest, TheResourceServersCollagePacksInstallAndTheirBackgroun
         item.setDlUrl(QStringLiteral("http://127.0.0.1/served"));
         const QByteArray pack = rpkfixtures::collagePack(type, QStringLiteral("1.1"), Qt::darkCyan);
         ASSERT_FALSE(pack.isEmpty());
-        ASSERT_TRUE(RpkResourceInstaller::installDownloadedItem(item, pack).ok);
+        ASSERT_TRUE(testsupport::installDownloadedItem(item, pack).ok);
 
         const QList<PJBkImageDO> all = getAllBkImagesOfType(mode);
         ASSERT_EQ(all.size(), before + 1) << "the pack's background is not listed";

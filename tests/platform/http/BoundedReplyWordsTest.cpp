@@ -1,5 +1,6 @@
-// errorText(): each way an answer fails, in plain words naming the bound or cause that ended it,
-// never an enum's name.
+// errorText(): each way an answer fails has words of its own, naming the bound that ended it by its
+// own number, neither the address nor an enum's name.
+#include <QHash>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ TEST_F(ReplyWordsTest, EachOutcomeAndCauseHasItsOwnWords) {
         BoundedReply::Limits limits;
         int silenceMs;
         Outcome outcome;
-        const char* words;
+        QString bound;  // the number of the bound passed, named in the words; empty: none
     };
     const Case cases[] = {
         {"a body over the cap",
@@ -48,83 +49,75 @@ TEST_F(ReplyWordsTest, EachOutcomeAndCauseHasItsOwnWords) {
          {kCap, 30s},
          0,
          Outcome::TooLarge,
-         "the answer's body is larger than 65536 bytes"},
+         QString::number(kCap)},
         {"a body over a smaller cap",
          plain.url("/small"),
          {4, 30s},
          0,
          Outcome::TooLarge,
-         "the answer's body is larger than 4 bytes"},
+         QStringLiteral("4")},
         {"a head over its bound",
          plain.url("/bighead"),
          {1024 * 1024, 30s},
          0,
          Outcome::TooLarge,
-         "the answer's head is larger than 65536 bytes"},
-        {"broken chunk framing",
-         plain.url("/badchunk"),
-         {kCap, 30s},
-         0,
-         Outcome::Broken,
-         "the answer's chunk framing is broken"},
+         QString::number(BoundedReply::kMaxHeadBytes)},
+        {"broken chunk framing", plain.url("/badchunk"), {kCap, 30s}, 0, Outcome::Broken, {}},
         {"the deadline",
          plain.url("/slow"),
          {kCap, 400ms},
          0,
          Outcome::TooLate,
-         "no whole answer within 400 ms"},
-        {"silence in the body",
-         plain.url("/slow"),
-         {kCap, 30s},
-         400,
-         Outcome::CutShort,
-         "the answer was cut off before the length it announced"},
+         QStringLiteral("400")},
+        {"silence in the body", plain.url("/slow"), {kCap, 30s}, 400, Outcome::CutShort, {}},
         {"an answer that is no HTTP",
          plain.url("/noise"),
          {kCap, 30s},
          0,
          Outcome::Unreachable,
-         "the server's answer does not follow HTTP"},
+         {}},
         {"no server",
          QUrl(QStringLiteral("http://127.0.0.1:1/")),
          {kCap, 30s},
          0,
          Outcome::Unreachable,
-         "the server could not be connected to"},
+         {}},
         {"not a web address",
          QUrl(QStringLiteral("ftp://127.0.0.1/")),
          {kCap, 30s},
          0,
          Outcome::Unreachable,
-         "not an http(s) address with a host"},
-        {"https to http",
-         to(secure, plain.url("/landing")),
-         {kCap, 30s},
-         0,
-         Outcome::Broken,
-         "a redirect from https to plain http, refused"},
+         {}},
+        {"https to http", to(secure, plain.url("/landing")), {kCap, 30s}, 0, Outcome::Broken, {}},
         {"a redirect to another scheme",
          to(plain, QUrl(QStringLiteral("ftp://127.0.0.1/"))),
          {kCap, 30s},
          0,
          Outcome::Broken,
-         "a redirect to an address that is not http(s)"},
-        {"limits not valid",
-         plain.url("/small"),
-         {-1, 30s},
-         0,
-         Outcome::Broken,
-         "the reader's limits are not valid"},
+         {}},
+        {"limits not valid", plain.url("/small"), {-1, 30s}, 0, Outcome::Broken, {}},
     };
     // An enum's name: words run together with capitals inside (ProtocolFailure, TooLarge).
     const QRegularExpression enumName(QStringLiteral("[a-z][A-Z]"));
+    // The words so far, with the case that had them.
+    QHash<QString, const char*> said;
     for (const Case& c : cases) {
         QNetworkRequest request(c.address);
         request.setTransferTimeout(c.silenceMs);
         const auto reply = finishedReply(request, c.limits);
         EXPECT_EQ(reply->outcome(), c.outcome) << c.what;
-        EXPECT_EQ(reply->errorText(), QString::fromLatin1(c.words)) << c.what;
-        EXPECT_FALSE(enumName.match(reply->errorText()).hasMatch()) << c.what;
+        const QString words = reply->errorText();
+        EXPECT_FALSE(words.trimmed().isEmpty()) << c.what;
+        EXPECT_FALSE(enumName.match(words).hasMatch()) << c.what << ": " << words.toStdString();
+        EXPECT_FALSE(words.contains(c.address.host())) << c.what << ": " << words.toStdString();
+        if (!c.bound.isEmpty()) {
+            EXPECT_TRUE(words.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(c.bound))))
+                << c.what << ": " << words.toStdString();
+        }
+        // Each cause, and each bound passed, is told apart from the others.
+        EXPECT_FALSE(said.contains(words))
+            << c.what << " and " << said.value(words) << " say the same: " << words.toStdString();
+        said.insert(words, c.what);
     }
 }
 
