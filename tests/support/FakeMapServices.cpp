@@ -2,8 +2,11 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QNetworkDiskCache>
 
 #include <httplib.h>
+
+#include "platform/services/MapTileLoader.h"
 
 namespace testsupport {
 namespace {
@@ -141,6 +144,7 @@ FakeTileServer::FakeTileServer(int port) {
         }
         TileAnswer kind = TileAnswer::Picture;
         std::string given;
+        int givenStatus = 500;
         {
             const std::lock_guard lock(m_mutex);
             if (m_choose) {
@@ -148,6 +152,9 @@ FakeTileServer::FakeTileServer(int port) {
             }
             if (const auto it = m_given.find(request.path); it != m_given.end()) {
                 given = it->second;
+            }
+            if (const auto it = m_givenStatus.find(request.path); it != m_givenStatus.end()) {
+                givenStatus = it->second;
             }
         }
         response.set_header("Cache-Control", "max-age=604800");
@@ -187,6 +194,22 @@ FakeTileServer::FakeTileServer(int port) {
             case TileAnswer::Given:
                 response.set_content(given, "image/png");
                 return;
+            case TileAnswer::Status:
+                response.headers.erase("Cache-Control");
+                response.status = givenStatus;
+                response.set_content("<html>status " + std::to_string(givenStatus) + "</html>",
+                                     "text/html");
+                return;
+            case TileAnswer::CutShort: {
+                const std::string tile = tilePng(zoom, x, y).toStdString();
+                response.set_content_provider(
+                    tile.size(), "image/png",
+                    [tile](size_t offset, size_t, httplib::DataSink& sink) {
+                        // Half of it, then no more: the server closes the connection.
+                        return offset == 0 && sink.write(tile.data(), tile.size() / 2);
+                    });
+                return;
+            }
         }
     });
     if (m_http.start(port)) {
@@ -206,6 +229,12 @@ void FakeTileServer::setGivenBytes(int zoom, int x, int y, const QByteArray& byt
             ".png"] = bytes.toStdString();
 }
 
+void FakeTileServer::setGivenStatus(int zoom, int x, int y, int status) {
+    const std::lock_guard lock(m_mutex);
+    m_givenStatus["/" + std::to_string(zoom) + "/" + std::to_string(x) + "/" + std::to_string(y) +
+                  ".png"] = status;
+}
+
 size_t FakeTileServer::requestsFor(int zoom, int x, int y) const {
     const std::string path =
         "/" + std::to_string(zoom) + "/" + std::to_string(x) + "/" + std::to_string(y) + ".png";
@@ -214,6 +243,23 @@ size_t FakeTileServer::requestsFor(int zoom, int x, int y) const {
         count += request.path == path ? 1 : 0;
     }
     return count;
+}
+
+bool keepTileOnDisk(const QString& home, const platform::webmercator::TileKey& key,
+                    const QByteArray& bytes, const QDateTime& expires) {
+    QNetworkDiskCache cache;
+    cache.setCacheDirectory(home + QStringLiteral("/Library/Caches/MapTiles"));
+    QNetworkCacheMetaData meta;
+    meta.setUrl(platform::MapTileLoader::tileUrl(key));
+    meta.setSaveToDisk(true);
+    meta.setExpirationDate(expires);
+    QIODevice* file = cache.prepare(meta);
+    if (file == nullptr) {
+        return false;
+    }
+    file->write(bytes);
+    cache.insert(file);
+    return cache.metaData(meta.url()).isValid();
 }
 
 FakeTileServer::~FakeTileServer() {

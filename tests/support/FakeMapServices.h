@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QDateTime>
 #include <QImage>
 #include <QString>
 
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "LoopbackHttpServer.h"
+#include "platform/services/WebMercator.h"
 #include "support/HostileAnswers.h"
 
 namespace testsupport {
@@ -102,7 +104,9 @@ enum class TileAnswer {
     Trickle,     // chunked, a byte every 200 ms
     HugeLength,  // a Content-Length of a gigabyte, then a byte every 200 ms
     EndlessChallenge,  // 401 with a Basic challenge and a body that never ends
-    Given,  // the bytes the test gave for the tile (setGivenBytes), to be kept for a week
+    Given,     // the bytes the test gave for the tile (setGivenBytes), to be kept for a week
+    Status,    // the status the test gave for the tile (setGivenStatus) and a short page
+    CutShort,  // 200 announcing the tile's PNG, half of it sent, then the connection closed
 };
 
 class FakeTileServer {
@@ -131,6 +135,8 @@ public:
     void setPaddedBytes(size_t bytes) { m_paddedBytes = bytes; }
     // What a Given answer of this tile holds.
     void setGivenBytes(int zoom, int x, int y, const QByteArray& bytes);
+    // The status of a Status answer of this tile.
+    void setGivenStatus(int zoom, int x, int y, int status);
     // The requests for one tile so far.
     size_t requestsFor(int zoom, int x, int y) const;
     // The body bytes the hostile answers handed to their sockets.
@@ -142,9 +148,15 @@ private:
     mutable std::mutex m_mutex;
     std::function<TileAnswer(int, int, int)> m_choose;
     std::map<std::string, std::string> m_given;  // by the tile's path
+    std::map<std::string, int> m_givenStatus;    // by the tile's path
     std::atomic<size_t> m_paddedBytes = 600 * 1024;
     std::atomic<long long> m_hostileSent = 0;
     LoopbackHttpServer m_http;
 };
+
+// Keeps `bytes` in the map's disk cache of the sandbox `home` as the tile's, at its address now
+// and until `expires`, as the loader keeps a tile it fetched. False when the cache took nothing.
+[[nodiscard]] bool keepTileOnDisk(const QString& home, const platform::webmercator::TileKey& key,
+                                  const QByteArray& bytes, const QDateTime& expires);
 
 }  // namespace testsupport

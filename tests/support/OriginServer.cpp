@@ -180,6 +180,20 @@ void OriginServer::serve(int socket) {
             open = stream.write("HTTP/1.1 200 X\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n");
         } else if (target == "/missing") {
             open = stream.write(answer(404, "none"));
+        } else if (target.startsWith("/status?")) {
+            const int status = target.mid(8).toInt();
+            open = stream.write(answer(status, "status " + QByteArray::number(status)));
+        } else if (target == "/cuthead") {
+            // The answer has begun: a whole line of its head is out when the connection is cut,
+            // reset as a failing server's is rather than closed in order.
+            stream.write("HTTP/1.1 200 X\r\nContent-Le");
+            const linger abrupt{1, 0};
+            ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &abrupt, sizeof(abrupt));
+            // Its number goes to a socket connected nowhere, for the serving's own end to close.
+            const int spare = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            ::dup2(spare, socket);
+            ::close(spare);
+            open = false;
         } else if (target == "/swallow") {
             // Acted on, never answered: what a client sees of a server that ends as it works.
             const QByteArray length = head.mid(head.toLower().indexOf("content-length:") + 15);

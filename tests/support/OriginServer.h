@@ -16,6 +16,8 @@
 //   /badchunk    200, chunked, whose first chunk size is not a number
 //   /to?<url>    302 to <url> (percent-encoded)
 //   /missing     404, "none"
+//   /status?<n>  status <n>, "status <n>"
+//   /cuthead     the status line of a 200 and part of a header, then the connection reset
 //   /swallow     no answer: the request's body (by its Content-Length) is read, and the
 //                connection closed
 //   anything else 200, "landed"

@@ -114,9 +114,12 @@ void TunnellingProxy::serve(int client) {
         }
         return;
     }
-    if (m_mode == Mode::Refuse502) {
+    if (m_mode == Mode::Refuse502 || m_mode == Mode::Refuse503 || m_mode == Mode::Refuse504) {
+        const QByteArray status = m_mode == Mode::Refuse502   ? "502"
+                                  : m_mode == Mode::Refuse503 ? "503"
+                                                              : "504";
         const QByteArray refusal =
-            "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 11\r\n\r\nbad gateway";
+            "HTTP/1.1 " + status + " Gateway Failed\r\nContent-Length: 11\r\n\r\nbad gateway";
         if (sendAll(client, refusal)) {
             m_refusalBytes += refusal.size();
         }
@@ -144,7 +147,13 @@ void TunnellingProxy::serve(int client) {
         const QByteArray path = slash < 0 ? QByteArray("/") : target.mid(slash);
         forward = method + ' ' + path + head.mid(head.indexOf(' ', method.size() + 1));
     }
-    const int upstream = connectToLoopback(authority.mid(authority.lastIndexOf(':') + 1).toInt());
+    // "host:port", "[v6]:port" or, over plain http, a host alone for port 80.
+    const qsizetype colon = authority.lastIndexOf(':');
+    int port = colon > authority.lastIndexOf(']') ? authority.mid(colon + 1).toInt() : 80;
+    if (const int defaults = m_defaultPortsTo; defaults > 0 && (port == 80 || port == 443)) {
+        port = defaults;
+    }
+    const int upstream = connectToLoopback(port);
     if (upstream < 0) {
         sendAll(client, "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n");
         return;

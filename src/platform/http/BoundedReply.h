@@ -18,8 +18,12 @@
 //   other answer, a 3xx among them, is the final one and bounded like any;
 // - through the proxy ProxyRule names (hosts on the internet only); the head told is the
 //   server's, never the proxy's answer to a tunnel (libcurl is asked which head is which), a
-//   proxy's refusal ends the request as Unreachable, and a failure before anything came from
-//   beyond the proxy is worded as the proxy's;
+//   proxy's refusal ends the request as Unreachable with the proxy's status apart from the
+//   server's, and a failure before anything came from beyond the proxy is worded as the proxy's.
+//   A proxy's refusal is its answer to a tunnel other than 2xx, or, over plain http where the
+//   proxy answers in the server's place, 407 or a gateway's failure (502, 503, 504): those the
+//   proxy gives when it cannot reach the server cannot be told from the server's own passed on,
+//   so they are all taken as the proxy's;
 // - on a connection of this thread's CurlSession, kept for the thread's next requests only after
 //   a body read to the end of its framing (never after an answer ended early, nor a bodiless one);
 //   a request other than a GET or HEAD goes on a new connection and is never sent twice.
@@ -122,8 +126,11 @@ public:
     bool isFinished() const { return m_outcome != Outcome::Running; }
     // Complete with a 2xx status.
     bool isSuccess() const;
-    // The final answer's HTTP status, 0 before its head.
+    // The answering server's HTTP status: 0 before its head, and when no server answered (a
+    // proxy's refusal is told by proxyStatus(), never here).
     int status() const { return m_status; }
+    // The status of the proxy's refusal, 0 when no proxy refused the request.
+    int proxyStatus() const { return m_proxyStatus; }
     // What arrived, at most maxBytes.
     const QByteArray& body() const { return m_body; }
     // A header of the final answer (the last of that name), empty when it has none.
@@ -175,7 +182,7 @@ private:
         TooManyRedirects,  // more than the redirects allowed
         RedirectNotHttp,   // a redirect to an address that is not http(s)
         InsecureRedirect,  // a redirect from https to http
-        ProxyRefused,      // the proxy refused the tunnel or the request (its status in m_status)
+        ProxyRefused,      // the proxy refused the tunnel or the request (m_proxyStatus)
     };
 
     BoundedReply(const QByteArray& method, QNetworkRequest request, const QByteArray& body,
@@ -191,6 +198,9 @@ private:
     // Whether the head just ended is a proxy's answer to the tunnel libcurl asked for, not the
     // server's.
     bool isTunnelAnswer() const;
+    // Whether the head just ended, of this status, is taken as the proxy's refusal of a plain http
+    // request it answers in the server's place.
+    bool isPlainProxyRefusal(int status) const;
     // Whether a failure before the server's head is the proxy's: the request goes through one
     // and no tunnel was made through it.
     bool proxyInTheWay() const;
@@ -228,6 +238,7 @@ private:
     QByteArray m_proxy;
     // The proxy's tunnel to the server was made (its answer heard, 2xx).
     bool m_tunnelMade = false;
+    int m_proxyStatus = 0;
 
     // The head being read (interim, redirect and a proxy's tunnel heads included).
     int m_headStatus = 0;

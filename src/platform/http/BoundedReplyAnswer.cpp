@@ -52,7 +52,7 @@ bool BoundedReply::headEnded() {
     if (isTunnelAnswer()) {
         // The proxy's answer to the tunnel asked for, never told as the server's.
         if (status / 100 != 2) {
-            m_status = status;
+            m_proxyStatus = status;
             return stop(Outcome::Unreachable, Cause::ProxyRefused,
                         status == 407 ? QNetworkReply::ProxyAuthenticationRequiredError
                                       : QNetworkReply::UnknownProxyError);
@@ -63,12 +63,11 @@ bool BoundedReply::headEnded() {
         m_headBytes = 0;
         return true;
     }
-    if (status == 407 && ProxyRule::speaksHttp(m_proxy) &&
-        m_url.scheme().toLower() == QLatin1String("http")) {
-        // Only a proxy asks this; over plain http it answers in the server's place.
-        m_status = status;
+    if (isPlainProxyRefusal(status)) {
+        m_proxyStatus = status;
         return stop(Outcome::Unreachable, Cause::ProxyRefused,
-                    QNetworkReply::ProxyAuthenticationRequiredError);
+                    status == 407 ? QNetworkReply::ProxyAuthenticationRequiredError
+                                  : QNetworkReply::UnknownProxyError);
     }
     QByteArray location;
     for (const auto& [name, value] : std::as_const(m_headLines)) {
@@ -110,6 +109,16 @@ bool BoundedReply::headEnded() {
     m_chunk = {};
     m_headReady = true;
     return true;
+}
+
+bool BoundedReply::isPlainProxyRefusal(int status) const {
+    // Over plain http an http proxy answers in the server's place: 407 is only ever its own, and
+    // a gateway's failure is what it answers when it cannot reach the server. The same statuses
+    // of the server's, passed on, carry nothing that tells them apart for certain (a Via header
+    // is added to either by some proxies and to neither by others), so both are the proxy's.
+    const bool proxyAnswers =
+        ProxyRule::speaksHttp(m_proxy) && m_url.scheme().toLower() == QLatin1String("http");
+    return proxyAnswers && (status == 407 || status == 502 || status == 503 || status == 504);
 }
 
 bool BoundedReply::bodyPiece(const char* data, size_t length) {

@@ -84,9 +84,15 @@ QString BoundedReply::errorText() const {
         case Cause::InsecureRedirect:
             return QStringLiteral("a redirect from https to plain http, refused");
         case Cause::ProxyRefused:
-            return m_status == 407 ? QStringLiteral("the proxy asks for credentials (status 407)")
-                                   : QStringLiteral("the proxy refused the connection (status %1)")
-                                         .arg(m_status);
+            if (m_proxyStatus == 407) {
+                return QStringLiteral("the proxy asks for credentials (status 407)");
+            }
+            // Over https the proxy was asked for a tunnel; over plain http, for the request.
+            return m_url.scheme().toLower() == QLatin1String("https")
+                       ? QStringLiteral("the proxy refused the connection (status %1)")
+                             .arg(m_proxyStatus)
+                       : QStringLiteral("the proxy refused the request (status %1)")
+                             .arg(m_proxyStatus);
         case Cause::Network:
         case Cause::None:
             break;

@@ -64,7 +64,9 @@ bool ProxyRule::isLocal(const QString& host) {
     }
     QHostAddress address;
     if (!address.setAddress(name)) {
-        return false;  // a name: looked up on the internet's side of the proxy
+        // Multicast DNS names (".local") and names of one label are the local network's own: no
+        // proxy on the internet's side could look them up. Any other name is looked up there.
+        return name.endsWith(QLatin1String(".local")) || !name.contains(QLatin1Char('.'));
     }
     address = unmapped(address);
     static const std::pair<QHostAddress, int> kLocalNetworks[] = {

@@ -41,6 +41,28 @@ QDateTime expiryOf(const platform::BoundedReply& answer) {
     return {};
 }
 
+// What an ended request tells of its tile.
+enum class Ending {
+    NewTile,  // the server's new answer for it (2xx), whole or over the cap
+    Gone,     // the server says there is no such tile (404, 410)
+    NoNews,   // nothing that replaces the kept tile: no answer, cut short, any other status
+};
+
+Ending endingOf(const platform::BoundedReply& answer) {
+    using Outcome = platform::BoundedReply::Outcome;
+    // A proxy's refusal has no server's status; an answer cut short, late or broken is no word.
+    const bool whole =
+        answer.outcome() == Outcome::Complete || answer.outcome() == Outcome::TooLarge;
+    const int status = answer.status();
+    if (whole && status / 100 == 2) {
+        return Ending::NewTile;
+    }
+    if (whole && (status == 404 || status == 410)) {
+        return Ending::Gone;
+    }
+    return Ending::NoNews;
+}
+
 }  // namespace
 
 namespace platform {
@@ -163,21 +185,22 @@ void MapTileLoader::decode(const TileKey& key, const QUrl& url, const QByteArray
 void MapTileLoader::answered(BoundedReply* answer, const TileKey& key, const QUrl& url) {
     answer->deleteLater();
     m_running.remove(key);
-    // No status at all: the server was never reached.
-    m_offline = answer->status() == 0 && !answer->isSuccess();
+    const Ending ending = endingOf(*answer);
+    m_offline = ending == Ending::NoNews;
     if (!m_offline) {
         // The server answers: the expired tiles drawn meanwhile are asked for at the next drawing.
         for (const TileKey& expired : std::as_const(m_expired)) {
             m_failedAt.remove(expired);
         }
     }
-    if (answer->isSuccess()) {
-        decode(key, url, answer->body(), Source::Server, expiryOf(*answer));
-    } else if (m_offline) {
-        // An answer that never came leaves what the cache holds, and that is drawn meanwhile.
+    if (ending == Ending::NoNews) {
+        // Nothing came to replace what the cache holds, and that is drawn meanwhile.
         drawKept(key, url);
+    } else if (answer->isSuccess()) {
+        decode(key, url, answer->body(), Source::Server, expiryOf(*answer));
     } else {
-        // One that came bad leaves nothing, on disk or drawn.
+        // The server's word that there is no such tile, or its new answer over the cap: nothing
+        // stays, on disk or drawn.
         m_diskCache->remove(url);
         m_memory.remove(key);
         m_expired.remove(key);

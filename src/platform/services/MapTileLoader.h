@@ -14,18 +14,21 @@
 // OutsidePicture, on the workers it shares among its readers, never on the main thread: only a PNG
 // or JPEG whose header declares a tile's size (isTileSize), into its pixels alone (text, profiles
 // and other metadata are never unpacked; a tile carrying more than a few KiB of them is refused), a
-// tile read back from the disk cache as one fetched. An answer that is refused, over the cap or not
-// such a picture leaves nothing in the disk cache (not even the tile kept before it), so it is
-// asked for again later rather than served from there. The memory cache is charged each tile's
-// pixels, all that a decoded tile holds.
+// tile read back from the disk cache as one fetched. The server's new answer for a tile (2xx) that
+// is over the cap or not such a picture leaves nothing in the disk cache (not even the tile kept
+// before it), so it is asked for again later rather than served from there. A kept tile goes
+// otherwise only when the server's new tile replaces it or the server says there is no such tile
+// (404, 410): whatever else ends a request (no answer, silence, the deadline, an answer cut short,
+// any other status, 5xx and 429 among them, a proxy's refusal) leaves it on disk, and drawn. The
+// memory cache is charged each tile's pixels, all that a decoded tile holds.
 //
 // tile() gives a tile at once when it is in memory; otherwise it asks for it (newest asks first;
 // asks beyond kMaxWaiting drop the oldest) and tileSettled() follows when it came or failed. A
 // tile that failed is asked for again only after kRetryAfter. isOffline() holds while the last
-// request failed without reaching a server (no network, refused, time-out), until one succeeds.
-// While it fails so, a tile kept on disk past its expiry is drawn (read back through the same
-// decoding) rather than none; it is asked for again after kRetryAfter, and at once when another
-// request has reached the server, and the server's new tile replaces it.
+// request ended with nothing from the server for its tile (a tile, or the word that there is
+// none), until one does. While it fails so, a tile kept on disk past its expiry is drawn (read
+// back through the same decoding) rather than none; it is asked for again after kRetryAfter, and
+// at once when another request has had the server's word, and the server's new tile replaces it.
 // Main thread only.
 #pragma once
 

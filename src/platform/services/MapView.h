@@ -6,8 +6,8 @@
 // drawing, never at start-up), scaled from the nearest whole zoom, with the server's attribution
 // in the bottom right corner while any tile is drawn. Under them, and wherever a tile is missing,
 // a coordinate grid is drawn (lines of latitude and longitude at round steps, labelled in degrees,
-// the labels clear of the attribution); while the tile server cannot be reached a short note says
-// the map is offline.
+// the labels clear of the attribution); while a tile is missing and no tile comes from the tile
+// server (MapTileLoader::isOffline) a short note says the map is offline.
 //
 // The region's span sets the zoom: the largest at which the whole span shows. Gestures and
 // setCenterCoordinateAtZoom set the zoom itself, from 0 (the world) to webmercator::kMaxZoom.

@@ -187,6 +187,26 @@ TEST_F(KeptConnectionTest, ARequestThatMayNotBeRepeatedIsSentOnce) {
     }
 }
 
+// A GET on a kept connection whose answer has begun (a line of its head came) before the
+// connection ended is not sent again: the server did answer it, and its failure is the answer's.
+TEST_F(KeptConnectionTest, AGetIsNotSentAgainOnceItsAnswerHasBegun) {
+    for (const bool tls : {false, true}) {
+        OriginServer server(tls);
+        ASSERT_TRUE(server.isListening());
+        trust(server);
+        EXPECT_TRUE(finishedReply(QNetworkRequest(server.url("/small")), {kCap, 30s})->isSuccess());
+        const auto cut = finishedReply(QNetworkRequest(server.url("/cuthead")), {kCap, 30s});
+        EXPECT_NE(cut->outcome(), Outcome::Complete) << (tls ? "https" : "http");
+        const std::vector<QByteArray> seen = server.requests();
+        EXPECT_EQ(
+            std::count_if(seen.begin(), seen.end(),
+                          [](const QByteArray& head) { return head.startsWith("GET /cuthead "); }),
+            1)
+            << (tls ? "https" : "http");
+        EXPECT_EQ(server.accepted(), 1) << (tls ? "https" : "http");
+    }
+}
+
 // A redirect from `from` to `to`, with a credential header set by the caller: whether the
 // landing request carried it.
 TEST_F(KeptConnectionTest, CredentialsGoToTheirOwnOriginAloneOnARedirect) {

@@ -362,4 +362,240 @@ TEST_F(ProxyTest, AProxysRefusalEndsTheRequestBoundedAsAFailureNamingTheProxy) {
     }
 }
 
+// Where each local network ends, an address to either side of its edge: 172.16/12 is 172.16 to
+// 172.31 alone, and so on for each network, as its prefix says.
+TEST_F(ProxyTest, EachLocalNetworkEndsWhereItsPrefixSays) {
+    qputenv("http_proxy", "http://proxy.example:3128");
+    struct Case {
+        const char* host;
+        bool direct;
+    };
+    const Case cases[] = {
+        {"126.255.255.255", false},
+        {"127.0.0.0", true},
+        {"127.255.255.255", true},
+        {"128.0.0.0", false},
+        {"9.255.255.255", false},
+        {"10.0.0.0", true},
+        {"10.255.255.255", true},
+        {"11.0.0.0", false},
+        {"172.0.0.0", false},
+        {"172.0.0.1", false},
+        {"172.8.1.1", false},
+        {"172.15.255.255", false},
+        {"172.16.0.0", true},
+        {"172.24.7.7", true},
+        {"172.31.255.255", true},
+        {"172.32.0.0", false},
+        {"172.63.255.255", false},
+        {"172.255.255.255", false},
+        {"[::ffff:172.15.255.255]", false},
+        {"[::ffff:172.16.0.0]", true},
+        {"[::ffff:172.31.255.255]", true},
+        {"[::ffff:172.32.0.0]", false},
+        {"192.167.255.255", false},
+        {"192.168.0.0", true},
+        {"192.168.255.255", true},
+        {"192.169.0.0", false},
+        {"169.253.255.255", false},
+        {"169.254.0.0", true},
+        {"169.254.255.255", true},
+        {"169.255.0.0", false},
+        {"[fe7f:ffff::1]", false},
+        {"[fe80::]", true},
+        {"[febf:ffff::1]", true},
+        {"[fec0::]", false},
+        {"[fbff:ffff::1]", false},
+        {"[fc00::]", true},
+        {"[fdff:ffff::1]", true},
+        {"[fe00::]", false},
+    };
+    for (const Case& c : cases) {
+        const QUrl address(QStringLiteral("http://%1/").arg(QString::fromLatin1(c.host)));
+        ASSERT_TRUE(address.isValid()) << c.host;
+        EXPECT_EQ(platform::ProxyRule::proxyFor(address).isEmpty(), c.direct) << c.host;
+    }
+}
+
+// Names only the local network knows (multicast DNS ".local" names, names of a single label) go
+// direct, whatever the case or a final dot; a name that merely contains "local" goes through.
+TEST_F(ProxyTest, TheLocalNetworksNamesGoDirect) {
+    qputenv("http_proxy", "http://proxy.example:3128");
+    qputenv("https_proxy", "http://proxy.example:3128");
+    struct Case {
+        const char* address;
+        bool direct;
+    };
+    const Case cases[] = {
+        {"http://printer.local/", true},
+        {"https://printer.local:631/", true},
+        {"http://nas.local./", true},
+        {"http://NAS.Local/", true},
+        {"http://kitchen.tablet.local/", true},
+        {"http://host/", true},
+        {"http://intranet./", true},
+        {"https://local/", true},
+        {"http://local.example.org/", false},
+        {"http://printer.local.example.org/", false},
+        {"http://printerlocal.org/", false},
+        {"http://example.localnet/", false},
+        {"http://tiles.example.org/", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::ProxyRule::proxyFor(QUrl(QString::fromLatin1(c.address))).isEmpty(),
+                  c.direct)
+            << c.address;
+    }
+}
+
+// The same through the reader, to a real proxy listening: the local network's names never reach
+// it (they are looked up here, and lead nowhere on this machine), an internet name does.
+TEST_F(ProxyTest, TheLocalNetworksNamesNeverReachTheProxy) {
+    TunnellingProxy proxy;
+    OriginServer server(false);
+    ASSERT_TRUE(proxy.isListening() && server.isListening());
+    useProxy(proxy);
+    qputenv("all_proxy", proxy.address());
+    struct Case {
+        const char* host;
+        bool throughTheProxy;
+    };
+    const Case cases[] = {
+        {"printer.local", false},
+        {"host", false},
+        {"nas.local.", false},
+        {OriginServer::kTestHost, true},
+    };
+    for (const Case& c : cases) {
+        const int before = proxy.carried();
+        QNetworkRequest request(server.url("/small", QString::fromLatin1(c.host)));
+        request.setTransferTimeout(2000);
+        BoundedReply::Limits limits{kCap, 5s};
+        limits.connect = 2s;
+        const auto reply = finishedReply(request, limits);
+        EXPECT_EQ(proxy.carried() - before, c.throughTheProxy ? 1 : 0) << c.host;
+        EXPECT_EQ(reply->isSuccess(), c.throughTheProxy)
+            << c.host << ": " << reply->errorText().toStdString();
+    }
+}
+
+// An http proxy answers a plain http request in the server's place: its own 502, 503 or 504 (it
+// cannot reach the server) ends the request as a failure naming the proxy, as over a tunnel, its
+// status apart from the server's. The server's own 502, 503 or 504 passed on cannot be told from
+// the proxy's, so it is taken as the proxy's too; any other status of the server's is its own,
+// and through a tunnel every status after the tunnel is the server's.
+TEST_F(ProxyTest, AGatewaysFailureFromAnHttpProxyEndsAsAFailureNamingTheProxy) {
+    int closedPort = 0;
+    {
+        const OriginServer gone(false);
+        closedPort = gone.port();  // nothing listens there once it has gone
+    }
+    struct Case {
+        const char* what;
+        TunnellingProxy::Mode mode;
+        bool tls;
+        const char* path;
+        Outcome outcome;
+        int status;
+        int proxyStatus;
+        const char* words;
+        bool serverGone = false;
+    };
+    const Case cases[] = {
+        {"the proxy's 502", TunnellingProxy::Mode::Refuse502, false, "/small", Outcome::Unreachable,
+         0, 502, "the proxy refused the request (status 502)"},
+        {"the proxy's 503", TunnellingProxy::Mode::Refuse503, false, "/small", Outcome::Unreachable,
+         0, 503, "the proxy refused the request (status 503)"},
+        {"the proxy's 504", TunnellingProxy::Mode::Refuse504, false, "/small", Outcome::Unreachable,
+         0, 504, "the proxy refused the request (status 504)"},
+        {"the proxy's 502, its upstream down", TunnellingProxy::Mode::Carry, false, "/small",
+         Outcome::Unreachable, 0, 502, "the proxy refused the request (status 502)", true},
+        {"the proxy's 407", TunnellingProxy::Mode::Refuse407Endless, false, "/small",
+         Outcome::Unreachable, 0, 407, "the proxy asks for credentials (status 407)"},
+        {"the server's 503 passed on", TunnellingProxy::Mode::Carry, false, "/status?503",
+         Outcome::Unreachable, 0, 503, "the proxy refused the request (status 503)"},
+        {"the server's 500 passed on", TunnellingProxy::Mode::Carry, false, "/status?500",
+         Outcome::Complete, 500, 0, "the server answered with status 500"},
+        {"the server's 404 passed on", TunnellingProxy::Mode::Carry, false, "/missing",
+         Outcome::Complete, 404, 0, "the server answered with status 404"},
+        {"the proxy's 503 to a tunnel", TunnellingProxy::Mode::Refuse503, true, "/small",
+         Outcome::Unreachable, 0, 503, "the proxy refused the connection (status 503)"},
+        {"the proxy's 504 to a tunnel", TunnellingProxy::Mode::Refuse504, true, "/small",
+         Outcome::Unreachable, 0, 504, "the proxy refused the connection (status 504)"},
+        {"the server's 502 through a tunnel", TunnellingProxy::Mode::Carry, true, "/status?502",
+         Outcome::Complete, 502, 0, "the server answered with status 502"},
+        {"the server's 503 through a tunnel", TunnellingProxy::Mode::Carry, true, "/status?503",
+         Outcome::Complete, 503, 0, "the server answered with status 503"},
+    };
+    for (const Case& c : cases) {
+        TunnellingProxy proxy(c.mode);
+        OriginServer server(c.tls);
+        ASSERT_TRUE(proxy.isListening() && server.isListening());
+        qputenv("SSL_CERT_FILE", server.certificateFile().toLocal8Bit());
+        useProxy(proxy);
+        QUrl address =
+            server.url(QString::fromLatin1(c.path), QString::fromLatin1(OriginServer::kTestHost));
+        if (c.serverGone) {
+            address.setPort(closedPort);
+        }
+        const auto reply = finishedReply(QNetworkRequest(address), {kCap, 30s});
+        EXPECT_EQ(reply->outcome(), c.outcome) << c.what;
+        EXPECT_EQ(reply->status(), c.status) << c.what;
+        EXPECT_EQ(reply->proxyStatus(), c.proxyStatus) << c.what;
+        EXPECT_EQ(reply->errorText(), QString::fromLatin1(c.words)) << c.what;
+        EXPECT_EQ(proxy.carried(), 1) << c.what;
+    }
+}
+
+// A redirect between an address naming its scheme's default port and one leaving it out stays
+// within one origin: the caller's credentials go on. (The proxy stands in for ports 80 and 443,
+// carrying them to the test's servers.) Another port is another origin.
+TEST_F(ProxyTest, TheDefaultPortNamedOrNotIsOneOriginOnARedirect) {
+    struct Case {
+        const char* what;
+        const char* from;  // the port the first address names: "" for none
+        const char* to;    // the port the redirect names: "" for none, "*" for the server's own
+        bool kept;
+    };
+    const Case cases[] = {
+        {"from no port to the default port named", "", "default", true},
+        {"from the default port named to no port", "default", "", true},
+        {"from no port to no port", "", "", true},
+        {"from no port to another port", "", "*", false},
+    };
+    for (const bool tls : {false, true}) {
+        for (const Case& c : cases) {
+            // A proxy of its own for each: none of its connections is kept for the next case.
+            TunnellingProxy proxy;
+            OriginServer server(tls);
+            ASSERT_TRUE(proxy.isListening() && server.isListening());
+            qputenv("SSL_CERT_FILE", server.certificateFile().toLocal8Bit());
+            useProxy(proxy);
+            proxy.carryDefaultPortsTo(server.port());
+            const QString scheme = tls ? QStringLiteral("https") : QStringLiteral("http");
+            const auto address = [&](const QByteArray& port, const QString& path) {
+                const QString named = port == "default"
+                                          ? (tls ? QStringLiteral(":443") : QStringLiteral(":80"))
+                                      : port == "*" ? QStringLiteral(":%1").arg(server.port())
+                                                    : QString();
+                return QStringLiteral("%1://%2%3%4")
+                    .arg(scheme, QString::fromLatin1(OriginServer::kTestHost), named, path);
+            };
+            const std::string what = scheme.toStdString() + " " + c.what;
+            const QByteArray secret = QByteArray("Bearer secret-") + c.what;
+            const QString landing = address(c.to, QStringLiteral("/landing"));
+            QNetworkRequest request(QUrl(
+                address(c.from, "/to?" + QString::fromLatin1(QUrl::toPercentEncoding(landing)))));
+            request.setRawHeader("Authorization", secret);
+            const auto reply = finishedReply(request, {kCap, 30s});
+            EXPECT_TRUE(reply->isSuccess()) << what << ": " << reply->errorText().toStdString();
+            EXPECT_EQ(reply->body(), "landed") << what;
+            const std::vector<QByteArray> seen = server.requests();
+            ASSERT_EQ(seen.size(), 2u) << what;
+            EXPECT_TRUE(seen.back().startsWith("GET /landing ")) << what;
+            EXPECT_EQ(seen.back().contains(secret), c.kept) << what;
+        }
+    }
+}
+
 }  // namespace

@@ -20,9 +20,12 @@
 
 #include "platform/services/MapView.h"
 #include "support/FakeMapServices.h"
+#include "support/OriginServer.h"
 #include "support/OutsidePictures.h"
 #include "support/PlatformTest.h"
 #include "support/PngChunks.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TunnellingProxy.h"
 
 namespace {
 
@@ -226,7 +229,10 @@ TEST_F(MapTileLoaderTest, EndlessSlowAndOverlongAnswersEndWithinTheirBoundsAndFr
         EXPECT_EQ(tiles.requestsFor(c.key.zoom, c.key.x, c.key.y), 1u) << c.what;
     }
     EXPECT_LT(tiles.hostileBytesSent(), kMostInFlight);
-    EXPECT_FALSE(loader.isOffline()) << "the server was reached";
+    // None of those endings brought a tile it could draw: only a new tile ends the note.
+    ASSERT_TRUE(fetch(loader, {{5, 6, 0}}));
+    EXPECT_FALSE(loader.tile({5, 6, 0}).isNull());
+    EXPECT_FALSE(loader.isOffline()) << "a tile came";
 }
 
 TEST_F(MapTileLoaderTest, TheDiskCacheStaysWithinItsBoundWhenMoreTilesComeThanItHolds) {
@@ -528,6 +534,138 @@ TEST_F(MapTileLoaderTest, AnExpiredKeptTileIsDrawnOfflineAndReplacedOnceTheServe
     for (const TileKey& key : corner) {
         EXPECT_GE(back.requestsFor(key.zoom, key.x, key.y), 1u) << key.x << "," << key.y;
         EXPECT_TRUE(keptOnDisk(key)) << key.x << "," << key.y;
+    }
+}
+
+// How a request for a tile ends, for a tile kept on disk (fresh, or past its expiry) and a tile
+// next to it that is kept nowhere: the kept tile is drawn and stays on disk whatever the ending,
+// and the loader is offline, until a new tile replaces it or the server says there is none (404,
+// 410). A fresh one is not even asked for. Through a forwarding proxy, for a name on the internet,
+// the proxy's refusals and the server's answers passed on count the same.
+TEST_F(MapTileLoaderTest, AKeptTileGoesOnlyForANewOneOrTheServersWordThatThereIsNone) {
+    enum class Route {
+        Server,                 // the tile server on 127.0.0.1
+        Closed,                 // nothing listens at the tile server's address
+        Proxy,                  // an http proxy carries the request to the tile server
+        ProxyWithUpstreamDown,  // an http proxy whose upstream, the tile server, is gone: 502
+        ProxyAsksCredentials,   // an http proxy answering 407
+    };
+    struct Case {
+        const char* what;
+        Route route;
+        TileAnswer answer;
+        int status;   // of a Status answer
+        bool silent;  // the server holds its answer back
+        bool keeps;   // the kept tile is drawn and stays on disk
+        bool offline;
+        bool newTile;  // the server sends a new tile
+    };
+    const Case cases[] = {
+        {"the server unreachable", Route::Closed, TileAnswer::Picture, 0, false, true, true, false},
+        {"a silent server", Route::Server, TileAnswer::Picture, 0, true, true, true, false},
+        {"the deadline, a trickling tile", Route::Server, TileAnswer::Trickle, 0, false, true, true,
+         false},
+        {"a tile cut short", Route::Server, TileAnswer::CutShort, 0, false, true, true, false},
+        {"500", Route::Server, TileAnswer::Status, 500, false, true, true, false},
+        {"503", Route::Server, TileAnswer::Status, 503, false, true, true, false},
+        {"429", Route::Server, TileAnswer::Status, 429, false, true, true, false},
+        {"403", Route::Server, TileAnswer::Status, 403, false, true, true, false},
+        {"404", Route::Server, TileAnswer::Status, 404, false, false, false, false},
+        {"410", Route::Server, TileAnswer::Status, 410, false, false, false, false},
+        {"a proxy's 502, its upstream down", Route::ProxyWithUpstreamDown, TileAnswer::Picture, 0,
+         false, true, true, false},
+        {"a proxy's 407", Route::ProxyAsksCredentials, TileAnswer::Picture, 0, false, true, true,
+         false},
+        {"the server's 503 through a proxy", Route::Proxy, TileAnswer::Status, 503, false, true,
+         true, false},
+        {"the server's 404 through a proxy", Route::Proxy, TileAnswer::Status, 404, false, false,
+         false, false},
+        {"a new tile", Route::Server, TileAnswer::Given, 0, false, false, false, true},
+        {"a new tile through a proxy", Route::Proxy, TileAnswer::Given, 0, false, false, false,
+         true},
+    };
+    testsupport::ScopedEnvironment environment;
+    for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
+                             "no_proxy", "NO_PROXY", "PELMORA_MAP_TILE_URL"}) {
+        environment.unset(name);
+    }
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    int row = 0;
+    for (const Case& c : cases) {
+        for (const bool fresh : {true, false}) {
+            const std::string what = std::string(c.what) + (fresh ? ", fresh" : ", expired");
+            const TileKey kept{10, row, 0};
+            const TileKey next{10, row, 1};
+            ++row;
+            // The new tiles are another zoom's colour.
+            const QColor keptColour = FakeTileServer::tileColour(10, kept.x, kept.y);
+            const QColor newColour = FakeTileServer::tileColour(11, kept.x, kept.y);
+
+            std::unique_ptr<FakeTileServer> tiles;
+            std::unique_ptr<testsupport::TunnellingProxy> proxy;
+            int port = 1;
+            if (c.route != Route::Closed) {
+                tiles = std::make_unique<FakeTileServer>();
+                ASSERT_TRUE(tiles->isListening());
+                port = tiles->port();
+                for (const TileKey& key : {kept, next}) {
+                    tiles->setGivenStatus(key.zoom, key.x, key.y, c.status);
+                    tiles->setGivenBytes(key.zoom, key.x, key.y,
+                                         FakeTileServer::tilePng(11, key.x, key.y));
+                }
+                tiles->answerWith([&c](int, int, int) { return c.answer; });
+                if (c.silent) {
+                    tiles->gate().hold();
+                }
+                if (c.route == Route::ProxyWithUpstreamDown) {
+                    tiles.reset();
+                }
+            }
+            QString host = QStringLiteral("127.0.0.1");
+            if (c.route == Route::Proxy || c.route == Route::ProxyWithUpstreamDown ||
+                c.route == Route::ProxyAsksCredentials) {
+                proxy = std::make_unique<testsupport::TunnellingProxy>(
+                    c.route == Route::ProxyAsksCredentials
+                        ? testsupport::TunnellingProxy::Mode::Refuse407Endless
+                        : testsupport::TunnellingProxy::Mode::Carry);
+                ASSERT_TRUE(proxy->isListening());
+                environment.set("http_proxy", proxy->address());
+                // A name on the internet: the proxy alone maps it to this machine.
+                host = QString::fromLatin1(testsupport::OriginServer::kTestHost);
+            } else {
+                environment.unset("http_proxy");
+            }
+            environment.set(
+                "PELMORA_MAP_TILE_URL",
+                QStringLiteral("http://%1:%2/{z}/{x}/{y}.png").arg(host).arg(port).toUtf8());
+            ASSERT_TRUE(testsupport::keepTileOnDisk(
+                home(), kept, FakeTileServer::tilePng(kept.zoom, kept.x, kept.y),
+                fresh ? now.addDays(1) : now.addDays(-1)))
+                << what;
+
+            MapTileLoader loader;
+            loader.setRequestDeadline(1000ms);
+            ASSERT_TRUE(fetch(loader, {kept, next})) << what;
+            if (tiles) {
+                tiles->gate().release();
+            }
+            const bool keeps = fresh || c.keeps;
+            const QImage drawn = loader.tile(kept);
+            const QColor expected = keeps ? keptColour : newColour;
+            EXPECT_EQ(!drawn.isNull() && drawn.pixelColor(100, 100) == expected, keeps || c.newTile)
+                << what;
+            EXPECT_EQ(keptOnDisk(kept), keeps || c.newTile) << what;
+            EXPECT_EQ(loader.isOffline(), c.offline) << what;
+            EXPECT_EQ(!loader.tile(next).isNull(), c.newTile) << what;
+            if (tiles) {
+                EXPECT_EQ(tiles->requestsFor(kept.zoom, kept.x, kept.y),
+                          fresh || c.route == Route::ProxyAsksCredentials ? 0u : 1u)
+                    << what;
+            }
+            if (proxy) {
+                EXPECT_GE(proxy->carried(), 1) << what;
+            }
+        }
     }
 }
 

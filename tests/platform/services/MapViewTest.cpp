@@ -1,11 +1,13 @@
 #include "platform/services/MapView.h"
 
 #include <QDir>
+#include <QNetworkDiskCache>
 #include <QRegularExpression>
 #include <QTest>
 
 #include <cmath>
 #include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +18,10 @@
 #include "platform/services/WebMercator.h"
 #include "platform/ui/DesktopGestures.h"
 #include "support/FakeMapServices.h"
+#include "support/OriginServer.h"
 #include "support/PlatformTest.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TunnellingProxy.h"
 #include "support/UiHelpers.h"
 
 namespace {
@@ -229,6 +234,88 @@ TEST_F(MapTilesTest, TheAttributionShowsOnTheTilesAndOfflineTheGridStaysWithANot
     EXPECT_GT(drawn.pixelColor(150, 0).lightness(), sea.lightness() + 15);
     EXPECT_EQ(drawn.pixelColor(5, 0), drawn.pixelColor(5, 100)) << "the note is short";
     delete offline;
+}
+
+// The photo form's map, opened again after the tile it kept expired: whatever keeps a new tile
+// from coming (the server unreachable, its 503, a proxy's 502 for its upstream is down) the kept
+// tile is drawn and stays on disk, and where none is kept the grid shows with the offline note.
+// The server's 404 takes the tile away, and says nothing of being offline.
+TEST_F(MapTilesTest, AnExpiredKeptTileIsDrawnWhenNoNewOneComesAndTheNoteShowsWhereNoneIsKept) {
+    enum class Route { Server, Closed, ProxyWithUpstreamDown };
+    struct Case {
+        const char* what;
+        Route route;
+        int status;  // the server's answer for every tile
+        bool kept;   // drawn and on disk
+        bool note;
+    };
+    const Case cases[] = {
+        {"the server unreachable", Route::Closed, 0, true, true},
+        {"503", Route::Server, 503, true, true},
+        {"a proxy's 502, its upstream down", Route::ProxyWithUpstreamDown, 0, true, true},
+        {"404", Route::Server, 404, false, false},
+    };
+    const platform::webmercator::TileKey key{3, 4, 4};
+    const QColor keptColour = testsupport::FakeTileServer::tileColour(3, 4, 4);
+    const int sea = QColor(0xd8, 0xe6, 0xe2).lightness();
+    testsupport::ScopedEnvironment environment;
+    for (const char* name :
+         {"http_proxy", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY", "PELMORA_MAP_TILE_URL"}) {
+        environment.unset(name);
+    }
+    for (const Case& c : cases) {
+        QDir(home() + QStringLiteral("/Library/Caches/MapTiles")).removeRecursively();
+        int port = 1;
+        std::unique_ptr<testsupport::FakeTileServer> tiles;
+        if (c.route != Route::Closed) {
+            tiles = std::make_unique<testsupport::FakeTileServer>();
+            ASSERT_TRUE(tiles->isListening());
+            port = tiles->port();
+            tiles->answerWith([](int, int, int) { return testsupport::TileAnswer::Status; });
+            for (int x = 0; x < 8; ++x) {
+                for (int y = 0; y < 8; ++y) {
+                    tiles->setGivenStatus(3, x, y, c.status);
+                }
+            }
+        }
+        testsupport::TunnellingProxy proxy;
+        ASSERT_TRUE(proxy.isListening());
+        QString host = QStringLiteral("127.0.0.1");
+        if (c.route == Route::ProxyWithUpstreamDown) {
+            tiles.reset();
+            environment.set("http_proxy", proxy.address());
+            host = QString::fromLatin1(testsupport::OriginServer::kTestHost);
+        } else {
+            environment.unset("http_proxy");
+        }
+        environment.set(
+            "PELMORA_MAP_TILE_URL",
+            QStringLiteral("http://%1:%2/{z}/{x}/{y}.png").arg(host).arg(port).toUtf8());
+        ASSERT_TRUE(testsupport::keepTileOnDisk(home(), key,
+                                                testsupport::FakeTileServer::tilePng(3, 4, 4),
+                                                QDateTime::currentDateTimeUtc().addDays(-1)))
+            << c.what;
+
+        auto* view = new MapView(QRectF(0, 0, 300, 200));
+        window()->windowView()->addSubview(view);
+        view->setRegionAnimated({0, 0}, {30, 30}, false);
+        ASSERT_TRUE(waitForTiles(view)) << c.what;
+        ASSERT_EQ(view->tileZoom(), 3);
+        const QImage drawn = view->renderImage();
+        // 20 points into the kept tile, south-east of the corner at (0, 0).
+        const QPointF inKept = view->pointForCoordinate({0, 0}) + QPointF(20, 20);
+        EXPECT_EQ(drawn.pixelColor(inKept.toPoint()) == keptColour, c.kept) << c.what;
+        // The note's light box at the top, over the grid of the tiles kept nowhere.
+        EXPECT_EQ(drawn.pixelColor(150, 0).lightness() > sea + 15, c.note) << c.what;
+        EXPECT_EQ(view->tileLoader()->isOffline(), c.note) << c.what;
+        QNetworkDiskCache cache;
+        cache.setCacheDirectory(home() + QStringLiteral("/Library/Caches/MapTiles"));
+        EXPECT_EQ(cache.metaData(MapTileLoader::tileUrl(key)).isValid(), c.kept) << c.what;
+        if (c.route == Route::ProxyWithUpstreamDown) {
+            EXPECT_GE(proxy.carried(), 1) << c.what;
+        }
+        delete view;
+    }
 }
 
 // The pin's point (the bottom centre of its view) and the place drawn just below it.
