@@ -4,7 +4,12 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
+#include <QUrl>
+
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -24,7 +29,10 @@ FakePhotoService::FakePhotoService(QString key) : m_key(std::move(key)) {
     m_http.http().Get(
         R"(/PhotoServer/.*)", [this](const httplib::Request& request, httplib::Response& response) {
             int status = 200;
-            const QByteArray body = handle(QString::fromStdString(request.target), status);
+            const QString target = QString::fromStdString(request.target);
+            const QByteArray body = handle(target, status);
+            holdWhileHanging(QUrlQuery(QUrl(target).query())
+                                 .queryItemValue(QStringLiteral("action"), QUrl::FullyDecoded));
             response.status = status;
             response.set_content(body.constData(), static_cast<size_t>(body.size()), "text/xml");
         });
@@ -41,6 +49,29 @@ bool FakePhotoService::start() {
     }
     qputenv("PELMORA_PHOTO_SERVICE_URL", baseUrl().toUtf8());
     return true;
+}
+
+void FakePhotoService::hang(const QString& action) {
+    const std::lock_guard lock(m_mutex);
+    m_hanging.push_back(action);
+}
+
+void FakePhotoService::release(const QString& action) {
+    const std::lock_guard lock(m_mutex);
+    m_hanging.erase(std::remove(m_hanging.begin(), m_hanging.end(), action), m_hanging.end());
+}
+
+void FakePhotoService::holdWhileHanging(const QString& action) {
+    std::unique_lock lock(m_mutex);
+    // Answers nothing while the service runs; the client must give up on its own.
+    while (std::find(m_hanging.begin(), m_hanging.end(), action) != m_hanging.end()) {
+        lock.unlock();
+        if (m_http.isStopping()) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        lock.lock();
+    }
 }
 
 void FakePhotoService::addAccount(const QString& email, const Account& account) {

@@ -2,7 +2,7 @@
 // signature itself (OpenSSL's HMAC-SHA1 under the service key, nothing of the application's
 // signer), decrypts a binding's password with OpenSSL to compare it, and answers the four actions
 // with the service's XML: binding check, binding, upload permission and upload report. Requests
-// with a wrong signature are refused. Answers can be replaced per action.
+// with a wrong signature are refused. Answers can be replaced per action, or held.
 #pragma once
 
 #include <QByteArray>
@@ -44,6 +44,10 @@ public:
     void setBucket(const QString& bucket);
     // Answers `action` with this status and body instead of the normal answer.
     void answer(const QString& action, int status, const QByteArray& body);
+    // Requests of `action` are recorded and then not answered while the service runs, or until
+    // released; later ones are answered at once again.
+    void hang(const QString& action);
+    void release(const QString& action);
 
     std::vector<Request> requests() const;
     std::vector<Request> requests(const QString& action) const;
@@ -55,6 +59,8 @@ public:
 
 private:
     QByteArray handle(const QString& rawTarget, int& status);
+    // Returns once `action` is not held (or the service stops).
+    void holdWhileHanging(const QString& action);
 
     QString m_key;
     mutable std::mutex m_mutex;
@@ -62,6 +68,7 @@ private:
     std::map<QString, std::pair<QString, QString>> m_devices;
     QString m_bucket;
     std::map<QString, std::pair<int, QByteArray>> m_answers;
+    std::vector<QString> m_hanging;
     std::vector<Request> m_requests;
     LoopbackHttpServer m_http;
 };

@@ -3,6 +3,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/BaselineLayout.h"
+#include "platform/ui/KeyRouter.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Switch.h"
@@ -166,6 +167,30 @@ void PstFormController::setSending(bool sending) {
     }
     if (BarButtonItem* done = navigationItem()->rightBarButtonItem()) {
         done->setEnabled(!sending);
+    }
+    answerEscape(sending);
+}
+
+void PstFormController::answerEscape(bool whileSending) {
+    if (View* layer = m_escapeLayer) {
+        KeyRouter::setAnswers(layer, {}, {});
+        m_escapeLayer = nullptr;
+    }
+    if (!whileSending || !isViewLoaded()) {
+        return;
+    }
+    for (View* holder = view(); holder != nullptr; holder = holder->superview()) {
+        if (holder->isKeyLayer()) {
+            m_escapeLayer = holder;
+            KeyRouter::setAnswers(holder,
+                                  [form = QPointer<PstFormController>(this)] {
+                                      if (form) {
+                                          form->cancel();
+                                      }
+                                  },
+                                  {});
+            return;
+        }
     }
 }
 

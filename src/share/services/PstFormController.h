@@ -5,7 +5,8 @@
 // Return in a text field works as the phone's Next and Go keys: on to the next text field, and
 // from the last one the right button's step, exactly as a tap on that button.
 // A form sends once: between beginSending and endSending (a request is out) it takes no keys or
-// taps, its right button is disabled and validateForm does nothing.
+// taps, its right button is disabled and validateForm does nothing. Its left button stays usable,
+// and Escape then presses it, so the user can give the request up from the bar or the keyboard.
 #pragma once
 
 #include <QList>
@@ -70,6 +71,9 @@ protected:
 
 private:
     void setSending(bool sending);
+    // Escape presses the left button while the form sends (the key layer it shows in answers it),
+    // and reaches the fields as any key otherwise.
+    void answerEscape(bool whileSending);
     // The text fields in the order of the fields.
     QList<platform::TextField*> textFieldsInOrder() const;
 
@@ -83,4 +87,6 @@ private:
     bool m_sending = false;
     QMap<QString, QPointer<platform::TextField>> m_textFields;
     QMap<QString, QPointer<platform::Switch>> m_switches;
+    // The key layer that answers Escape for the form while it sends.
+    QPointer<platform::View> m_escapeLayer;
 };

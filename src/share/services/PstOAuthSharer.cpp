@@ -26,7 +26,7 @@ QString message(const QString& format, const QString& title = {}) {
 PstOAuthSharer::PstOAuthSharer(QObject* parent) : PstSharer(parent) {}
 
 void PstOAuthSharer::displayActivity(const QString& text) {
-    PstActivityIndicator::currentIndicator()->displayActivity(message(text));
+    displaySignInActivity(message(text));
 }
 
 void PstOAuthSharer::hideActivity() {
@@ -55,6 +55,10 @@ bool PstOAuthSharer::isAuthorized() {
     return restoreAccessToken();
 }
 
+void PstOAuthSharer::cancelSignInRequest() {
+    m_fetcher.cancel();
+}
+
 // --- Sign-in ---
 
 void PstOAuthSharer::tokenRequest() {
@@ -64,9 +68,18 @@ void PstOAuthSharer::tokenRequest() {
                             m_signatureProvider);
     request.setHTTPMethod(QStringLiteral("POST"));
     tokenRequestModifyRequest(request);
+    // A sign-in sent from the login form belongs to that form: once Cancel gave it up (or the form
+    // was sent anew), its answer finishes nothing, as in the later steps.
+    const QPointer<PstFormController> sent = sendingForm();
+    const auto givenUp = [this, sent, fromForm = !sent.isNull()] {
+        return fromForm && (sent.isNull() || sendingForm() != sent);
+    };
     m_fetcher.fetchDataWithRequest(
         std::move(request),
-        [this](const PstOAuthTicket& ticket, const QByteArray& body) {
+        [this, givenUp](const PstOAuthTicket& ticket, const QByteArray& body) {
+            if (givenUp()) {
+                return;
+            }
             if (!ticket.didSucceed) {
                 tokenRequestTicketDidFailWithError(
                     message(QStringLiteral("There was a problem requesting authorization from %@"),
@@ -77,8 +90,10 @@ void PstOAuthSharer::tokenRequest() {
             m_requestToken = PstOAuthToken::fromResponseBody(body);
             tokenAuthorize();
         },
-        [this](const PstOAuthTicket&, const QString& error) {
-            tokenRequestTicketDidFailWithError(error);
+        [this, givenUp](const PstOAuthTicket&, const QString& error) {
+            if (!givenUp()) {
+                tokenRequestTicketDidFailWithError(error);
+            }
         });
 }
 

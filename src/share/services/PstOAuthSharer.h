@@ -51,6 +51,7 @@ public:
 
     bool requiresAuthentication() const override { return true; }
     void promptAuthorization() override;
+    void cancelSignInRequest() override;
     bool isAuthorized() override;
     void logout() override;
     void requestUserFriends() override;
@@ -100,8 +101,9 @@ protected:
     // user allowed access. A failed page or Cancel hides it and reports the sign-in's end.
     void presentAuthorizeView(const QUrl& url,
                               std::function<void(const QMap<QString, QString>&)> allowed);
-    // The activity display with a message key ("%@" filled with nothing), and its hiding.
-    static void displayActivity(const QString& text);
+    // The activity display with a message key ("%@" filled with nothing), and its hiding. While
+    // the login form sends, its Cancel stays usable (displaySignInActivity).
+    void displayActivity(const QString& text);
     static void hideActivity();
     void tokenRequestTicketDidFailWithError(const QString& error);
     void tokenAccessTicketDidFailWithError(const QString& error);

@@ -11,6 +11,7 @@
 #include "platform/services/NetworkReachability.h"
 #include "platform/services/SecretStore.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/NavigationBar.h"
 #include "share/services/Pst.h"
 #include "share/services/PstSignInNotKept.h"
 #include "share/services/PstUserFile.h"
@@ -236,7 +237,11 @@ void PstSharer::authorizationFormShow() {
         authorizationFormValidate(f);
     });
     form->setSaveStep([this](PstFormController* f) { authorizationFormSave(f); });
-    form->setCancelStep([this](PstFormController*) {
+    form->setCancelStep([this](PstFormController* f) {
+        if (f->isSending()) {
+            giveUpSignIn(f);
+            return;
+        }
         Pst::currentHelper().hideCurrentViewController(true);
         authorizDidCancel();
         // The sign-in was given up: an answer still on its way finds no form to finish.
@@ -245,6 +250,30 @@ void PstSharer::authorizationFormShow() {
     });
     presentForm(form);
     authorizDidStart();
+}
+
+void PstSharer::giveUpSignIn(PstFormController* form) {
+    // First the form goes from the sign-in, so that whatever the request still tells finds no
+    // form to finish; then the request itself goes.
+    if (m_sendingForm == form) {
+        m_sendingForm = nullptr;
+    }
+    cancelSignInRequest();
+    if (PstActivityIndicator* indicator = PstActivityIndicator::existingIndicator()) {
+        indicator->hide();
+    }
+    form->endSending();
+}
+
+void PstSharer::displaySignInActivity(const QString& message) {
+    PstActivityIndicator* indicator = PstActivityIndicator::currentIndicator();
+    PstFormController* form = m_sendingForm;
+    NavigationController* navigation = form ? form->navigationController() : nullptr;
+    if (navigation && form->isSending()) {
+        indicator->displayActivityLeavingOpen(message, navigation->navigationBar());
+    } else {
+        indicator->displayActivity(message);
+    }
 }
 
 void PstSharer::authorizationFormSave(PstFormController* form) {

@@ -12,9 +12,11 @@
 //
 // A sign-in through the login form sends the form once: from its Login until the sign-in's
 // outcome event (authorizDidFinish, authorizDidCancel, authorizDidFailWithError or
-// authorizDidFailWithErrorShown) the form takes no keys or taps. Those events are the one place
-// that ends the form's sending, so every way a sign-in ends must report one of them. Main thread
-// only.
+// authorizDidFailWithErrorShown) the form takes no keys or taps. Those events end the form's
+// sending, so every way a sign-in ends must report one of them. The one exception is the form's
+// Cancel (its bar button, or Escape) while it sends: that gives up the request under way
+// (cancelSignInRequest, so no answer to it acts), hides the activity display and leaves the form
+// for another try; the outcome comes when the form signs in or is closed. Main thread only.
 #pragma once
 
 #include <QList>
@@ -108,6 +110,9 @@ public:
     virtual void promptAuthorization();
     virtual void authorizationFormShow();
     virtual void authorizationFormValidate(PstFormController* form) {}
+    // Drops the request of the form's sign-in under way unanswered: none of its callbacks runs
+    // afterwards. The base has none.
+    virtual void cancelSignInRequest() {}
     void authorizationFormSave(PstFormController* form);
     // Keeps the form's values as the sign-in's credentials, all of them or none: false, with the
     // failure reported (pstSignInNotKept), when the secret store did not keep each value as
@@ -184,11 +189,16 @@ protected:
     PstSharerDelegate* delegateFor(PstSharerEvent event);
     // Shows the form over the root screen with the sharing presenter.
     void presentForm(PstFormController* form);
+    // The activity display while a sign-in step runs. While the login form sends, its bar stays
+    // open to touches, so its Cancel can give the sign-in up.
+    void displaySignInActivity(const QString& message);
 
 private:
     void failNotAuthorized();
     // The sign-in's outcome came: the login form takes keys and taps again.
     void endSignIn();
+    // Cancel while `form` sends: its sign-in is given up and the form is left for another try.
+    void giveUpSignIn(PstFormController* form);
 
     platform::DelegatePointer<PstSharerDelegate> m_shareDelegate;
     PstShareItem m_item;

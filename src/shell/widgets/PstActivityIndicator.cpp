@@ -106,6 +106,14 @@ bool PstActivityIndicator::isInKeyWindow() const {
 }
 
 void PstActivityIndicator::displayActivity(const QString& message) {
+    displayActivityLeavingOpen(message, nullptr);
+}
+
+void PstActivityIndicator::displayActivityLeavingOpen(const QString& message, View* wayOut) {
+    m_wayOut = wayOut;
+    if (m_modalView) {
+        m_modalView->setWayOut(wayOut);
+    }
     setSubMessage(message);
     showSpinner();
     setCenterMessage(QString());
@@ -117,6 +125,11 @@ void PstActivityIndicator::displayActivity(const QString& message) {
 }
 
 void PstActivityIndicator::displayCompleted(const QString& message) {
+    // The work is done: nothing is left to give up.
+    m_wayOut = nullptr;
+    if (m_modalView) {
+        m_modalView->setWayOut(nullptr);
+    }
     setCenterMessage(kCheckMark);
     setSubMessage(message);
     discard(m_spinner);
@@ -130,6 +143,7 @@ void PstActivityIndicator::displayCompleted(const QString& message) {
 
 void PstActivityIndicator::hide() {
     m_hideTimer.stop();
+    m_wayOut = nullptr;
     discard(m_modalView);
     const QPointer<PstActivityIndicator> self(this);
     Animation::animate(
@@ -173,9 +187,8 @@ void PstActivityIndicator::persist() {
 
 void PstActivityIndicator::addModalView(View* host) {
     // The whole window, whatever its size, and it follows the window's size.
-    m_modalView = new View(host->bounds());
-    m_modalView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-    m_modalView->setUserInteractionEnabled(true);
+    m_modalView = new PstActivityCover(host->bounds());
+    m_modalView->setWayOut(m_wayOut);
     host->addSubview(m_modalView);
 }
 

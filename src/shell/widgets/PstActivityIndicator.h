@@ -1,7 +1,9 @@
 // PstActivityIndicator: the application's one activity display, a dark rounded square in the
 // middle of the key window with a spinner and a short message while work goes on, or a large
 // check mark and a message when it is done. While work goes on a transparent blocking view over
-// the whole key window (whatever its size) swallows every touch to the screens beneath.
+// the whole key window (whatever its size, PstActivityCover) swallows every touch to the screens
+// beneath, save those on the way out the caller left open (a form's bar, whose Cancel gives the
+// work up).
 //
 // Callers never make it: they ask currentIndicator() and call displayActivity, displayCompleted
 // or hide. A completed display fades away by itself 0.6 s later; each new show cancels that
@@ -17,6 +19,7 @@
 
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Label.h"
+#include "shell/widgets/PstActivityCover.h"
 #include "shell/widgets/RoundedRectView.h"
 
 class PstActivityIndicator : public RoundedRectView {
@@ -37,6 +40,10 @@ public:
 
     // Progress: spinner and message, touches blocked.
     void displayActivity(const QString& message);
+    // Progress as displayActivity, but touches on `wayOut` (a view of the screen beneath) still
+    // reach it, so the user can give the work up; nullptr blocks every touch. The way out holds
+    // until the next display.
+    void displayActivityLeavingOpen(const QString& message, platform::View* wayOut);
     // Completion: check mark and message, then the display hides itself.
     void displayCompleted(const QString& message);
     // Unblocks the screen and fades the display out.
@@ -74,6 +81,8 @@ private:
     QPointer<platform::Label> m_centerMessageLabel;
     QPointer<platform::Label> m_subMessageLabel;
     QPointer<platform::ActivityIndicatorView> m_spinner;
-    QPointer<platform::View> m_modalView;
+    QPointer<PstActivityCover> m_modalView;
+    // What the blocking view leaves open to touches.
+    QPointer<platform::View> m_wayOut;
     QTimer m_hideTimer;
 };

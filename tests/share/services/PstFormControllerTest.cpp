@@ -5,6 +5,7 @@
 // Login button does, and nothing sends it again until it was answered; what is typed is drawn on
 // the label's baseline.
 #include <QImage>
+#include <QPointer>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -177,6 +178,33 @@ TEST_P(PstFormControllerTest, WhileSendingTheFormTakesNoKeysOrTaps) {
     EXPECT_EQ(fields[1]->text(), values[1] + QStringLiteral("2"));
     pressReturn();
     EXPECT_EQ(checks.count, 2);
+}
+
+// While the form is sent, Escape gives the sending up as its Cancel does: the form stays, takes
+// keys again, and Return sends it once more.
+TEST_P(PstFormControllerTest, EscapeWhileSendingGivesItUpAndLeavesTheForm) {
+    const QStringList values = {QStringLiteral("ann@example.com"), QStringLiteral("pw")};
+    ASSERT_EQ(fields.size(), values.size());
+    testsupport::typeText(window(), values[0]);
+    testsupport::pressTab(window());
+    testsupport::typeText(window(), values[1]);
+    pressReturn();
+    ASSERT_EQ(checks.count, 1);
+    const QPointer<PstFormController> form = sharer->pendingForm();
+    ASSERT_TRUE(form->isSending());
+
+    testsupport::pressKey(window(), Qt::Key_Escape);
+    testsupport::settle();
+    ASSERT_FALSE(form.isNull());
+    EXPECT_FALSE(form->isSending()) << "Escape left the form locked";
+    EXPECT_TRUE(testsupport::isShown(form->view())) << "Escape closed the form";
+    EXPECT_EQ(sharer->pendingForm(), form);
+    EXPECT_EQ(editing(), fields[1]);
+    testsupport::typeText(window(), QStringLiteral("2"));
+    EXPECT_EQ(fields[1]->text(), values[1] + QStringLiteral("2"));
+    pressReturn();
+    EXPECT_EQ(checks.count, 2);
+    EXPECT_EQ(checks.values, QStringList({values[0], values[1] + QStringLiteral("2")}));
 }
 
 // The lowest window pixel row holding dark ink (text) within the view, or -1.

@@ -1,7 +1,8 @@
 // Every sharer that signs in through the login form, against its fake service, and every way the
-// sign-in can end: once it ended, the form is gone (signed in, or closed by Cancel) or it takes
-// keys and taps again with Login enabled, for another try. A secret store is stood in for by the
-// sharer's own store hook: one that refuses every value, and one that says yes and keeps nothing.
+// sign-in can end: once it ended, the form is gone (signed in) or it takes keys and taps again with
+// Login enabled, for another try (Cancel while the form sends gives the sign-in up and leaves the
+// form). A secret store is stood in for by the sharer's own store hook: one that refuses every
+// value, and one that says yes and keeps nothing.
 #include <QTcpServer>
 #include <QTest>
 
@@ -138,8 +139,8 @@ public:
     void pointAtNothing() override {
         qputenv("PELMORA_PHOTO_SERVICE_URL", addressOfNothing().toEncoded());
     }
-    // The photo service's fake answers every request.
-    void hang() override { ADD_FAILURE() << "the photo service's fake cannot hold an answer"; }
+    void hang() override { m_service.hang(QStringLiteral("shareBind")); }
+    void release() override { m_service.release(QStringLiteral("shareBind")); }
     void tearDown() override {
         PstQuivraCheckService::sharedService()->cancelRequest();
         m_sharer.logout();
@@ -245,7 +246,7 @@ TEST_P(PstFormSignInEndingsTest, TheFormIsGoneOrTakesKeysAndTapsAgain) {
         ending == Ending::AnsweredAfterANewForm) {
         testsupport::settle();
         ASSERT_TRUE(form->isSending());
-        // The Cancel button's step (the activity display lies over the bar while signing in).
+        // The Cancel button's step: it gives up the sign-in under way and leaves the form.
         form->cancel();
         if (ending == Ending::AnsweredAfterANewForm) {
             testsupport::settle();
@@ -329,8 +330,8 @@ std::unique_ptr<FormSharer> quivra() {
     return std::make_unique<QuivraForm>();
 }
 
-// The photo service's fake answers at once, so it has no time-out or Cancel-while-sending row:
-// its time-out fails the request as a network failure does.
+// The photo service has no time-out row: its time-out fails the request as a network failure
+// does. Its Cancel while sending is PstFormSignInCancelTest's, with the other forms'.
 INSTANTIATE_TEST_SUITE_P(
     Endings, PstFormSignInEndingsTest,
     testing::Values(
@@ -338,8 +339,9 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"TumblrRefused", tumblr, Ending::Refused, Left::ForAnotherTry},
         EndingCase{"TumblrNetworkFailure", tumblr, Ending::NetworkFailure, Left::ForAnotherTry},
         EndingCase{"TumblrTimeOut", tumblr, Ending::TimeOut, Left::ForAnotherTry},
-        EndingCase{"TumblrCancelled", tumblr, Ending::Cancelled, Left::Gone},
-        EndingCase{"TumblrAnsweredAfterCancel", tumblr, Ending::AnsweredAfterCancel, Left::Gone},
+        EndingCase{"TumblrCancelled", tumblr, Ending::Cancelled, Left::ForAnotherTry},
+        EndingCase{"TumblrAnsweredAfterCancel", tumblr, Ending::AnsweredAfterCancel,
+                   Left::ForAnotherTry},
         EndingCase{"TumblrAnsweredAfterANewForm", tumblr, Ending::AnsweredAfterANewForm,
                    Left::ForAnotherTry},
         EndingCase{"TumblrStoreRefuses", tumblr, Ending::StoreRefuses, Left::ForAnotherTry},
@@ -349,8 +351,9 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"WeiboRefused", sina, Ending::Refused, Left::ForAnotherTry},
         EndingCase{"WeiboNetworkFailure", sina, Ending::NetworkFailure, Left::ForAnotherTry},
         EndingCase{"WeiboTimeOut", sina, Ending::TimeOut, Left::ForAnotherTry},
-        EndingCase{"WeiboCancelled", sina, Ending::Cancelled, Left::Gone},
-        EndingCase{"WeiboAnsweredAfterCancel", sina, Ending::AnsweredAfterCancel, Left::Gone},
+        EndingCase{"WeiboCancelled", sina, Ending::Cancelled, Left::ForAnotherTry},
+        EndingCase{"WeiboAnsweredAfterCancel", sina, Ending::AnsweredAfterCancel,
+                   Left::ForAnotherTry},
         EndingCase{"WeiboAnsweredAfterANewForm", sina, Ending::AnsweredAfterANewForm,
                    Left::ForAnotherTry},
         EndingCase{"WeiboStoreRefuses", sina, Ending::StoreRefuses, Left::Gone},

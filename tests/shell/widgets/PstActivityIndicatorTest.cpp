@@ -125,4 +125,42 @@ TEST_F(PstActivityIndicatorTest, ANewShowKeepsTheDisplayUpAndBlocking) {
     EXPECT_EQ(tapsThrough(), 0);
 }
 
+TEST_F(PstActivityIndicatorTest, AWayOutLeftOpenTakesTapsWhileTheRestIsBlocked) {
+    // A button where a form's bar would be: the way the user gives the work up.
+    auto* wayOut = new platform::Button(QRectF(200, 0, 100, 44));
+    window()->windowView()->addSubview(wayOut);
+    int out = 0;
+    wayOut->addTarget(
+        wayOut, [&out] { ++out; }, platform::ControlEvent::TouchUpInside);
+    PstActivityIndicator* display = PstActivityIndicator::currentIndicator();
+
+    display->displayActivityLeavingOpen(QStringLiteral("Logging In..."), wayOut);
+    testsupport::settle();
+    EXPECT_EQ(tapsThrough(), 0) << "the screen beneath takes taps";
+    testsupport::tap(wayOut);
+    EXPECT_EQ(out, 1) << "the way out takes no tap";
+
+    // The next work shown without a way out blocks it too.
+    display->displayActivity(QStringLiteral("Verifying user..."));
+    testsupport::settle();
+    testsupport::tap(wayOut);
+    EXPECT_EQ(out, 1) << "the way out stayed open";
+
+    // A way out that is hidden opens nothing of what lies beneath it.
+    display->displayActivityLeavingOpen(QStringLiteral("Logging In..."), wayOut);
+    wayOut->setHidden(true);
+    testsupport::settle();
+    EXPECT_NE(display->modalView()->hitTest(display->modalView()->convertPointFromView(
+                  QPointF(250, 22), window()->windowView())),
+              nullptr)
+        << "the place of a hidden way out is open";
+    wayOut->setHidden(false);
+
+    display->hide();
+    EXPECT_TRUE(gone());
+    testsupport::tap(wayOut);
+    EXPECT_EQ(out, 2);
+    delete wayOut;
+}
+
 }  // namespace

@@ -71,8 +71,14 @@ void PstQuivra::authorizationFormValidate(PstFormController* form) {
     m_netService->setDelegate(this);
     m_netService->requestWithUrl(bindRequestUrl(m_bindingEmail, form->valueForKey(kPasswordKey)));
     authorizDidStart();
-    PstActivityIndicator::currentIndicator()->displayActivity(
-        localizedString(QStringLiteral("Connecting...")));
+    if (m_netService) {  // a request that failed at once has ended already
+        displaySignInActivity(localizedString(QStringLiteral("Connecting...")));
+    }
+}
+
+void PstQuivra::cancelSignInRequest() {
+    dropNetService();
+    m_bindingEmail.clear();
 }
 
 void PstQuivra::dropNetService() {

@@ -37,6 +37,7 @@ public:
 
     bool isAuthorized() override;
     void authorizationFormValidate(PstFormController* form) override;
+    void cancelSignInRequest() override;
     void logout() override;
     bool send() override;
     // The picture fitted into 400 x 400 points, never enlarged.

@@ -66,8 +66,7 @@ QByteArray PstTumblr::formEncode(const QString& value) {
 }
 
 void PstTumblr::authorizationFormValidate(PstFormController* form) {
-    PstActivityIndicator::currentIndicator()->displayActivity(
-        localizedString(QStringLiteral("Logging In...")));
+    displaySignInActivity(localizedString(QStringLiteral("Logging In...")));
     PstOAuthRequest request = plainPost(apiURL(QStringLiteral("/api/authenticate")));
     request.setValueForHTTPHeaderField("application/x-www-form-urlencoded", "Content-Type");
     request.setHTTPBody("email=" + formEncode(form->valueForKey(kEmail)) +
@@ -79,6 +78,10 @@ void PstTumblr::authorizationFormValidate(PstFormController* form) {
         [this, sent = QPointer<PstFormController>(form)](const PstOAuthTicket&, const QString&) {
             authFinished(PstOAuthTicket{}, sent);
         });
+}
+
+void PstTumblr::cancelSignInRequest() {
+    m_fetcher.cancel();
 }
 
 void PstTumblr::authFinished(const PstOAuthTicket& ticket,

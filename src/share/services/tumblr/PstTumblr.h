@@ -30,6 +30,7 @@ public:
     QList<PstFormField> shareFormFieldsForType(PstShareType) const override { return {}; }
 
     void authorizationFormValidate(PstFormController* form) override;
+    void cancelSignInRequest() override;
     bool validateItem() override;
     bool send() override;
 
