@@ -41,7 +41,9 @@
 //     });
 #pragma once
 
+#include <QBasicTimer>
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QIODevice>
 #include <QList>
@@ -55,6 +57,8 @@
 #include <memory>
 
 namespace platform {
+
+class CurlSession;
 
 class BoundedReply : public QObject {
     Q_OBJECT
@@ -154,6 +158,7 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     friend class CurlSession;
@@ -182,6 +187,7 @@ private:
                  std::unique_ptr<QIODevice> bodyDevice, const AwsSignature& signature,
                  const Limits& limits, QObject* parent);
     void start();
+    void startFromEventLoop();
     void setRequestBody(void* easy, bool signing);  // a CURL handle
     void afterCurl(bool ended, int result);
     void followRedirect();
@@ -198,6 +204,11 @@ private:
     // its own answer came, the first time.
     bool failedOnAKeptConnection(int result) const;
     void endTransfer();
+    void startDeadline(std::chrono::milliseconds left);
+    // Something moved: the silence time-out, when it runs, starts again.
+    void restartSilence();
+    // Leaves the session following this reply, if any (on this reply's thread).
+    void leaveSession();
     void finishWith(Outcome outcome, QNetworkReply::NetworkError error, const QString& words);
     void stopFor(Outcome outcome);
     bool stop(Outcome outcome, Cause cause,
@@ -218,9 +229,18 @@ private:
     QUrl m_url;
     Limits m_limits;
     std::unique_ptr<Transfer> m_transfer;
-    // Children, so that they move with the reply to another thread.
-    QTimer m_deadline{this};
-    QTimer m_silence{this};
+    // The session of this reply's thread that ends it with the thread, while it has something to
+    // end; set and cleared on this reply's thread only.
+    CurlSession* m_session = nullptr;
+    // The deadline and the silence time-out: timers of this object itself (no child objects to
+    // make for every request), moved with it to another thread as any of its timers.
+    QBasicTimer m_deadline;
+    QBasicTimer m_silence;
+    // When the deadline falls, while its timer runs.
+    QDeadlineTimer m_deadlineDue;
+    // What is left of the deadline of a request handed to another thread before it started: its
+    // timer stops on the thread it leaves and starts again on the thread that starts it.
+    std::chrono::milliseconds m_deadlineLeft{0};
     int m_redirects = 0;
     // Sent again on a new connection after its kept one failed before the answer began.
     bool m_freshConnection = false;
