@@ -31,8 +31,9 @@
 // handler may deleteLater() the object, or delete its owner (and so the object); none may delete
 // it directly. Destroying the object earlier aborts the request, and finished() never comes. The
 // thread that made the object only; that thread needs a running event loop. (It may be handed
-// to another thread before it starts; handed on later, it gives up, as on abort(). Made on a
-// thread whose requests have ended, it is finished at once, unreachable, and tells nothing.)
+// to another thread before it starts, which then runs it and ends it with itself, its deadline
+// still counted from its making; handed on later, it gives up, as on abort(). Made on a thread
+// whose requests have ended, it is finished at once, unreachable, and tells nothing.)
 //
 //     auto* answer = BoundedReply::get(request, {64 * 1024, 15s}, this);
 //     connect(answer, &BoundedReply::finished, this, [answer] {
