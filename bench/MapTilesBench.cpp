@@ -1,37 +1,53 @@
 // The map's tiles as a user far from the tile server gets them: the 24 tiles of a screen over
 // https from a server a 20 ms round trip away, through platform::MapTileLoader (two requests at
-// once, as it sends them, each tile decoded and kept on disk as it comes) against libcurl's multi
-// interface fetching the same 24 in this process on two connections it keeps. Target: at most 1.2
-// times libcurl's time.
+// once, as it sends them, each tile decoded on the picture pool and kept on disk as it comes)
+// against libcurl's multi interface fetching the same 24 in this process on two connections, like
+// with like:
+// - cold: nothing kept on either side; each iteration reaches the server at an address (a port of
+//   its own) neither has used before, so every connection pays its TCP and full TLS handshakes;
+// - warm: both keep their two connections (and TLS sessions) from a round before, as when the
+//   user pans the map.
+// Target: at most 1.2 times libcurl's time, either way. Every iteration starts with the loader's
+// caches empty.
 //
 // The round trip is emulated on the loopback: the tile server (cpp-httplib over TLS, with a
 // certificate for 127.0.0.1 made by the openssl program at the start and trusted through
 // SSL_CERT_FILE) is reached through a DelayingProxy that hands every piece of bytes on 10 ms after
-// it came, each way. Every connection, its TCP and TLS handshakes included, pays that round trip;
-// every iteration starts with empty caches and no connection.
+// it came, each way.
+//
+// The CPU column is the CPU time of the thread that asks: the loader's requests, libcurl's and
+// TLS's work and the disk cache (libcurl's own, for the reference), while the benchmark sleeps in
+// its event loop between news. The loader's decodes, on the picture pool, are counted beside it
+// (decode_cpu_ms, per iteration); the server and the relay, on threads of their own, in neither.
 #include <QBuffer>
 #include <QColor>
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <time.h>
 
 #include "platform/core/Sandbox.h"
 #include "platform/services/MapTileLoader.h"
 #include "support/BenchMain.h"
 #include "support/CurlReference.h"
 #include "support/DelayingProxy.h"
-#include "support/EventWait.h"
 #include "support/HttpServerThread.h"
 
 namespace {
@@ -46,7 +62,9 @@ constexpr int kZoom = 5;
 
 httplib::SSLServer* g_server = nullptr;
 std::thread g_serverThread;
-std::unique_ptr<benchsupport::DelayingProxy> g_proxy;
+int g_serverPort = 0;
+// The warm benchmarks' way to the server, the same for all their rounds.
+std::unique_ptr<benchsupport::DelayingProxy> g_warmProxy;
 
 std::vector<TileKey> screenTiles() {
     std::vector<TileKey> keys;
@@ -58,80 +76,208 @@ std::vector<TileKey> screenTiles() {
     return keys;
 }
 
-void TilesThroughMapTileLoader(benchmark::State& state) {
-    const std::vector<TileKey> keys = screenTiles();
-    for (auto _ : state) {
-        state.PauseTiming();
+// A new way to the server, through a relay of its own: an address no connection, TLS session or
+// kept name of either reader knows; the tile setting names it.
+std::unique_ptr<benchsupport::DelayingProxy> newWayToTheServer() {
+    auto proxy = std::make_unique<benchsupport::DelayingProxy>(g_serverPort, 10ms);
+    qputenv("PELMORA_MAP_TILE_URL",
+            QStringLiteral("https://127.0.0.1:%1/{z}/{x}/{y}.png").arg(proxy->port()).toUtf8());
+    return proxy;
+}
+
+void useWarmWay() {
+    qputenv(
+        "PELMORA_MAP_TILE_URL",
+        QStringLiteral("https://127.0.0.1:%1/{z}/{x}/{y}.png").arg(g_warmProxy->port()).toUtf8());
+}
+
+qint64 threadCpuNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The thread CPU time the loader's decodes took on the picture pool; a global, as a decode still
+// running when a failed round gives up may add to it later.
+std::atomic<qint64> g_decodeNanoseconds = 0;
+
+// The loader's tiles of one screen: made, with its caches empty, while the timing is paused.
+class LoaderRound {
+public:
+    LoaderRound() {
         QDir(QDir(platform::Sandbox::cachesPath()).filePath(QStringLiteral("MapTiles")))
             .removeRecursively();
-        auto loader = std::make_unique<MapTileLoader>();
-        state.ResumeTiming();
+        m_loader = std::make_unique<MapTileLoader>();
+        m_loader->setDecoder([](const QByteArray& bytes) {
+            const qint64 before = threadCpuNanoseconds();
+            QImage tile = MapTileLoader::decodeTile(bytes);
+            g_decodeNanoseconds += threadCpuNanoseconds() - before;
+            return tile;
+        });
+    }
+
+    // Asks for every tile and waits, asleep in the event loop, until each has settled; why not
+    // every tile was drawn, or empty.
+    std::string run(const std::vector<TileKey>& keys) {
         for (const TileKey& key : keys) {
-            (void)loader->tile(key);
+            (void)m_loader->tile(key);
         }
-        if (!benchsupport::waitFor([&] { return loader->isIdle(); }, 60000)) {
-            state.SkipWithError("the tiles did not come within a minute");
-            return;
+        QEventLoop loop;
+        QObject::connect(m_loader.get(), &MapTileLoader::tileSettled, &loop, [&] {
+            if (m_loader->isIdle()) {
+                loop.quit();
+            }
+        });
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        if (!m_loader->isIdle()) {
+            loop.exec();
+        }
+        if (!m_loader->isIdle()) {
+            return "the tiles did not come within a minute";
         }
         for (const TileKey& key : keys) {
-            if (loader->tile(key).isNull()) {
-                state.SkipWithError("a tile was not drawn");
-                return;
+            if (m_loader->tile(key).isNull()) {
+                return "a tile was not drawn";
             }
         }
+        return {};
     }
+
+private:
+    std::unique_ptr<MapTileLoader> m_loader;
+};
+
+void reportDecodes(benchmark::State& state) {
+    state.counters["decode_cpu_ms"] = benchmark::Counter(double(g_decodeNanoseconds.load()) / 1e6,
+                                                         benchmark::Counter::kAvgIterations);
+}
+
+void ColdTilesThroughMapTileLoader(benchmark::State& state) {
+    const std::vector<TileKey> keys = screenTiles();
+    g_decodeNanoseconds = 0;
+    std::unique_ptr<benchsupport::DelayingProxy> way;
+    std::optional<LoaderRound> round;
+    for (auto _ : state) {
+        state.PauseTiming();
+        round.reset();
+        way.reset();  // the last round's connections close, and the loader's thread sees them go
+        QCoreApplication::processEvents();
+        way = newWayToTheServer();
+        round.emplace();
+        state.ResumeTiming();
+        if (const std::string why = round->run(keys); !why.empty()) {
+            state.SkipWithError(why.c_str());
+            return;
+        }
+    }
+    reportDecodes(state);
+    state.SetItemsProcessed(state.iterations() * qint64(keys.size()));
+}
+
+void WarmTilesThroughMapTileLoader(benchmark::State& state) {
+    const std::vector<TileKey> keys = screenTiles();
+    useWarmWay();
+    std::optional<LoaderRound> round;
+    // A round first, so that the thread's connections to the server are kept.
+    if (const std::string why = round.emplace().run(keys); !why.empty()) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    g_decodeNanoseconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        round.reset();
+        round.emplace();
+        state.ResumeTiming();
+        if (const std::string why = round->run(keys); !why.empty()) {
+            state.SkipWithError(why.c_str());
+            return;
+        }
+    }
+    reportDecodes(state);
     state.SetItemsProcessed(state.iterations() * qint64(keys.size()));
 }
 
 // Two lanes, each asking for its half of the tiles one after another on the connection it keeps.
-void TilesThroughCurlMulti(benchmark::State& state) {
-    const std::vector<TileKey> keys = screenTiles();
-    std::vector<std::string> urls;
-    for (const TileKey& key : keys) {
-        urls.push_back(MapTileLoader::tileUrl(key).toString().toStdString());
+class CurlLanes {
+public:
+    CurlLanes() : m_multi(curl_multi_init()) {
+        curl_multi_setopt(m_multi, CURLMOPT_MAX_HOST_CONNECTIONS, 2L);
+        for (CURL*& lane : m_lanes) {
+            lane = curl_easy_init();
+        }
     }
-    for (auto _ : state) {
-        CURLM* multi = curl_multi_init();
-        curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, 2L);
-        std::array<CURL*, 2> lanes{curl_easy_init(), curl_easy_init()};
-        std::array<benchsupport::CurlAnswer, 2> answers;
+    ~CurlLanes() {
+        for (CURL* lane : m_lanes) {
+            curl_easy_cleanup(lane);
+        }
+        curl_multi_cleanup(m_multi);
+    }
+    CurlLanes(const CurlLanes&) = delete;
+    CurlLanes& operator=(const CurlLanes&) = delete;
+
+    // Whether every tile arrived whole.
+    bool run(const std::vector<TileKey>& keys) {
+        std::vector<std::string> urls;
+        for (const TileKey& key : keys) {
+            urls.push_back(MapTileLoader::tileUrl(key).toString().toStdString());
+        }
         size_t next = 0;
         int done = 0;
-        for (size_t lane = 0; lane < lanes.size(); ++lane) {
-            benchsupport::setUpGet(lanes[lane], urls[next++], answers[lane],
+        for (size_t lane = 0; lane < m_lanes.size(); ++lane) {
+            benchsupport::setUpGet(m_lanes[lane], urls[next++], m_answers[lane],
                                    long(MapTileLoader::kReadBufferBytes));
-            curl_multi_add_handle(multi, lanes[lane]);
+            curl_multi_add_handle(m_multi, m_lanes[lane]);
         }
         bool failed = false;
         int running = 1;
         while (running > 0 && !failed) {
-            curl_multi_perform(multi, &running);
+            curl_multi_perform(m_multi, &running);
             int left = 0;
-            while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            while (CURLMsg* message = curl_multi_info_read(m_multi, &left)) {
                 if (message->msg != CURLMSG_DONE) {
                     continue;
                 }
-                const size_t lane = message->easy_handle == lanes[0] ? 0 : 1;
+                const size_t lane = message->easy_handle == m_lanes[0] ? 0 : 1;
                 failed = failed || message->data.result != CURLE_OK ||
-                         !benchsupport::answeredWhole(lanes[lane], answers[lane]);
+                         !benchsupport::answeredWhole(m_lanes[lane], m_answers[lane]);
                 ++done;
-                curl_multi_remove_handle(multi, lanes[lane]);
+                curl_multi_remove_handle(m_multi, m_lanes[lane]);
                 if (next < urls.size()) {
-                    benchsupport::setUpGet(lanes[lane], urls[next++], answers[lane],
+                    benchsupport::setUpGet(m_lanes[lane], urls[next++], m_answers[lane],
                                            long(MapTileLoader::kReadBufferBytes));
-                    curl_multi_add_handle(multi, lanes[lane]);
+                    curl_multi_add_handle(m_multi, m_lanes[lane]);
                     running = 1;
                 }
             }
             if (running > 0) {
-                curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+                curl_multi_poll(m_multi, nullptr, 0, 1000, nullptr);
             }
         }
-        for (CURL* lane : lanes) {
-            curl_easy_cleanup(lane);
+        for (CURL* lane : m_lanes) {
+            curl_multi_remove_handle(m_multi, lane);
         }
-        curl_multi_cleanup(multi);
-        if (failed || done != int(urls.size())) {
+        return !failed && done == int(urls.size());
+    }
+
+private:
+    CURLM* m_multi;
+    std::array<CURL*, 2> m_lanes{};
+    std::array<benchsupport::CurlAnswer, 2> m_answers;
+};
+
+void ColdTilesThroughCurlMulti(benchmark::State& state) {
+    const std::vector<TileKey> keys = screenTiles();
+    std::unique_ptr<benchsupport::DelayingProxy> way;
+    std::optional<CurlLanes> lanes;
+    for (auto _ : state) {
+        state.PauseTiming();
+        lanes.reset();
+        way.reset();
+        way = newWayToTheServer();
+        lanes.emplace();
+        state.ResumeTiming();
+        if (!lanes->run(keys)) {
             state.SkipWithError("a tile did not arrive whole");
             return;
         }
@@ -139,8 +285,27 @@ void TilesThroughCurlMulti(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * qint64(keys.size()));
 }
 
-BENCHMARK(TilesThroughMapTileLoader)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(TilesThroughCurlMulti)->Unit(benchmark::kMillisecond)->UseRealTime();
+void WarmTilesThroughCurlMulti(benchmark::State& state) {
+    const std::vector<TileKey> keys = screenTiles();
+    useWarmWay();
+    CurlLanes lanes;
+    if (!lanes.run(keys)) {  // a round first, as for the loader
+        state.SkipWithError("a tile did not arrive whole");
+        return;
+    }
+    for (auto _ : state) {
+        if (!lanes.run(keys)) {
+            state.SkipWithError("a tile did not arrive whole");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * qint64(keys.size()));
+}
+
+BENCHMARK(ColdTilesThroughMapTileLoader)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ColdTilesThroughCurlMulti)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WarmTilesThroughMapTileLoader)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WarmTilesThroughCurlMulti)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A certificate and key for 127.0.0.1, made by the openssl program; why it could not, or empty.
 QString makeCertificate(const QString& certificate, const QString& key) {
@@ -198,12 +363,11 @@ QString prepare(const QString& sandboxPath) {
         return QStringLiteral("the tile server could not listen");
     }
     benchsupport::startListening(*g_server, g_serverThread);
-    g_proxy = std::make_unique<benchsupport::DelayingProxy>(port, 10ms);
-    if (g_proxy->port() == 0) {
+    g_serverPort = port;
+    g_warmProxy = std::make_unique<benchsupport::DelayingProxy>(port, 10ms);
+    if (g_warmProxy->port() == 0) {
         return QStringLiteral("the delaying proxy could not listen");
     }
-    qputenv("PELMORA_MAP_TILE_URL",
-            QStringLiteral("https://127.0.0.1:%1/{z}/{x}/{y}.png").arg(g_proxy->port()).toUtf8());
     return {};
 }
 
@@ -216,16 +380,24 @@ int main(int argc, char** argv) {
          .prepare = prepare,
          .ratio =
              benchsupport::BenchReporter::RatioLine{
-                 .ours = "TilesThroughMapTileLoader/real_time",
-                 .oursLabel = "24 tiles over https at a 20 ms round trip, map tile loader",
-                 .reference = "TilesThroughCurlMulti/real_time",
-                 .referenceLabel = "libcurl's multi interface on two kept connections",
+                 .ours = "ColdTilesThroughMapTileLoader/real_time",
+                 .oursLabel = "24 tiles over https at a 20 ms round trip, nothing kept, map tile "
+                              "loader",
+                 .reference = "ColdTilesThroughCurlMulti/real_time",
+                 .referenceLabel = "libcurl's multi interface on two new connections",
                  .decimals = 2,
              },
+         .moreRatios = {benchsupport::BenchReporter::RatioLine{
+             .ours = "WarmTilesThroughMapTileLoader/real_time",
+             .oursLabel = "the same on kept connections, map tile loader",
+             .reference = "WarmTilesThroughCurlMulti/real_time",
+             .referenceLabel = "libcurl's multi interface on its two kept connections",
+             .decimals = 2,
+         }},
          .finish =
              [](const benchsupport::BenchReporter&) {
-                 std::printf("Target ratio 1.2 at most\n");
-                 g_proxy.reset();
+                 std::printf("Target ratio 1.2 at most, either way\n");
+                 g_warmProxy.reset();
                  if (g_server != nullptr) {
                      benchsupport::stopListening(*g_server, g_serverThread);
                      delete g_server;

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QPointer>
+#include <QTimerEvent>
 
 #include <algorithm>
 #include <array>
@@ -48,7 +49,7 @@ struct BoundedReply::Transfer {
     ~Transfer() {
         if (easy != nullptr) {
             session->remove(easy, whole);
-            session->curl().easyCleanup(easy);
+            session->giveBack(easy);
         }
         if (headers != nullptr) {
             session->curl().slistFreeAll(headers);
@@ -93,14 +94,6 @@ BoundedReply::BoundedReply(const QByteArray& method, QNetworkRequest request,
       m_signature(signature),
       m_url(m_request.url()),
       m_limits(limits) {
-    m_deadline.setSingleShot(true);
-    connect(&m_deadline, &QTimer::timeout, this, [this] { stopFor(Outcome::TooLate); });
-    m_silence.setSingleShot(true);
-    connect(&m_silence, &QTimer::timeout, this, [this] {
-        // As when the connection breaks: whatever came of the answer, it did not end.
-        m_cause = Cause::Silence;
-        stopFor(m_status == 0 ? Outcome::Unreachable : Outcome::Broken);
-    });
     if (CurlSession::hasThisThreadEnded()) {
         // Nothing of this thread runs any more to start it, time it or tell of it.
         m_cause = Cause::ThreadEnded;
@@ -108,13 +101,23 @@ BoundedReply::BoundedReply(const QByteArray& method, QNetworkRequest request,
         m_error = QNetworkReply::UnknownNetworkError;
         return;
     }
-    m_deadline.start(m_limits.deadline);
+    m_deadlineLeft = m_limits.deadline;
+    startDeadline(m_deadlineLeft);
     if (CurlSession* session = CurlSession::forThisThread()) {
         session->follow(this);
     }
     // Started from the event loop, so that every outcome, a refusal included, comes after the
     // caller has connected to it.
-    QTimer::singleShot(0, this, &BoundedReply::start);
+    QTimer::singleShot(0, this, &BoundedReply::startFromEventLoop);
+}
+
+void BoundedReply::startFromEventLoop() {
+    start();
+    // libcurl asks to be driven at once for a new transfer: done here, rather than a turn of the
+    // event loop later. Nothing of this object is touched after, as a handler told may end it.
+    if (m_transfer) {
+        m_transfer->session->driveIfDue();
+    }
 }
 
 BoundedReply::~BoundedReply() {
@@ -122,11 +125,45 @@ BoundedReply::~BoundedReply() {
 }
 
 bool BoundedReply::event(QEvent* event) {
-    // Told on the thread it leaves, before it goes: a transfer runs on that thread's session.
-    if (event->type() == QEvent::ThreadChange && m_transfer) {
-        abort();
+    // Told on the thread it leaves, before it goes: a transfer runs on that thread's session, and
+    // only that thread may stop its timers. One not started yet has its deadline started again,
+    // with what is left of it, by the thread that starts it.
+    if (event->type() == QEvent::ThreadChange) {
+        if (m_transfer) {
+            abort();
+        } else if (m_deadline.isActive()) {
+            m_deadlineLeft =
+                std::chrono::milliseconds(std::max<qint64>(0, m_deadlineDue.remainingTime()));
+            m_deadline.stop();
+        }
+        leaveSession();
     }
     return QObject::event(event);
+}
+
+void BoundedReply::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == m_deadline.timerId()) {
+        m_deadline.stop();
+        stopFor(Outcome::TooLate);
+    } else if (event->timerId() == m_silence.timerId()) {
+        m_silence.stop();
+        // As when the connection breaks: whatever came of the answer, it did not end.
+        m_cause = Cause::Silence;
+        stopFor(m_status == 0 ? Outcome::Unreachable : Outcome::Broken);
+    } else {
+        QObject::timerEvent(event);
+    }
+}
+
+void BoundedReply::startDeadline(std::chrono::milliseconds left) {
+    m_deadlineDue = QDeadlineTimer(left);
+    m_deadline.start(int(left.count()), this);
+}
+
+void BoundedReply::restartSilence() {
+    if (m_silence.isActive()) {
+        m_silence.start(m_request.transferTimeout(), this);
+    }
 }
 
 void BoundedReply::start() {
@@ -152,11 +189,15 @@ void BoundedReply::start() {
         return;
     }
     CurlSession* session = CurlSession::forThisThread();
-    CURL* e = session != nullptr ? session->curl().easyInit() : nullptr;
+    CURL* e = session != nullptr ? session->takeEasy() : nullptr;
     if (e == nullptr) {
         m_cause = CurlSession::hasThisThreadEnded() ? Cause::ThreadEnded : Cause::NoLibrary;
         finishWith(Outcome::Unreachable, QNetworkReply::UnknownNetworkError, {});
         return;
+    }
+    session->follow(this);
+    if (!m_deadline.isActive()) {
+        startDeadline(m_deadlineLeft);  // handed over from another thread
     }
     const CurlLibrary& curl = session->curl();
     m_transfer = std::make_unique<Transfer>();
@@ -215,7 +256,7 @@ void BoundedReply::start() {
         curl.easySetopt(e, CURLOPT_CONNECTTIMEOUT_MS, connect);
     }
     if (silence > 0) {
-        m_silence.start(silence);
+        m_silence.start(silence, this);
     }
     curl.easySetopt(e, CURLOPT_HEADERDATA, this);
     curl.easySetopt(
@@ -236,8 +277,8 @@ void BoundedReply::start() {
         e, CURLOPT_XFERINFOFUNCTION,
         +[](void* self, curl_off_t, curl_off_t, curl_off_t total, curl_off_t sent) -> int {
             auto* reply = static_cast<BoundedReply*>(self);
-            if (sent != reply->m_sent && reply->m_silence.isActive()) {
-                reply->m_silence.start();
+            if (sent != reply->m_sent) {
+                reply->restartSilence();
             }
             reply->m_sent = sent;
             reply->m_sendTotal = total;
@@ -381,10 +422,12 @@ void BoundedReply::afterCurl(bool ended, int result) {
         start();
         return;
     }
-    const QString words = QString::fromUtf8(m_transfer->error.data());
-    const QString said = !words.isEmpty()
-                             ? words
-                             : QString::fromUtf8(m_transfer->session->curl().easyStrerror(code));
+    // libcurl's words, made only for a failure.
+    const auto said = [this, code] {
+        const QString words = QString::fromUtf8(m_transfer->error.data());
+        return !words.isEmpty() ? words
+                                : QString::fromUtf8(m_transfer->session->curl().easyStrerror(code));
+    };
     if (m_stoppedFor != Outcome::Running) {
         const QNetworkReply::NetworkError error = m_stopError != QNetworkReply::NoError
                                                       ? m_stopError
@@ -400,12 +443,13 @@ void BoundedReply::afterCurl(bool ended, int result) {
     const bool short_ = length >= 0 && m_body.size() < length && hasBody(m_method, m_status);
     if (m_status == 0) {
         finishWith(code == CURLE_OK ? Outcome::Broken : Outcome::Unreachable,
-                   code == CURLE_OK ? QNetworkReply::ProtocolFailure : networkErrorOf(code), said);
+                   code == CURLE_OK ? QNetworkReply::ProtocolFailure : networkErrorOf(code),
+                   said());
     } else if (short_ || code == CURLE_PARTIAL_FILE) {
         finishWith(Outcome::CutShort, networkErrorOf(code == CURLE_OK ? CURLE_PARTIAL_FILE : code),
-                   said);
+                   said());
     } else if (code != CURLE_OK) {
-        finishWith(Outcome::Broken, networkErrorOf(code), said);
+        finishWith(Outcome::Broken, networkErrorOf(code), said());
     } else {
         m_cause = Cause::None;
         // Kept only after a body read to the end of its framing: bytes after an answer that has
@@ -486,9 +530,16 @@ void BoundedReply::endTransfer() {
     m_transfer.reset();
 }
 
+void BoundedReply::leaveSession() {
+    if (m_session != nullptr) {
+        m_session->unfollow(this);
+    }
+}
+
 void BoundedReply::finishWith(Outcome outcome, QNetworkReply::NetworkError error,
                               const QString& words) {
     endTransfer();
+    leaveSession();
     m_deadline.stop();
     m_silence.stop();
     m_outcome = outcome;
@@ -524,6 +575,7 @@ void BoundedReply::abort() {
     m_deadline.stop();
     m_silence.stop();
     endTransfer();
+    leaveSession();
 }
 
 bool BoundedReply::isSuccess() const {

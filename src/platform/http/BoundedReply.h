@@ -35,8 +35,9 @@
 // handler may deleteLater() the object, or delete its owner (and so the object); none may delete
 // it directly. Destroying the object earlier aborts the request, and finished() never comes. The
 // thread that made the object only; that thread needs a running event loop. (It may be handed
-// to another thread before it starts; handed on later, it gives up, as on abort(). Made on a
-// thread whose requests have ended, it is finished at once, unreachable, and tells nothing.)
+// to another thread before it starts, which then runs it and ends it with itself, its deadline
+// still counted from its making; handed on later, it gives up, as on abort(). Made on a thread
+// whose requests have ended, it is finished at once, unreachable, and tells nothing.)
 //
 //     auto* answer = BoundedReply::get(request, {64 * 1024, 15s}, this);
 //     connect(answer, &BoundedReply::finished, this, [answer] {
@@ -45,7 +46,9 @@
 //     });
 #pragma once
 
+#include <QBasicTimer>
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QIODevice>
 #include <QList>
@@ -59,6 +62,8 @@
 #include <memory>
 
 namespace platform {
+
+class CurlSession;
 
 class BoundedReply : public QObject {
     Q_OBJECT
@@ -161,6 +166,7 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     friend class CurlSession;
@@ -189,6 +195,7 @@ private:
                  std::unique_ptr<QIODevice> bodyDevice, const AwsSignature& signature,
                  const Limits& limits, QObject* parent);
     void start();
+    void startFromEventLoop();
     void setRequestBody(void* easy, bool signing);  // a CURL handle
     void afterCurl(bool ended, int result);
     void followRedirect();
@@ -208,6 +215,11 @@ private:
     // its own answer came, the first time.
     bool failedOnAKeptConnection(int result) const;
     void endTransfer();
+    void startDeadline(std::chrono::milliseconds left);
+    // Something moved: the silence time-out, when it runs, starts again.
+    void restartSilence();
+    // Leaves the session following this reply, if any (on this reply's thread).
+    void leaveSession();
     void finishWith(Outcome outcome, QNetworkReply::NetworkError error, const QString& words);
     void stopFor(Outcome outcome);
     bool stop(Outcome outcome, Cause cause,
@@ -228,9 +240,18 @@ private:
     QUrl m_url;
     Limits m_limits;
     std::unique_ptr<Transfer> m_transfer;
-    // Children, so that they move with the reply to another thread.
-    QTimer m_deadline{this};
-    QTimer m_silence{this};
+    // The session of this reply's thread that ends it with the thread, while it has something to
+    // end; set and cleared on this reply's thread only.
+    CurlSession* m_session = nullptr;
+    // The deadline and the silence time-out: timers of this object itself (no child objects to
+    // make for every request), moved with it to another thread as any of its timers.
+    QBasicTimer m_deadline;
+    QBasicTimer m_silence;
+    // When the deadline falls, while its timer runs.
+    QDeadlineTimer m_deadlineDue;
+    // What is left of the deadline of a request handed to another thread before it started: its
+    // timer stops on the thread it leaves and starts again on the thread that starts it.
+    std::chrono::milliseconds m_deadlineLeft{0};
     int m_redirects = 0;
     // Sent again on a new connection after its kept one failed before the answer began.
     bool m_freshConnection = false;

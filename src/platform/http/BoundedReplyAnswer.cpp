@@ -1,5 +1,6 @@
 // The answer's side of BoundedReply: libcurl's callbacks for the head and the body, each byte
 // counted against its bound as it arrives.
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -13,31 +14,55 @@ namespace platform {
 
 namespace {
 
-QByteArray trimmed(const char* data, size_t length) {
-    return QByteArray(data, qsizetype(length)).trimmed();
+// The bytes of [begin, end) without the white space (as QByteArray::trimmed() sees it) at either
+// end; read in place, since a head comes line by line for every answer.
+struct Span {
+    const char* begin;
+    const char* end;
+};
+
+bool isSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+Span trimmed(const char* begin, const char* end) {
+    while (begin < end && isSpace(*begin)) {
+        ++begin;
+    }
+    while (end > begin && isSpace(end[-1])) {
+        --end;
+    }
+    return {begin, end};
 }
 
 }  // namespace
 
 bool BoundedReply::headLine(const char* data, size_t length) {
-    if (m_silence.isActive()) {
-        m_silence.start();
-    }
+    restartSilence();
     m_headBytes += qint64(length);
     if (m_headBytes > kMaxHeadBytes) {
         return stop(Outcome::TooLarge, Cause::HeadBound);
     }
+    const Span line = trimmed(data, data + length);
     if (length >= 5 && std::memcmp(data, "HTTP/", 5) == 0) {
-        const QList<QByteArray> parts = trimmed(data, length).split(' ');
-        m_headStatus = parts.size() > 1 ? parts[1].toInt() : 0;
+        // The status is the second of the line's words between single spaces.
+        const char* code = std::find(line.begin, line.end, ' ');
+        m_headStatus = 0;
+        if (code != line.end) {
+            ++code;
+            const char* codeEnd = std::find(code, line.end, ' ');
+            m_headStatus = QByteArray::fromRawData(code, codeEnd - code).toInt();
+        }
         m_headLines.clear();
         return true;
     }
-    const QByteArray line = trimmed(data, length);
-    if (!line.isEmpty()) {
-        if (const qsizetype colon = line.indexOf(':'); colon > 0) {
-            m_headLines.append(
-                {line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
+    if (line.begin != line.end) {
+        const char* colon = std::find(line.begin, line.end, ':');
+        if (colon != line.end && colon != line.begin) {
+            const Span name = trimmed(line.begin, colon);
+            const Span value = trimmed(colon + 1, line.end);
+            m_headLines.append({QByteArray(name.begin, name.end - name.begin).toLower(),
+                                QByteArray(value.begin, value.end - value.begin)});
         }
         return true;
     }
@@ -122,9 +147,7 @@ bool BoundedReply::isPlainProxyRefusal(int status) const {
 }
 
 bool BoundedReply::bodyPiece(const char* data, size_t length) {
-    if (m_silence.isActive()) {
-        m_silence.start();
-    }
+    restartSilence();
     if (m_stoppedFor != Outcome::Running) {
         return false;
     }

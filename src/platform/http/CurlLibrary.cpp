@@ -15,6 +15,7 @@ const CurlLibrary* CurlLibrary::instance() {
                                       {"curl_easy_setopt", f.easySetopt},
                                       {"curl_easy_getinfo", f.easyGetinfo},
                                       {"curl_easy_cleanup", f.easyCleanup},
+                                      {"curl_easy_reset", f.easyReset},
                                       {"curl_easy_strerror", f.easyStrerror},
                                       {"curl_slist_append", f.slistAppend},
                                       {"curl_slist_free_all", f.slistFreeAll},

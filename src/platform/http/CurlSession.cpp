@@ -4,6 +4,7 @@
 #include <QSocketNotifier>
 #include <QThread>
 #include <QThreadStorage>
+#include <QVarLengthArray>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/core/MainThread.h"
@@ -93,12 +95,18 @@ bool CurlSession::hasThisThreadEnded() {
 }
 
 void CurlSession::follow(BoundedReply* reply) {
-    // Pruned of the deleted ones as it doubles, so that it stays within twice the replies alive.
-    if (m_followed.size() >= 2 * m_followedAfterPrune) {
-        m_followed.removeIf([](const QPointer<BoundedReply>& made) { return made.isNull(); });
-        m_followedAfterPrune = std::max<qsizetype>(m_followed.size(), 16);
+    if (reply->m_session == this) {
+        return;
     }
-    m_followed.append(reply);
+    reply->m_session = this;
+    m_followed.insert(reply);
+}
+
+void CurlSession::unfollow(BoundedReply* reply) {
+    if (reply->m_session == this) {
+        reply->m_session = nullptr;
+        m_followed.remove(reply);
+    }
 }
 
 CurlSession::CurlSession(const CurlLibrary& curl) : m_curl(&curl) {
@@ -141,43 +149,52 @@ CurlSession::~CurlSession() {
         m_curl->multiSetopt(m_multi, CURLMOPT_TIMERFUNCTION, nullptr);
     }
     m_timer.stop();
-    // Replies made on this thread and outliving it end now: their transfers and their timers,
-    // while the thread can still stop them; those not started yet never start. A reply moved to
-    // another thread keeps its timers, which are that thread's now, but not its transfer here.
-    const auto running = m_replies;
-    for (const QPointer<BoundedReply>& reply : running) {
-        if (reply && reply->thread() != QThread::currentThread()) {
-            reply->endTransfer();
-        }
+    // The replies of this thread still running or waiting to start end now, their transfers and
+    // their timers, while the thread can still stop them; those not started yet never start.
+    // Each is this thread's and alive: one that went, or was handed to another thread, left.
+    const QSet<BoundedReply*> followed = std::exchange(m_followed, {});
+    for (BoundedReply* reply : followed) {
+        reply->m_session = nullptr;
+        reply->abort();
     }
-    const auto followed = m_followed;
-    for (const QPointer<BoundedReply>& reply : followed) {
-        if (reply && reply->thread() == QThread::currentThread()) {
-            reply->abort();
-        }
-    }
-    const auto startedHere = m_replies;  // made elsewhere, started here and still running
-    for (const QPointer<BoundedReply>& reply : startedHere) {
-        if (reply) {
-            reply->abort();
-        }
-    }
-    for (const auto& pair : std::as_const(m_notifiers)) {
-        for (QSocketNotifier* notifier : pair) {
+    // Every transfer started here was a followed reply's.
+    Q_ASSERT(m_replies.isEmpty());
+    for (const Watch& watch : std::as_const(m_watches)) {
+        for (QSocketNotifier* notifier : watch.notifiers) {
             dropNotifier(notifier, false);
         }
     }
-    m_notifiers.clear();
-    for (QSocketNotifier* watch : std::as_const(m_idleWatches)) {
-        dropNotifier(watch, false);
+    m_watches.clear();
+    for (CURL* easy : std::as_const(m_spareEasies)) {
+        m_curl->easyCleanup(easy);
     }
-    m_idleWatches.clear();
+    m_spareEasies.clear();
     if (m_multi != nullptr) {
         m_curl->multiCleanup(m_multi);
     }
     if (m_share != nullptr) {
         m_curl->shareCleanup(m_share);
     }
+}
+
+CURL* CurlSession::takeEasy() {
+    if (!m_spareEasies.isEmpty()) {
+        return m_spareEasies.takeLast();
+    }
+    return m_curl->easyInit();
+}
+
+void CurlSession::giveBack(CURL* easy) {
+    // As many as transfers may run at once on the kept connections; a burst beyond that ends its
+    // handles.
+    if (m_spareEasies.size() >= kMaxKeptConnections) {
+        m_curl->easyCleanup(easy);
+        return;
+    }
+    // Back to libcurl's defaults: nothing of this transfer's options, callbacks or pointers is
+    // left for the next. The connections, names and TLS sessions are the session's, not its.
+    m_curl->easyReset(easy);
+    m_spareEasies.append(easy);
 }
 
 void CurlSession::add(CURL* easy, BoundedReply* reply) {
@@ -189,7 +206,7 @@ void CurlSession::add(CURL* easy, BoundedReply* reply) {
     m_curl->easySetopt(easy, CURLOPT_CLOSESOCKETDATA, this);
     m_curl->easySetopt(
         easy, CURLOPT_CLOSESOCKETFUNCTION, +[](void* self, curl_socket_t socket) -> int {
-            static_cast<CurlSession*>(self)->forgetIdle(socket);
+            static_cast<CurlSession*>(self)->closing(socket);
             return ::close(socket);
         });
     m_replies.insert(easy, reply);
@@ -227,65 +244,101 @@ void CurlSession::remove(CURL* easy, bool whole) {
 }
 
 void CurlSession::watchIdle(curl_socket_t socket) {
-    // While libcurl reads the socket itself, its news drive the sweep.
-    const auto watched = m_notifiers.constFind(socket);
-    if (m_idleWatches.contains(socket) ||
-        (watched != m_notifiers.constEnd() && (*watched)[0] != nullptr &&
-         (*watched)[0]->isEnabled())) {
-        return;
+    const auto found = m_watches.find(socket);
+    if (found != m_watches.end() || QAbstractEventDispatcher::instance() != nullptr) {
+        Watch& watch = found != m_watches.end() ? *found : m_watches[socket];
+        watch.idle = true;
+        updateWatch(socket, watch);
     }
-    if (QAbstractEventDispatcher::instance() == nullptr) {
-        return;
-    }
-    auto* watch = new QSocketNotifier(qintptr(socket), QSocketNotifier::Read);
-    QObject::connect(watch, &QSocketNotifier::activated,
-                     [this] { shutIdleConnectionsWithUnreadBytes(); });
-    m_idleWatches.insert(socket, watch);
 }
 
 void CurlSession::forgetIdle(curl_socket_t socket) {
     m_idle.removeAll(socket);
-    if (QSocketNotifier* watch = m_idleWatches.take(socket)) {
-        dropNotifier(watch, true);
+    if (const auto found = m_watches.find(socket); found != m_watches.end() && found->idle) {
+        found->idle = false;
+        updateWatch(socket, *found);
+    }
+}
+
+void CurlSession::closing(curl_socket_t socket) {
+    m_idle.removeAll(socket);
+    if (const auto found = m_watches.find(socket); found != m_watches.end()) {
+        for (QSocketNotifier* notifier : found->notifiers) {
+            dropNotifier(notifier, true);  // it may be telling of its socket right now
+        }
+        m_watches.erase(found);
     }
 }
 
 void CurlSession::watchSocket(curl_socket_t socket, int what) {
-    auto found = m_notifiers.find(socket);
+    auto found = m_watches.find(socket);
     if (what == CURL_POLL_REMOVE) {
-        if (found != m_notifiers.end()) {
-            for (QSocketNotifier* notifier : *found) {
-                dropNotifier(notifier, true);
+        // The notifiers stay for the socket's next transfer. A transfer's end is told while the
+        // session drives libcurl, and its connection, kept, is watched as idle right after: its
+        // read notifier is switched off only if that does not happen by the end of the drive, not
+        // off and on again for every request.
+        if (found != m_watches.end()) {
+            found->curlReads = false;
+            found->curlWrites = false;
+            if (m_driving > 0) {
+                m_settleAfterDrive.append(socket);
+                if (QSocketNotifier* write = found->notifiers[1]) {
+                    write->setEnabled(false);
+                }
+            } else {
+                updateWatch(socket, *found);
             }
-            m_notifiers.erase(found);
-        }
-        // libcurl may say so only after the transfer's end: a kept connection is watched by
-        // the session from then on.
-        if (m_idle.contains(socket)) {
-            watchIdle(socket);
         }
         return;
     }
-    forgetIdle(socket);  // in use again
-    if (QAbstractEventDispatcher::instance() == nullptr) {
-        return;  // as for the timer
+    m_idle.removeAll(socket);  // in use again
+    if (found == m_watches.end()) {
+        if (QAbstractEventDispatcher::instance() == nullptr) {
+            return;  // as for the timer
+        }
+        found = m_watches.insert(socket, {});
     }
-    if (found == m_notifiers.end()) {
-        found = m_notifiers.insert(socket, {nullptr, nullptr});
-    }
-    const std::array<QSocketNotifier::Type, 2> types{QSocketNotifier::Read, QSocketNotifier::Write};
-    const std::array<bool, 2> wanted{(what & CURL_POLL_IN) != 0, (what & CURL_POLL_OUT) != 0};
+    found->idle = false;
+    found->curlReads = (what & CURL_POLL_IN) != 0;
+    found->curlWrites = (what & CURL_POLL_OUT) != 0;
+    updateWatch(socket, *found);
+}
+
+void CurlSession::updateWatch(curl_socket_t socket, Watch& watch) {
+    const std::array<bool, 2> wanted{watch.curlReads || watch.idle, watch.curlWrites};
     for (size_t i = 0; i < 2; ++i) {
-        QSocketNotifier*& notifier = (*found)[i];
+        QSocketNotifier*& notifier = watch.notifiers[i];
         if (wanted[i] && notifier == nullptr) {
-            notifier = new QSocketNotifier(qintptr(socket), types[i]);
-            const int events = i == 0 ? CURL_CSELECT_IN : CURL_CSELECT_OUT;
-            QObject::connect(notifier, &QSocketNotifier::activated,
-                             [this, socket, events] { drive(socket, events); });
+            if (QAbstractEventDispatcher::instance() == nullptr) {
+                continue;
+            }
+            if (i == 0) {
+                notifier = new QSocketNotifier(qintptr(socket), QSocketNotifier::Read);
+                QObject::connect(notifier, &QSocketNotifier::activated,
+                                 [this, socket] { readable(socket); });
+            } else {
+                notifier = new QSocketNotifier(qintptr(socket), QSocketNotifier::Write);
+                QObject::connect(notifier, &QSocketNotifier::activated,
+                                 [this, socket] { drive(socket, CURL_CSELECT_OUT); });
+            }
         }
         if (notifier != nullptr) {
             notifier->setEnabled(wanted[i]);
         }
+    }
+}
+
+void CurlSession::readable(curl_socket_t socket) {
+    const auto found = m_watches.find(socket);
+    if (found == m_watches.end()) {
+        return;
+    }
+    if (found->curlReads) {
+        drive(socket, CURL_CSELECT_IN);  // which sweeps the idle ones first
+    } else if (found->idle) {
+        shutIdleConnectionsWithUnreadBytes();
+    } else {
+        updateWatch(socket, *found);  // no longer anyone's to read: switched off at once
     }
 }
 
@@ -299,6 +352,13 @@ void CurlSession::setTimer(long milliseconds) {
         m_timer.stop();
     } else {
         m_timer.start(int(milliseconds));
+    }
+}
+
+void CurlSession::driveIfDue() {
+    if (m_timer.isActive() && m_timer.interval() == 0) {
+        m_timer.stop();
+        drive(CURL_SOCKET_TIMEOUT, 0);
     }
 }
 
@@ -326,22 +386,35 @@ void CurlSession::shutIdleConnectionsWithUnreadBytes() {
 void CurlSession::drive(curl_socket_t socket, int events) {
     shutIdleConnectionsWithUnreadBytes();
     int running = 0;
+    ++m_driving;
     m_curl->multiSocketAction(m_multi, socket, events, &running);
-    QHash<BoundedReply*, int> ended;
+    // Told outside libcurl's calls, each in turn; a handler may end any reply, or start one.
+    QVarLengthArray<std::pair<QPointer<BoundedReply>, int>, 8> ended;
     int left = 0;
     while (CURLMsg* message = m_curl->multiInfoRead(m_multi, &left)) {
         if (message->msg == CURLMSG_DONE) {
-            if (const QPointer<BoundedReply> reply = m_replies.value(message->easy_handle)) {
-                ended.insert(reply.data(), message->data.result);
+            if (BoundedReply* reply = m_replies.value(message->easy_handle)) {
+                ended.append({reply, int(message->data.result)});
             }
         }
     }
-    // Told outside libcurl's calls, each in turn; a handler may end any reply, or start one.
-    const QList<QPointer<BoundedReply>> replies = m_replies.values();
+    QVarLengthArray<QPointer<BoundedReply>, 8> replies;
+    for (const QPointer<BoundedReply>& reply : std::as_const(m_replies)) {
+        replies.append(reply);
+    }
     for (const QPointer<BoundedReply>& reply : replies) {
         if (reply) {
-            const auto found = ended.constFind(reply.data());
-            reply->afterCurl(found != ended.constEnd(), found != ended.constEnd() ? *found : 0);
+            const auto found = std::find_if(ended.begin(), ended.end(),
+                                            [&](const auto& done) { return done.first == reply; });
+            reply->afterCurl(found != ended.end(), found != ended.end() ? found->second : 0);
+        }
+    }
+    if (--m_driving == 0) {
+        const QList<curl_socket_t> settle = std::exchange(m_settleAfterDrive, {});
+        for (const curl_socket_t done : settle) {
+            if (const auto found = m_watches.find(done); found != m_watches.end()) {
+                updateWatch(done, *found);
+            }
         }
     }
 }

@@ -280,8 +280,7 @@ TEST_F(KeptConnectionTest, RepliesLeftRunningAsTheirThreadEndsEndQuietly) {
                 BoundedReply::get(QNetworkRequest(server.url("/slow")), {kCap, 30s}));
         }
     };
-    const auto makeAndHearTheirHeads = [&make](Left& left) {
-        make(left);
+    const auto hearTheirHeads = [](Left& left) {
         QEventLoop loop;
         for (const auto& reply : left.replies) {
             QObject::connect(reply.get(), &BoundedReply::headReceived, &loop, [&] {
@@ -292,6 +291,21 @@ TEST_F(KeptConnectionTest, RepliesLeftRunningAsTheirThreadEndsEndQuietly) {
         }
         QTimer::singleShot(30000, &loop, &QEventLoop::quit);
         loop.exec();
+    };
+    const auto makeAndHearTheirHeads = [&make, &hearTheirHeads](Left& left) {
+        make(left);
+        hearTheirHeads(left);
+    };
+    // Made on the thread, then handed before their start to another thread that does `work`, and
+    // ends, while the maker waits.
+    const auto makeAndHandOver = [&make](Left& left, const std::function<void()>& work) {
+        make(left);
+        const std::unique_ptr<QThread> other(QThread::create(work));
+        for (const auto& reply : left.replies) {
+            reply->moveToThread(other.get());
+        }
+        other->start();
+        EXPECT_TRUE(other->wait(QDeadlineTimer(60000))) << "the other thread did not end";
     };
     // Runs `work` on a thread and returns once a wait for that thread has returned.
     using OnAThread = std::function<bool(const std::function<void()>& work)>;
@@ -329,6 +343,10 @@ TEST_F(KeptConnectionTest, RepliesLeftRunningAsTheirThreadEndsEndQuietly) {
              }
          },
          3},
+        {"handed before their start to a thread that ends without starting them", ownThread,
+         [&](Left& left) { makeAndHandOver(left, [] {}); }, 0},
+        {"handed before their start to a thread that starts them", ownThread,
+         [&](Left& left) { makeAndHandOver(left, [&] { hearTheirHeads(left); }); }, 3},
     };
     for (const Case& c : cases) {
         for (int round = 0; round < 4; ++round) {
