@@ -36,7 +36,6 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -156,14 +155,14 @@ void ColdTilesThroughMapTileLoader(benchmark::State& state) {
     const std::vector<TileKey> keys = screenTiles();
     g_decodeNanoseconds = 0;
     std::unique_ptr<benchsupport::DelayingProxy> way;
-    std::optional<LoaderRound> round;
+    std::unique_ptr<LoaderRound> round;
     for (auto _ : state) {
         state.PauseTiming();
         round.reset();
         way.reset();  // the last round's connections close, and the loader's thread sees them go
         QCoreApplication::processEvents();
         way = newWayToTheServer();
-        round.emplace();
+        round = std::make_unique<LoaderRound>();
         state.ResumeTiming();
         if (const std::string why = round->run(keys); !why.empty()) {
             state.SkipWithError(why.c_str());
@@ -177,9 +176,10 @@ void ColdTilesThroughMapTileLoader(benchmark::State& state) {
 void WarmTilesThroughMapTileLoader(benchmark::State& state) {
     const std::vector<TileKey> keys = screenTiles();
     useWarmWay();
-    std::optional<LoaderRound> round;
+    std::unique_ptr<LoaderRound> round;
     // A round first, so that the thread's connections to the server are kept.
-    if (const std::string why = round.emplace().run(keys); !why.empty()) {
+    if (const std::string why = (round = std::make_unique<LoaderRound>())->run(keys);
+        !why.empty()) {
         state.SkipWithError(why.c_str());
         return;
     }
@@ -187,7 +187,7 @@ void WarmTilesThroughMapTileLoader(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         round.reset();
-        round.emplace();
+        round = std::make_unique<LoaderRound>();
         state.ResumeTiming();
         if (const std::string why = round->run(keys); !why.empty()) {
             state.SkipWithError(why.c_str());
@@ -269,13 +269,13 @@ private:
 void ColdTilesThroughCurlMulti(benchmark::State& state) {
     const std::vector<TileKey> keys = screenTiles();
     std::unique_ptr<benchsupport::DelayingProxy> way;
-    std::optional<CurlLanes> lanes;
+    std::unique_ptr<CurlLanes> lanes;
     for (auto _ : state) {
         state.PauseTiming();
         lanes.reset();
         way.reset();
         way = newWayToTheServer();
-        lanes.emplace();
+        lanes = std::make_unique<CurlLanes>();
         state.ResumeTiming();
         if (!lanes->run(keys)) {
             state.SkipWithError("a tile did not arrive whole");
