@@ -95,19 +95,16 @@ class FacToolHintsEveryToolTest : public FacToolHintsTest,
 
 TEST_P(FacToolHintsEveryToolTest, TheHintButtonShowsTheToolsOwnWords) {
     const QString name = QString::fromStdString(GetParam());
-    const QString text = stringsTable().value(name).toString();
-    ASSERT_FALSE(text.isEmpty()) << "the strings table has no hint for " << GetParam();
-
     FactorySubViewController* tool = openAndAskForHint(name);
     ASSERT_NE(tool, nullptr);
     ASSERT_NE(tool->topBarHintButton(), nullptr);
     ASSERT_TRUE(boardShowsOver(tool)) << "the hint button opened no board";
     const platform::Label* shown = board()->displayTextLabel();
     EXPECT_TRUE(testsupport::isShown(shown));
-    EXPECT_EQ(shown->text(), text);
     EXPECT_FALSE(shown->text().contains(name)) << "the board shows the class name";
-    // A sentence or two, not a key.
+    // A sentence or two, not a key: the tool's own hint from the strings table.
     EXPECT_GE(shown->text().split(u' ', Qt::SkipEmptyParts).size(), 10);
+    EXPECT_EQ(shown->text(), stringsTable().value(name).toString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, FacToolHintsEveryToolTest, testing::ValuesIn(registeredTools()),
