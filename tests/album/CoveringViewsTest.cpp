@@ -1,12 +1,15 @@
-// Every view that covers part of a screen and takes answers (panels, sheets, menus, popovers)
-// holds the keys while it shows and closes on Escape. The table opens each over the album
-// browser, whose search field has the caret: a letter typed leaves the search field as it was and
-// the view open, and Escape closes the view. The views are the ones the sources hold through
-// platform::CoveringView, read from the sources themselves, so a new one must join the table;
-// and no view outside the platform's alerts and the sheet presenter makes itself a key layer by
-// hand.
+// Every view that covers part of a screen and takes answers (panels, sheets, menus, popovers,
+// messages) holds the keys while it shows and closes on Escape. The table opens each over the
+// album browser, whose search field has the caret, or over a screen the browser opened: a letter
+// typed leaves the search field as it was and the view open, and Escape closes the view. The views
+// are the ones the sources outside the platform hold through platform::CoveringView, read from the
+// sources themselves, so a new one must join the table (the editor's, under factory/, join the
+// factory's own table); and no view outside the platform and the sheet presenter makes itself a
+// key layer by hand.
 #include <QFileInfo>
+#include <QObject>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,7 @@
 #include "album/browser/AlbumButtonCell.h"
 #include "album/browser/AlbumGridStyleCell.h"
 #include "album/browser/AlbumImageBrowserController.h"
+#include "album/browser/AlbumImagePreviewController.h"
 #include "album/browser/AlbumView.h"
 #include "jigsaw/screen/PJExportView.h"
 #include "jigsaw/screen/PJExportViewDelegate.h"
@@ -33,6 +37,7 @@
 #include "share/container/PubExportViewController.h"
 #include "share/container/PubShareController.h"
 #include "shell/widgets/PubHintViewController.h"
+#include "shell/widgets/PubLoadingView.h"
 #include "shell/widgets/PubPresentModalMng.h"
 #include "support/KeyboardHelpers.h"
 #include "support/ScreenStandIns.h"
@@ -82,6 +87,10 @@ struct CoveringCase {
     const char* source;
     // Opens the view; answers whether it shows.
     std::function<std::function<bool()>(CoveringViewsTest&)> open;
+    // For a view whose opening call returns only once the view is answered (the loading display's
+    // message with OK): `open` answers whether it shows without opening it; this opens it and runs
+    // `checks` from within its wait, then ends the wait whatever the checks found.
+    std::function<void(CoveringViewsTest&, const std::function<void()>& checks)> openAndWait = {};
 };
 
 class CoveringViewsTest : public AlbumBrowserTest,
@@ -101,6 +110,7 @@ public:
         testsupport::typeText(window(), QStringLiteral("ab"));
     }
     void TearDown() override {
+        PubLoadingView::sharedPubLoadingView().dismissLoadingViewWithMessage();
         backup.reset();
         hint.reset();
         hintScreen.reset();
@@ -121,6 +131,25 @@ public:
     }
     std::function<bool()> sheetShows() {
         return [] { return PubPresentModalMng::sharedPubPresentModalMng().curController(); };
+    }
+    // The open view holds the keys: a letter stops at it, and Escape closes it.
+    void checkHeldAndClosedByEscape(const std::function<bool()>& shows) {
+        platform::TextField* search = bars()->searchField;
+        ASSERT_TRUE(shows()) << "the view did not open";
+        platform::View* front = platform::KeyRouter::frontLayer(*window());
+        EXPECT_TRUE(platform::CoveringView::isHeld(front))
+            << "the view in front does not hold the keys as a covering view";
+        // Even with the caret back in the search field behind, a letter stops at the view.
+        (void)search->becomeFirstResponder();
+        testsupport::typeText(window(), QStringLiteral("Q"));
+        settle();
+        EXPECT_EQ(search->text(), QStringLiteral("ab")) << "a letter reached the screen behind";
+        EXPECT_TRUE(shows()) << "a letter closed the view";
+
+        testsupport::pressKey(window(), Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+        settle();
+        EXPECT_FALSE(shows()) << "Escape did not close the view";
+        EXPECT_EQ(search->text(), QStringLiteral("ab"));
     }
 
     QPointer<AlbumImageBrowserController> browser;
@@ -206,6 +235,47 @@ const CoveringCase kCases[] = {
          const QPointer<platform::View> panel = t.backup->view();
          return [panel] { return panel && panel->superview() != nullptr; };
      }},
+    {"PreviewInfoPanel", "AlbumImagePreviewController",
+     [](CoveringViewsTest& t) -> std::function<bool()> {
+         // The photo's menu opens the viewer over the browser; its Info opens the panel.
+         t.tapFirstPhoto();
+         platform::TableView* table = t.browser->photoContainerView()->tableView();
+         auto* menu = qobject_cast<AlbumButtonCell*>(
+             table->cellForRowAtIndexPath(platform::IndexPath{0, 1}));
+         EXPECT_NE(menu, nullptr);
+         if (menu) {
+             tap(menu->buttonWithTag(AlbumImageBrowserController::kPreview));
+             settle();
+         }
+         QPointer<AlbumImagePreviewController> viewer =
+             qobject_cast<AlbumImagePreviewController*>(t.navigation->topViewController());
+         EXPECT_NE(viewer, nullptr);
+         if (!viewer) {
+             return [] { return false; };
+         }
+         tap(viewer->infoEditButton());
+         settle();
+         // Open, the panel fills the space between the bars; closed it is a tab again.
+         return [viewer] {
+             return viewer && viewer->infomationView()->frame().height() > 21 &&
+                    viewer->isInfoPanelOpen();
+         };
+     }},
+    {"DoneMessage", "PubLoadingView",
+     [](CoveringViewsTest&) -> std::function<bool()> {
+         return [] { return PubLoadingView::sharedPubLoadingView().isWaitingForDone(); };
+     },
+     [](CoveringViewsTest&, const std::function<void()>& checks) {
+         PubLoadingView& loading = PubLoadingView::sharedPubLoadingView();
+         // Gone with this call, so nothing runs after the wait it belongs to.
+         QObject during;
+         QTimer::singleShot(0, &during, [&loading, checks] {
+             settle();  // drawn: a message not yet seen takes no key
+             checks();
+             loading.dismissLoadingViewWithMessage();
+         });
+         loading.showMessageWithDoneButton(QStringLiteral("Saved"));
+     }},
     {"HintBoard", "PubHintViewController",
      [](CoveringViewsTest& t) -> std::function<bool()> {
          // The tool screen lies over the browser, whose search field keeps the caret.
@@ -222,24 +292,19 @@ const CoveringCase kCases[] = {
 };
 
 TEST_P(CoveringViewsTest, HoldsTheKeysAndClosesOnEscape) {
-    platform::TextField* search = bars()->searchField;
-    ASSERT_EQ(search->text(), QStringLiteral("ab"));
-    const std::function<bool()> shows = GetParam().open(*this);
-    ASSERT_TRUE(shows()) << "the view did not open";
-    platform::View* front = platform::KeyRouter::frontLayer(*window());
-    EXPECT_TRUE(platform::CoveringView::isHeld(front))
-        << "the view in front does not hold the keys as a covering view";
-    // Even with the caret back in the search field behind, a letter stops at the view.
-    (void)search->becomeFirstResponder();
-    testsupport::typeText(window(), QStringLiteral("Q"));
-    settle();
-    EXPECT_EQ(search->text(), QStringLiteral("ab")) << "a letter reached the screen behind";
-    EXPECT_TRUE(shows()) << "a letter closed the view";
-
-    testsupport::pressKey(window(), Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
-    settle();
-    EXPECT_FALSE(shows()) << "Escape did not close the view";
-    EXPECT_EQ(search->text(), QStringLiteral("ab"));
+    const CoveringCase& c = GetParam();
+    ASSERT_EQ(bars()->searchField->text(), QStringLiteral("ab"));
+    const std::function<bool()> shows = c.open(*this);
+    if (!c.openAndWait) {
+        checkHeldAndClosedByEscape(shows);
+        return;
+    }
+    bool checked = false;
+    c.openAndWait(*this, [&] {
+        checkHeldAndClosedByEscape(shows);
+        checked = true;
+    });
+    EXPECT_TRUE(checked) << "the view did not wait for its answer";
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, CoveringViewsTest, testing::ValuesIn(kCases),
@@ -271,12 +336,10 @@ TEST(CoveringViewsTableTest, HasEveryViewTheSourcesHold) {
     EXPECT_EQ(holders, inTable);
 }
 
-// Only the platform's own boxes and presented screens, the sheet presenter and the loading
-// display's message (an alert) make a view a key layer themselves; every other covering view goes
-// through CoveringView.
+// Only the platform's own boxes and presented screens and the sheet presenter make a view a key
+// layer themselves; every other covering view goes through CoveringView.
 TEST(CoveringViewsTableTest, NoViewHoldsTheKeysByHand) {
-    const QStringList allowed = {QStringLiteral("shell/widgets/PubLoadingView.cpp"),
-                                 QStringLiteral("shell/widgets/PubPresentModalMng.cpp")};
+    const QStringList allowed = {QStringLiteral("shell/widgets/PubPresentModalMng.cpp")};
     QStringList byHand;
     for (const QString& path : sourcesMatching(QRegularExpression(
              QStringLiteral("setKeyLayer\\(\\s*true|KeyRouter::setAnswers\\(")))) {

@@ -9,7 +9,8 @@ cancel, Return their default button, and nothing beneath them hears a key.
   goes home.
 - The album browser: "ab" typed into the search, then a photo's menu, the "View Style" panel and
   the "Sort By" panel opened in turn; over each a letter typed leaves the search field as it was,
-  and Escape closes it.
+  and Escape closes it. The photo's Preview: its Info panel, opened, is left as it was by a letter
+  and closed by Escape.
 - Home: the "Tell Your Friends" sheet is left as it was by a letter and closed by Escape.
 - The collage: one photo is too few, and the warning's OK is answered by Return; with two, the
   Export card is closed by Escape.
@@ -40,6 +41,10 @@ VIEW_STYLE = (123, 460)
 SORT_BY = (197, 460)
 SEARCH_FIELD = (8, 51, 236, 30)
 PHOTO_UNDER_SEARCH = (55, 155)
+# That photo's menu's Preview; the viewer's Info tab and back arrow.
+PREVIEW_UNDER_SEARCH = (161, 290)
+VIEWER_INFO = (80, 54)
+VIEWER_BACK = (36, 22)
 # Home's "Tell Your Friends".
 HOME_SHARE = (280, 444)
 # The collage picker's Confirm and the collage screen's Export.
@@ -124,6 +129,16 @@ def album_menu(app):
             fail("a letter typed over %s reached the search field behind it" % what)
         note('a letter typed over %s left "ab" as it was' % what)
         press_and_expect(app, "Escape", browser, what)
+    screens.tap_and_wait(app, *PHOTO_UNDER_SEARCH, "the photo's menu again")
+    viewer = screens.tap_and_wait(app, *PREVIEW_UNDER_SEARCH, "the photo's Preview")
+    what = "the Preview's Info panel"
+    panel = screens.tap_and_wait(app, *VIEWER_INFO, what)
+    app.x.type("Q")
+    if screens.wait_still(app, what + " after a letter") != panel:
+        fail("a letter changed %s" % what)
+    note("a letter left %s as it was" % what)
+    press_and_expect(app, "Escape", viewer, what)
+    screens.tap_and_wait(app, *VIEWER_BACK, "the album browser again")
     screens.tap_and_wait(app, *BACK, "home with the album")
 
 

@@ -9,6 +9,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CoveringView.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -195,6 +196,14 @@ void AlbumImagePreviewController::viewDidLoad() {
         button->addTarget(
             this, [this, action = action] { (this->*action)(); }, ControlEvent::TouchUpInside);
     }
+    // From the moment it starts to open until it is a tab again the panel holds the keys; once
+    // open, Escape is its Close.
+    CoveringView::hold(m_infomationView, [this] {
+        if (m_infoPanelOpen) {
+            closeEditButtonAction();
+        }
+    });
+    CoveringView::setHolding(m_infomationView, false);
     refreshButtonsState();
 }
 
@@ -497,6 +506,7 @@ void AlbumImagePreviewController::optionButtonAction() {
 
 void AlbumImagePreviewController::infoEditButtonAction() {
     setAllButtonsEnabled(false);
+    CoveringView::setHolding(m_infomationView, true);
     const QPointer<AlbumImagePreviewController> self(this);
     Animation::animate(
         kPanelWidenSeconds,
@@ -511,12 +521,14 @@ void AlbumImagePreviewController::infoEditButtonAction() {
                 [self](bool) {
                     if (self) {
                         self->m_infoTextField->setContentOffset(QPointF(0, 1));
+                        self->m_infoPanelOpen = true;
                     }
                 });
         });
 }
 
 void AlbumImagePreviewController::closeEditButtonAction() {
+    m_infoPanelOpen = false;
     m_infoTextField->resignFirstResponder();
     setAllButtonsEnabled(false);
     const QPointer<AlbumImagePreviewController> self(this);
@@ -534,6 +546,7 @@ void AlbumImagePreviewController::closeEditButtonAction() {
                 [self] { resize(self->m_infomationView, kInfoFrame.width(), kInfoFrame.height()); },
                 [self](bool) {
                     if (self) {
+                        CoveringView::setHolding(self->m_infomationView, false);
                         self->setAllButtonsEnabled(true);
                     }
                 });

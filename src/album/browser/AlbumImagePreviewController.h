@@ -7,7 +7,8 @@
 //
 // A photo's files are deleted only after its row was; a refused delete keeps the photo and says
 // so. The slide show hides the pages while it runs; a tap stops it on the photo it shows, and it
-// stops whenever the viewer goes away, by any path. Main thread only.
+// stops whenever the viewer goes away, by any path. The information panel, while it opens, shows
+// and closes, holds the keys (platform::CoveringView): Escape is its Close. Main thread only.
 #pragma once
 
 #include <QPointer>
@@ -65,8 +66,11 @@ public:
     platform::Button* playButton() const { return m_playButton; }
     platform::Button* deleteButton() const { return m_deleteButton; }
     platform::Button* infoEditButton() const { return m_infoEditButton; }
+    platform::Button* closeEditButton() const { return m_closeEditButton; }
     platform::View* topNavigationBar() const { return m_topNavigationBar; }
     platform::View* infomationView() const { return m_infomationView; }
+    // True once the information panel has opened in full, until its Close.
+    bool isInfoPanelOpen() const { return m_infoPanelOpen; }
     platform::ImageView* frontImageView() const { return m_frontImageView; }
     platform::ImageView* backImageView() const { return m_backImageView; }
 
@@ -129,6 +133,7 @@ private:
     platform::View* m_topNavigationBar = nullptr;
     platform::View* m_bottomToolBar = nullptr;
     platform::View* m_infomationView = nullptr;
+    bool m_infoPanelOpen = false;
     platform::Label* m_titleLable = nullptr;
     platform::TextView* m_infoTextField = nullptr;
     platform::ImageView* m_topbarBGImageView = nullptr;

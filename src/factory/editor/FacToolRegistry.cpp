@@ -101,6 +101,12 @@ bool FacToolRegistry::contains(const QString& name) {
     return registry().contains(name);
 }
 
+QStringList FacToolRegistry::names() {
+    QStringList names = registry().keys();
+    names.sort();
+    return names;
+}
+
 FactorySubViewController* FacToolRegistry::create(const QString& name) {
     const Factory factory = registry().value(name);
     return factory ? factory() : nullptr;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <concepts>
 #include <functional>
@@ -31,6 +32,8 @@ public:
     static Factory factory(const QString& name);
 
     static bool contains(const QString& name);
+    // Every registered name, sorted.
+    static QStringList names();
     // A new tool screen the caller owns, or nullptr when no tool of that name exists.
     [[nodiscard]] static FactorySubViewController* create(const QString& name);
 };

@@ -10,8 +10,10 @@
 // A view that goes out of sight by moving behind a bar or fading out, rather than by hiding, says
 // when it holds the keys with setHolding.
 //
-// Every covering view is held through here, so none answers keys in a way of its own. Main
-// thread only.
+// Every covering view outside the platform is held through here, so none answers keys in a way of
+// its own. The platform's alert views and action sheets (ButtonBoxView) answer keys themselves;
+// presented screens and the sheets of the sheet presenter become the screen in front as key
+// layers, and a sheet that takes answers is held through here as well. Main thread only.
 #pragma once
 
 #include <functional>

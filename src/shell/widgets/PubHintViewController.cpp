@@ -156,6 +156,14 @@ void PubHintViewController::showHintWithNeverShowButton(bool showNeverShowButton
         return;
     }
 
+    // A tool without a hint text of its own opens no board: its class name is no hint.
+    const QString className =
+        QString::fromLatin1(screen->metaObject()->className()).section(QStringLiteral("::"), -1);
+    if (localizedString(className) == className) {
+        log(QStringLiteral("Error: PubHintViewController has no hint text for %1").arg(className));
+        return;
+    }
+
     static_cast<void>(board());  // the board's views are made
     if (m_boardBGImageView->image().isNull()) {
         m_boardBGImageView->setImage(PublicStyleManager::sharedPublicStyleManager().getStyledImage(
@@ -166,8 +174,7 @@ void PubHintViewController::showHintWithNeverShowButton(bool showNeverShowButton
     okFrame.moveLeft(showNeverShowButton ? kOkXBesideNeverShow : kOkCentreX - okFrame.width() / 2);
     m_okButton->setFrame(okFrame);
 
-    loadHintContent(
-        QString::fromLatin1(screen->metaObject()->className()).section(QStringLiteral("::"), -1));
+    loadHintContent(className);
 
     View* root = view();
     View* host = screen->view();

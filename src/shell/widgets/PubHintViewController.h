@@ -5,6 +5,7 @@
 //
 // The asking screen's class name (without namespace) picks the hint: the text is the localised
 // string of that key, the picture the package file "Hint/<class name>.jpg" (none when missing).
+// A screen whose class name has no string opens no board (logged), rather than showing its name.
 // The automatic hint of a tool's first appearance is turned off (shouldShowHint), so only the
 // hint button shows the board, with OK alone. While it shows the board holds the keys
 // (platform::CoveringView), Escape and Return standing for OK. Main thread only.
@@ -36,7 +37,8 @@ public:
     void setDelegate(platform::ViewController* delegate) { m_delegate = delegate; }
 
     // With true (the automatic hint, with the never-show button) nothing shows while
-    // shouldShowHint is false; with false (the hint button) the board shows with OK only.
+    // shouldShowHint is false; with false (the hint button) the board shows with OK only. Nothing
+    // shows for a screen without a hint text.
     // Showing again while shown moves the board to the new delegate's view and replays the fall.
     void showHintWithNeverShowButton(bool showNeverShowButton);
     bool shouldShowHint() const { return false; }

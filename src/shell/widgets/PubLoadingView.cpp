@@ -10,8 +10,8 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CoveringView.h"
 #include "platform/ui/Font.h"
-#include "platform/ui/KeyRouter.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressView.h"
 #include "platform/ui/Window.h"
@@ -104,7 +104,7 @@ void PubLoadingView::attachTo(platform::Window* window) {
 
 bool PubLoadingView::prepare(const QString& message) {
     endDoneWait();
-    setKeyLayer(false);
+    platform::CoveringView::setHolding(this, false);
     platform::Window* window = platform::Window::keyWindow();
     if (!window) {
         platform::log(
@@ -272,8 +272,7 @@ void PubLoadingView::showMessageWithDoneButton(const QString& message) {
         QRectF(label.x(), label.bottom() + kDoneButtonGap, label.width(), kDoneButtonHeight));
     setHidden(false);
     // The message with its button holds the keys as an alert does: Return and Escape are OK.
-    setKeyLayer(true);
-    platform::KeyRouter::setAnswers(
+    platform::CoveringView::hold(
         this, [this] { doneTapped(); }, [this] { doneTapped(); });
 
     const auto wait = std::make_shared<platform::NestedWait>();
@@ -283,7 +282,7 @@ void PubLoadingView::showMessageWithDoneButton(const QString& message) {
 
 void PubLoadingView::doneTapped() {
     endDoneWait();
-    setKeyLayer(false);
+    platform::CoveringView::setHolding(this, false);
     // Transparent, not hidden: invisible and no longer in the way of touches.
     setAlpha(0);
 }
@@ -296,7 +295,7 @@ void PubLoadingView::endDoneWait() {
 
 void PubLoadingView::dismissLoadingViewWithMessage() {
     endDoneWait();
-    setKeyLayer(false);
+    platform::CoveringView::setHolding(this, false);
     m_progressTimer.stop();
     setHidden(true);
 }

@@ -2,8 +2,8 @@
 // the key window above every screen (the platform has one window, so the overlay is a view on
 // top of the window's view rather than a window at alert level) and shows a short message in a
 // dark rounded box, in one of three modes: with a spinner, with a spinner and a progress bar, or
-// with an OK button that holds the caller until it is pressed (and, as an alert, the keys: Return
-// and Escape press it).
+// with an OK button that holds the caller until it is pressed (and, as a covering view, the keys:
+// Return and Escape press it, platform::CoveringView).
 //
 // Progress comes from two user-defaults floats that the worker writes: "PROGRESS_MAX_VALUE" and
 // "PROGRESS_CUR_VALUE"; the bar shows current / maximum (0 when the maximum is 0).

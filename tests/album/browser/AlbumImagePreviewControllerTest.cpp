@@ -9,8 +9,11 @@
 #include "album/store/AlbumService.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CoveringView.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/KeyRouter.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PgvScrollView.h"
@@ -19,6 +22,7 @@
 #include "support/AlertHelpers.h"
 #include "support/DrawnInk.h"
 #include "support/EditorHelpers.h"
+#include "support/KeyboardHelpers.h"
 #include "support/LogCapture.h"
 #include "support/ScreenStandIns.h"
 
@@ -414,6 +418,56 @@ TEST_F(AlbumImagePreviewControllerTest, ATapStopsTheSlideShowAndBringsTheBarsBac
     EXPECT_EQ(viewer->frontImageView()->alpha(), 0);
     EXPECT_EQ(viewer->centerPhoto(), 0);
     EXPECT_EQ(counter(), QStringLiteral("1/2"));
+}
+
+// The information panel holds the keys from the moment it starts to open until it is a tab again:
+// Escape while it opens changes nothing, Escape once it is open is its Close, and closed it leaves
+// the keys to the viewer.
+TEST_F(AlbumImagePreviewControllerTest, TheInfoPanelHoldsTheKeysAndEscapeClosesIt) {
+    open(2, 0);
+    platform::View* panel = viewer->infomationView();
+    const QRectF tab = panel->frame();
+    ASSERT_EQ(tab, QRectF(0, 44, 160, 21));
+    auto front = [this] { return platform::KeyRouter::frontLayer(*window()); };
+    auto escape = [this] {
+        testsupport::pressKey(window(), Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+        settle();
+    };
+    EXPECT_NE(front(), panel) << "the closed tab holds the keys";
+
+    platform::Animation::setInstant(false);
+    tap(viewer->infoEditButton());
+    settle();
+    EXPECT_EQ(front(), panel) << "the opening panel leaves the keys to the viewer";
+    escape();
+    for (int step = 0; step < 10 && platform::Animation::runningCount() > 0; ++step) {
+        platform::Animation::finishAll();
+        settle();
+    }
+    platform::Animation::setInstant(true);
+    EXPECT_EQ(panel->frame(), QRectF(0, 44, 320, 392)) << "Escape stopped the panel opening";
+    ASSERT_TRUE(viewer->isInfoPanelOpen());
+    EXPECT_EQ(front(), panel);
+    EXPECT_TRUE(platform::CoveringView::isHeld(panel));
+
+    escape();
+    EXPECT_FALSE(viewer->isInfoPanelOpen());
+    EXPECT_EQ(panel->frame(), tab) << "Escape did not close the panel";
+    EXPECT_NE(front(), panel);
+    EXPECT_TRUE(viewer->infoEditButton()->isEnabled());
+    EXPECT_TRUE(viewer->backButton()->isEnabled());
+    escape();  // the viewer's own: nothing covers it
+    EXPECT_EQ(navigation->topViewController(), viewer);
+    EXPECT_EQ(panel->frame(), tab);
+
+    // The Close button still closes it, and it opens again.
+    tap(viewer->infoEditButton());
+    settle();
+    ASSERT_TRUE(viewer->isInfoPanelOpen());
+    tap(viewer->closeEditButton());
+    settle();
+    EXPECT_FALSE(viewer->isInfoPanelOpen());
+    EXPECT_EQ(panel->frame(), tab);
 }
 
 }  // namespace

@@ -28,13 +28,21 @@ using platform::Animation;
 using platform::View;
 using platform::ViewController;
 
-namespace {
-
-// Tool screens: their class names pick the hints.
-class HintTestToolScreen : public ViewController {
+// A stand-in for a tool screen whose hint text the package has, without a picture: the hint
+// board takes both from the class name of the screen it shows over.
+namespace standin {
+class FacRotateViewController : public ViewController {
     Q_OBJECT
 };
+}  // namespace standin
+
+namespace {
+
+// Screens whose class names pick the hints of a test package, and one without a hint.
 class HintTestPictureScreen : public ViewController {
+    Q_OBJECT
+};
+class HintTestUnhintedScreen : public ViewController {
     Q_OBJECT
 };
 
@@ -62,7 +70,7 @@ class PubHintViewControllerTest : public testsupport::UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
-        m_screen = new HintTestToolScreen;
+        m_screen = new standin::FacRotateViewController;
         window()->setRootViewController(m_screen);
     }
     void TearDown() override {
@@ -107,7 +115,7 @@ public:
         m_folder.writeFile(QStringLiteral("Hint/HintTestPictureScreen.jpg"), jpeg);
         m_folder.writeFile(
             QStringLiteral("strings/en.json"),
-            QStringLiteral(R"({"HintTestToolScreen": "%1", "HintTestPictureScreen": "%2"})")
+            QStringLiteral(R"({"FacRotateViewController": "%1", "HintTestPictureScreen": "%2"})")
                 .arg(kShortText, kLongText)
                 .toUtf8());
     }
@@ -215,6 +223,26 @@ TEST_F(PubHintViewControllerTest, NothingShowsOnItsOwnOrWithoutAScreen) {
     EXPECT_TRUE(capture.contains(QStringLiteral("no screen")));
 }
 
+// A screen whose class has no hint text opens no board: its class name is not a hint. A board
+// shown over another screen stays there.
+TEST_F(PubHintViewControllerTest, AScreenWithoutAHintTextOpensNoBoard) {
+    HintTestUnhintedScreen unhinted;
+    for (const bool shownElsewhere : {false, true}) {
+        SCOPED_TRACE(shownElsewhere ? "the board shows over another screen" : "the board is away");
+        if (shownElsewhere) {
+            showOver(screen());
+            settleAnimations();
+        }
+        LogCapture capture;
+        showOver(&unhinted);
+        settleAnimations();
+        EXPECT_NE(board()->view()->superview(), unhinted.view());
+        EXPECT_NE(board()->displayTextLabel()->text(), QStringLiteral("HintTestUnhintedScreen"));
+        EXPECT_TRUE(capture.contains(QStringLiteral("no hint text for HintTestUnhintedScreen")));
+        EXPECT_EQ(isOver(screen()), shownElsewhere);
+    }
+}
+
 TEST_F(PubHintViewControllerTest, TheBoardFallsInBouncesAndRests) {
     Animation::setInstant(false);
     showOver(screen());
@@ -265,8 +293,8 @@ TEST_F(PubHintViewControllerTest, NeverShowWritesTheSettingsRowAndDismisses) {
 
     showOver(screen());
     settleAnimations();
-    EXPECT_EQ(board()->displayTextLabel()->text(), QStringLiteral("HintTestToolScreen"))
-        << "a screen without a text shows its key";
+    EXPECT_EQ(board()->displayTextLabel()->text(),
+              platform::localizedString(QStringLiteral("FacRotateViewController")));
     EXPECT_EQ(board()->neverShowButton()->currentTitle(), QStringLiteral("Never Show Again"));
     board()->neverShowButton()->sendActionsForControlEvents(platform::ControlEvent::TouchUpInside);
     settleAnimations();
