@@ -43,16 +43,17 @@ QDateTime expiryOf(const platform::BoundedReply& answer) {
 
 // What an ended request tells of its tile.
 enum class Ending {
-    NewTile,  // the server's new answer for it (2xx), whole or over the cap
+    NewTile,  // the server's new answer for it (2xx), whole, still to pass the picture checks
     Gone,     // the server says there is no such tile (404, 410)
-    NoNews,   // nothing that replaces the kept tile: no answer, cut short, any other status
+    NoNews,   // nothing that replaces the kept tile: no answer, cut short, over the cap, any
+              // other status
 };
 
 Ending endingOf(const platform::BoundedReply& answer) {
     using Outcome = platform::BoundedReply::Outcome;
-    // A proxy's refusal has no server's status; an answer cut short, late or broken is no word.
-    const bool whole =
-        answer.outcome() == Outcome::Complete || answer.outcome() == Outcome::TooLarge;
+    // A proxy's refusal has no server's status; an answer cut short, late, broken or over the
+    // cap is no word.
+    const bool whole = answer.outcome() == Outcome::Complete;
     const int status = answer.status();
     if (whole && status / 100 == 2) {
         return Ending::NewTile;
@@ -165,6 +166,13 @@ void MapTileLoader::decode(const TileKey& key, const QUrl& url, const QByteArray
         this, [bytes, decode = m_decoder] { return decode(bytes); },
         [this, key, url, bytes, source, keepUntil](const QImage& image) {
             m_decoding.remove(key);
+            if (image.isNull() && source == Source::Server) {
+                // A new answer refused by the picture checks is a failure like any: the tile
+                // kept before it is drawn and stays.
+                m_offline = true;
+                drawKept(key, url);
+                return;
+            }
             if (image.isNull()) {
                 m_diskCache->remove(url);
             } else if (source == Source::Server) {
@@ -199,8 +207,7 @@ void MapTileLoader::answered(BoundedReply* answer, const TileKey& key, const QUr
     } else if (answer->isSuccess()) {
         decode(key, url, answer->body(), Source::Server, expiryOf(*answer));
     } else {
-        // The server's word that there is no such tile, or its new answer over the cap: nothing
-        // stays, on disk or drawn.
+        // The server's word that there is no such tile: nothing stays, on disk or drawn.
         m_diskCache->remove(url);
         m_memory.remove(key);
         m_expired.remove(key);

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QDirIterator>
+#include <QHash>
 #include <QImageReader>
 #include <QMutex>
 #include <QNetworkDiskCache>
@@ -389,9 +390,10 @@ TEST_F(MapTileLoaderTest, OnlyPngAndJpegTilesAreDrawnAndKeptOfEveryFormatTheRead
 }
 
 // A kept tile that expired is asked for again; when the server's new answer is refused (a
-// picture in another format, one carrying packed text, one over the cap, a web page), neither it
-// nor the old tile stays on disk, so no later start draws what this one refused.
-TEST_F(MapTileLoaderTest, ARefusedAnswerLeavesNeitherItselfNorTheOldTileOnDisk) {
+// picture in another format, one carrying packed text, one over the cap, a web page), the
+// refused answer is never kept, so no later start draws it, and the old tile stays drawn and on
+// disk as for any failed answer.
+TEST_F(MapTileLoaderTest, ARefusedAnswerIsNeverKeptAndTheOldTileStaysDrawnAndOnDisk) {
     FakeTileServer tiles;
     ASSERT_TRUE(tiles.isListening());
     tiles.setPaddedBytes(600 * 1024);
@@ -419,6 +421,7 @@ TEST_F(MapTileLoaderTest, ARefusedAnswerLeavesNeitherItselfNorTheOldTileOnDisk) 
         MapTileLoader first;
         ASSERT_TRUE(fetch(first, keys));
     }
+    QHash<QString, QByteArray> oldBytes;
     {
         QNetworkDiskCache cache;
         cache.setCacheDirectory(home() + QStringLiteral("/Library/Caches/MapTiles"));
@@ -427,6 +430,9 @@ TEST_F(MapTileLoaderTest, ARefusedAnswerLeavesNeitherItselfNorTheOldTileOnDisk) 
             ASSERT_TRUE(kept.isValid()) << c.what << ": the old tile was kept";
             kept.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(-1));
             cache.updateMetaData(kept);
+            const std::unique_ptr<QIODevice> data(cache.data(MapTileLoader::tileUrl(c.key)));
+            ASSERT_TRUE(data) << c.what;
+            oldBytes.insert(QString::fromLatin1(c.what), data->readAll());
         }
     }
     std::vector<TileCase> answers;
@@ -437,11 +443,17 @@ TEST_F(MapTileLoaderTest, ARefusedAnswerLeavesNeitherItselfNorTheOldTileOnDisk) 
     answerAsListed(tiles, answers);
     MapTileLoader second;
     ASSERT_TRUE(fetch(second, keys));
+    QNetworkDiskCache cache;
+    cache.setCacheDirectory(home() + QStringLiteral("/Library/Caches/MapTiles"));
     for (const Case& c : cases) {
         EXPECT_EQ(tiles.requestsFor(c.key.zoom, c.key.x, c.key.y), 2u) << c.what;
-        EXPECT_TRUE(second.tile(c.key).isNull()) << c.what;
-        EXPECT_FALSE(keptOnDisk(c.key)) << c.what;
+        EXPECT_FALSE(second.tile(c.key).isNull()) << c.what << ": the old tile is drawn";
+        const std::unique_ptr<QIODevice> data(cache.data(MapTileLoader::tileUrl(c.key)));
+        ASSERT_TRUE(data) << c.what << ": the old tile stays on disk";
+        EXPECT_EQ(data->readAll(), oldBytes.value(QString::fromLatin1(c.what)))
+            << c.what << ": the refused answer is not kept";
     }
+    EXPECT_TRUE(second.isOffline()) << "no new tile came";
 }
 
 // A tile kept on disk past its server's expiry is drawn while the server cannot be reached (the
@@ -570,6 +582,9 @@ TEST_F(MapTileLoaderTest, AKeptTileGoesOnlyForANewOneOrTheServersWordThatThereIs
         {"503", Route::Server, TileAnswer::Status, 503, false, true, true, false},
         {"429", Route::Server, TileAnswer::Status, 429, false, true, true, false},
         {"403", Route::Server, TileAnswer::Status, 403, false, true, true, false},
+        {"a web page for a tile", Route::Server, TileAnswer::NotPicture, 0, false, true, true,
+         false},
+        {"a tile over the cap", Route::Server, TileAnswer::Padded, 0, false, true, true, false},
         {"404", Route::Server, TileAnswer::Status, 404, false, false, false, false},
         {"410", Route::Server, TileAnswer::Status, 410, false, false, false, false},
         {"a proxy's 502, its upstream down", Route::ProxyWithUpstreamDown, TileAnswer::Picture, 0,
@@ -613,6 +628,7 @@ TEST_F(MapTileLoaderTest, AKeptTileGoesOnlyForANewOneOrTheServersWordThatThereIs
                     tiles->setGivenBytes(key.zoom, key.x, key.y,
                                          FakeTileServer::tilePng(11, key.x, key.y));
                 }
+                tiles->setPaddedBytes(600 * 1024);
                 tiles->answerWith([&c](int, int, int) { return c.answer; });
                 if (c.silent) {
                     tiles->gate().hold();
