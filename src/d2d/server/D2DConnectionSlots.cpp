@@ -63,7 +63,8 @@ D2DConnectionSlots::Admission D2DConnectionSlots::admit(const Place& place,
         const auto newcomer = m_addresses.constFind(address);
         const double newcomerTurnedAway =
             newcomer == m_addresses.cend() ? 0 : turnedAwayLately(*newcomer, now);
-        const auto taken = victim(now, churns(address, now), newcomerTurnedAway);
+        const bool newcomerHoldsNone = newcomer == m_addresses.cend() || newcomer->held == 0;
+        const auto taken = victim(now, churns(address, now), newcomerTurnedAway, newcomerHoldsNone);
         if (taken == m_slots.end()) {
             // Refused where another might have been let in: not when every connection has a
             // request under way, which refuses anyone.
@@ -98,7 +99,7 @@ D2DConnectionSlots::Admission D2DConnectionSlots::admit(const Place& place,
 }
 
 QHash<quint64, D2DConnectionSlots::Slot>::iterator D2DConnectionSlots::victim(
-    TimePoint now, bool outwaitedOnly, double newcomerTurnedAway) {
+    TimePoint now, bool outwaitedOnly, double newcomerTurnedAway, bool newcomerHoldsNone) {
     const auto outwaited = [&](const Slot& slot) { return now - slot.waitingSince >= m_grace; };
     // A newcomer whose first bytes may still be on their way.
     const auto unheard = [](const Slot& slot) { return !slot.served && slot.headBytes == 0; };
@@ -136,15 +137,25 @@ QHash<quint64, D2DConnectionSlots::Slot>::iterator D2DConnectionSlots::victim(
         return std::tie(a.headBytes, a.waitingSince, a.place.id) <
                std::tie(b.headBytes, b.waitingSince, b.place.id);
     };
+    // Of addresses turned away alike, one that holds several slots while the newcomer's holds none
+    // takes more than its part: its connections not yet heard give way to the newcomer.
+    const auto holdsSeveral = [&](const Slot& slot) {
+        const auto state = m_addresses.constFind(slot.address);
+        return state != m_addresses.cend() && state->held > 1;
+    };
     auto taken = m_slots.end();
     for (auto slot = m_slots.begin(); slot != m_slots.end(); ++slot) {
         if (!slot->awaitingHead) {
             continue;
         }
         // Within its grace, a connection gives way only to an address turned away no more lately;
-        // one not yet heard, only to an address turned away less (among equals, it came first).
-        if (!outwaited(*slot) && (outwaitedOnly || weight(*slot).second < newcomerTurnedAway ||
-                                  (unheard(*slot) && weight(*slot).second <= newcomerTurnedAway))) {
+        // one not yet heard, only to an address turned away less (among equals, it came first),
+        // or as often when its own holds several slots and the newcomer's none.
+        const double lately = weight(*slot).second;
+        const bool cameFirst =
+            unheard(*slot) && lately <= newcomerTurnedAway &&
+            !(lately == newcomerTurnedAway && newcomerHoldsNone && holdsSeveral(*slot));
+        if (!outwaited(*slot) && (outwaitedOnly || lately < newcomerTurnedAway || cameFirst)) {
             continue;
         }
         if (taken == m_slots.end() || before(*slot, *taken)) {

@@ -11,14 +11,16 @@
 // however many, that rest on their connections or send their heads slowly hold a slot only for the
 // grace. Within the grace a connection is taken only when none has outwaited it, and only for a
 // newcomer of an address turned away no more often lately than the connection's own: a connection
-// of it taken for a newcomer, or refused, by the address limiter or for want of a slot while some
-// connection waited for a request (not while every one has a request under way), counts (halved
-// every grace). A host that keeps coming back, as it is cut or refused, takes the places
-// of hosts like it, never of one turned away less. A newcomer that has sent nothing yet (its
-// request may be on its way) came first: it gives way within its grace only to an address turned
-// away strictly less. Of those that may give way, first one of an address that churns, then of the
-// address turned away most lately; of addresses alike, the head that sent least, for longest, then
-// a resting one, and a newcomer that has sent nothing yet last.
+// of it taken for a newcomer, or refused, by the address limiter, for want of a slot while some
+// connection waited for a request (not while every one has a request under way) or at the door of
+// the server's full waiting room, counts (halved every grace). A host that keeps coming back, as it
+// is cut or refused, takes the places of hosts like it, never of one turned away less. A newcomer
+// that has sent nothing yet (its request may be on its way) came first: it gives way within its
+// grace only to an address turned away strictly less, or as often when its address holds several
+// slots and the newcomer's none (hosts that fill the slots with connections that send nothing,
+// never turned away for it, cannot shut out a bystander). Of those that may give way, first one of
+// an address that churns, then of the address turned away most lately; of addresses alike, the head
+// that sent least, for longest, then a resting one, and a newcomer that has sent nothing yet last.
 //
 // An address churns for the grace after it lost a connection that never had a request under way
 // (it connected and waited past the grace, or sent a head it never ended; not one taken before it
@@ -118,7 +120,7 @@ private:
     // The slot to take for a newcomer whose address was turned away `newcomerTurnedAway` times
     // lately (only one past its grace when `outwaitedOnly`); none when no connection may give way.
     QHash<quint64, Slot>::iterator victim(TimePoint now, bool outwaitedOnly,
-                                          double newcomerTurnedAway);
+                                          double newcomerTurnedAway, bool newcomerHoldsNone);
     // The address's connections turned away lately, as of `now`.
     double turnedAwayLately(const AddressState& state, TimePoint now) const;
     // One more of the address's connections turned away `now`.

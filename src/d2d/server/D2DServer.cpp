@@ -299,6 +299,11 @@ void D2DServer::accept(qintptr descriptor) {
         ::close(int(displaced->descriptor));
     }
     if (!entry.entered) {
+        // Refused at the door of a full room: a host that keeps coming back as it is refused so
+        // counts against itself, not only one refused while a slot might have been had. Else hosts
+        // whose requests keep every slot under way were never counted, and a bystander, refused
+        // now and then, could not take their places in the room.
+        m_settings->connectionSlots->refusedByLimits(address);
         ::close(int(descriptor));
         return;
     }

@@ -4,7 +4,9 @@
 // answer). The room is small and shared: an address has a
 // share of it, and when it is full a newcomer takes the place of a guest whose address was turned
 // away strictly more lately than its own (a host that keeps coming back as it is cut), the newest
-// of them; so hosts that flood wait in place of each other, never of a bystander. Guests are
+// of them (the server counts a newcomer refused at the door as turned away, so hosts that keep
+// coming back while it is full are told from a bystander); so hosts that flood wait in place of
+// each other, never of a bystander. Guests are
 // seated in the order they came. Main thread only: the server accepts there.
 #pragma once
 

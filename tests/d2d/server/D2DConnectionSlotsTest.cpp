@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using Place = D2DConnectionSlots::Place;
@@ -44,7 +46,7 @@ protected:
         EXPECT_TRUE(admission.evicted.has_value()) << id;
         return admission.evicted ? admission.evicted->id : 0;
     }
-    void later(seconds time) { now += time; }
+    void later(std::chrono::milliseconds time) { now += time; }
 
     std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
     D2DConnectionSlots table{4, kGrace, [this] { return now; }};
@@ -394,6 +396,80 @@ TEST_F(D2DConnectionSlotsTest, ARefusalWhileEveryRequestIsUnderWayCountsAgainstN
     ASSERT_TRUE(admit(11, bystander).admitted);
     const QHostAddress host(QStringLiteral("127.0.0.66"));
     EXPECT_FALSE(table.admit(Place{0, 12}, host, 60, true).admitted);
+}
+
+// Hosts never turned away fill every slot with connections that send nothing: a newcomer turned
+// away as seldom takes the place of one of them only when their address holds several slots and its
+// own none, whether it comes with its whole request or sends it a moment later; one host's single
+// connection, or a newcomer whose address holds a slot already, keeps to the rule that the one not
+// yet heard came first.
+TEST_F(D2DConnectionSlotsTest, AnAddressHoldingSeveralSilentSlotsGivesWayToOneHoldingNone) {
+    struct Case {
+        const char* name;
+        int holders;  // addresses sharing the four slots
+        bool newcomerHoldsOne;
+        bool wholeHead;
+        bool takesAPlace;
+    };
+    const Case cases[] = {
+        {"one host holds all; the newcomer sends its request with it", 1, false, true, true},
+        {"one host holds all; the newcomer sends nothing yet", 1, false, false, true},
+        {"two hosts hold two each", 2, false, true, true},
+        {"four hosts hold one each", 4, false, true, false},
+        {"the newcomer's address holds a slot already", 1, true, true, false},
+    };
+    for (const Case& c : cases) {
+        D2DConnectionSlots places{4, kGrace, [this] { return now; }};
+        const int held = c.newcomerHoldsOne ? 3 : 4;
+        for (int index = 0; index < held; ++index) {
+            const quint64 id = quint64(index + 1);
+            ASSERT_TRUE(places.admit(Place{0, id}, addressOf(1 + index % c.holders)).admitted)
+                << c.name;
+        }
+        if (c.newcomerHoldsOne) {
+            ASSERT_TRUE(places.admit(Place{0, 4}, kNewcomer).admitted) << c.name;
+            places.working(4);
+        }
+        later(seconds(1));
+        const auto admission =
+            places.admit(Place{0, 10}, kNewcomer, c.wholeHead ? 60 : 0, c.wholeHead);
+        EXPECT_EQ(admission.admitted, c.takesAPlace) << c.name;
+        EXPECT_EQ(admission.evicted.has_value(), c.takesAPlace) << c.name;
+        EXPECT_EQ(places.count(), 4) << c.name;
+    }
+}
+
+// How often an address was turned away lately halves every grace, whatever turned it away: a host
+// that stopped coming back is soon turned away less than one that keeps coming, and its heads
+// within their grace are no longer the newcomers' to take.
+TEST_F(D2DConnectionSlotsTest, TheTurnedAwayCountHalvesEveryGrace) {
+    for (int i = 0; i < 4; ++i) {
+        table.refusedByLimits(kBusy);
+    }
+    EXPECT_DOUBLE_EQ(table.turnedAway(kBusy), 4);
+    later(kGrace);
+    EXPECT_DOUBLE_EQ(table.turnedAway(kBusy), 2);
+    later(std::chrono::milliseconds(kGrace) / 2);
+    EXPECT_NEAR(table.turnedAway(kBusy), 2 / std::sqrt(2.0), 1e-9);
+    later(std::chrono::milliseconds(kGrace) / 2);
+    EXPECT_DOUBLE_EQ(table.turnedAway(kBusy), 1);
+    // One more now counts whole, beside what is left of the others.
+    table.refusedByLimits(kBusy);
+    EXPECT_DOUBLE_EQ(table.turnedAway(kBusy), 2);
+    later(kGrace);
+    EXPECT_DOUBLE_EQ(table.turnedAway(kBusy), 1);
+
+    // Three graces later the host counts 1/8; another refused once now counts 1: it cannot take
+    // the host's heads, that came within their grace (without the halving it took one).
+    later(kGrace * 3);
+    for (quint64 id = 1; id <= 4; ++id) {
+        ASSERT_TRUE(admit(id, kBusy).admitted);
+        table.awaitingHead(id, 10);
+    }
+    table.refusedByLimits(kOther);
+    EXPECT_DOUBLE_EQ(table.turnedAway(kBusy), 0.125);
+    EXPECT_FALSE(admit(10, kOther).admitted);
+    EXPECT_EQ(table.count(), 4);
 }
 
 // A connection whose client sent more requests without reading the answers gives way like a
