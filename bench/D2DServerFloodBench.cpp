@@ -7,12 +7,12 @@
 //     ("Connection: close") with its connection, reads the answer and connects again at once;
 //   - IdleFlood: every flooding connection sends nothing and holds for 3 s, then closes and
 //     connects again at once: waves of 2,000 connections, the bystander's tries among the first.
-// Each run floods a fresh server; the bystander begins 1 s into the flood. A try is missed when the
-// server closes it unanswered or does not answer within 5 s. Each run prints its tries and misses
-// (the counters); the last lines give, for each case, the misses in all and the worst run. The
-// figures mean something only as the worst of several runs on a machine as loaded as the users'
-// (--benchmark_repetitions=5). The flood and the bystander are this program, started again with
-// "--flood" or "--bystander".
+// Each run floods a fresh server; the bystander begins 1 s into the flood (or as many seconds as
+// PELMORA_BENCH_FLOOD_SECONDS says). A try is missed when the server closes it unanswered or does
+// not answer within 5 s. Each run prints its tries and misses (the counters); the last lines give,
+// for each case, the misses in all and the worst run. The figures mean something only as the
+// worst of several runs on a machine as loaded as the users' (--benchmark_repetitions=5). The
+// flood and the bystander are this program, started again with "--flood" or "--bystander".
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -42,7 +42,14 @@ using std::chrono::milliseconds;
 using FloodKind = benchsupport::FloodOptions::Kind;
 
 constexpr char kBystanderAddress[] = "127.0.1.10";
-constexpr milliseconds kFloodBeforeBystander{1000};
+
+// How long the flood runs before the bystander begins: 1 s, or PELMORA_BENCH_FLOOD_SECONDS to see
+// a server long under the flood.
+milliseconds floodBeforeBystander() {
+    const char* seconds = std::getenv("PELMORA_BENCH_FLOOD_SECONDS");
+    const int value = seconds ? std::atoi(seconds) : 0;
+    return value > 0 ? milliseconds(value * 1000) : milliseconds(1000);
+}
 
 bool smokeRun() {
     return std::getenv("PELMORA_BENCH_SMOKE") != nullptr;
@@ -136,7 +143,7 @@ void flood(benchmark::State& state, FloodKind kind) {
             state.SkipWithError("the flood did not start");
             return;
         }
-        benchsupport::waitFor([] { return false; }, int(kFloodBeforeBystander.count()));
+        benchsupport::waitFor([] { return false; }, int(floodBeforeBystander().count()));
         QElapsedTimer timer;
         timer.start();
         auto bystander = startAgain({QStringLiteral("--bystander"), port,
