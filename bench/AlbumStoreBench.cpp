@@ -174,7 +174,8 @@ BENCHMARK_DEFINE_F(AlbumStore, RawSqliteReference)(benchmark::State& state) {
             // The albums' own sort columns, as the full load uses them.
             const std::string sql =
                 "select * from pelmora_photo where cid = ? and isTemp = 0 order by " +
-                AlbumDBService::sortColumn(a % 4).toStdString() + " desc";
+                AlbumDBService::photoOrderClause(a % 4, AlbumDBService::PhotoOrder::HighestFirst)
+                    .toStdString();
             ok = readEveryColumn(connection, sql.c_str(), a, bytes);
         }
         if (!ok) {

@@ -229,6 +229,12 @@ QString AlbumDBService::sortColumn(int sortType) {
     return QString::fromLatin1(kSortColumns[static_cast<std::size_t>(sortType)]);
 }
 
+QString AlbumDBService::photoOrderClause(int sortType, PhotoOrder order) {
+    const QString column = sortColumn(sortType);
+    return order == PhotoOrder::HighestFirst ? column + QStringLiteral(" desc, pID desc")
+                                             : column + QStringLiteral(", pID");
+}
+
 // Reading photos
 
 AlbumDBService::PhotoList AlbumDBService::photosFromQuery(const QString& sql,
@@ -249,8 +255,8 @@ AlbumDBService::PhotoList AlbumDBService::photosFromQuery(const QString& sql,
 
 AlbumDBService::PhotoList AlbumDBService::getPhotosOfAlbumCategoryOrderBy(int cid, int sortType) {
     return photosFromQuery(
-        QStringLiteral("select * from pelmora_photo where cid = ? and isTemp = 0 order by %1 desc")
-            .arg(sortColumn(sortType)),
+        QStringLiteral("select * from pelmora_photo where cid = ? and isTemp = 0 order by %1")
+            .arg(photoOrderClause(sortType, PhotoOrder::HighestFirst)),
         {cid});
 }
 
@@ -261,7 +267,7 @@ AlbumDBService::PhotoList AlbumDBService::getPhotosOfCategoryAlbumOrderByWithKey
         QStringLiteral("select * from pelmora_photo where cid = ? and isTemp = 0 and (pTag like ? "
                        "escape '\\' or pTitle like ? escape '\\' or pDescription like ? escape "
                        "'\\') order by %1")
-            .arg(sortColumn(sortType)),
+            .arg(photoOrderClause(sortType, PhotoOrder::LowestFirst)),
         {cid, pattern, pattern, pattern});
 }
 
@@ -294,10 +300,9 @@ std::shared_ptr<AlbumPhotoDO> AlbumDBService::getPhotoByID(int pID) {
 }
 
 AlbumDBService::PhotoList AlbumDBService::getPhotosOfAlbumOrderBy(int aID, int sortType) {
-    return photosFromQuery(
-        QStringLiteral("select * from pelmora_photo where aID = ? order by %1 desc")
-            .arg(sortColumn(sortType)),
-        {aID});
+    return photosFromQuery(QStringLiteral("select * from pelmora_photo where aID = ? order by %1")
+                               .arg(photoOrderClause(sortType, PhotoOrder::HighestFirst)),
+                           {aID});
 }
 
 std::shared_ptr<AlbumPhotoDO> AlbumDBService::setPhotoDbDataToObject(const QVariantMap& row) {

@@ -34,6 +34,11 @@ public:
     // The column a photo sort type orders by: 0 "pTitle", 1 "pCreateDate", 2 "pModifyDate",
     // 3 "pStar". Any other value (a damaged row) falls back to "pTitle" and is logged.
     static QString sortColumn(int sortType);
+    enum class PhotoOrder { HighestFirst, LowestFirst };
+    // The one order of an album's photos, as an "order by" clause: the sort column, and among
+    // photos equal in it the one filed last first (HighestFirst) or last (LowestFirst), so every
+    // screen and every reload lists an album alike.
+    static QString photoOrderClause(int sortType, PhotoOrder order);
 
     // Reading photos. Album lists come highest first in the sort column; the search lowest first.
     [[nodiscard]] PhotoList getPhotosOfAlbumCategoryOrderBy(int cid, int sortType);

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -82,6 +83,7 @@ struct RfbServer::Client {
     quint8 buttons = 0;
     QPoint position;
     Qt::KeyboardModifiers modifiers;
+    QSet<quint32> keysDown;                // keysyms with a key here, pressed and not yet released
     std::deque<rfb::ClientMessage> input;  // key and pointer events not delivered yet
     bool inputScheduled = false;
 };
@@ -552,12 +554,21 @@ void RfbServer::sendKey(Client& client, const rfb::KeyEvent& event) {
     if (mapped->modifier != Qt::NoModifier) {
         client.modifiers.setFlag(mapped->modifier, event.down);
     }
+    // A viewer sends a held key as further key-downs with no key-up between them: those are the
+    // key's repeats and are marked so, as the desktop marks them, for the screens that answer a
+    // key once however long it is held.
+    const bool repeat = event.down && client.keysDown.contains(event.keysym);
+    if (event.down) {
+        client.keysDown.insert(event.keysym);
+    } else {
+        client.keysDown.remove(event.keysym);
+    }
     QWidget* target = m_shown->focusWidget();
     if (!target) {
         target = m_shown;
     }
     QKeyEvent key(event.down ? QEvent::KeyPress : QEvent::KeyRelease, mapped->key, client.modifiers,
-                  mapped->text);
+                  mapped->text, repeat);
     QApplication::sendEvent(target, &key);
 }
 

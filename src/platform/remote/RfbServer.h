@@ -15,7 +15,8 @@
 // a click that opens a question waiting in a nested event loop leaves the viewer working, so it
 // can answer the question.
 //
-// Protocol 3.8, 3.7 and 3.3 clients, each its own pointer and modifiers.
+// Protocol 3.8, 3.7 and 3.3 clients, each its own pointer, modifiers and keys held down (a key-down
+// for a key already down is that key's repeat and reaches the widget marked as one).
 // Updates are Raw rectangles covering the tiles that changed since that client's last update, in
 // any 32-bit true-colour pixel format. Not done: other encodings, a desktop that changes size
 // while clients are connected (they keep the size they were told), clipboard text (dropped as it

@@ -1,5 +1,8 @@
 #include "platform/services/LocationManager.h"
 
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QGeoPositionInfoSource>
 #include <QTimer>
 
@@ -20,9 +23,28 @@ std::optional<LocationCoordinate2D> parsedSetting(const QString& where, const QS
     return coordinate;
 }
 
-LocationManager::SourceFactory& replacementFactory() {
-    static LocationManager::SourceFactory factory;
-    return factory;
+struct Replacement {
+    LocationManager::SourceFactory factory;
+    LocationManager::ServiceCheck check;
+};
+
+Replacement& replacement() {
+    static Replacement replaced;
+    return replaced;
+}
+
+// How long the bus may take to say whether a service is there.
+constexpr int kBusAnswerMs = 5000;
+
+QDBusPendingCallWatcher* askBus(const QDBusConnection& bus, const QString& method,
+                                const QVariantList& arguments, QObject* context) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), method);
+    call.setArguments(arguments);
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kBusAnswerMs), context);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, &QObject::deleteLater);
+    return watcher;
 }
 
 QGeoPositionInfoSource* desktopSource(QObject* parent) {
@@ -48,12 +70,45 @@ QString sourceErrorText(QGeoPositionInfoSource::Error error) {
 
 }  // namespace
 
-void LocationManager::setSourceFactory(SourceFactory factory) {
-    replacementFactory() = std::move(factory);
+void LocationManager::setSourceFactory(SourceFactory factory, ServiceCheck check) {
+    replacement() = {std::move(factory), std::move(check)};
 }
 
 LocationManager::SourceFactory LocationManager::sourceFactory() {
-    return replacementFactory();
+    return replacement().factory;
+}
+
+LocationManager::ServiceCheck LocationManager::serviceCheck() {
+    return replacement().check;
+}
+
+LocationManager::ServiceCheck LocationManager::busServiceCheck(const QDBusConnection& bus,
+                                                               const QString& service) {
+    return [bus, service](QObject* context, std::function<void(bool present)> answer) {
+        if (!bus.isConnected()) {
+            answer(false);
+            return;
+        }
+        // Running now, or started by the bus on the first call to it.
+        QDBusPendingCallWatcher* owned =
+            askBus(bus, QStringLiteral("NameHasOwner"), {service}, context);
+        QObject::connect(owned, &QDBusPendingCallWatcher::finished, context,
+                         [bus, service, context, answer](QDBusPendingCallWatcher* call) {
+                             const QDBusPendingReply<bool> hasOwner = *call;
+                             if (hasOwner.isValid() && hasOwner.value()) {
+                                 answer(true);
+                                 return;
+                             }
+                             QDBusPendingCallWatcher* startable =
+                                 askBus(bus, QStringLiteral("ListActivatableNames"), {}, context);
+                             QObject::connect(
+                                 startable, &QDBusPendingCallWatcher::finished, context,
+                                 [service, answer](QDBusPendingCallWatcher* names) {
+                                     const QDBusPendingReply<QStringList> reply = *names;
+                                     answer(reply.isValid() && reply.value().contains(service));
+                                 });
+                         });
+    };
 }
 
 LocationManager::LocationManager(QObject* parent) : QObject(parent) {}
@@ -102,11 +157,16 @@ void LocationManager::startUpdatingLocation() {
 }
 
 void LocationManager::startSource() {
-    m_source = replacementFactory() ? replacementFactory()(this) : desktopSource(this);
+    const Replacement& replaced = replacement();
+    m_source = replaced.factory ? replaced.factory(this) : desktopSource(this);
+    m_serviceCheck = replaced.factory
+                         ? replaced.check
+                         : busServiceCheck(QDBusConnection::systemBus(), kGeoClueService);
     if (!m_source) {
+        // Nothing failed: this system has no location service to ask.
         log(
-            QStringLiteral("Error: no location source (Qt Positioning's GeoClue2 plugin is "
-                           "missing); photos get no position"));
+            QStringLiteral("No location service (Qt Positioning's GeoClue2 plugin is not "
+                           "installed): photos get no position"));
         return;
     }
     // GeoClue's exact level, the only one that reaches ten metres; the others stop at a street
@@ -120,18 +180,36 @@ void LocationManager::startSource() {
                 }
             });
     // Failures change nothing: the last position stays. They are logged once, not per retry.
-    connect(
-        m_source, &QGeoPositionInfoSource::errorOccurred, this,
-        [this](QGeoPositionInfoSource::Error error) {
-            log(QStringLiteral("Error: location: %1; the last position stays")
-                    .arg(sourceErrorText(error)));
-        },
-        Qt::SingleShotConnection);
+    connect(m_source, &QGeoPositionInfoSource::errorOccurred, this,
+            &LocationManager::explainFailure, Qt::SingleShotConnection);
     m_source->startUpdates();
+}
+
+void LocationManager::explainFailure(QGeoPositionInfoSource::Error error) {
+    const auto logFailure = [error] {
+        log(QStringLiteral("Error: location: %1; the last position stays")
+                .arg(sourceErrorText(error)));
+    };
+    if (error != QGeoPositionInfoSource::AccessError || !m_serviceCheck) {
+        logFailure();
+        return;
+    }
+    // Qt's GeoClue2 plugin says AccessError also when it cannot reach GeoClue at all (no system
+    // bus, no such service): only a service that is there can have refused.
+    m_serviceCheck(this, [logFailure](bool present) {
+        if (present) {
+            logFailure();
+        } else {
+            log(
+                QStringLiteral("No location service (GeoClue is not on the system bus): photos "
+                               "get no position"));
+        }
+    });
 }
 
 void LocationManager::stopUpdatingLocation() {
     m_updating = false;
+    m_serviceCheck = nullptr;
     if (m_source) {
         m_source->stopUpdates();
         m_source->deleteLater();

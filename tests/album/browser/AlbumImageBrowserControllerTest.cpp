@@ -2,9 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QtMath>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 #include "album/browser/AlbumBrowserBars.h"
 #include "album/browser/AlbumBrowserScreens.h"
@@ -13,16 +18,21 @@
 #include "album/browser/AlbumEditingView.h"
 #include "album/browser/AlbumGridStyleCell.h"
 #include "album/browser/AlbumGridStyleView.h"
+#include "album/browser/AlbumImagePreviewController.h"
 #include "album/browser/AlbumListEditingCell.h"
 #include "album/browser/AlbumListStyleCell.h"
 #include "album/browser/AlbumListStyleView.h"
 #include "album/edit/AlbumSelectController.h"
+#include "album/edit/PubEntranceViewController.h"
 #include "album/home/HomeController.h"
 #include "album/store/AlbumService.h"
 #include "app/PelmoraAppDelegate.h"
 #include "platform/core/Application.h"
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/services/ImagePickerController.h"
+#include "platform/services/PhotoLibraryGridCell.h"
+#include "platform/services/PhotoLibraryGridController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -637,8 +647,13 @@ TEST_F(AlbumImageBrowserControllerTest, SingleDeleteAndCloneAskFirst) {
     ASSERT_TRUE(testsupport::answerAlert(1));
     settle();
     ASSERT_EQ(browser->photoArray()->size(), 3);
-    EXPECT_GT(browser->photoArray()->last()->photo()->pID(), photos.last()->pID())
-        << "the clone is shown at the end";
+    const auto clone = browser->photoArray()->last()->photo();
+    EXPECT_GT(clone->pID(), photos.last()->pID());
+    // Shown where the album's order (titles, highest first) puts it: its title is made from its
+    // key, "P0000000…", and comes after "P2" and "P1".
+    EXPECT_TRUE(clone->pTitle().startsWith(QStringLiteral("P0000000")))
+        << clone->pTitle().toStdString();
+    EXPECT_EQ(shownTitles(), (QStringList{"P2", "P1", clone->pTitle()}));
     EXPECT_TRUE(photoFilesExist(*browser->photoArray()->last()->photo()));
 
     tapGridPhoto(0);
@@ -653,6 +668,111 @@ TEST_F(AlbumImageBrowserControllerTest, SingleDeleteAndCloneAskFirst) {
     EXPECT_EQ(browser->photoArray()->size(), 2);
     EXPECT_FALSE(photoRowExists(first->pID()));
 }
+
+// Photos imported through the photo source sheet and its library picker, the viewer opened on the
+// first and left again: the album lists its photos in the one order its sort setting gives, before
+// and after, so "the first photo" is the same photo throughout. Three photos imported one after
+// the other are newest first in every sort order: their titles ("P0000000n") and dates rise with
+// each filing, and all are rated alike (equal ones come last filed first).
+class AlbumImportOrderTest : public AlbumImageBrowserControllerTest,
+                             public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        AlbumImageBrowserControllerTest::SetUp();
+        ASSERT_TRUE(library.isValid());
+        m_previousLibrary = qgetenv("PELMORA_PHOTO_LIBRARY");
+        qputenv("PELMORA_PHOTO_LIBRARY", library.path().toUtf8());
+    }
+    void TearDown() override {
+        if (m_previousLibrary.isNull()) {
+            qunsetenv("PELMORA_PHOTO_LIBRARY");
+        } else {
+            qputenv("PELMORA_PHOTO_LIBRARY", m_previousLibrary);
+        }
+        AlbumImageBrowserControllerTest::TearDown();
+    }
+    // Taps Import, then the library, then the picture's thumbnail once it has arrived.
+    void importFromLibrary(const QString& path) {
+        tap(browser->bars()->importButton);
+        settle();
+        auto* sheet = qobject_cast<PubEntranceViewController*>(
+            PubPresentModalMng::sharedPubPresentModalMng().curController());
+        ASSERT_NE(sheet, nullptr);
+        tap(sheet->albumButton());
+        settle();
+        platform::ImagePickerController* picker = sheet->imagePickerController();
+        ASSERT_NE(picker, nullptr);
+        platform::PhotoLibraryGridController* grid = picker->gridController();
+        const int slot = int(grid->picturePaths().indexOf(path)) % 4;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                platform::PhotoLibraryGridCell* cell = grid->cellForPath(path);
+                return cell &&
+                       cell->stateAt(slot) == platform::PhotoLibraryGridCell::SlotState::Shown;
+            },
+            10000));
+        tap(grid->cellForPath(path)->buttonAt(slot));
+        settle();
+        ASSERT_EQ(PubPresentModalMng::sharedPubPresentModalMng().curController(), nullptr);
+    }
+    QList<int> shownKeys() const {
+        QList<int> keys;
+        for (const auto& photo : *browser->photoArray()) {
+            keys << photo->photo()->pID();
+        }
+        return keys;
+    }
+
+    QTemporaryDir library;
+
+private:
+    QByteArray m_previousLibrary;
+};
+
+TEST_P(AlbumImportOrderTest, ImportedPhotosKeepOneOrderThroughTheViewer) {
+    const int sortType = GetParam();
+    QStringList pictures;
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+    for (int i = 0; i < 3; ++i) {
+        pictures << QDir(library.path()).filePath(QStringLiteral("IMG_000%1.jpg").arg(i + 1));
+        ASSERT_TRUE(testsupport::writeJpegFile(pictures.last(),
+                                               testsupport::samplePicture(colours[i], {96, 72})));
+    }
+    open();
+    sortBy(sortType);
+    ASSERT_EQ(browser->fAlbumSortType(), sortType);
+    for (const QString& picture : pictures) {
+        SCOPED_TRACE(picture.toStdString());
+        importFromLibrary(picture);
+    }
+    const auto filed = db().getPhotosOfAlbumCategoryOrderBy(opener.album->cID(), sortType);
+    ASSERT_EQ(filed.size(), 3);
+    QList<int> newestFirst;
+    for (const auto& photo : filed) {
+        newestFirst << photo->pID();
+    }
+    std::sort(newestFirst.begin(), newestFirst.end(), std::greater<>());
+    EXPECT_EQ(shownKeys(), newestFirst) << "after the imports";
+
+    tapGridPhoto(0);
+    tapMenuButton(AlbumImageBrowserController::kPreview);
+    auto* viewer = qobject_cast<AlbumImagePreviewController*>(navigation->topViewController());
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->centerPhoto(), 0);
+    EXPECT_EQ(shownKeys(), newestFirst) << "in the viewer";
+    tap(viewer->backButton());
+    settle();
+    ASSERT_EQ(navigation->topViewController(), browser.data());
+    EXPECT_EQ(shownKeys(), newestFirst) << "back from the viewer";
+}
+
+std::string sortTypeName(const ::testing::TestParamInfo<int>& info) {
+    const char* const names[] = {"Title", "DateCreated", "DateModified", "Star"};
+    return names[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(SortTypes, AlbumImportOrderTest, ::testing::Values(0, 1, 2, 3),
+                         sortTypeName);
 
 TEST_F(AlbumImageBrowserControllerTest, TheHomeScreenOpensTheTappedAlbumIntoTheBrowser) {
     filePlainPhotos(2);

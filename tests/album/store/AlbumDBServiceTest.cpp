@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "support/LogCapture.h"
 #include "support/PlatformTest.h"
 
@@ -258,6 +261,36 @@ TEST_F(AlbumDBServiceTest, AlbumPhotosComeInEachSortOrderHighestFirstAndSearchLo
         EXPECT_EQ(titles(db().getPhotosOfAlbumOrderBy(album->albumID(), c.sortType)), c.descending);
         EXPECT_EQ(capture.contains(QStringLiteral("Unknown photo sort type")), c.logsUnknownType);
         EXPECT_FALSE(capture.contains(QStringLiteral("SQLite")));
+    }
+}
+
+// Photos equal in the sort column (filed in the same second, equally rated, equally titled) still
+// come in one order, the same at every read: the one filed last first, and last in the search.
+TEST_F(AlbumDBServiceTest, PhotosEqualInTheSortColumnComeLastFiledFirst) {
+    const auto album = makeAlbum(QStringLiteral("Ties"));
+    QList<int> filedKeys;
+    for (int i = 0; i < 4; ++i) {
+        filedKeys << fileTitled(*album, QStringLiteral("same"))->pID();
+    }
+    QList<int> lastFiledFirst = filedKeys;
+    std::sort(lastFiledFirst.begin(), lastFiledFirst.end(), std::greater<>());
+    QList<int> firstFiledFirst = filedKeys;
+    std::sort(firstFiledFirst.begin(), firstFiledFirst.end());
+    const auto keys = [](const AlbumDBService::PhotoList& photos) {
+        QList<int> result;
+        for (const auto& photo : photos) {
+            result << photo->pID();
+        }
+        return result;
+    };
+    for (int sortType = 0; sortType < 4; ++sortType) {
+        SCOPED_TRACE(sortType);
+        EXPECT_EQ(keys(db().getPhotosOfAlbumCategoryOrderBy(album->cID(), sortType)),
+                  lastFiledFirst);
+        EXPECT_EQ(keys(db().getPhotosOfAlbumOrderBy(album->albumID(), sortType)), lastFiledFirst);
+        EXPECT_EQ(keys(db().getPhotosOfCategoryAlbumOrderByWithKeyword(album->cID(), sortType,
+                                                                       QStringLiteral("same"))),
+                  firstFiledFirst);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/remote/RfbServer.h"
 
 #include <QAbstractScrollArea>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTcpServer>
@@ -404,6 +405,62 @@ TEST_F(RfbServerTest, KeysTypeIntoTheFocusedWidgetWithModifiers) {
                 keyStroke(kHome) + keyStroke(kDelete));
     EXPECT_TRUE(QTest::qWaitFor([&] { return field->text() == QStringLiteral("ey"); }, kNeverMs))
         << field->text().toStdString();
+}
+
+// Records the presses and releases of keys that reach it, as "press 16777220" or "repeat …".
+class KeyRecorder : public QWidget {
+public:
+    QStringList events;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override { record(e->isAutoRepeat() ? "repeat" : "press", e); }
+    void keyReleaseEvent(QKeyEvent* e) override {
+        record(e->isAutoRepeat() ? "repeated release" : "release", e);
+    }
+
+private:
+    void record(const char* what, const QKeyEvent* e) {
+        events << QStringLiteral("%1 %2").arg(QLatin1String(what)).arg(e->key());
+    }
+};
+
+// A viewer sends a held key as key-downs with no key-up between them. The second and later are
+// the key's repeats and reach the screen marked so, as the desktop marks them, so the screens that
+// answer a key once ignore them; a key-up and a new key-down are a new press.
+TEST_F(RfbServerTest, AKeyDownForAKeyAlreadyDownIsARepeat) {
+    const struct {
+        const char* name;
+        quint32 keysym;
+        Qt::Key key;
+    } keys[] = {
+        {"Return", 0xff0d, Qt::Key_Return},
+        {"keypad Enter", 0xff8d, Qt::Key_Enter},
+        {"Escape", 0xff1b, Qt::Key_Escape},
+        {"letter", 'a', Qt::Key_A},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.name);
+        KeyRecorder widget;
+        widget.setFocusPolicy(Qt::StrongFocus);
+        widget.show();
+        widget.setFocus();
+        RfbServer server(&widget);
+        Viewer viewer(serve(server));
+        viewer.handshake();
+
+        viewer.send(key(true, k.keysym) + key(true, k.keysym) + key(true, k.keysym) +
+                    key(false, k.keysym) + key(true, k.keysym) + key(false, k.keysym));
+        const QString code = QString::number(k.key);
+        const QStringList expected = {
+            QStringLiteral("press ") + code,  QStringLiteral("repeat ") + code,
+            QStringLiteral("repeat ") + code, QStringLiteral("release ") + code,
+            QStringLiteral("press ") + code,  QStringLiteral("release ") + code,
+        };
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return widget.events.size() >= expected.size(); }, kNeverMs));
+        EXPECT_EQ(widget.events.join(QStringLiteral(" | ")).toStdString(),
+                  expected.join(QStringLiteral(" | ")).toStdString());
+    }
 }
 
 TEST_F(RfbServerTest, MalformedInputClosesOnlyThatConnection) {

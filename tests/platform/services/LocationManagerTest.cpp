@@ -1,6 +1,7 @@
 #include "platform/services/LocationManager.h"
 
 #include <QBuffer>
+#include <QDBusConnection>
 #include <QDir>
 #include <QFile>
 #include <QNmeaPositionInfoSource>
@@ -41,24 +42,29 @@ protected:
     void SetUp() override {
         PlatformTest::SetUp();
         m_previousFactory = LocationManager::sourceFactory();
+        m_previousCheck = LocationManager::serviceCheck();
     }
     void TearDown() override {
         qunsetenv("PELMORA_LOCATION");
-        LocationManager::setSourceFactory(m_previousFactory);
+        LocationManager::setSourceFactory(m_previousFactory, m_previousCheck);
         PlatformTest::TearDown();
     }
     // Positions come from Qt's NMEA source replaying `device` at the pace of its timestamps.
-    static void replay(QIODevice* device) {
-        LocationManager::setSourceFactory([device](QObject* parent) {
-            auto* source =
-                new QNmeaPositionInfoSource(QNmeaPositionInfoSource::SimulationMode, parent);
-            source->setDevice(device);
-            return source;
-        });
+    // `check` tells whether the receiver's service is there when it reports AccessError.
+    static void replay(QIODevice* device, LocationManager::ServiceCheck check = {}) {
+        LocationManager::setSourceFactory(
+            [device](QObject* parent) {
+                auto* source =
+                    new QNmeaPositionInfoSource(QNmeaPositionInfoSource::SimulationMode, parent);
+                source->setDevice(device);
+                return source;
+            },
+            std::move(check));
     }
 
 private:
     LocationManager::SourceFactory m_previousFactory;
+    LocationManager::ServiceCheck m_previousCheck;
 };
 
 void expectNear(const LocationCoordinate2D& actual, const LocationCoordinate2D& expected) {
@@ -179,7 +185,8 @@ TEST_F(LocationManagerTest, WithoutAWorkingSourceThereIsNoPositionAndTheReasonIs
         const char* logged;
     };
     const Case cases[] = {
-        {"no location service at all", false, "no location source"},
+        {"no location service at all", false,
+         "No location service (Qt Positioning's GeoClue2 plugin is not installed)"},
         {"a receiver that cannot be opened", true, "Error: location: access refused"},
     };
     for (const Case& c : cases) {
@@ -200,7 +207,58 @@ TEST_F(LocationManagerTest, WithoutAWorkingSourceThereIsNoPositionAndTheReasonIs
         testsupport::settle();
         EXPECT_TRUE(delegate.reports.isEmpty()) << c.what;
         EXPECT_FALSE(manager.location().has_value()) << c.what;
+        EXPECT_EQ(capture.contains(QStringLiteral("Error")), c.hasSource)
+            << c.what << ": a service that is not there is no error";
     }
+}
+
+// Where the desktop has no location service, the failed source is logged as a missing service in
+// a plain line; where the service is there, its refusal is logged as the error it is. The receiver
+// stands in for Qt's GeoClue plugin, which reports both as AccessError; the check stands in for
+// the question to the system bus, except in the first case: a bus that cannot be reached.
+TEST_F(LocationManagerTest, AnAbsentServiceIsLoggedAsAbsentAndARefusalAsARefusal) {
+    const QString noBusAddress =
+        QStringLiteral("unix:path=") + QDir(home()).filePath(QStringLiteral("no-bus"));
+    const QDBusConnection noBus =
+        QDBusConnection::connectToBus(noBusAddress, QStringLiteral("no-bus"));
+    ASSERT_FALSE(noBus.isConnected());
+    const auto answering = [](bool present) -> LocationManager::ServiceCheck {
+        return [present](QObject*, std::function<void(bool)> answer) { answer(present); };
+    };
+    const QString absent = QStringLiteral("No location service (GeoClue is not on the system bus)");
+    const QString refused = QStringLiteral("Error: location: access refused");
+    struct Case {
+        const char* what;
+        LocationManager::ServiceCheck check;
+        QString logged;
+    };
+    const Case cases[] = {
+        {"no system bus", LocationManager::busServiceCheck(noBus, LocationManager::kGeoClueService),
+         absent},
+        {"no GeoClue on the bus", answering(false), absent},
+        {"GeoClue there and refusing", answering(true), refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile missing(QDir(home()).filePath(QStringLiteral("no-receiver.nmea")));
+        replay(&missing, c.check);
+        LogCapture capture;
+        RecordingDelegate delegate;
+        LocationManager manager;
+        manager.setDelegate(&delegate);
+        manager.startUpdatingLocation();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return capture.contains(absent) || capture.contains(refused); }, 20000))
+            << capture.lines().join(QLatin1Char('\n')).toStdString();
+        testsupport::settle();
+        EXPECT_TRUE(capture.contains(c.logged))
+            << capture.lines().join(QLatin1Char('\n')).toStdString();
+        const bool isRefusal = c.logged == refused;
+        EXPECT_EQ(capture.contains(QStringLiteral("Error")), isRefusal);
+        EXPECT_EQ(capture.contains(QStringLiteral("refused")), isRefusal);
+        EXPECT_TRUE(delegate.reports.isEmpty());
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("no-bus"));
 }
 
 }  // namespace

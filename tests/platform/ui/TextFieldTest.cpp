@@ -2,9 +2,16 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <utility>
+
+#include "platform/ui/Font.h"
 #include "support/KeyboardHelpers.h"
 #include "support/PlatformTest.h"
 #include "support/UiHelpers.h"
@@ -242,6 +249,81 @@ TEST_F(TextFieldTest, PlaceholderShowsOnlyWhileEmpty) {
     EXPECT_EQ(field->renderImage(1.0), empty);
     field->setPlaceholder("");
     EXPECT_NE(field->renderImage(1.0), empty) << "the placeholder was drawn";
+}
+
+// The rows (in points, top and bottom) where `drawn` differs clearly from `blank`; none when equal.
+std::optional<std::pair<qreal, qreal>> inkRows(const QImage& drawn, const QImage& blank,
+                                               qreal scale) {
+    std::optional<std::pair<qreal, qreal>> rows;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QRgb a = drawn.pixel(x, y);
+            const QRgb b = blank.pixel(x, y);
+            if (std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                          std::abs(qBlue(a) - qBlue(b))}) >= 48) {
+                const qreal top = y / scale;
+                const qreal bottom = (y + 1) / scale;
+                rows = rows ? std::pair(rows->first, bottom) : std::pair(top, bottom);
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+// A field that centres its content vertically draws its one line in the middle of the field:
+// capitals (no descenders) have as much room above their ink as below it, give or take a point,
+// for the typed text and the placeholder alike, whatever the border, font and height.
+TEST_F(TextFieldTest, ACentredFieldDrawsItsLineInTheMiddle) {
+    using platform::ContentVerticalAlignment;
+    using platform::TextBorderStyle;
+    constexpr qreal kScale = 2;
+    const std::pair<const char*, TextBorderStyle> borders[] = {
+        {"None", TextBorderStyle::None},
+        {"Line", TextBorderStyle::Line},
+        {"Bezel", TextBorderStyle::Bezel},
+        {"RoundedRect", TextBorderStyle::RoundedRect}};
+    const std::pair<const char*, ContentVerticalAlignment> alignments[] = {
+        {"Center", ContentVerticalAlignment::Center}, {"Fill", ContentVerticalAlignment::Fill}};
+    for (const auto& [borderName, border] : borders) {
+        for (const auto& [alignmentName, alignment] : alignments) {
+            for (const qreal size : {12.0, 20.0}) {
+                for (const qreal height : {31.0, 44.0}) {
+                    for (const bool placeholder : {false, true}) {
+                        SCOPED_TRACE(
+                            QStringLiteral("%1 %2, %3 pt font, %4 pt high, %5")
+                                .arg(QLatin1String(borderName), QLatin1String(alignmentName))
+                                .arg(size)
+                                .arg(height)
+                                .arg(placeholder ? "placeholder" : "text")
+                                .toStdString());
+                        auto* shown = new TextField(QRectF(20, 200, 200, height));
+                        shown->setBackgroundColor(Qt::white);  // ink shows on white
+                        shown->setBorderStyle(border);
+                        shown->setContentVerticalAlignment(alignment);
+                        shown->setFont(platform::Font::systemFontOfSize(size));
+                        window()->windowView()->addSubview(shown);
+                        const QImage blank =
+                            shown->renderImage(kScale).convertToFormat(QImage::Format_RGB32);
+                        if (placeholder) {
+                            shown->setPlaceholder(QStringLiteral("HEH"));
+                        } else {
+                            shown->setText(QStringLiteral("HEH"));
+                        }
+                        const QImage drawn =
+                            shown->renderImage(kScale).convertToFormat(QImage::Format_RGB32);
+                        const auto ink = inkRows(drawn, blank, kScale);
+                        ASSERT_TRUE(ink.has_value());
+                        const qreal above = ink->first;
+                        const qreal below = height - ink->second;
+                        EXPECT_NEAR(above, below, 2.0)
+                            << "ink from " << ink->first << " to " << ink->second << " pt";
+                        delete shown;
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST_F(TextFieldTest, TheClearButtonEmptiesTheFieldWhenTheDelegateAllows) {
