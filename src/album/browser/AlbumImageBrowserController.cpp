@@ -218,13 +218,6 @@ void AlbumImageBrowserController::reloadAlbumTableviewData() {
     reloadLayout();
 }
 
-void AlbumImageBrowserController::showFiledPhoto() {
-    // A new photo takes the place the album's order gives it, as every later reload (back from the
-    // viewer, another screen's change) shows it: appended, it would jump when the list reloads and
-    // a tap would open another photo than the one at that place before.
-    reloadAlbumTableviewData();
-}
-
 void AlbumImageBrowserController::postReloadHomeAlbums() {
     post(shellnames::NOTIFICATION_RELOAD_HOME_ALBUMS);
 }
@@ -353,8 +346,11 @@ void AlbumImageBrowserController::alertViewClickedButtonAtIndex(AlertView* alert
             postReloadHomeAlbums();
         }
     } else if (alertView->tag() == kCloneAlertTag) {
-        if (service.clonePhoto(photo->photo())) {
-            showFiledPhoto();
+        if (const auto record = service.clonePhoto(photo->photo())) {
+            auto clone = COImage::create();
+            clone->setPhoto(record);
+            m_photos.photos()->append(clone);
+            reloadLayout();
             postReloadHomeAlbums();
         }
     }
@@ -590,7 +586,8 @@ void AlbumImageBrowserController::entranceViewControllerDidFinishPickingImage(
     // Filing serves events while the renditions are made.
     const bool filed = image && service.importPhotoIntoAlbum(image, browsedAlbum());
     if (self && filed) {
-        showFiledPhoto();
+        m_photos.photos()->append(image);
+        reloadLayout();
         postReloadHomeAlbums();
     }
 }

@@ -7,11 +7,11 @@
 // The home screen opens it inside a navigation controller of its own and answers which album
 // (AlbumImageBrowserDelegate); the browser asks again at every use. Changes go through the album
 // service; after one the browser posts "NOTIFICATION_RELOAD_HOME_ALBUMS", and it reloads on
-// "NOTIFICATION_RELOAD_PHOTOS". The list always has the album's one order
-// (AlbumDBService::photoOrderClause): at opening, on every reload, and after an import or a clone,
-// which load it again rather than append. The multi-select choice is kept by photo identifier, so a
-// reload while choosing never makes delete or move act on other photos; questions asked about one
-// photo act on that photo whatever reloads meanwhile. Main thread only.
+// "NOTIFICATION_RELOAD_PHOTOS". Every load of the list has the album's one order
+// (AlbumDBService::photoOrderClause); an imported or cloned photo is shown at the end until the
+// next load. The multi-select choice is kept by photo identifier, so a reload while choosing never
+// makes delete or move act on other photos; questions asked about one photo act on that photo
+// whatever reloads meanwhile. Main thread only.
 #pragma once
 
 #include <QPointer>
@@ -163,8 +163,6 @@ private:
     void reloadLayout();
     // Loads the list anew (a search or its end) and shows it from its top.
     void showNewList();
-    // After an import or a clone: the list loaded again, in the album's one order.
-    void showFiledPhoto();
     void editPhoto(const std::shared_ptr<COImage>& photo);
     // The viewer or the info form of the selected photo, pushed.
     void openViewer();

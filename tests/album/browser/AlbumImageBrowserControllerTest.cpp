@@ -647,13 +647,8 @@ TEST_F(AlbumImageBrowserControllerTest, SingleDeleteAndCloneAskFirst) {
     ASSERT_TRUE(testsupport::answerAlert(1));
     settle();
     ASSERT_EQ(browser->photoArray()->size(), 3);
-    const auto clone = browser->photoArray()->last()->photo();
-    EXPECT_GT(clone->pID(), photos.last()->pID());
-    // Shown where the album's order (titles, highest first) puts it: its title is made from its
-    // key, "P0000000…", and comes after "P2" and "P1".
-    EXPECT_TRUE(clone->pTitle().startsWith(QStringLiteral("P0000000")))
-        << clone->pTitle().toStdString();
-    EXPECT_EQ(shownTitles(), (QStringList{"P2", "P1", clone->pTitle()}));
+    EXPECT_GT(browser->photoArray()->last()->photo()->pID(), photos.last()->pID())
+        << "the clone is shown at the end";
     EXPECT_TRUE(photoFilesExist(*browser->photoArray()->last()->photo()));
 
     tapGridPhoto(0);
@@ -670,10 +665,11 @@ TEST_F(AlbumImageBrowserControllerTest, SingleDeleteAndCloneAskFirst) {
 }
 
 // Photos imported through the photo source sheet and its library picker, the viewer opened on the
-// first and left again: the album lists its photos in the one order its sort setting gives, before
-// and after, so "the first photo" is the same photo throughout. Three photos imported one after
-// the other are newest first in every sort order: their titles ("P0000000n") and dates rise with
-// each filing, and all are rated alike (equal ones come last filed first).
+// first and left again: each import shows at the end of the list, the viewer opens the photo
+// tapped, and going back loads the list again in the one order the album's sort setting gives.
+// Three photos imported one after the other are newest first in every sort order: their titles
+// ("P0000000n") and dates rise with each filing, and all are rated alike (equal ones come last
+// filed first).
 class AlbumImportOrderTest : public AlbumImageBrowserControllerTest,
                              public ::testing::WithParamInterface<int> {
 protected:
@@ -729,7 +725,7 @@ private:
     QByteArray m_previousLibrary;
 };
 
-TEST_P(AlbumImportOrderTest, ImportedPhotosKeepOneOrderThroughTheViewer) {
+TEST_P(AlbumImportOrderTest, ImportsShowAtTheEndUntilTheViewerReloadsInTheAlbumsOrder) {
     const int sortType = GetParam();
     QStringList pictures;
     const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
@@ -752,14 +748,16 @@ TEST_P(AlbumImportOrderTest, ImportedPhotosKeepOneOrderThroughTheViewer) {
         newestFirst << photo->pID();
     }
     std::sort(newestFirst.begin(), newestFirst.end(), std::greater<>());
-    EXPECT_EQ(shownKeys(), newestFirst) << "after the imports";
+    QList<int> importOrder = newestFirst;
+    std::reverse(importOrder.begin(), importOrder.end());
+    EXPECT_EQ(shownKeys(), importOrder) << "after the imports, each at the end";
 
     tapGridPhoto(0);
     tapMenuButton(AlbumImageBrowserController::kPreview);
     auto* viewer = qobject_cast<AlbumImagePreviewController*>(navigation->topViewController());
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->centerPhoto(), 0);
-    EXPECT_EQ(shownKeys(), newestFirst) << "in the viewer";
+    EXPECT_EQ(shownKeys(), importOrder) << "in the viewer, the photo tapped first";
     tap(viewer->backButton());
     settle();
     ASSERT_EQ(navigation->topViewController(), browser.data());
