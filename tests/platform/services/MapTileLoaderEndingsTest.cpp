@@ -128,7 +128,7 @@ protected:
 // nor the server's word that there is none, so the kept tile is drawn, stays on disk, and the map
 // is offline.
 TEST_F(MapTileLoaderEndingsTest, NoOddEndingDeletesAKeptTile) {
-    enum class Route { Plain, Tls, ProxyTunnel, Socks };
+    enum class Route { Plain, Tls, ProxyTunnel, PlainProxy, Socks };
     struct Case {
         const char* what;
         Route route;
@@ -222,6 +222,20 @@ TEST_F(MapTileLoaderEndingsTest, NoOddEndingDeletesAKeptTile) {
          [](const QByteArray&, const QByteArray&) {
              return withHead("HTTP/1.1 200 Connection established", "");
          }},
+        {"a proxy refusing the tunnel (502)", Route::ProxyTunnel,
+         [](const QByteArray&, const QByteArray&) {
+             return withHead("HTTP/1.1 502 Bad Gateway", "Content-Length: 4\r\n", "none");
+         }},
+        {"a proxy asking credentials for the tunnel (407)", Route::ProxyTunnel,
+         [](const QByteArray&, const QByteArray&) {
+             return withHead("HTTP/1.1 407 Proxy Authentication Required",
+                             "Proxy-Authenticate: Basic realm=\"proxy\"\r\nContent-Length: 4\r\n",
+                             "none");
+         }},
+        {"an http proxy's 504 over plain http", Route::PlainProxy,
+         [](const QByteArray&, const QByteArray&) {
+             return withHead("HTTP/1.1 504 Gateway Timeout", "Content-Length: 4\r\n", "none");
+         }},
         {"a SOCKS proxy not there", Route::Socks, {}},
     };
     testsupport::ScopedEnvironment environment;
@@ -271,6 +285,12 @@ TEST_F(MapTileLoaderEndingsTest, NoOddEndingDeletesAKeptTile) {
                 address = QStringLiteral("https://%1/{z}/{x}/{y}.png")
                               .arg(QLatin1String(testsupport::OriginServer::kTestHost));
                 break;
+            case Route::PlainProxy:
+                environment.set("http_proxy",
+                                QByteArray("http://127.0.0.1:") + QByteArray::number(port));
+                address = QStringLiteral("http://%1/{z}/{x}/{y}.png")
+                              .arg(QLatin1String(testsupport::OriginServer::kTestHost));
+                break;
             case Route::Socks:
                 environment.set("all_proxy", "socks5h://127.0.0.1:1");
                 address = QStringLiteral("http://%1/{z}/{x}/{y}.png")
@@ -297,9 +317,33 @@ TEST_F(MapTileLoaderEndingsTest, NoOddEndingDeletesAKeptTile) {
         if (server) {
             EXPECT_GE(server->requests(), 1) << c.what;
         }
+        environment.unset("http_proxy");
         environment.unset("https_proxy");
         environment.unset("all_proxy");
     }
+}
+
+// Closing the map while a tile is on its way: the request is given up, nothing is told of it,
+// and the kept tile stays on disk for the next start.
+TEST_F(MapTileLoaderEndingsTest, ClosingTheMapWhileATileIsOnItsWayKeepsTheKeptTile) {
+    testsupport::ScopedEnvironment environment;
+    for (const char* name : {"http_proxy", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
+        environment.unset(name);
+    }
+    FakeTileServer tiles;
+    ASSERT_TRUE(tiles.isListening());
+    const TileKey kept{13, 1, 0};
+    ASSERT_TRUE(testsupport::keepTileOnDisk(home(), kept, FakeTileServer::tilePng(13, 1, 0),
+                                            QDateTime::currentDateTimeUtc().addDays(-1)));
+    tiles.gate().hold();
+    auto loader = std::make_unique<MapTileLoader>();
+    (void)loader->tile(kept);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tiles.gate().waiting() == 1; }, 30000));
+    loader.reset();
+    tiles.gate().release();
+    MapTileLoader next;
+    ASSERT_TRUE(fetch(next, {{13, 2, 0}}));
+    EXPECT_TRUE(keptOnDisk(kept));
 }
 
 // A kept tile that itself fails the picture checks is the one kept tile that goes, fresh or past
