@@ -115,6 +115,9 @@ private:
 
     void sendWaiting();
     void answered(BoundedReply* answer, const webmercator::TileKey& key, const QUrl& url);
+    // The server has answered with a new tile or its word that there is none (a new answer the
+    // picture checks refuse is neither).
+    void heardFromServer();
     // While the server cannot be reached: the tile kept on disk, whatever its expiry.
     void drawKept(const webmercator::TileKey& key, const QUrl& url);
     // Decodes on a worker; a tile from the server that decoded goes into the disk cache, fresh

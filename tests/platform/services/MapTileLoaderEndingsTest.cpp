@@ -346,6 +346,36 @@ TEST_F(MapTileLoaderEndingsTest, ClosingTheMapWhileATileIsOnItsWayKeepsTheKeptTi
     EXPECT_TRUE(keptOnDisk(kept));
 }
 
+// A new answer the picture checks refuse (a captive portal's page, say) is no word from the tile
+// server: the kept tiles drawn past their expiry still wait their time before they are asked for
+// again, rather than at the next drawing, as they would once the server had answered.
+TEST_F(MapTileLoaderEndingsTest, ARefusedNewAnswerDoesNotCutTheWaitOfTheOtherKeptTiles) {
+    testsupport::ScopedEnvironment environment;
+    for (const char* name : {"http_proxy", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
+        environment.unset(name);
+    }
+    FakeTileServer tiles;
+    ASSERT_TRUE(tiles.isListening());
+    tiles.answerWith([](int, int, int) { return testsupport::TileAnswer::NotPicture; });
+    const TileKey first{14, 1, 0};
+    const TileKey second{14, 2, 0};
+    for (const TileKey& key : {first, second}) {
+        ASSERT_TRUE(testsupport::keepTileOnDisk(home(), key,
+                                                FakeTileServer::tilePng(key.zoom, key.x, key.y),
+                                                QDateTime::currentDateTimeUtc().addDays(-1)));
+    }
+    MapTileLoader loader;
+    ASSERT_TRUE(fetch(loader, {first}));
+    ASSERT_FALSE(loader.tile(first).isNull());
+    ASSERT_TRUE(fetch(loader, {second}));
+    ASSERT_FALSE(loader.tile(second).isNull());
+    // The map is drawn again.
+    ASSERT_TRUE(fetch(loader, {first, second}));
+    EXPECT_EQ(tiles.requestsFor(first.zoom, first.x, first.y), 1u);
+    EXPECT_EQ(tiles.requestsFor(second.zoom, second.x, second.y), 1u);
+    EXPECT_TRUE(loader.isOffline());
+}
+
 // A kept tile that itself fails the picture checks is the one kept tile that goes, fresh or past
 // its expiry: nothing is drawn and nothing stays on disk.
 TEST_F(MapTileLoaderEndingsTest, AKeptTileThatFailsToDecodeIsRemoved) {
