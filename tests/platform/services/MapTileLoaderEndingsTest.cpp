@@ -365,6 +365,8 @@ TEST_F(MapTileLoaderEndingsTest, ARefusedNewAnswerDoesNotCutTheWaitOfTheOtherKep
                                                 QDateTime::currentDateTimeUtc().addDays(-1)));
     }
     MapTileLoader loader;
+    // A wait no loaded machine lets pass during the test.
+    loader.setRetryAfter(std::chrono::hours(1));
     ASSERT_TRUE(fetch(loader, {first}));
     ASSERT_FALSE(loader.tile(first).isNull());
     ASSERT_TRUE(fetch(loader, {second}));
