@@ -112,11 +112,11 @@ BoundedReply::BoundedReply(const QByteArray& method, QNetworkRequest request,
 }
 
 void BoundedReply::startFromEventLoop() {
-    start();
     // libcurl asks to be driven at once for a new transfer: done here, rather than a turn of the
-    // event loop later. Nothing of this object is touched after, as a handler told may end it.
-    if (m_transfer) {
-        m_transfer->session->driveIfDue();
+    // event loop later. Nothing of this object is touched after start(): a request that ended
+    // there has told its handlers, and one of them may have deleted this object's owner.
+    if (CurlSession* session = start()) {
+        session->driveIfDue();
     }
 }
 
@@ -166,34 +166,34 @@ void BoundedReply::restartSilence() {
     }
 }
 
-void BoundedReply::start() {
+CurlSession* BoundedReply::start() {
     if (isFinished() || m_abandoned) {
-        return;
+        return nullptr;
     }
     // A read buffer of 0 would mean "unbounded" to a network layer; none is taken.
     if (m_limits.readBufferBytes <= 0 || m_limits.maxBytes < 0) {
         m_cause = Cause::Limits;
         finishWith(Outcome::Broken, QNetworkReply::UnknownNetworkError, {});
-        return;
+        return nullptr;
     }
     if (!isHttpAddress(m_url)) {
         m_cause = Cause::NotHttp;
         finishWith(Outcome::Unreachable, QNetworkReply::ProtocolUnknownError, {});
-        return;
+        return nullptr;
     }
     // The first sending or a 307/308 redirect's: the same bytes from the start.
     if (m_bodyDevice &&
         (!m_bodyDevice->isReadable() || m_bodyDevice->isSequential() || !m_bodyDevice->seek(0))) {
         m_cause = Cause::BodyUnreadable;
         finishWith(Outcome::Broken, QNetworkReply::UnknownNetworkError, {});
-        return;
+        return nullptr;
     }
     CurlSession* session = CurlSession::forThisThread();
     CURL* e = session != nullptr ? session->takeEasy() : nullptr;
     if (e == nullptr) {
         m_cause = CurlSession::hasThisThreadEnded() ? Cause::ThreadEnded : Cause::NoLibrary;
         finishWith(Outcome::Unreachable, QNetworkReply::UnknownNetworkError, {});
-        return;
+        return nullptr;
     }
     session->follow(this);
     if (!m_deadline.isActive()) {
@@ -317,6 +317,7 @@ void BoundedReply::start() {
     }
     setRequestBody(e, signing);
     session->add(e, this);
+    return session;
 }
 
 void BoundedReply::setRequestBody(void* e, bool signing) {

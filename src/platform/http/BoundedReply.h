@@ -194,7 +194,9 @@ private:
     BoundedReply(const QByteArray& method, QNetworkRequest request, const QByteArray& body,
                  std::unique_ptr<QIODevice> bodyDevice, const AwsSignature& signature,
                  const Limits& limits, QObject* parent);
-    void start();
+    // Sends the request on this thread's session and returns that session; null when the request
+    // ended instead (it has then told finished(), whose handlers may have deleted this object).
+    CurlSession* start();
     void startFromEventLoop();
     void setRequestBody(void* easy, bool signing);  // a CURL handle
     void afterCurl(bool ended, int result);

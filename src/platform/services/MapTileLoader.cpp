@@ -176,6 +176,7 @@ void MapTileLoader::decode(const TileKey& key, const QUrl& url, const QByteArray
             if (image.isNull()) {
                 m_diskCache->remove(url);
             } else if (source == Source::Server) {
+                heardFromServer();
                 // Only a tile that decoded is kept.
                 QNetworkCacheMetaData meta;
                 meta.setUrl(url);
@@ -194,12 +195,10 @@ void MapTileLoader::answered(BoundedReply* answer, const TileKey& key, const QUr
     answer->deleteLater();
     m_running.remove(key);
     const Ending ending = endingOf(*answer);
-    m_offline = ending == Ending::NoNews;
-    if (!m_offline) {
-        // The server answers: the expired tiles drawn meanwhile are asked for at the next drawing.
-        for (const TileKey& expired : std::as_const(m_expired)) {
-            m_failedAt.remove(expired);
-        }
+    if (ending == Ending::Gone) {
+        heardFromServer();
+    } else if (ending == Ending::NoNews) {
+        m_offline = true;
     }
     if (ending == Ending::NoNews) {
         // Nothing came to replace what the cache holds, and that is drawn meanwhile.
@@ -214,6 +213,14 @@ void MapTileLoader::answered(BoundedReply* answer, const TileKey& key, const QUr
         settle(key, QImage(), Source::Server);
     }
     sendWaiting();
+}
+
+void MapTileLoader::heardFromServer() {
+    m_offline = false;
+    // The expired tiles drawn meanwhile are asked for at the next drawing.
+    for (const TileKey& expired : std::as_const(m_expired)) {
+        m_failedAt.remove(expired);
+    }
 }
 
 void MapTileLoader::drawKept(const TileKey& key, const QUrl& url) {

@@ -15,12 +15,12 @@
 // or JPEG whose header declares a tile's size (isTileSize), into its pixels alone (text, profiles
 // and other metadata are never unpacked; a tile carrying more than a few KiB of them is refused), a
 // tile read back from the disk cache as one fetched. The server's new answer for a tile (2xx) that
-// is over the cap or not such a picture leaves nothing in the disk cache (not even the tile kept
-// before it), so it is asked for again later rather than served from there. A kept tile goes
-// otherwise only when the server's new tile replaces it or the server says there is no such tile
-// (404, 410): whatever else ends a request (no answer, silence, the deadline, an answer cut short,
-// any other status, 5xx and 429 among them, a proxy's refusal) leaves it on disk, and drawn. The
-// memory cache is charged each tile's pixels, all that a decoded tile holds.
+// is over the cap or not such a picture is never kept, so no later start draws it. A kept tile
+// goes only when the server's new tile replaces it, the server says there is no such tile (404,
+// 410), or it fails the picture checks itself as it is read back: whatever else ends a request (no
+// answer, silence, the deadline, an answer cut short, a refused new answer, any other status, 5xx
+// and 429 among them, a proxy's refusal) leaves it on disk, and drawn. The memory cache is charged
+// each tile's pixels, all that a decoded tile holds.
 //
 // tile() gives a tile at once when it is in memory; otherwise it asks for it (newest asks first;
 // asks beyond kMaxWaiting drop the oldest) and tileSettled() follows when it came or failed. A
@@ -115,6 +115,9 @@ private:
 
     void sendWaiting();
     void answered(BoundedReply* answer, const webmercator::TileKey& key, const QUrl& url);
+    // The server has answered with a new tile or its word that there is none (a new answer the
+    // picture checks refuse is neither).
+    void heardFromServer();
     // While the server cannot be reached: the tile kept on disk, whatever its expiry.
     void drawKept(const webmercator::TileKey& key, const QUrl& url);
     // Decodes on a worker; a tile from the server that decoded goes into the disk cache, fresh
