@@ -338,6 +338,10 @@ void AlbumImagePreviewController::refreshTitle() {
 // Bars.
 
 void AlbumImagePreviewController::setBarsAlpha(qreal alpha) {
+    // The panel fades with the bars: out of sight it holds no keys, back in sight it holds them.
+    if (m_infoPanelOut) {
+        CoveringView::setHolding(m_infomationView, alpha > 0);
+    }
     Animation::animate(kBarSeconds, [this, alpha] {
         m_topNavigationBar->setAlpha(alpha);
         m_bottomToolBar->setAlpha(alpha);
@@ -506,6 +510,7 @@ void AlbumImagePreviewController::optionButtonAction() {
 
 void AlbumImagePreviewController::infoEditButtonAction() {
     setAllButtonsEnabled(false);
+    m_infoPanelOut = true;
     CoveringView::setHolding(m_infomationView, true);
     const QPointer<AlbumImagePreviewController> self(this);
     Animation::animate(
@@ -546,6 +551,7 @@ void AlbumImagePreviewController::closeEditButtonAction() {
                 [self] { resize(self->m_infomationView, kInfoFrame.width(), kInfoFrame.height()); },
                 [self](bool) {
                     if (self) {
+                        self->m_infoPanelOut = false;
                         CoveringView::setHolding(self->m_infomationView, false);
                         self->setAllButtonsEnabled(true);
                     }

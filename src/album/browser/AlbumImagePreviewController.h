@@ -8,7 +8,8 @@
 // A photo's files are deleted only after its row was; a refused delete keeps the photo and says
 // so. The slide show hides the pages while it runs; a tap stops it on the photo it shows, and it
 // stops whenever the viewer goes away, by any path. The information panel, while it opens, shows
-// and closes, holds the keys (platform::CoveringView): Escape is its Close. Main thread only.
+// and closes, holds the keys (platform::CoveringView): Escape is its Close. Faded out with the
+// bars, it holds none until they are back. Main thread only.
 #pragma once
 
 #include <QPointer>
@@ -134,6 +135,8 @@ private:
     platform::View* m_bottomToolBar = nullptr;
     platform::View* m_infomationView = nullptr;
     bool m_infoPanelOpen = false;
+    // From the panel's opening until it is a tab again: it holds the keys while the bars show.
+    bool m_infoPanelOut = false;
     platform::Label* m_titleLable = nullptr;
     platform::TextView* m_infoTextField = nullptr;
     platform::ImageView* m_topbarBGImageView = nullptr;

@@ -199,6 +199,32 @@ void KeyRouter::setAnswers(View* layer, std::function<void()> escape, std::funct
     answersOfLayers().insert(layer, {std::move(escape), std::move(enter)});
 }
 
+void KeyRouter::setScreenEscape(View* screen, std::function<void()> escape) {
+    // The layer each screen's Escape was given to, so that it is taken back from that layer even
+    // once the screen has left it. Never destroyed, as the sets above.
+    static auto* given = new QHash<const View*, QPointer<View>>;
+    if (!screen) {
+        return;
+    }
+    const auto found = given->constFind(screen);
+    if (found == given->cend()) {
+        QObject::connect(screen, &QObject::destroyed, [screen] { given->remove(screen); });
+    } else if (View* layer = found->data()) {
+        setAnswers(layer, {}, {});
+    }
+    given->insert(screen, nullptr);
+    if (!escape) {
+        return;
+    }
+    for (View* holder = screen; holder != nullptr; holder = holder->superview()) {
+        if (holder->isKeyLayer()) {
+            given->insert(screen, holder);
+            setAnswers(holder, std::move(escape), {});
+            return;
+        }
+    }
+}
+
 View* KeyRouter::frontLayer(const Window& window) {
     View* root = window.windowView();
     View* layer = frontmostLayerIn(root);

@@ -65,6 +65,11 @@ public:
     // key itself (View::keyLayerKeyPressed); an empty one leaves the key to the layer's inputs.
     // Either may delete the layer. They go with the layer.
     static void setAnswers(View* layer, std::function<void()> escape, std::function<void()> enter);
+    // Escape for a screen that is no covering view (a form while it sends): while the key layer
+    // holding `screen` (the presented screen it shows in) is in front, Escape runs `escape`, as
+    // the screen's cancel button would. An empty `escape` takes back what was given for `screen`,
+    // from the layer it was given to. Covering views answer through CoveringView instead.
+    static void setScreenEscape(View* screen, std::function<void()> escape);
 
     // Views tell these: the window drew the view (View::paint with the window's viewport; drawing
     // it into an image does not count), so the key layers holding it have been seen; and the view

@@ -172,26 +172,18 @@ void PstFormController::setSending(bool sending) {
 }
 
 void PstFormController::answerEscape(bool whileSending) {
-    if (View* layer = m_escapeLayer) {
-        KeyRouter::setAnswers(layer, {}, {});
-        m_escapeLayer = nullptr;
-    }
-    if (!whileSending || !isViewLoaded()) {
+    if (!isViewLoaded()) {
         return;
     }
-    for (View* holder = view(); holder != nullptr; holder = holder->superview()) {
-        if (holder->isKeyLayer()) {
-            m_escapeLayer = holder;
-            KeyRouter::setAnswers(holder,
-                                  [form = QPointer<PstFormController>(this)] {
-                                      if (form) {
-                                          form->cancel();
-                                      }
-                                  },
-                                  {});
-            return;
-        }
+    if (!whileSending) {
+        KeyRouter::setScreenEscape(view(), {});
+        return;
     }
+    KeyRouter::setScreenEscape(view(), [form = QPointer<PstFormController>(this)] {
+        if (form) {
+            form->cancel();
+        }
+    });
 }
 
 void PstFormController::validateForm() {

@@ -71,8 +71,8 @@ protected:
 
 private:
     void setSending(bool sending);
-    // Escape presses the left button while the form sends (the key layer it shows in answers it),
-    // and reaches the fields as any key otherwise.
+    // Escape presses the left button while the form sends (the presented screen it shows in
+    // answers it, KeyRouter::setScreenEscape), and reaches the fields as any key otherwise.
     void answerEscape(bool whileSending);
     // The text fields in the order of the fields.
     QList<platform::TextField*> textFieldsInOrder() const;
@@ -87,6 +87,4 @@ private:
     bool m_sending = false;
     QMap<QString, QPointer<platform::TextField>> m_textFields;
     QMap<QString, QPointer<platform::Switch>> m_switches;
-    // The key layer that answers Escape for the form while it sends.
-    QPointer<platform::View> m_escapeLayer;
 };

@@ -156,10 +156,12 @@ void PubHintViewController::showHintWithNeverShowButton(bool showNeverShowButton
         return;
     }
 
-    // A tool without a hint text of its own opens no board: its class name is no hint.
+    // A tool without a hint text of its own opens no board: its class name is no hint, and nor
+    // are blanks.
     const QString className =
         QString::fromLatin1(screen->metaObject()->className()).section(QStringLiteral("::"), -1);
-    if (localizedString(className) == className) {
+    const QString text = localizedString(className);
+    if (text == className || text.trimmed().isEmpty()) {
         log(QStringLiteral("Error: PubHintViewController has no hint text for %1").arg(className));
         return;
     }

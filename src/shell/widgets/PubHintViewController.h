@@ -5,7 +5,8 @@
 //
 // The asking screen's class name (without namespace) picks the hint: the text is the localised
 // string of that key, the picture the package file "Hint/<class name>.jpg" (none when missing).
-// A screen whose class name has no string opens no board (logged), rather than showing its name.
+// A screen whose class name has no string (or only blanks) opens no board (logged), rather than
+// showing its name or nothing.
 // The automatic hint of a tool's first appearance is turned off (shouldShowHint), so only the
 // hint button shows the board, with OK alone. While it shows the board holds the keys
 // (platform::CoveringView), Escape and Return standing for OK. Main thread only.

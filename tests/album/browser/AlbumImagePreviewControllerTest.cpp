@@ -470,4 +470,40 @@ TEST_F(AlbumImagePreviewControllerTest, TheInfoPanelHoldsTheKeysAndEscapeClosesI
     EXPECT_EQ(panel->frame(), tab);
 }
 
+// A swipe while the panel opens fades it out with the bars: out of sight, it holds no keys (Escape
+// leaves it open, unseen); back with the bars, it holds them again and Escape is its Close.
+TEST_F(AlbumImagePreviewControllerTest, TheInfoPanelFadedWithTheBarsHoldsNoKeysTillItIsBack) {
+    open(3, 0);
+    platform::View* panel = viewer->infomationView();
+    auto front = [this] { return platform::KeyRouter::frontLayer(*window()); };
+    auto escape = [this] {
+        testsupport::pressKey(window(), Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+        settle();
+    };
+    platform::Animation::setInstant(false);
+    tap(viewer->infoEditButton());
+    settle();
+    testsupport::drag(viewer->ttSceneScrollView(), QPointF(300, 300), QPointF(20, 300));
+    for (int step = 0; step < 10 && platform::Animation::runningCount() > 0; ++step) {
+        platform::Animation::finishAll();
+        settle();
+    }
+    platform::Animation::setInstant(true);
+    settle();
+    ASSERT_TRUE(viewer->isInfoPanelOpen());
+    ASSERT_EQ(viewer->topNavigationBar()->alpha(), 0) << "the swipe left the bars";
+    ASSERT_EQ(panel->alpha(), 0);
+    EXPECT_NE(front(), panel) << "the unseen panel holds the keys";
+    escape();
+    EXPECT_TRUE(viewer->isInfoPanelOpen()) << "Escape closed the unseen panel";
+
+    viewer->pageScrollViewTouchEnded(viewer->ttSceneScrollView());  // a tap: the bars come back
+    settle();
+    ASSERT_EQ(panel->alpha(), 1);
+    EXPECT_EQ(front(), panel);
+    escape();
+    EXPECT_FALSE(viewer->isInfoPanelOpen()) << "Escape did not close the panel back in sight";
+    EXPECT_NE(front(), panel);
+}
+
 }  // namespace

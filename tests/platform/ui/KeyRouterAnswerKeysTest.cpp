@@ -186,6 +186,39 @@ TEST_P(KeyRouterScaleTest, TabWalksOnlyThePresentedScreen) {
     EXPECT_EQ(beneath->text(), QStringLiteral("secret"));
 }
 
+// A screen's own Escape (a form's Cancel while it sends) is answered by the presented screen that
+// shows it; taken back, Escape is the screen's inputs' again, also once the screen has left that
+// presented screen.
+TEST_P(KeyRouterScaleTest, AScreensEscapeIsAnsweredUntilTakenBack) {
+    showScreen(GetParam());
+    auto* presented = new platform::ViewController;
+    auto* form = new View(QRectF(0, 0, 320, 300));
+    auto* field = new TextField(QRectF(20, 100, 280, 31));
+    form->addSubview(field);
+    presented->view()->addSubview(form);
+    screen->presentModalViewControllerAnimated(presented, true);
+    testsupport::settle();
+    int escapes = 0;
+    auto escape = [this] {
+        pressKey(window(), Qt::Key_Escape, Qt::NoModifier, keyText(Qt::Key_Escape));
+        testsupport::settle();
+    };
+    platform::KeyRouter::setScreenEscape(form, [&escapes] { ++escapes; });
+    escape();
+    EXPECT_EQ(escapes, 1);
+    platform::KeyRouter::setScreenEscape(form, {});
+    escape();
+    EXPECT_EQ(escapes, 1) << "Escape was not taken back";
+
+    platform::KeyRouter::setScreenEscape(form, [&escapes] { ++escapes; });
+    form->removeFromSuperview();
+    platform::KeyRouter::setScreenEscape(form, {});
+    escape();
+    EXPECT_EQ(escapes, 1) << "the presented screen kept the Escape of a screen that left it";
+    EXPECT_EQ(presented->presentingViewController(), screen) << "Escape closed the screen";
+    delete form;
+}
+
 // A widget hosted in a presented screen (as a web page is), clicked into: the typing is its own,
 // and Tab and Shift+Tab walk its fields rather than ours; an alert over it takes every key.
 TEST_P(KeyRouterScaleTest, AHostedPageTakesEveryKeyTabIncluded) {

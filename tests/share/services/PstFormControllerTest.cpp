@@ -207,6 +207,48 @@ TEST_P(PstFormControllerTest, EscapeWhileSendingGivesItUpAndLeavesTheForm) {
     EXPECT_EQ(checks.values, QStringList({values[0], values[1] + QStringLiteral("2")}));
 }
 
+// Escape held while the form is sent gives the sending up once, however the desktop sends the
+// repeats; pressed again with nothing out it is the fields' key and closes nothing. Cancel tapped
+// twice gives up, then closes the form as it does when nothing is out.
+TEST_P(PstFormControllerTest, EscapeHeldOrCancelTwiceGivesUpOnceThenCancelCloses) {
+    for (const testsupport::Repeats sent :
+         {testsupport::Repeats::Marked, testsupport::Repeats::Unmarked}) {
+        SCOPED_TRACE(sent == testsupport::Repeats::Marked ? "marked repeats" : "unmarked repeats");
+        const QPointer<PstFormController> form = sharer->pendingForm();
+        ASSERT_FALSE(form.isNull());
+        const int before = checks.count;
+        pressReturn();
+        pressReturn();
+        ASSERT_EQ(checks.count, before + 1);
+        ASSERT_TRUE(form->isSending());
+        testsupport::holdKey(window(), Qt::Key_Escape, 4, {}, sent);
+        testsupport::settle();
+        ASSERT_FALSE(form.isNull()) << "held Escape closed the form";
+        EXPECT_FALSE(form->isSending());
+        EXPECT_TRUE(testsupport::isShown(form->view()));
+        testsupport::pressKey(window(), Qt::Key_Escape);
+        testsupport::settle();
+        ASSERT_FALSE(form.isNull()) << "Escape with nothing out closed the form";
+        EXPECT_TRUE(testsupport::isShown(form->view()));
+        EXPECT_EQ(sharer->pendingForm(), form);
+        EXPECT_EQ(checks.count, before + 1);
+    }
+
+    const QPointer<PstFormController> form = sharer->pendingForm();
+    pressReturn();
+    ASSERT_TRUE(form->isSending());
+    sharetest::tapBarButton(window(), QStringLiteral("Cancel"));
+    testsupport::settle();
+    ASSERT_FALSE(form.isNull()) << "Cancel while sending closed the form";
+    EXPECT_FALSE(form->isSending());
+    EXPECT_TRUE(testsupport::isShown(form->view()));
+    sharetest::tapBarButton(window(), QStringLiteral("Cancel"));
+    testsupport::settle();
+    EXPECT_TRUE(form.isNull() || !testsupport::isShown(form->view()))
+        << "the second Cancel left the form";
+    EXPECT_EQ(sharer->pendingForm(), nullptr);
+}
+
 // The lowest window pixel row holding dark ink (text) within the view, or -1.
 int lowestInkRow(const QImage& drawn, const platform::View* view, qreal scale) {
     const QRectF rect = view->convertRectToView(view->bounds(), nullptr);

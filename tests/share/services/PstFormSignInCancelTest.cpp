@@ -52,6 +52,10 @@ public:
     virtual void release() = 0;
     // Whether the fake has the held request (it is out, waiting for its answer).
     virtual bool holding() const = 0;
+    // How many times the held request reached the fake.
+    virtual int sent() const = 0;
+    // Whether the held answer refuses the sign-in.
+    virtual bool refusal() const { return false; }
     // The activity display's text while the held request is out; empty when none shows.
     virtual QString activity() const {
         return platform::localizedString(QStringLiteral("Connecting..."));
@@ -81,6 +85,7 @@ public:
     void hold() override { m_service.script().hang(kPath); }
     void release() override { m_service.script().release(kPath); }
     bool holding() const override { return m_service.requestCount(kPath) > 0; }
+    int sent() const override { return m_service.requestCount(kPath); }
     QString activity() const override {
         return platform::localizedString(QStringLiteral("Logging In..."));
     }
@@ -99,7 +104,7 @@ private:
 // values; either is held. `refusal` makes the held answer a failure of the service.
 class WeiboSubject : public FormSubject {
 public:
-    WeiboSubject(const char* path, bool refusal) : m_path(path) {
+    WeiboSubject(const char* path, bool refusal) : m_path(path), m_refusal(refusal) {
         m_sharer.setConsumerKey(QString::fromLatin1(FakeOAuthService::kConsumerKey));
         m_sharer.setSecretKey(QString::fromLatin1(FakeOAuthService::kConsumerSecret));
         m_sharer.setHosts(QUrl(m_service.baseUrl()), QStringLiteral("https://weibo.example"));
@@ -117,6 +122,8 @@ public:
     void hold() override { m_service.hang(m_path); }
     void release() override { m_service.release(m_path); }
     bool holding() const override { return m_service.requestCount(m_path) > 0; }
+    int sent() const override { return m_service.requestCount(m_path); }
+    bool refusal() const override { return m_refusal; }
     // The display of the request token step goes before the authorise step.
     QString activity() const override {
         return std::string(m_path) == "/oauth/request_token" ? FormSubject::activity() : QString();
@@ -129,6 +136,7 @@ public:
 
 private:
     const char* m_path;
+    bool m_refusal;
     FakeSinaService m_service;
     PstSinaWeibo m_sharer;
 };
@@ -148,6 +156,7 @@ public:
     void hold() override { m_service.hang(kBind); }
     void release() override { m_service.release(kBind); }
     bool holding() const override { return !m_service.requests(kBind).empty(); }
+    int sent() const override { return static_cast<int>(m_service.requests(kBind).size()); }
     bool keptAnything() const override {
         return stored(m_sharer, QStringLiteral("QuivraShareUserName")) ||
                !PstQuivraCheckService::sharedService()->userId().isEmpty();
@@ -304,6 +313,54 @@ TEST_P(PstFormSignInCancelTest, GivingUpLeavesTheFormUsableAndTheLateAnswerFinis
     testsupport::settle();
     expectUsable(form, "answered after");
     expectNotSignedIn("answered after");
+}
+
+// Given up, the form is sent again at once with Return: one new request goes, and only its answer
+// counts: the sign-in ends once (signed in, or refused with one alert).
+TEST_P(PstFormSignInCancelTest, GivenUpThenSentAgainTheSignInEndsOnce) {
+    SKIP_WITHOUT_KEYRING();
+    PstSharer& sharer = subject->sharer();
+    subject->hold();
+    sharer.authorize();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sharer.pendingForm() != nullptr; }, 20000));
+    const QPointer<PstFormController> form = sharer.pendingForm();
+    testsupport::settle();
+    sharetest::fillFormAndTap(window(), subject->entries(), QStringLiteral("Login"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return subject->holding(); }, 30000));
+    testsupport::settle();
+    ASSERT_TRUE(form->isSending());
+    if (GetParam().giveUp == GiveUp::CancelButton) {
+        sharetest::tapBarButton(window(), QStringLiteral("Cancel"));
+    } else {
+        testsupport::pressKey(window(), Qt::Key_Escape);
+    }
+    testsupport::pressKey(window(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    testsupport::pressKey(window(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return subject->sent() >= 2; }, 30000))
+        << "Return after giving up sent nothing";
+    subject->release();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return outcomes.events.contains(QStringLiteral("authorized")) ||
+                   testsupport::visibleAlert() != nullptr;
+        },
+        60000))
+        << "the sign-in sent again never ended";
+    roundTripToTheFake();
+    testsupport::settle();
+    EXPECT_EQ(subject->sent(), 2) << "Return sent the form more than once";
+    if (subject->refusal()) {
+        EXPECT_TRUE(outcomes.events.isEmpty()) << outcomes.events.join(u'|').toStdString();
+        ASSERT_NE(testsupport::visibleAlert(), nullptr);
+        ASSERT_TRUE(testsupport::answerAlert(0));
+        testsupport::settle();
+        EXPECT_EQ(testsupport::visibleAlert(), nullptr) << "a second alert";
+    } else {
+        EXPECT_EQ(outcomes.events.count(QStringLiteral("authorized")), 1)
+            << outcomes.events.join(u'|').toStdString();
+        EXPECT_EQ(testsupport::visibleAlert(), nullptr);
+        EXPECT_TRUE(form.isNull() || !testsupport::isShown(form->view())) << "the form stays";
+    }
 }
 
 std::unique_ptr<FormSubject> tumblr() {

@@ -243,6 +243,24 @@ TEST_F(PubHintViewControllerTest, AScreenWithoutAHintTextOpensNoBoard) {
     }
 }
 
+// A hint text of nothing but blanks is no hint either: the board would fall in empty.
+TEST_F(PubHintViewControllerTest, AScreenWhoseHintTextIsBlankOpensNoBoard) {
+    board();  // made with the real package's art
+    HintTestUnhintedScreen unhinted;
+    for (const char* blank : {"", " ", "  \\n\\t  "}) {
+        SCOPED_TRACE(blank);
+        testsupport::TemporaryPackage package;
+        ASSERT_TRUE(package.writeFile(
+            QStringLiteral("strings/en.json"),
+            QByteArray(R"({"HintTestUnhintedScreen": ")") + blank + QByteArray(R"("})")));
+        LogCapture capture;
+        showOver(&unhinted);
+        settleAnimations();
+        EXPECT_NE(board()->view()->superview(), unhinted.view()) << "an empty board fell in";
+        EXPECT_TRUE(capture.contains(QStringLiteral("no hint text for HintTestUnhintedScreen")));
+    }
+}
+
 TEST_F(PubHintViewControllerTest, TheBoardFallsInBouncesAndRests) {
     Animation::setInstant(false);
     showOver(screen());
