@@ -141,6 +141,7 @@ CurlSession::CurlSession(const CurlLibrary& curl) : m_curl(&curl) {
 }
 
 CurlSession::~CurlSession() {
+    m_ending = true;
     if (m_multi != nullptr) {
         // Nothing of this object is told from here on, neither while the replies still running
         // end their transfers nor while the kept connections close: the thread is ending, and
@@ -264,7 +265,9 @@ void CurlSession::closing(curl_socket_t socket) {
     m_idle.removeAll(socket);
     if (const auto found = m_watches.find(socket); found != m_watches.end()) {
         for (QSocketNotifier* notifier : found->notifiers) {
-            dropNotifier(notifier, true);  // it may be telling of its socket right now
+            // While the session runs, it may be telling of its socket right now; once it ends,
+            // no event loop is left to delete it later.
+            dropNotifier(notifier, !m_ending);
         }
         m_watches.erase(found);
     }

@@ -101,6 +101,9 @@ private:
     int m_driving = 0;
     // Handles of ended transfers, reset, so that a request does not pay for a whole new one.
     QList<CURL*> m_spareEasies;
+    // Set while the session ends: its thread's event loop has stopped, so nothing deleted later
+    // would ever go.
+    bool m_ending = false;
 };
 
 }  // namespace platform
