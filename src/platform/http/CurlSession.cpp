@@ -53,6 +53,18 @@ struct LastSessionEnd {
 };
 thread_local LastSessionEnd t_lastSessionEnd;
 
+// Ends a connection at once: the peer gets a reset and what it sent is dropped. A shutdown alone
+// leaves a peer that filled our receive window waiting for room that never comes, and the
+// connection open until libcurl next looks at the ones it keeps. The descriptor stays libcurl's,
+// an unconnected socket it finds ended and closes through the session.
+void endConnectionNow(curl_socket_t socket) {
+    sockaddr unspecified{};
+    unspecified.sa_family = AF_UNSPEC;
+    if (::connect(socket, &unspecified, sizeof(unspecified)) != 0) {
+        ::shutdown(socket, SHUT_RDWR);
+    }
+}
+
 void dropNotifier(QSocketNotifier* notifier, bool later) {
     if (notifier == nullptr) {
         return;
@@ -226,9 +238,9 @@ void CurlSession::remove(CURL* easy, bool whole) {
         m_curl->easySetopt(easy, CURLOPT_FORBID_REUSE, 1L);
         if (socket != CURL_SOCKET_BAD) {
             // A transfer libcurl saw to its end has already put its connection among the kept
-            // ones; shut, it is found ended rather than used again. Done before the removal,
+            // ones; ended, it is found so rather than used again. Done before the removal,
             // while the socket is surely still this connection's.
-            ::shutdown(socket, SHUT_RDWR);
+            endConnectionNow(socket);
             forgetIdle(socket);
         }
     }
@@ -380,7 +392,7 @@ void CurlSession::shutIdleConnectionsWithUnreadBytes() {
         if (p.revents != 0) {
             // Bytes no request asked for (or the server's close): libcurl finds the connection
             // ended and makes a new one, rather than read them as the next answer's head.
-            ::shutdown(p.fd, SHUT_RDWR);
+            endConnectionNow(p.fd);
             forgetIdle(p.fd);
         }
     }

@@ -14,10 +14,12 @@
 #include <algorithm>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 #include "support/FinishedReply.h"
 #include "support/OriginServer.h"
 #include "support/PlatformTest.h"
+#include "support/RawAnswerServer.h"
 
 namespace {
 
@@ -258,6 +260,44 @@ TEST_F(KeptConnectionTest, AnIdleConnectionIsShutAsSoonAsAnythingComesOnIt) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return server.ended() == 1; }, 30000))
             << (tls ? "https" : "http") << ": the connection is still open";
         EXPECT_TRUE(server.strayed());
+    }
+}
+
+// A server that goes on sending past an answer without a body fills the connection's window while
+// the thread is busy elsewhere, before the answer is even read; the connection, never to be used
+// again, is then ended so that the server knows at once, though no later request comes to look at
+// the kept connections: a server stuck waiting for room that never comes holds the connection open
+// on both sides.
+TEST_F(KeptConnectionTest, AConnectionFloodedPastABodilessAnswerIsEndedForItsServer) {
+    using testsupport::RawAnswer;
+    using testsupport::RawAnswerServer;
+    using testsupport::RawBody;
+    using testsupport::RawStatus;
+    using testsupport::RawTransport;
+    for (const RawTransport transport : {RawTransport::Http, RawTransport::Tls}) {
+        for (const RawStatus status :
+             {RawStatus::NoContent204, RawStatus::NotModified304, RawStatus::Head200}) {
+            const std::string what =
+                std::string(transport == RawTransport::Http ? "http" : "https") + " status " +
+                std::to_string(int(status));
+            RawAnswerServer server(transport);
+            ASSERT_TRUE(server.isListening());
+            if (transport != RawTransport::Http) {
+                qputenv("SSL_CERT_FILE", server.certificateFile().toLocal8Bit());
+            }
+            server.setAnswer(0, RawAnswer{status, RawBody::GigabyteAnnounced});
+            std::unique_ptr<BoundedReply> reply(
+                BoundedReply::send(status == RawStatus::Head200 ? "HEAD" : "GET",
+                                   QNetworkRequest(server.rowUrl(0)), {}, {kCap, 30s}));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return server.answering(0); }, 30000)) << what;
+            std::this_thread::sleep_for(2s);  // the server fills the window meanwhile
+            ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 30000)) << what;
+            EXPECT_EQ(reply->outcome(), Outcome::Complete) << what;
+            EXPECT_TRUE(reply->body().isEmpty()) << what;
+            // Nothing else on this thread from here on, the reply still held.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return server.settled(0); }, 30000))
+                << what << ": the server is still sending";
+        }
     }
 }
 

@@ -572,12 +572,20 @@ TEST_P(BoundedReplyTableTest, EveryStatusAndMethodEndsBoundedWhileTheMainThreadS
         EXPECT_LE(row.reply->body().size(), kCap);
         row.reply.reset();  // its connection closes
     }
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return std::all_of(rows.begin(), rows.end(),
-                               [&](const Row& row) { return server.settled(row.number); });
-        },
-        60000));
+    // The server's side of every connection ends: none is left open with the server stuck
+    // writing to a client that will never read again.
+    const auto stillOpen = [&] {
+        std::string open;
+        for (const Row& row : rows) {
+            if (!server.settled(row.number)) {
+                open += " " + std::to_string(row.number) + " (" + row.method.toStdString() +
+                        " status " + std::to_string(int(row.status)) + ")";
+            }
+        }
+        return open;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stillOpen().empty(); }, 60000))
+        << "rows still open:" << stillOpen();
 
     const long long bound =
         kCap + kReadBuffer + server.mostInFlight() + BoundedReply::kMaxHeadBytes;
