@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -104,6 +105,20 @@ TEST(D2DMessageWriterPeerTest, TenLargeProgressivePhotosAtOnceTakeTheMemoryOfTwo
     // 1000 pixels here) and scales to the preview, the files read whole (a few MiB each), the
     // pool's and the server's threads, and the allocator's slack.
     constexpr qint64 kMargin = 160 * kMiB;
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer keeps freed blocks aside for a while, which would count as the
+    // receiver's own memory: the peers run without that quarantine.
+    const QByteArray sanitizerOptions = qgetenv("ASAN_OPTIONS");
+    qputenv("ASAN_OPTIONS",
+            sanitizerOptions + (sanitizerOptions.isEmpty() ? "" : ":") + "quarantine_size_mb=0");
+    const auto restoreOptions = qScopeGuard([sanitizerOptions] {
+        if (sanitizerOptions.isNull()) {
+            qunsetenv("ASAN_OPTIONS");
+        } else {
+            qputenv("ASAN_OPTIONS", sanitizerOptions);
+        }
+    });
+#endif
     D2DPeerProcess sender;
     D2DPeerProcess receiver;
     ASSERT_TRUE(sender.ready());

@@ -26,8 +26,9 @@ TEST_F(PJPubSettingVersionsControllerTest, ShowsTheVersionUnchangedAndBackCloses
     testsupport::settle();
     EXPECT_TRUE(navigation->isNavigationBarHidden());
     EXPECT_EQ(about->titleLabel()->text(), QStringLiteral("Version"));
+    // The row the table shows (asking the data source for one would make a cell nobody owns).
     platform::TableViewCell* row =
-        about->tableViewCellForRowAtIndexPath(about->tableView(), platform::IndexPath{0, 0});
+        about->tableView()->cellForRowAtIndexPath(platform::IndexPath{0, 0});
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->detailTextLabel()->text(), MakerSettings::packageVersion());
     EXPECT_FALSE(
